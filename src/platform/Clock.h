@@ -1,0 +1,12 @@
+#pragma once
+// The computer's clock. Everything that stamps a reading, names a daily file or offers today's
+// date asks here, so that a test can set the time.
+#include <QDateTime>
+
+QDateTime clockNow();
+QDate clockToday();
+QTime clockTime();
+
+// Test seam: from now on the clock reads `at` and then runs on from it as real time passes;
+// an invalid QDateTime returns to the real clock.
+void setClockNow(const QDateTime& at);

@@ -1,0 +1,56 @@
+#pragma once
+// Message boxes go through here so that a test can answer them without a person.
+#include <QString>
+#include <functional>
+#include <vector>
+
+// Buttons, icons and default button, added together as the callers write them.
+constexpr int vbOKOnly = 0;
+constexpr int vbOKCancel = 1;
+constexpr int vbAbortRetryIgnore = 2;
+constexpr int vbYesNoCancel = 3;
+constexpr int vbYesNo = 4;
+constexpr int vbRetryCancel = 5;
+constexpr int vbCritical = 16;
+constexpr int vbQuestion = 32;
+constexpr int vbExclamation = 48;
+constexpr int vbInformation = 64;
+constexpr int vbDefaultButton1 = 0;
+constexpr int vbDefaultButton2 = 256;
+constexpr int vbDefaultButton3 = 512;
+
+// Answers.
+constexpr int vbOK = 1;
+constexpr int vbCancel = 2;
+constexpr int vbAbort = 3;
+constexpr int vbRetry = 4;
+constexpr int vbIgnore = 5;
+constexpr int vbYes = 6;
+constexpr int vbNo = 7;
+
+// Shows a box and returns the button chosen. An empty title shows "Cirrodyn".
+int MsgBox(const QString& prompt, int buttons = vbOKOnly, const QString& title = QString());
+
+struct MsgBoxCall {
+    QString prompt;
+    int buttons = 0;   // as passed: buttons + icon + default button
+    QString title;     // as shown, "Cirrodyn" when none was given
+    int icon() const { return buttons & 0x70; }
+    int buttonSet() const { return buttons & 0x0F; }
+};
+
+// While a handler is set no box appears: the handler sees each call and gives the answer.
+using MsgBoxHandler = std::function<int(const MsgBoxCall&)>;
+void setMsgBoxHandler(MsgBoxHandler handler);
+
+// Test helper: records every box and answers each with `answer` (or the box's first button).
+class MsgBoxRecorder {
+public:
+    explicit MsgBoxRecorder(int answer = 0);
+    ~MsgBoxRecorder();
+    const std::vector<MsgBoxCall>& calls() const { return m_calls; }
+    void setAnswer(int answer) { m_answer = answer; }
+private:
+    std::vector<MsgBoxCall> m_calls;
+    int m_answer;
+};

@@ -1,0 +1,40 @@
+#pragma once
+// The settings store: key paths of backslash-separated names holding named text values,
+// kept in one SQLite file shared by Cirrodyn, Nubilo and cirrodyn-settings.
+// Key paths and value names compare without regard to case; a trailing backslash names
+// the same key. Nothing is cached: every call reads or writes the file.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+constexpr quint32 HKEY_CURRENT_USER = 0x80000001u;
+
+// Type codes of stored values.
+constexpr int REG_SZ = 1;
+constexpr int REG_DWORD = 4;
+constexpr int REG_DATE = 8;
+
+// What a read returns when it has nothing to return.
+inline const QString kNoKeyValue = QStringLiteral("No Key Value");
+
+void SetRegistryValue(const QString& keyPath, const QString& valueName, const QVariant& value,
+                      int valueType = REG_SZ, quint32 root = HKEY_CURRENT_USER);
+QString GetRegistryValue(const QString& keyPath, const QString& valueName,
+                         quint32 root = HKEY_CURRENT_USER);
+// "0" when deleted, "No Key Value" otherwise; creates keyPath when it is missing.
+QString DeleteRegistryValue(const QString& keyPath, const QString& valueName,
+                            quint32 root = HKEY_CURRENT_USER);
+// False for a root of 0, a missing key or sub-key, or a sub-key that has sub-keys.
+bool DeleteRegistryKey(const QString& keyPath, const QString& subKeyName,
+                       quint32 root = HKEY_CURRENT_USER);
+// Appends the direct sub-keys in creation order; false when keyPath does not exist.
+bool GetRegistrySubKeys(const QString& keyPath, QStringList& names, quint32 root = HKEY_CURRENT_USER);
+// Appends the value names in creation order; true when at least one name was read.
+bool GetRegistryValueNames(const QString& keyPath, QStringList& names, int& valueType,
+                           quint32 root = HKEY_CURRENT_USER);
+
+// Where the store lives: $XDG_CONFIG_HOME/Borvenn/settings.sqlite by default.
+QString settingsStorePath();
+// A store that could not be read is renamed aside and replaced by an empty one; the text
+// that says so is handed out once, here, for the program to show. Empty when nothing happened.
+QString takeSettingsStoreNotice();

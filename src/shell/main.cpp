@@ -1,0 +1,11 @@
+#include <QApplication>
+#include <QMainWindow>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QMainWindow frmMain;
+    frmMain.setWindowTitle("Cirrodyn");
+    frmMain.show();
+    return app.exec();
+}
