@@ -1,0 +1,91 @@
+#include "StationRecord.h"
+
+#include "TextRules.h"
+
+namespace {
+
+// Only the space counts as a blank between tokens; tabs and line ends belong to the token.
+QStringView trimSpaces(QStringView s)
+{
+    qsizetype from = 0, to = s.size();
+    while (from < to && s[from] == ' ')
+        ++from;
+    while (to > from && s[to - 1] == ' ')
+        --to;
+    return s.mid(from, to - from);
+}
+
+bool applySingle(float& field, QStringView token)
+{
+    const auto value = numericValue(token.toString());
+    if (!value)
+        return true;
+    const auto single = toSingle(*value);
+    if (!single)
+        return false;
+    field = *single;
+    return true;
+}
+
+bool applyWhole(qint32& field, QStringView token)
+{
+    const auto value = numericValue(token.toString());
+    if (!value)
+        return true;
+    // The station's value passes through single precision before it is rounded.
+    const auto single = toSingle(*value);
+    if (!single)
+        return false;
+    const auto whole = toInt32(double(*single));
+    if (!whole)
+        return false;
+    field = *whole;
+    return true;
+}
+
+// Token numbers 1 to 17; false when the token overflowed its field.
+bool applyToken(WeatherData& r, int number, QStringView token)
+{
+    switch (number) {
+    case 1:
+        if (parseDate(token.toString()))
+            r.sDate = token.toString();
+        return true;
+    case 2: return true;
+    case 3: return applySingle(r.ABP, token);
+    case 4: return applySingle(r.Temp, token);
+    case 5: return applySingle(r.RH, token);
+    case 6: return applyWhole(r.AA, token);
+    case 7: return applySingle(r.AH, token);
+    case 8: return applyWhole(r.GR, token);
+    case 9: return applySingle(r.VP, token);
+    case 10: return applyWhole(r.DP, token);
+    case 11: return applySingle(r.ADR, token);
+    case 12: return applyWhole(r.DA, token);
+    case 13: return applyWhole(r.PA, token);
+    case 14: return applyWhole(r.WD, token);
+    case 15: return applyWhole(r.WS, token);
+    case 16: return applyWhole(r.WG, token);
+    case 17: return applyWhole(r.AL, token);
+    }
+    return true;
+}
+
+} // namespace
+
+bool applyStationRecord(WeatherData& reading, const QString& record)
+{
+    QStringView remainder = trimSpaces(record);
+    for (int number = 1; number <= 16; ++number) {
+        remainder = trimSpaces(remainder);
+        const qsizetype space = remainder.indexOf(' ');
+        QStringView token;
+        if (space >= 0) {
+            token = remainder.left(space);
+            remainder = remainder.mid(space + 1);
+        }
+        if (!applyToken(reading, number, trimSpaces(token)))
+            return false;
+    }
+    return applyToken(reading, 17, trimSpaces(remainder));
+}

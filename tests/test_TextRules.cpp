@@ -1,0 +1,143 @@
+#include "shell/TextRules.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+
+TEST(TextRules, NumericTest)
+{
+    struct Case { const char* text; bool numeric; };
+    const Case cases[] = {
+        {"29.92", true}, {" 1023\r", true}, {"\t-3.5 \n", true}, {"+7", true}, {".5", true},
+        {"5.", true}, {"1E5", true}, {"2.5e-3", true}, {"1e+07", true},
+        {"", false}, {"  ", false}, {"-", false}, {".", false}, {"1.2.3", false}, {"1e", false},
+        {"--", false}, {"12a", false}, {"1 2", false}, {"e5", false}, {"1,5", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsNumeric(c.text), c.numeric) << c.text;
+    EXPECT_DOUBLE_EQ(*numericValue(" 1023\r"), 1023);
+    EXPECT_DOUBLE_EQ(*numericValue("+.5"), 0.5);
+    EXPECT_TRUE(std::isinf(*numericValue("1e999")));
+    EXPECT_FALSE(numericValue("abc").has_value());
+}
+
+TEST(TextRules, HalfToEvenAndRanges)
+{
+    EXPECT_EQ(*toInt32(1234.5), 1234);
+    EXPECT_EQ(*toInt32(1235.5), 1236);
+    EXPECT_EQ(*toInt32(-2.5), -2);
+    EXPECT_EQ(*toInt32(1234.49), 1234);
+    EXPECT_FALSE(toInt32(9999999999.0).has_value());
+    EXPECT_FALSE(toInt32(INFINITY).has_value());
+    EXPECT_FALSE(toSingle(1e39).has_value());
+    EXPECT_FLOAT_EQ(*toSingle(29.92), 29.92f);
+    EXPECT_DOUBLE_EQ(roundHalfEven(1.00125, 4), 1.0012);
+}
+
+TEST(TextRules, NumberPatterns)
+{
+    struct Case { double value; const char* pattern; const char* text; };
+    const Case cases[] = {
+        {0.5, "##.0000", ".5000"},       {10.54021, "##.0000", "10.5402"},
+        {10.5, "#0.00##", "10.50"},      {10.543219, "#0.00##", "10.5432"},
+        {3.78964, "#0.0000", "3.7896"},  {0.1, "#0.000", "0.100"},
+        {12.345, "##0.0", "12.3"},       {0.125, "0.00", "0.13"},
+        {2.5, "0", "3"},                 {-1.25, "#0.00", "-1.25"},
+        {-0.0001, "0.00", "0.00"},       {7, "00", "07"},
+        {double(10.54f), "#0.00", "10.54"}, {123.4, "###.00", "123.40"},
+        {0.4355, "0.000000", "0.435500"}, {99.99, "#0.0", "100.0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatNumber(c.value, c.pattern), c.text) << c.value << " " << c.pattern;
+}
+
+TEST(TextRules, DateTimePatterns)
+{
+    const QDateTime afternoon(QDate(2008, 3, 5), QTime(15, 7, 9));
+    const QDateTime morning(QDate(2026, 12, 10), QTime(0, 5, 30));
+    struct Case { QDateTime at; const char* pattern; const char* text; };
+    const Case cases[] = {
+        {afternoon, "hh:mmam/pm", "03:07pm"},
+        {afternoon, "hh:mm:ssam/pm", "03:07:09pm"},
+        {morning, "hh:mm:ssam/pm", "12:05:30am"},
+        {afternoon, "MM/DD/YY", "03/05/08"},
+        {afternoon, "MM/DD/YYYY", "03/05/2008"},
+        {afternoon, "MM/dd/yyyy hh:mm:ss", "03/05/2008 15:07:09"},
+        {afternoon, "dddd - mmmm dd, yyyy", "Wednesday - March 05, 2008"},
+        {afternoon, "h:mm a/p", "3:07 p"},
+        {afternoon, "H:mm", "15:07"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatDateTime(c.at, c.pattern), c.text) << c.pattern;
+}
+
+TEST(TextRules, ReadingDatesAndTimes)
+{
+    struct Case { const char* text; QDateTime expected; };
+    const QDate zero = dayZero();
+    const Case cases[] = {
+        {"10:15", QDateTime(zero, QTime(10, 15))},
+        {"10:15:30am", QDateTime(zero, QTime(10, 15, 30))},
+        {"12:00:04am", QDateTime(zero, QTime(0, 0, 4))},
+        {"3:07 PM", QDateTime(zero, QTime(15, 7))},
+        {"12/10/2026", QDateTime(QDate(2026, 12, 10), QTime(0, 0))},
+        {"12-10-26", QDateTime(QDate(2026, 12, 10), QTime(0, 0))},
+        {"3/5/99", QDateTime(QDate(1999, 3, 5), QTime(0, 0))},
+        {"2026-12-10", QDateTime(QDate(2026, 12, 10), QTime(0, 0))},
+        {"12/10/2026 10:15:30 pm", QDateTime(QDate(2026, 12, 10), QTime(22, 15, 30))},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = parseDateTime(c.text);
+        ASSERT_TRUE(parsed.has_value()) << c.text;
+        EXPECT_EQ(*parsed, c.expected) << c.text;
+    }
+    for (const char* bad : {"", "13/45/2026", "2/30/2026", "25:00", "10:61", "13:00pm", "10:15 xm",
+                            "Time", "12/10", "1234"})
+        EXPECT_FALSE(parseDateTime(bad).has_value()) << bad;
+    EXPECT_FALSE(parseDate("10:15").has_value());
+    EXPECT_FALSE(parseTime("12/10/2026").has_value());
+}
+
+TEST(TextRules, DayNumbers)
+{
+    EXPECT_DOUBLE_EQ(toDayNumber(QDate(1899, 12, 31)), 1.0);
+    EXPECT_DOUBLE_EQ(toDayNumber(QDate(2000, 1, 1)), 36526.0);
+    EXPECT_NEAR(toDayFraction(QTime(10, 15, 30)), 0.42743, 1e-5);
+    const QDateTime at(QDate(2026, 12, 10), QTime(10, 15));
+    EXPECT_EQ(fromDayNumber(toDayNumber(at)), at);
+    // A time stored with float noise still reads as its whole second.
+    EXPECT_EQ(fromDayNumber(double(float(toDayFraction(QTime(10, 15))))).time(), QTime(10, 15));
+}
+
+TEST(TextRules, GeneralNumberText)
+{
+    EXPECT_EQ(numberText(29.92f), "29.92");
+    EXPECT_EQ(numberText(68.0f), "68");
+    EXPECT_EQ(numberText(0.5f), "0.5");
+    EXPECT_EQ(numberText(-3.0f), "-3");
+    EXPECT_EQ(numberText(0.4355f), "0.4355");
+    EXPECT_EQ(numberText(10.54f), "10.54");
+    EXPECT_EQ(numberText(-0.0f), "0");
+    EXPECT_EQ(numberText(12345678.0f), "1.234568E+07");
+    EXPECT_EQ(numberText(0.1 + 0.2), "0.3");
+    EXPECT_EQ(numberText(-1234), "-1234");
+    // The program reads back what it writes.
+    for (float v : {12345678.0f, 0.00001234f, -3.5f})
+        EXPECT_FLOAT_EQ(float(*numericValue(numberText(v))), v);
+}
+
+TEST(TextRules, CorrectionFactor)
+{
+    EXPECT_FLOAT_EQ(*correctionFactor(29.92f, 60.0f, 0.0f), 1.0f);
+    EXPECT_EQ(numberText(*correctionFactor(29.5f, 80.0f, 0.5f)), "1.051389");
+    EXPECT_FALSE(correctionFactor(0.0f, 60.0f, 0.0f).has_value());
+    EXPECT_FALSE(correctionFactor(0.5f, 60.0f, 0.5f).has_value());
+    EXPECT_FALSE(correctionFactor(29.92f, -500.0f, 0.0f).has_value());
+}
+
+TEST(TextRules, ColoursAndTwips)
+{
+    EXPECT_EQ(colorFromValue(0xC0FFFF), QColor(255, 255, 192));
+    EXPECT_EQ(valueFromColor(QColor(255, 255, 192)), 0xC0FFFFu);
+    EXPECT_EQ(twipsToPixels(1440), 96);
+    EXPECT_EQ(pixelsToTwips(1), 15);
+}
