@@ -1,0 +1,669 @@
+#include "Registry.h"
+
+#include "shell/TextRules.h" // dayZero() only: it is inline, so no link to the shell library
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QThread>
+#include <QVariant>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sys/stat.h>
+
+// The store is two tables in one SQLite file. A key row keeps the name as written (for listings)
+// and the case-folded name and full path (for lookups); the root row of each root has the path "".
+// Ids only grow, so ordering by id lists keys and values in the order they were created.
+// Every statement runs against the file: nothing read is kept between calls.
+
+namespace {
+
+const char* const kSchema[] = {
+    "CREATE TABLE IF NOT EXISTS RegKeys ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " root INTEGER NOT NULL,"
+    " parent INTEGER,"
+    " name TEXT NOT NULL,"
+    " norm TEXT NOT NULL,"
+    " path TEXT NOT NULL,"
+    " UNIQUE (root, path))",
+    "CREATE INDEX IF NOT EXISTS RegKeysParent ON RegKeys (parent)",
+    "CREATE TABLE IF NOT EXISTS RegValues ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " key INTEGER NOT NULL,"
+    " name TEXT NOT NULL,"
+    " norm TEXT NOT NULL,"
+    " type INTEGER NOT NULL,"
+    " data,"
+    " UNIQUE (key, norm))",
+};
+
+// SQLite result codes that mean the file itself cannot be read as a store.
+bool isUnreadableFile(const QSqlError& error)
+{
+    const QString code = error.nativeErrorCode();
+    return code == QLatin1String("11") || code == QLatin1String("26"); // CORRUPT, NOTADB
+}
+
+// The roots a handle may name (HKEY_CLASSES_ROOT .. HKEY_DYN_DATA); 0 and anything else fail.
+bool isRoot(quint32 root) { return root >= 0x80000000u && root <= 0x80000006u; }
+
+struct KeyPath {
+    QStringList names; // as written, empty components dropped
+    QString norm;      // case-folded, joined with "\"
+};
+
+KeyPath splitPath(const QString& keyPath)
+{
+    KeyPath p;
+    p.names = keyPath.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    QStringList folded;
+    folded.reserve(p.names.size());
+    for (const QString& name : p.names)
+        folded << name.toCaseFolded();
+    p.norm = folded.join(QLatin1Char('\\'));
+    return p;
+}
+
+// Qt binds a null QString as SQL NULL; the unnamed (default) value and root rows need "".
+QString notNull(const QString& text) { return text.isNull() ? QString("") : text; }
+
+QString foldName(const QString& valueName) { return notNull(valueName.toCaseFolded()); }
+
+// Thrown inside an operation when the file turned out to be unreadable; caught by run().
+struct UnreadableStore {};
+
+class Store {
+public:
+    Store()
+        : m_connection(QStringLiteral("BorvennSettings-%1")
+                           .arg(reinterpret_cast<quintptr>(QThread::currentThreadId())))
+    {
+    }
+    ~Store()
+    {
+        close();
+        if (QSqlDatabase::contains(m_connection))
+            QSqlDatabase::removeDatabase(m_connection);
+    }
+
+    // Runs op on an open store; when the file turns out to be unreadable, puts it aside and
+    // runs op once more on the fresh empty store. fallback is what a failed operation gives.
+    template <typename T, typename Op>
+    T run(Op op, T fallback)
+    {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (!ensureOpen())
+                return fallback;
+            try {
+                return op();
+            } catch (const UnreadableStore&) {
+                putAside();
+            }
+        }
+        return fallback;
+    }
+
+    // A query prepared once per connection; its results never outlive the call that ran it.
+    QSqlQuery& query(int slot, const char* sql)
+    {
+        auto& q = m_queries[slot];
+        if (!q) {
+            q = std::make_unique<QSqlQuery>(m_db);
+            q->setForwardOnly(true);
+            if (!q->prepare(QString::fromLatin1(sql)))
+                check(q->lastError());
+        }
+        return *q;
+    }
+
+    // Executes a prepared query; false on failure, throwing when the file is unreadable.
+    bool exec(QSqlQuery& q)
+    {
+        if (q.exec())
+            return true;
+        check(q.lastError());
+        return false;
+    }
+
+    bool execSql(const QString& sql)
+    {
+        QSqlQuery q(m_db);
+        if (q.exec(sql))
+            return true;
+        check(q.lastError());
+        return false;
+    }
+
+    // Runs while an operation unwinds, so it must not throw.
+    void rollbackQuietly()
+    {
+        if (!m_db.isOpen())
+            return;
+        QSqlQuery q(m_db);
+        q.exec(QStringLiteral("ROLLBACK"));
+    }
+
+    static void check(const QSqlError& error)
+    {
+        if (isUnreadableFile(error))
+            throw UnreadableStore{};
+    }
+
+private:
+    bool fileUnchanged() const
+    {
+        struct stat st;
+        const QByteArray local = QFile::encodeName(m_path);
+        return ::stat(local.constData(), &st) == 0 && st.st_dev == m_dev && st.st_ino == m_ino;
+    }
+
+    bool ensureOpen()
+    {
+        const QString path = settingsStorePath();
+        // Another process may have put the file aside or replaced it: follow the path, not the
+        // file once opened, so that every read sees what is stored there now.
+        if (m_db.isOpen() && path == m_path && fileUnchanged())
+            return true;
+        close();
+        m_path = path;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            switch (open()) {
+            case Opened::Yes:
+                return true;
+            case Opened::No:
+                close();
+                return false;
+            case Opened::Unreadable:
+                putAside();
+                break;
+            }
+        }
+        return false;
+    }
+
+    enum class Opened { Yes, No, Unreadable };
+
+    Opened open()
+    {
+        if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
+            return Opened::No;
+        if (!QSqlDatabase::contains(m_connection))
+            m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+        else
+            m_db = QSqlDatabase::database(m_connection, false);
+        m_db.setDatabaseName(m_path);
+        m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!m_db.open())
+            return isUnreadableFile(m_db.lastError()) ? Opened::Unreadable : Opened::No;
+
+        struct stat st;
+        if (::stat(QFile::encodeName(m_path).constData(), &st) != 0)
+            return Opened::No;
+        m_dev = st.st_dev;
+        m_ino = st.st_ino;
+
+        try {
+            QSqlQuery q(m_db);
+            if (!q.exec(QStringLiteral("PRAGMA quick_check"))) {
+                check(q.lastError());
+                return Opened::No;
+            }
+            if (!q.next() || q.value(0).toString() != QLatin1String("ok"))
+                return Opened::Unreadable;
+            q.finish();
+            // WAL lets the other program read while one writes; a failure here only costs that.
+            execSql(QStringLiteral("PRAGMA journal_mode=WAL"));
+            for (const char* sql : kSchema) {
+                if (!q.exec(QString::fromLatin1(sql))) {
+                    check(q.lastError());
+                    // Tables of the same name but not ours: this file is not a settings store.
+                    return q.lastError().nativeErrorCode() == QLatin1String("1") ? Opened::Unreadable
+                                                                                : Opened::No;
+                }
+            }
+            if (!q.exec(QStringLiteral("SELECT id, root, parent, name, norm, path FROM RegKeys LIMIT 0"))
+                || !q.exec(QStringLiteral("SELECT id, key, name, norm, type, data FROM RegValues LIMIT 0"))) {
+                check(q.lastError());
+                return q.lastError().nativeErrorCode() == QLatin1String("1") ? Opened::Unreadable
+                                                                            : Opened::No;
+            }
+        } catch (const UnreadableStore&) {
+            return Opened::Unreadable;
+        }
+        return Opened::Yes;
+    }
+
+    void close()
+    {
+        for (auto& q : m_queries)
+            q.reset();
+        if (m_db.isOpen())
+            m_db.close();
+    }
+
+    // Keeps the unreadable file (and its journal) under another name and starts afresh.
+    void putAside();
+
+    QString m_connection;
+    QString m_path;
+    QSqlDatabase m_db;
+    dev_t m_dev = 0;
+    ino_t m_ino = 0;
+    std::unique_ptr<QSqlQuery> m_queries[16];
+};
+
+std::mutex g_noticeMutex;
+QString g_notice;
+
+void Store::putAside()
+{
+    const dev_t dev = m_dev;
+    const ino_t ino = m_ino;
+    const bool knownFile = m_db.isOpen();
+    close();
+    struct stat st;
+    const QByteArray local = QFile::encodeName(m_path);
+    if (::stat(local.constData(), &st) != 0)
+        return;
+    // Another process may already have put the same file aside and started a fresh one.
+    if (knownFile && (st.st_dev != dev || st.st_ino != ino))
+        return;
+    const QString aside = m_path + QStringLiteral(".broken-")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    if (!QFile::rename(m_path, aside))
+        return;
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const QString side = m_path + QLatin1String(suffix);
+        if (QFile::exists(side))
+            QFile::rename(side, aside + QLatin1String(suffix));
+    }
+    std::lock_guard lock(g_noticeMutex);
+    g_notice = QStringLiteral("The settings file %1 could not be read. It was kept as %2, and the "
+                              "program goes on with default settings.")
+                   .arg(QDir::toNativeSeparators(m_path), QDir::toNativeSeparators(aside));
+}
+
+Store& store()
+{
+    thread_local Store s;
+    return s;
+}
+
+// Query slots.
+enum Slot {
+    qGetValue,
+    qFindKey,
+    qInsertKey,
+    qUpsertValue,
+    qDeleteValue,
+    qCountChildren,
+    qDeleteKeyValues,
+    qDeleteKey,
+    qListChildren,
+    qListValues,
+    qBegin,
+    qBeginImmediate,
+    qCommit,
+};
+
+// One transaction around an operation: committed by commit(), rolled back otherwise.
+class Transaction {
+public:
+    Transaction(Store& s, bool write) : m_store(s)
+    {
+        QSqlQuery& q = write ? s.query(qBeginImmediate, "BEGIN IMMEDIATE") : s.query(qBegin, "BEGIN");
+        m_open = s.exec(q);
+        q.finish();
+    }
+    ~Transaction()
+    {
+        if (m_open)
+            m_store.rollbackQuietly();
+    }
+    bool isOpen() const { return m_open; }
+    bool commit()
+    {
+        if (!m_open)
+            return false;
+        QSqlQuery& q = m_store.query(qCommit, "COMMIT");
+        const bool ok = m_store.exec(q);
+        q.finish();
+        m_open = !ok;
+        return ok;
+    }
+
+private:
+    Store& m_store;
+    bool m_open = false;
+};
+
+std::optional<qint64> findKey(Store& s, quint32 root, const QString& normPath)
+{
+    QSqlQuery& q = s.query(qFindKey, "SELECT id FROM RegKeys WHERE root = ? AND path = ?");
+    q.bindValue(0, qint64(root));
+    q.bindValue(1, notNull(normPath));
+    std::optional<qint64> id;
+    if (s.exec(q) && q.next())
+        id = q.value(0).toLongLong();
+    q.finish();
+    return id;
+}
+
+// Opens the key, creating it and every missing key above it (the root row included).
+std::optional<qint64> createKey(Store& s, quint32 root, const KeyPath& path)
+{
+    std::optional<qint64> parent;
+    QStringList foldedSoFar;
+    for (int i = -1; i < path.names.size(); ++i) {
+        QString name;
+        if (i >= 0) {
+            name = path.names[i];
+            foldedSoFar << name.toCaseFolded();
+        }
+        const QString norm = foldedSoFar.join(QLatin1Char('\\'));
+        std::optional<qint64> id = findKey(s, root, norm);
+        if (!id) {
+            QSqlQuery& q = s.query(
+                qInsertKey, "INSERT INTO RegKeys (root, parent, name, norm, path) VALUES (?, ?, ?, ?, ?)");
+            q.bindValue(0, qint64(root));
+            q.bindValue(1, parent ? QVariant(*parent) : QVariant(QMetaType(QMetaType::LongLong)));
+            q.bindValue(2, notNull(name));
+            q.bindValue(3, foldName(name));
+            q.bindValue(4, notNull(norm));
+            const bool ok = s.exec(q);
+            if (ok)
+                id = q.lastInsertId().toLongLong();
+            q.finish();
+            if (!ok)
+                return std::nullopt;
+        }
+        parent = id;
+    }
+    return parent;
+}
+
+// The data to store for a type code, or nothing when the value does not convert.
+std::optional<QVariant> storedData(const QVariant& value, int valueType)
+{
+    switch (valueType) {
+    case REG_SZ:
+        return QVariant(value.toString());
+    case REG_DWORD: {
+        bool ok = false;
+        const int typeId = value.metaType().id();
+        if (typeId != QMetaType::Double && typeId != QMetaType::Float) {
+            const qlonglong whole = value.toLongLong(&ok);
+            if (ok)
+                return whole >= std::numeric_limits<qint32>::min() && whole <= std::numeric_limits<qint32>::max()
+                    ? std::optional<QVariant>(QVariant(whole))
+                    : std::nullopt;
+        }
+        const double real = value.toDouble(&ok);
+        if (!ok || !std::isfinite(real))
+            return std::nullopt;
+        const double rounded = std::nearbyint(real); // halves to even, as the integer conversion does
+        if (rounded < std::numeric_limits<qint32>::min() || rounded > std::numeric_limits<qint32>::max())
+            return std::nullopt;
+        return QVariant(qint64(rounded));
+    }
+    case REG_DATE: {
+        QDateTime at;
+        if (value.metaType().id() == QMetaType::QDate)
+            at = value.toDate().startOfDay();
+        else if (value.metaType().id() == QMetaType::QDateTime)
+            at = value.toDateTime();
+        if (at.isValid()) {
+            const double days = dayZero().daysTo(at.date());
+            const double fraction = at.time().msecsSinceStartOfDay() / 86400000.0;
+            return QVariant(days + (days < 0 ? -fraction : fraction));
+        }
+        bool ok = false;
+        const double dayNumber = value.toDouble(&ok);
+        if (ok && std::isfinite(dayNumber))
+            return QVariant(dayNumber);
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+QString readText(int type, const QVariant& data)
+{
+    switch (type) {
+    case REG_SZ:
+        return data.isNull() ? QString() : data.toString();
+    case REG_DWORD:
+        return QString::number(qint32(data.toLongLong()));
+    case REG_DATE: {
+        // The whole days of the day count; its fraction is the time of day, not part of a date.
+        const double days = std::trunc(data.toDouble());
+        if (!std::isfinite(days) || std::fabs(days) > 3e6)
+            return QString();
+        return QLocale::system().toString(dayZero().addDays(qint64(days)), QLocale::ShortFormat);
+    }
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+QString settingsStorePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/Borvenn/settings.sqlite");
+}
+
+QString takeSettingsStoreNotice()
+{
+    std::lock_guard lock(g_noticeMutex);
+    QString notice = g_notice;
+    g_notice.clear();
+    return notice;
+}
+
+void SetRegistryValue(const QString& keyPath, const QString& valueName, const QVariant& value,
+                      int valueType, quint32 root)
+{
+    if (!isRoot(root))
+        return;
+    const KeyPath path = splitPath(keyPath);
+    const std::optional<QVariant> data = storedData(value, valueType);
+    Store& s = store();
+    s.run<bool>(
+        [&] {
+            Transaction t(s, true);
+            if (!t.isOpen())
+                return false;
+            const std::optional<qint64> key = createKey(s, root, path);
+            if (!key)
+                return false;
+            // Another type code writes nothing, but the key is created all the same.
+            if (data) {
+                QSqlQuery& q = s.query(qUpsertValue,
+                                       "INSERT INTO RegValues (key, name, norm, type, data) VALUES (?, ?, ?, ?, ?)"
+                                       " ON CONFLICT (key, norm) DO UPDATE SET type = excluded.type,"
+                                       " data = excluded.data");
+                q.bindValue(0, *key);
+                q.bindValue(1, notNull(valueName));
+                q.bindValue(2, foldName(valueName));
+                q.bindValue(3, valueType);
+                q.bindValue(4, *data);
+                const bool ok = s.exec(q);
+                q.finish();
+                if (!ok)
+                    return false;
+            }
+            return t.commit();
+        },
+        false);
+}
+
+QString GetRegistryValue(const QString& keyPath, const QString& valueName, quint32 root)
+{
+    if (!isRoot(root))
+        return kNoKeyValue;
+    const QString normPath = splitPath(keyPath).norm;
+    Store& s = store();
+    const QString text = s.run<QString>(
+        [&] {
+            QSqlQuery& q = s.query(qGetValue,
+                                   "SELECT v.type, v.data FROM RegValues v JOIN RegKeys k ON v.key = k.id"
+                                   " WHERE k.root = ? AND k.path = ? AND v.norm = ?");
+            q.bindValue(0, qint64(root));
+            q.bindValue(1, notNull(normPath));
+            q.bindValue(2, foldName(valueName));
+            QString result;
+            if (s.exec(q) && q.next())
+                result = readText(q.value(0).toInt(), q.value(1));
+            q.finish(); // ends the read, so the next call reads the file afresh
+            return result;
+        },
+        QString());
+    return text.isEmpty() ? kNoKeyValue : text;
+}
+
+QString DeleteRegistryValue(const QString& keyPath, const QString& valueName, quint32 root)
+{
+    if (!isRoot(root))
+        return kNoKeyValue;
+    const KeyPath path = splitPath(keyPath);
+    Store& s = store();
+    const bool deleted = s.run<bool>(
+        [&] {
+            Transaction t(s, true);
+            if (!t.isOpen())
+                return false;
+            const std::optional<qint64> key = createKey(s, root, path);
+            if (!key)
+                return false;
+            QSqlQuery& q = s.query(qDeleteValue, "DELETE FROM RegValues WHERE key = ? AND norm = ?");
+            q.bindValue(0, *key);
+            q.bindValue(1, foldName(valueName));
+            const bool ok = s.exec(q);
+            const int rows = ok ? q.numRowsAffected() : 0;
+            q.finish();
+            // The key stays created even when there was no value to delete.
+            return t.commit() && rows > 0;
+        },
+        false);
+    return deleted ? QStringLiteral("0") : kNoKeyValue;
+}
+
+bool DeleteRegistryKey(const QString& keyPath, const QString& subKeyName, quint32 root)
+{
+    if (!isRoot(root))
+        return false;
+    const KeyPath parentPath = splitPath(keyPath);
+    const KeyPath subPath = splitPath(subKeyName);
+    if (subPath.names.isEmpty())
+        return false; // the key itself is never deleted through an empty sub-key name
+    const QString normSub = parentPath.norm.isEmpty() ? subPath.norm
+                                                      : parentPath.norm + QLatin1Char('\\') + subPath.norm;
+    Store& s = store();
+    return s.run<bool>(
+        [&] {
+            Transaction t(s, true);
+            if (!t.isOpen())
+                return false;
+            if (!parentPath.names.isEmpty() && !findKey(s, root, parentPath.norm))
+                return false;
+            const std::optional<qint64> sub = findKey(s, root, normSub);
+            if (!sub)
+                return false;
+            QSqlQuery& count = s.query(qCountChildren, "SELECT COUNT(*) FROM RegKeys WHERE parent = ?");
+            count.bindValue(0, *sub);
+            const bool counted = s.exec(count) && count.next();
+            const qint64 children = counted ? count.value(0).toLongLong() : -1;
+            count.finish();
+            if (children != 0)
+                return false;
+            QSqlQuery& values = s.query(qDeleteKeyValues, "DELETE FROM RegValues WHERE key = ?");
+            values.bindValue(0, *sub);
+            const bool valuesGone = s.exec(values);
+            values.finish();
+            QSqlQuery& key = s.query(qDeleteKey, "DELETE FROM RegKeys WHERE id = ?");
+            key.bindValue(0, *sub);
+            const bool keyGone = valuesGone && s.exec(key) && key.numRowsAffected() == 1;
+            key.finish();
+            return keyGone && t.commit();
+        },
+        false);
+}
+
+bool GetRegistrySubKeys(const QString& keyPath, QStringList& names, quint32 root)
+{
+    if (!isRoot(root))
+        return false;
+    const KeyPath path = splitPath(keyPath);
+    Store& s = store();
+    std::optional<QStringList> found = s.run<std::optional<QStringList>>(
+        [&]() -> std::optional<QStringList> {
+            Transaction t(s, false);
+            if (!t.isOpen())
+                return std::nullopt;
+            const std::optional<qint64> key = findKey(s, root, path.norm);
+            if (!key)
+                // A root always exists, even before anything was written under it.
+                return path.names.isEmpty() ? std::optional<QStringList>(QStringList()) : std::nullopt;
+            QSqlQuery& q = s.query(qListChildren, "SELECT name FROM RegKeys WHERE parent = ? ORDER BY id");
+            q.bindValue(0, *key);
+            QStringList list;
+            const bool ok = s.exec(q);
+            while (ok && q.next())
+                list << q.value(0).toString();
+            q.finish();
+            if (!ok)
+                return std::nullopt;
+            t.commit();
+            return list;
+        },
+        std::nullopt);
+    if (!found)
+        return false;
+    names << *found;
+    return true;
+}
+
+bool GetRegistryValueNames(const QString& keyPath, QStringList& names, int& valueType, quint32 root)
+{
+    if (!isRoot(root))
+        return false;
+    const QString normPath = splitPath(keyPath).norm;
+    Store& s = store();
+    using Listing = std::pair<QStringList, int>;
+    const Listing found = s.run<Listing>(
+        [&] {
+            QSqlQuery& q = s.query(qListValues,
+                                   "SELECT v.name, v.type FROM RegValues v JOIN RegKeys k ON v.key = k.id"
+                                   " WHERE k.root = ? AND k.path = ? ORDER BY v.id");
+            q.bindValue(0, qint64(root));
+            q.bindValue(1, notNull(normPath));
+            Listing listing{QStringList(), valueType};
+            const bool ok = s.exec(q);
+            while (ok && q.next()) {
+                listing.first << q.value(0).toString();
+                listing.second = q.value(1).toInt();
+            }
+            q.finish();
+            return listing;
+        },
+        Listing{QStringList(), valueType});
+    if (found.first.isEmpty())
+        return false;
+    names << found.first;
+    valueType = found.second;
+    return true;
+}
