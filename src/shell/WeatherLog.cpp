@@ -1,0 +1,150 @@
+#include "WeatherLog.h"
+
+#include "Globals.h"
+#include "Support.h"
+#include "TextRules.h"
+#include "platform/Clock.h"
+#include "platform/DataFolder.h"
+#include "platform/Registry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+QString weatherLogFolder()
+{
+    const QString folder = GetDataFolder("\\Cirrodyn");
+    return folder == kFolderNotValid ? programFolder() : folder;
+}
+
+QString weatherLogPath(const QDate& day)
+{
+    return QDir(weatherLogFolder()).filePath(day.toString(u"yyyy-MM-dd") + ".csv");
+}
+
+QString weatherLogRecord(const WeatherData& r, const QTime& time)
+{
+    QString line = '"' + formatTime(time, "hh:mm:ssam/pm") + '"';
+    for (const QString& value :
+         {numberText(r.ABP), numberText(r.Temp), numberText(r.RH), numberText(r.AA),
+          numberText(r.AH), numberText(r.GR), numberText(r.VP), numberText(r.DP),
+          numberText(r.ADR), numberText(r.DA), numberText(r.PA), numberText(r.WD),
+          numberText(r.WS), numberText(r.WG), numberText(r.AL)})
+        line += ',' + value;
+    return line + "\r\n";
+}
+
+void LogWeather()
+{
+    if (bLoggingWeather)
+        return;
+    bLoggingWeather = true;
+    // Today is taken afresh for every reading: the first one after midnight starts a new file.
+    const QString path = QDir(weatherLogFolder()).filePath(GetTodayString() + ".csv");
+    SetRegistryValue("SOFTWARE\\Borvenn\\", "WeatherLog", path);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+        file.write(weatherLogRecord(udtWeather, clockTime()).toUtf8());
+    bLoggingWeather = false;
+}
+
+namespace {
+QString unquoted(QByteArrayView item)
+{
+    QString text = QString::fromUtf8(item).trimmed();
+    if (text.size() >= 2 && text.startsWith('"') && text.endsWith('"'))
+        text = text.mid(1, text.size() - 2);
+    return text;
+}
+
+bool readSingle(QByteArrayView item, float& field)
+{
+    const auto value = numericValue(unquoted(item));
+    const auto single = value ? toSingle(*value) : std::nullopt;
+    if (!single)
+        return false;
+    field = *single;
+    return true;
+}
+
+bool readWhole(QByteArrayView item, qint32& field)
+{
+    const auto value = numericValue(unquoted(item));
+    const auto rounded = value ? toInt32(*value) : std::nullopt;
+    if (!rounded)
+        return false;
+    field = *rounded;
+    return true;
+}
+
+// The fifteen values of one line's items 2..16; false when one cannot be read.
+bool readValues(const QList<QByteArrayView>& items, WeatherData& r)
+{
+    return readSingle(items[1], r.ABP) && readSingle(items[2], r.Temp)
+        && readSingle(items[3], r.RH) && readWhole(items[4], r.AA)
+        && readSingle(items[5], r.AH) && readWhole(items[6], r.GR)
+        && readSingle(items[7], r.VP) && readWhole(items[8], r.DP)
+        && readSingle(items[9], r.ADR) && readWhole(items[10], r.DA)
+        && readWhole(items[11], r.PA) && readWhole(items[12], r.WD)
+        && readWhole(items[13], r.WS) && readWhole(items[14], r.WG)
+        && readWhole(items[15], r.AL);
+}
+
+QList<QByteArrayView> splitItems(QByteArrayView line)
+{
+    QList<QByteArrayView> items;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= line.size(); ++i) {
+        if (i == line.size() || line[i] == ',') {
+            items.append(line.sliced(start, i - start));
+            start = i + 1;
+        }
+    }
+    return items;
+}
+}
+
+WeatherData FindLoggedWeather(const QTime& runTime, const QDate& runDay)
+{
+    WeatherData result;
+    for (int round = 0; round < 6 && bLoggingWeather; ++round)
+        QCoreApplication::processEvents();
+
+    QFile file(weatherLogPath(runDay));
+    if (!file.exists())
+        return result;
+
+    const bool wasLogging = bLoggingWeather;
+    bLoggingWeather = true;
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray content = file.readAll();
+        file.close();
+        const QByteArrayView all(content);
+        qsizetype pos = 0;
+        while (pos < all.size()) {
+            qsizetype end = pos;
+            while (end < all.size() && all[end] != '\n' && all[end] != '\r')
+                ++end;
+            const QByteArrayView line = all.sliced(pos, end - pos);
+            pos = end + 1;
+            // A line that cannot be read (cut short by a power loss, a header) is skipped, so
+            // one broken line does not hide the rest of the day.
+            if (line.isEmpty())
+                continue;
+            const qsizetype comma = line.indexOf(',');
+            if (comma < 0)
+                continue;
+            const auto time = parseTime(unquoted(line.first(comma)));
+            if (!time || time->hour() != runTime.hour() || time->minute() != runTime.minute())
+                continue;
+            const QList<QByteArrayView> items = splitItems(line);
+            WeatherData values;
+            if (items.size() != 16 || !readValues(items, values))
+                continue;
+            result = values;
+            break;
+        }
+    }
+    bLoggingWeather = wasLogging;
+    return result;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The daily weather log: one comma-separated file per day, "YYYY-MM-DD.csv", in the data folder
+// "Cirrodyn"; one line per reading: the time "hh:mm:ssam/pm" in double quotes, then the fifteen
+// values, ended by CR LF.
+#include "StationRecord.h"
+#include <QDate>
+#include <QString>
+#include <QTime>
+
+// The folder of the log files: GetDataFolder("\Cirrodyn"), or the program's folder.
+QString weatherLogFolder();
+// The file of one day in that folder.
+QString weatherLogPath(const QDate& day);
+// One log line of reading, logged at time, with its CR LF.
+QString weatherLogRecord(const WeatherData& reading, const QTime& time);
+
+// Appends udtWeather to today's file and stores its path as "WeatherLog" under
+// "SOFTWARE\Borvenn\". Silent; skipped while bLoggingWeather is set.
+void LogWeather();
+
+// The values of the first record of runDay's file logged in the clock minute of runTime, sDate
+// and sTime empty; the empty reading when there is none. Lines that cannot be read are skipped.
+WeatherData FindLoggedWeather(const QTime& runTime, const QDate& runDay);

@@ -1,0 +1,39 @@
+#pragma once
+// The large weather panel: fifteen values of the last reading, the status text as its caption.
+#include "WeatherWindows.h"
+#include <QWidget>
+#include <map>
+
+class QLineEdit;
+class QMdiArea;
+
+class frmWeather : public QWidget, public WeatherPanelView {
+    Q_OBJECT
+public:
+    explicit frmWeather(QWidget* parent = nullptr);
+    ~frmWeather() override;
+
+    void setCaption(const QString& caption) override;
+    void setBoxText(const QString& box, const QString& text) override;
+
+    // A text box by its name ("txtABP" ...), for the window's own users and tests.
+    QLineEdit* box(const QString& name) const;
+
+    // Load: placement from "SOFTWARE\Borvenn\Weather\ScreenSettings", then bWeatherOpen.
+    void load();
+    // Unload: clears bWeatherOpen, stores the placement.
+    void unload();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QWidget* frame() const;   // the MDI sub-window around the panel, or the panel itself
+    std::map<QString, QLineEdit*> m_boxes;
+    bool m_loaded = false;
+};
+
+// Loads the panel when it is not loaded, shows it and brings it to the front. Returns the panel.
+QWidget* openWeatherPanel(QMdiArea* area);
+// The loaded panel, or nullptr.
+frmWeather* weatherPanel();
