@@ -19,6 +19,8 @@ int LoadPagerFrequency()
     return *ticks;
 }
 
+Pager::Pager() : portOpen(stationPortOpen), write(stationWrite) {}
+
 QString Pager::automaticPageText()
 {
     QString page = "f" + formatTime(clockTime(), "hh:mmam/pm");
@@ -38,8 +40,8 @@ void Pager::tick()
     m_tickCount = 0;
     try {
         const QString page = automaticPageText();
-        if (stationPortOpen())
-            stationWrite(page + '\r');
+        if (portOpen())
+            write(page + '\r');
     } catch (...) {
         // A race log that cannot be asked ends the tick without a page.
     }
@@ -50,8 +52,8 @@ void Pager::forcePage() { m_tickCount = iPagerFrequency + 1; }
 void Pager::customPage(const QString& text)
 {
     try {
-        if (stationPortOpen())
-            stationWrite("f " + text + '\r');
+        if (portOpen())
+            write("f " + text + '\r');
         else
             MsgBox("The serial port is not open", vbOKCancel + vbInformation, "Custom Message");
     } catch (...) {

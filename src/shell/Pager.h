@@ -2,6 +2,7 @@
 // Pages on the station's serial line: automatic every (iPagerFrequency + 1)-th tick of tmrSend,
 // forced, or the user's own text.
 #include <QString>
+#include <functional>
 
 // "PagerFrequency" under "SOFTWARE\Borvenn\Main\Defaults\": 75 when missing, not a number or
 // outside 0..135; halves rounded to the even neighbour.
@@ -9,7 +10,13 @@ int LoadPagerFrequency();
 
 class Pager {
 public:
+    Pager();
+
     int iPagerFrequency = 75;   // ticks between pages, set at the main window's load and by the configuration
+
+    // Where pages go: the station link (StationLink.h) unless a test puts a double here.
+    std::function<bool()> portOpen;
+    std::function<void(const QString&)> write;
 
     // One tick of tmrSend; sends the automatic page when its turn has come.
     void tick();

@@ -57,13 +57,16 @@ frmWeather::frmWeather(QWidget* parent) : QWidget(parent)
         box->setObjectName("txt" + QString::fromLatin1(info.name));
         box->setFont(font);
         box->setToolTip(QString::fromLatin1(info.toolTip));
-        box->setMinimumWidth(box->fontMetrics().horizontalAdvance("-0.00000000"));
+        box->setFixedWidth(box->fontMetrics().horizontalAdvance("-0.0000000"));
         label->setBuddy(box);
         grid->addWidget(label, i / 3, (i % 3) * 2);
         grid->addWidget(box, i / 3, (i % 3) * 2 + 1);
         m_boxes[box->objectName()] = box;
         ++i;
     }
+    // Resizing the panel leaves its contents where they are.
+    grid->setColumnStretch(6, 1);
+    grid->setRowStretch(5, 1);
 }
 
 frmWeather::~frmWeather()

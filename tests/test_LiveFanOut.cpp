@@ -1,0 +1,403 @@
+#include "support/TestEnv.h"
+#include "platform/Clock.h"
+#include "platform/Registry.h"
+#include "shell/Globals.h"
+#include "shell/LiveFanOut.h"
+#include "shell/RaceLogs.h"
+#include "shell/StatusText.h"
+#include "shell/TextRules.h"
+#include "shell/WeatherLog.h"
+#include "shell/WeatherWindows.h"
+#include "shell/frmWeather.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace {
+
+const QString kFull =
+    " 12/10/2026 10:15:30 29.92 75.3 45.0 1234 5.8 78 0.4355 52 0.9876 2345 456 270 5 8 1023\r";
+const QString kFullStatus = "ABP=29.92 Temp=75.3 RH=45 AA=1234 AH=5.8 GR=78 VP=0.4355 DP=52 "
+                            "ADR=0.9876 DA=2345 PA=456 WD=270 WS=5 WG=8 AL=1023";
+const char* const kSwitches[] = {"ABP", "Temp", "RH", "AA", "AH", "GR", "VP", "DP",
+                                 "ADR", "DA", "PA", "WD", "WS", "WG", "AL"};
+const QString kLogColumns = "SOFTWARE\\Borvenn\\LogColumns\\";
+
+QStringList g_events;
+
+QString yText(double y) { return numberText(float(y)); }
+
+class FakeRaceLog : public RaceLogWindow {
+public:
+    explicit FakeRaceLog(QString name) : m_name(std::move(name)) {}
+    int iIndex() const override { return 0; }
+    void setTxtAA(const QString& text) override { txtAA = text; g_events << m_name + ":txtAA " + text; }
+    void setTxtVP(const QString& text) override { txtVP = text; g_events << m_name + ":txtVP " + text; }
+    void updatePredictions() override
+    {
+        g_events << m_name + ":updatePredictions";
+        if (failPrediction)
+            throw std::runtime_error("member missing");
+    }
+    QString sPagerMessage() const override { return {}; }
+    int chkPagerPredictions() const override { return 0; }
+    QString txtPageIdentifier() const override { return {}; }
+    QString txtAA = "old AA", txtVP = "old VP";
+    bool failPrediction = false;
+private:
+    QString m_name;
+};
+
+class FakeTrend : public TrendView {
+public:
+    explicit FakeTrend(QString name) : m_name(std::move(name)) {}
+    void setCaption(const QString& caption) override { this->caption = caption; g_events << m_name + ":caption " + caption; }
+    void chart(const QString& plot, double x, double y) override
+    {
+        lastX = x;
+        g_events << m_name + ":chart " + plot + " " + yText(y);
+    }
+    void clearGraph() override {}
+    QString caption;
+    double lastX = -1;
+private:
+    QString m_name;
+};
+
+class FakeRose : public RosePlotView {
+public:
+    void setCaption(const QString& caption) override { g_events << "rose:caption " + caption; }
+    void setValue(float& speed, qint16& direction) override
+    {
+        g_events << QString("rose:setValue %1 %2").arg(speed).arg(direction);
+        direction = 90 - direction;   // the rose turns the caller's value; the fan-out passes a copy
+    }
+    void clearValues() override {}
+};
+
+class FakeDial : public WindDirectionView {
+public:
+    void setCaption(const QString& caption) override { g_events << "dial:caption " + caption; }
+    void setDialCaption(const QString& text) override { g_events << "dial:dialCaption " + text; }
+    void setDialValue(int value) override { g_events << QString("dial:value %1").arg(value); }
+};
+
+class FakePanel : public WeatherPanelView {
+public:
+    void setCaption(const QString& caption) override { g_events << "panel:caption " + caption; }
+    void setBoxText(const QString& box, const QString& text) override { g_events << "panel:" + box + " " + text; }
+};
+
+QStringList logLines()
+{
+    QFile file(weatherLogPath(clockToday()));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(file.readAll()).split("\r\n");
+    lines.removeAll(QString());
+    return lines;
+}
+
+class LiveFanOut : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setClockNow(QDateTime(QDate(2026, 12, 10), QTime(10, 15, 30)));
+        QFile::remove(weatherLogPath(clockToday()));
+        for (const char* name : kSwitches)
+            DeleteRegistryValue(kLogColumns, name);
+        for (bool* flag : {&bWeatherOpen, &bRosePlotOpen, &bWindDirectionOpen, &bWindSpeedOpen,
+                           &bABPOpen, &bRHOpen, &bGROpen, &bCFOpen, &bADROpen, &bVPOpen, &bAADAOpen})
+            *flag = false;
+        weatherViews = WeatherViews();
+        resetRaceLogs();
+        bAutoUpdates = true;
+        bDisplayMode = false;
+        bLoggingWeather = false;
+        udtWeather = WeatherData();
+        sWeatherStatus.clear();
+        g_events.clear();
+        setStatusSink([](const QString& s) { g_events << "lblStatus " + s; });
+        setStationOnlineSink([] { g_events << "lblPluvex on"; });
+    }
+    void TearDown() override
+    {
+        setStatusSink(nullptr);
+        setStationOnlineSink(nullptr);
+        weatherViews = WeatherViews();
+        resetRaceLogs();
+        setClockNow(QDateTime());
+    }
+
+    // Every weather window open, each with its fake.
+    void openAllWindows()
+    {
+        weatherViews.rosePlot = &rose;
+        weatherViews.windDirection = &dial;
+        weatherViews.windSpeed = &ws;
+        weatherViews.weather = &panel;
+        weatherViews.vp = &vp;
+        weatherViews.aada = &aada;
+        weatherViews.abp = &abp;
+        weatherViews.rh = &rh;
+        weatherViews.gr = &gr;
+        weatherViews.cf = &cf;
+        weatherViews.adr = &adr;
+        for (bool* flag : {&bWeatherOpen, &bRosePlotOpen, &bWindDirectionOpen, &bWindSpeedOpen,
+                           &bABPOpen, &bRHOpen, &bGROpen, &bCFOpen, &bADROpen, &bVPOpen, &bAADAOpen})
+            *flag = true;
+    }
+
+    FakeRose rose;
+    FakeDial dial;
+    FakePanel panel;
+    FakeTrend ws{"ws"}, vp{"vp"}, aada{"aada"}, abp{"abp"}, rh{"rh"}, gr{"gr"}, cf{"cf"}, adr{"adr"};
+};
+
+} // namespace
+
+TEST_F(LiveFanOut, StatusTextFollowsTheLogColumnSwitches)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> switches;
+        QString status;
+    };
+    const Case cases[] = {
+        {"all missing count as on", {}, kFullStatus},
+        {"AH and AL off, DP missing",
+         {{"AH", "0"}, {"AL", "0"}},
+         "ABP=29.92 Temp=75.3 RH=45 AA=1234 GR=78 VP=0.4355 DP=52 ADR=0.9876 DA=2345 PA=456 "
+         "WD=270 WS=5 WG=8"},
+        {"only exactly 0 is off", {{"ABP", "00"}, {"Temp", " 0"}, {"RH", "1"}, {"AA", "false"}},
+         kFullStatus},
+        {"first switches off, no leading blank", {{"ABP", "0"}, {"Temp", "0"}},
+         "RH=45 AA=1234 AH=5.8 GR=78 VP=0.4355 DP=52 ADR=0.9876 DA=2345 PA=456 WD=270 WS=5 WG=8 "
+         "AL=1023"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        for (const auto& [name, value] : c.switches)
+            SetRegistryValue(kLogColumns, name, value);
+        ParseWeatherRecord(kFull);
+        EXPECT_EQ(sWeatherStatus, c.status);
+        EXPECT_TRUE(g_events.contains("lblStatus " + c.status));
+    }
+}
+
+TEST_F(LiveFanOut, AllSwitchesOffEmptyTheStatusAndTheSwitchesAreReadForEveryReading)
+{
+    for (const char* name : kSwitches)
+        SetRegistryValue(kLogColumns, name, "0");
+    ParseWeatherRecord(kFull);
+    EXPECT_EQ(sWeatherStatus, "");
+    EXPECT_TRUE(g_events.contains("lblStatus "));
+
+    // A change in the column chooser shows with the next reading.
+    SetRegistryValue(kLogColumns, "WS", "1");
+    ParseWeatherRecord(kFull);
+    EXPECT_EQ(sWeatherStatus, "WS=5");
+}
+
+TEST_F(LiveFanOut, ConsumersAreReachedInTheFixedOrder)
+{
+    FakeRaceLog first("log0"), third("log2");
+    takeRaceLogSlot(&first);
+    RaceLogs.push_back(nullptr);
+    RaceLogs.push_back(&third);
+    openAllWindows();
+
+    ParseWeatherRecord(kFull);
+
+    QStringList expected = {
+        "log0:txtAA 1234", "log0:txtVP 0.4355", "log0:updatePredictions",
+        "log2:txtAA 1234", "log2:txtVP 0.4355", "log2:updatePredictions",
+        "lblPluvex on", "lblStatus " + kFullStatus,
+        "rose:caption Wind Direction: 270 deg  Wind Speed: 5 MPH  Gust: 8 MPH",
+        "rose:setValue 5 270",
+        "dial:dialCaption 270", "dial:caption Wind Direction: 270 deg", "dial:value 13",
+        "ws:chart WS 5", "ws:caption Wind Speed: 5 MPH  Gust: 8 MPH",
+        "panel:caption " + kFullStatus,
+        "panel:txtABP 29.92", "panel:txtAA 1234", "panel:txtWD 270", "panel:txtTEMP 75.3",
+        "panel:txtRH 45", "panel:txtAH 5.8", "panel:txtGR 78", "panel:txtDA 2345",
+        "panel:txtVP 0.4355", "panel:txtPA 456", "panel:txtADR 0.9876", "panel:txtWS 5",
+        "panel:txtWG 8", "panel:txtAL 1023", "panel:txtDP 52",
+        "vp:chart VP 0.4355", "vp:chart TEMP 75.3", QString("vp:caption Vapor Pressure: 0.4355 Temp: 75.3") + QChar(0xB0) + "F",
+        "aada:chart AA 1234", "aada:chart DA 2345", "aada:caption Adjusted Altitude: 1234 Density Altitude: 2345",
+        "abp:chart ABP 29.92", "abp:caption Absolute Barometric Pressure: 29.92",
+        "rh:chart RH 45", "rh:chart TEMP 75.3", "rh:caption Relative Humidity: 45",
+        "gr:chart GR 78", "gr:caption Grains per lb: 78",
+    };
+    const QString cfText = numberText(*correctionFactor(29.92f, 75.3f, 0.4355f));
+    expected << "cf:chart CF " + cfText << "cf:caption Correction Factor: " + cfText
+             << "adr:chart ADR 0.9876" << "adr:caption Air Density Ratio: 0.9876";
+    EXPECT_EQ(g_events, expected);
+
+    // The rose turned its own copy of the direction, not the live reading.
+    EXPECT_EQ(udtWeather.WD, 270);
+    // x is the time of day of the clock: 10:15:30 is about 0.42743.
+    EXPECT_NEAR(ws.lastX, 0.42743, 0.0001);
+    // The weather log comes last, with the reading's line.
+    ASSERT_EQ(logLines().size(), 1);
+    EXPECT_EQ(logLines().first(),
+              "\"10:15:30am\",29.92,75.3,45,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023");
+}
+
+TEST_F(LiveFanOut, AutoUpdatesOffLeavesTheRaceLogFieldsButStillPredicts)
+{
+    FakeRaceLog first("log0"), third("log2");
+    takeRaceLogSlot(&first);
+    RaceLogs.push_back(nullptr);
+    RaceLogs.push_back(&third);
+    bAutoUpdates = false;
+    ParseWeatherRecord(kFull);
+    EXPECT_EQ(first.txtAA, "old AA");
+    EXPECT_EQ(third.txtVP, "old VP");
+    EXPECT_EQ(g_events.mid(0, 2), QStringList({"log0:updatePredictions", "log2:updatePredictions"}));
+}
+
+TEST_F(LiveFanOut, AFailedPredictionCallEndsTheFanOutOfThatReadingOnly)
+{
+    FakeRaceLog log("log0");
+    takeRaceLogSlot(&log);
+    log.failPrediction = true;
+    ParseWeatherRecord(kFull);
+    EXPECT_EQ(g_events, QStringList({"log0:txtAA 1234", "log0:txtVP 0.4355", "log0:updatePredictions"}));
+    EXPECT_EQ(sWeatherStatus, "");
+    EXPECT_TRUE(logLines().isEmpty());
+
+    log.failPrediction = false;
+    ParseWeatherRecord(kFull);
+    EXPECT_EQ(sWeatherStatus, kFullStatus);
+    EXPECT_EQ(logLines().size(), 1);
+}
+
+TEST_F(LiveFanOut, ClosedWindowsAreNeverTouched)
+{
+    openAllWindows();
+    for (bool* flag : {&bWeatherOpen, &bRosePlotOpen, &bWindDirectionOpen, &bWindSpeedOpen,
+                       &bABPOpen, &bRHOpen, &bGROpen, &bCFOpen, &bADROpen, &bVPOpen, &bAADAOpen})
+        *flag = false;
+    ParseWeatherRecord(kFull);
+    // With no window open and no race log: indicator, status text and log only.
+    EXPECT_EQ(g_events, QStringList({"lblPluvex on", "lblStatus " + kFullStatus}));
+    EXPECT_EQ(logLines().size(), 1);
+
+    // A flag set while its window is already gone: that updater ends, the rest go on.
+    g_events.clear();
+    bWindSpeedOpen = true;
+    bABPOpen = true;
+    weatherViews.windSpeed = nullptr;
+    ParseWeatherRecord(kFull);
+    EXPECT_EQ(g_events.mid(2), QStringList({"abp:chart ABP 29.92", "abp:caption Absolute Barometric Pressure: 29.92"}));
+}
+
+TEST_F(LiveFanOut, DisplayOnlyInstanceKeepsNoWeatherLog)
+{
+    bDisplayMode = true;
+    openAllWindows();
+    ParseWeatherRecord(kFull);
+    EXPECT_TRUE(logLines().isEmpty());
+    EXPECT_EQ(sWeatherStatus, kFullStatus);
+    EXPECT_EQ(g_events.last(), "adr:caption Air Density Ratio: 0.9876");
+}
+
+TEST_F(LiveFanOut, WindDirectionDialValue)
+{
+    const std::pair<int, int> cases[] = {{0, 17},  {22, 17},  {23, 2},   {43, 2},  {44, 3},
+                                         {65, 3},  {66, 4},   {330, 16}, {351, 16}, {352, 17},
+                                         {359, 17}, {-5, 17}};
+    for (const auto& [wd, value] : cases)
+        EXPECT_EQ(windDirectionDialValue(wd), value) << "WD " << wd;
+}
+
+TEST_F(LiveFanOut, CorrectionFactorWindow)
+{
+    openAllWindows();
+    struct Case {
+        const char* record;
+        QString caption;   // empty: no point and the caption left as it was
+    };
+    const Case cases[] = {
+        {" 12/10/2026 10:15:30 29.92 60 45 1234 5.8 78 0 52 0.9876 2345 456 270 5 8 1023\r",
+         "Correction Factor: 1"},
+        {" 12/10/2026 10:15:30 29.5 80 45 1234 5.8 78 0.5 52 0.9876 2345 456 270 5 8 1023\r",
+         "Correction Factor: 1.051389"},
+        {" 12/10/2026 10:15:30 0 80 45 1234 5.8 78 0.5 52 0.9876 2345 456 270 5 8 1023\r", ""},
+        {" 12/10/2026 10:15:30 0.5 80 45 1234 5.8 78 0.5 52 0.9876 2345 456 270 5 8 1023\r", ""},
+        {" 12/10/2026 10:15:30 29.5 -500 45 1234 5.8 78 0.5 52 0.9876 2345 456 270 5 8 1023\r", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record);
+        cf.caption = "before";
+        adr.caption = "before";
+        g_events.clear();
+        ParseWeatherRecord(c.record);
+        const bool charted = g_events.filter("cf:chart").size() == 1;
+        if (c.caption.isEmpty()) {
+            EXPECT_FALSE(charted);
+            EXPECT_EQ(cf.caption, "before");
+        } else {
+            EXPECT_TRUE(charted);
+            EXPECT_EQ(cf.caption, c.caption);
+        }
+        // The updater after it still runs.
+        EXPECT_EQ(adr.caption, "Air Density Ratio: 0.9876");
+    }
+}
+
+TEST_F(LiveFanOut, WindRoseSkipsADirectionBeyondSixteenBits)
+{
+    openAllWindows();
+    ParseWeatherRecord(" 12/10/2026 10:15:30 29.92 75.3 45.0 1234 5.8 78 0.4355 52 0.9876 2345 456 40000 5 8 1023\r");
+    EXPECT_EQ(g_events.filter("rose:").size(), 1);   // the caption only
+    EXPECT_TRUE(g_events.contains("dial:value 1819"));
+}
+
+TEST_F(LiveFanOut, WeatherPanelShowsTheFifteenValuesAndTheStatusCaption)
+{
+    QMdiArea area;
+    area.resize(1200, 800);
+    area.show();
+    auto* panel = qobject_cast<frmWeather*>(openWeatherPanel(&area));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(bWeatherOpen);
+    EXPECT_EQ(panel->windowTitle(), "Weather Information");
+    EXPECT_EQ(panel->box("txtABP")->text(), "");
+    EXPECT_EQ(panel->box("txtABP")->toolTip(), "Absolute Barometric Pressure");
+    EXPECT_EQ(panel->box("txtTEMP")->font().pointSize(), 24);
+    EXPECT_EQ(openWeatherPanel(&area), panel);   // exists once
+    EXPECT_EQ(area.subWindowList().size(), 1);
+
+    ParseWeatherRecord(" 12/10/2026 10:15:30 29.92 -3.5 45.0 1234 5.8 78 0.4355 -52 0.9876 -2345 456 270 5 8 1023\r");
+    const std::pair<const char*, const char*> expected[] = {
+        {"txtABP", "29.92"}, {"txtAA", "1234"}, {"txtWD", "270"}, {"txtTEMP", "-3.5"},
+        {"txtRH", "45"},     {"txtAH", "5.8"},  {"txtGR", "78"},  {"txtDA", "-2345"},
+        {"txtVP", "0.4355"}, {"txtPA", "456"},  {"txtADR", "0.9876"}, {"txtWS", "5"},
+        {"txtWG", "8"},      {"txtAL", "1023"}, {"txtDP", "-52"},
+    };
+    for (const auto& [box, text] : expected)
+        EXPECT_EQ(panel->box(box)->text(), text) << box;
+    EXPECT_EQ(panel->windowTitle(), sWeatherStatus);
+    EXPECT_EQ(area.subWindowList().first()->windowTitle(), sWeatherStatus);
+    if (qEnvironmentVariableIsSet("FANOUT_GRAB"))
+        area.grab().save(qEnvironmentVariable("FANOUT_GRAB"));
+
+    area.subWindowList().first()->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(bWeatherOpen);
+    EXPECT_EQ(weatherPanel(), nullptr);
+    EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\Weather\\ScreenSettings", "WindowState"), "0");
+    EXPECT_TRUE(IsNumeric(GetRegistryValue("SOFTWARE\\Borvenn\\Weather\\ScreenSettings", "Width")));
+
+    // A reading while the panel is closed goes nowhere near it.
+    ParseWeatherRecord(kFull);
+    EXPECT_EQ(sWeatherStatus, kFullStatus);
+}
