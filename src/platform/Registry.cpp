@@ -93,6 +93,7 @@ public:
     ~Store()
     {
         close();
+        m_db = QSqlDatabase();
         if (QSqlDatabase::contains(m_connection))
             QSqlDatabase::removeDatabase(m_connection);
     }
