@@ -1,0 +1,84 @@
+#include "Racepak.h"
+
+#include "platform/Clock.h"
+#include "shell/TextRules.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+std::optional<float> singleCell(const RaceLogModel& log, qint64 row, int col)
+{
+    const auto v = numericValue(log.cellText(row, col));
+    if (!v)
+        return std::nullopt;
+    return toSingle(*v);
+}
+}
+
+std::optional<QByteArray> racepakContent(const RaceLogModel& log, qint64 row, const QDateTime& at)
+{
+    if (row < 1 || row >= log.Rows())
+        return std::nullopt;
+    const auto abp = singleCell(log, row, LogCol::ABP);
+    const auto temp = singleCell(log, row, LogCol::Temp);
+    const auto vp = singleCell(log, row, LogCol::VP);
+    if (!abp || !temp || !vp)
+        return std::nullopt;
+    const auto cf = correctionFactor(*abp, *temp, *vp);
+    if (!cf)
+        return std::nullopt;
+
+    const QStringList fields{
+        formatDateTime(at, QStringLiteral("MM/dd/yyyy hh:mm:ss")),
+        log.cellText(row, LogCol::Temp),
+        log.cellText(row, LogCol::RH),
+        log.cellText(row, LogCol::ABP),
+        log.cellText(row, LogCol::PA),
+        numberText(roundHalfEven(double(*cf), 4)),
+        log.cellText(row, LogCol::DA),
+        log.cellText(row, LogCol::ADR),
+        log.cellText(row, LogCol::GR),
+        log.cellText(row, LogCol::VP),
+        QStringLiteral("0"),
+        log.cellText(row, LogCol::DP),
+        QStringLiteral("0"),
+    };
+    const QString text =
+        QStringLiteral("mm/dd/yyyy hh:mm:ss, Temp, Humidity, Barometric Pressure, Pressure Altitude, "
+                       "Corr Factor, Density Alt, Air Density, Grains of Water, Vapor Pressure, "
+                       "Dry Barometer, Dew Point, Wet Bulb Temp\r\n") +
+        fields.join(QStringLiteral(", ")) + QStringLiteral("\r\n");
+    return text.toLatin1();
+}
+
+QString racepakFilePath()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        return QString();
+    const QString folder = QDir(base).filePath(QStringLiteral("Borvenn/Racepak"));
+    if (!QDir().mkpath(folder))
+        return QString();
+    return QDir(folder).filePath(QStringLiteral("borvennracepak.dat"));
+}
+
+bool exportRacepak(const RaceLogModel& log, qint64 row)
+{
+    // The correction factor comes first: a run without usable weather never touches the file.
+    const auto content = racepakContent(log, row, clockNow());
+    if (!content)
+        return false;
+    const QString path = racepakFilePath();
+    if (path.isEmpty())
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(*content) != content->size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
