@@ -7,3 +7,8 @@
 bool stationPortOpen();
 // Writes text as it is to the station's serial port; nothing when the port is closed.
 void stationWrite(const QString& text);
+
+class PluvexLink;
+// The link that answers the two calls above: the first one created, until it is destroyed.
+PluvexLink* activeStationLink();
+void setActiveStationLink(PluvexLink* link);

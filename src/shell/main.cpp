@@ -1,11 +1,19 @@
+#include "frmMain.h"
+#include "platform/MessageBox.h"
+#include "platform/Registry.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QMainWindow frmMain;
-    frmMain.setWindowTitle("Cirrodyn");
-    frmMain.show();
+    app.setApplicationName("Cirrodyn");
+    frmMain window;
+    if (!window.load())
+        return 1;
+    window.show();
+    const QString notice = takeSettingsStoreNotice();
+    if (!notice.isEmpty())
+        MsgBox(notice, vbExclamation, "Cirrodyn - Settings");
     return app.exec();
 }

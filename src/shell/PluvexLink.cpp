@@ -1,0 +1,296 @@
+#include "PluvexLink.h"
+
+#include "Globals.h"
+#include "LiveFanOut.h"
+#include "StationLink.h"
+#include "platform/MessageBox.h"
+
+#include <QFile>
+
+#include <termios.h>
+#include <unistd.h>
+
+PluvexLink::PluvexLink(QObject* parent) : QObject(parent)
+{
+    serialPort.setObjectName("serialPort");
+    IPPort.setObjectName("IPPort");
+    connect(&serialPort, &QSerialPort::readyRead, this, &PluvexLink::onSerialReadyRead);
+    connect(&serialPort, &QSerialPort::errorOccurred, this, &PluvexLink::onSerialError);
+    connect(&IPPort, &QTcpSocket::readyRead, this, &PluvexLink::onRelayReadyRead);
+    connect(&IPPort, &QTcpSocket::errorOccurred, this, &PluvexLink::onRelayError);
+    if (!activeStationLink())
+        setActiveStationLink(this);
+}
+
+PluvexLink::~PluvexLink()
+{
+    if (activeStationLink() == this)
+        setActiveStationLink(nullptr);
+    // A socket torn down with the window must not raise its error box on the way out.
+    IPPort.disconnect(this);
+    serialPort.disconnect(this);
+    IPPort.abort();
+    if (serialPort.isOpen())
+        serialPort.close();
+}
+
+void PluvexLink::setRecordHandler(std::function<void(const QString&)> handler)
+{
+    m_recordHandler = std::move(handler);
+}
+
+void PluvexLink::showStatus(const QString& text)
+{
+    if (m_statusSink)
+        m_statusSink(text);
+}
+
+QString PluvexLink::openFailure(const QString& reason) const
+{
+    const QString device = m_device.isEmpty() ? QString() : " (" + m_device + ")";
+    return QString("Serial port Com%1%2 could not be opened: %3").arg(m_comPort).arg(device, reason);
+}
+
+// ---- serial port -----------------------------------------------------------------------
+
+bool PluvexLink::StartSerialComm()
+{
+    if (serialPort.isOpen())
+        return true;
+    ApplySerialSettings();
+    // Silent in the original; a station that never shows up deserves one line saying why.
+    if (!m_openFailure.isEmpty())
+        showStatus(m_openFailure);
+    return true;
+}
+
+bool PluvexLink::StopSerialComm()
+{
+    if (serialPort.isOpen()) {
+        serialPort.clear(QSerialPort::Input);
+        serialPort.close();
+    }
+    return true;
+}
+
+bool PluvexLink::ApplySerialSettings()
+{
+    m_openFailure.clear();
+    if (serialPort.isOpen())
+        serialPort.close();
+    if (iCommPort >= 1 && iCommPort <= kLastComPort)
+        m_comPort = iCommPort;
+
+    const QString settings = CommSettings(iBaudRate, iParity, iDataBits, iStopBits);
+    const QStringList parts = settings.split(',');
+    if (parts.contains(QString())) {
+        m_openFailure = openFailure("the settings \"" + settings + "\" are not valid");
+        return false;
+    }
+
+    static const QSerialPort::FlowControl flows[] = {QSerialPort::NoFlowControl,
+                                                     QSerialPort::SoftwareControl,
+                                                     QSerialPort::HardwareControl,
+                                                     QSerialPort::HardwareControl};
+    if (iFlowControl >= 0 && iFlowControl <= 3)
+        serialPort.setFlowControl(flows[iFlowControl]);
+    static const QSerialPort::Parity parities[] = {QSerialPort::NoParity, QSerialPort::OddParity,
+                                                   QSerialPort::EvenParity, QSerialPort::MarkParity,
+                                                   QSerialPort::SpaceParity};
+    serialPort.setBaudRate(parts[0].toInt());
+    serialPort.setParity(parities[iParity]);
+    serialPort.setStopBits(iStopBits == 0 ? QSerialPort::OneStop : QSerialPort::TwoStop);
+    const int dataBits = parts[2].toInt();
+    if (dataBits >= 5)
+        serialPort.setDataBits(QSerialPort::DataBits(dataBits));
+
+    if (iCommPort == 0 || iCommPort == kTcpIpPort)
+        return true;
+
+    m_device = comDevice(m_comPort);
+    if (m_device.isEmpty()) {
+        m_openFailure = openFailure("no serial device is present for it");
+        return false;
+    }
+    if (dataBits < 5) {
+        // Linux serial drivers know 5 to 8 data bits only.
+        m_openFailure = openFailure("4 data bits are not supported");
+        return false;
+    }
+    serialPort.setPortName(m_device);
+    if (!serialPort.open(QIODevice::ReadWrite)) {
+        switch (serialPort.error()) {
+        case QSerialPort::DeviceNotFoundError:
+            m_openFailure = openFailure("the device is missing");
+            break;
+        case QSerialPort::PermissionError:
+            if (::access(QFile::encodeName(m_device).constData(), R_OK | W_OK) != 0)
+                m_openFailure = openFailure(
+                    "no permission; join the dialout group (sudo usermod -aG dialout $USER) "
+                    "and log in again");
+            else
+                m_openFailure = openFailure("the device is in use by another program");
+            break;
+        case QSerialPort::UnsupportedOperationError:
+            m_openFailure = openFailure("the port refused the settings " + settings);
+            break;
+        default:
+            m_openFailure = openFailure(serialPort.errorString());
+            break;
+        }
+        serialPort.clearError();
+        return false;
+    }
+    if (iFlowControl == 3) {
+        // Qt knows one kind of handshaking at a time; the line takes both.
+        termios tio{};
+        const int fd = int(serialPort.handle());
+        if (::tcgetattr(fd, &tio) == 0) {
+            tio.c_iflag |= IXON | IXOFF;
+            ::tcsetattr(fd, TCSANOW, &tio);
+        }
+    }
+    m_countsAvailable = readLineErrorCounts(int(serialPort.handle()), m_counts);
+    return true;
+}
+
+void PluvexLink::ResetReceiveState()
+{
+    if (serialPort.isOpen()) {
+        serialPort.clear(QSerialPort::Input);
+        serialPort.readAll();
+    }
+    // The busy flag stays: a run of the framing loop may be waiting in a fan-out, and clearing
+    // it would let the next receive start a second, nested one.
+    m_serialFramer.reset();
+}
+
+void PluvexLink::write(const QByteArray& bytes)
+{
+    if (serialPort.isOpen())
+        serialPort.write(bytes);
+}
+
+void PluvexLink::poll()
+{
+    write(kPollCommand);
+}
+
+void PluvexLink::onSerialReadyRead()
+{
+    if (m_countsAvailable) {
+        LineErrorCounts now;
+        if (readLineErrorCounts(int(serialPort.handle()), now)) {
+            const QList<int> codes = lineErrorCodes(m_counts, now);
+            m_counts = now;
+            if (!codes.isEmpty()) {
+                for (int code : codes)
+                    commEvent(code);
+                return;
+            }
+        }
+    }
+    receiveSerial(serialPort.readAll());
+}
+
+void PluvexLink::onSerialError(QSerialPort::SerialPortError error)
+{
+    // A device that went away (an adapter pulled out) cannot be read again: say so and close.
+    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
+        return;
+    const QString text = serialPort.errorString();
+    serialPort.clearError();
+    m_serialFramer.reset();
+    if (serialPort.isOpen())
+        serialPort.close();
+    showStatus("Comm Error: " + text);
+}
+
+void PluvexLink::commEvent(int code)
+{
+    if (code <= 1000)
+        return;
+    ResetReceiveState();
+    showStatus(commErrorText(code));
+}
+
+void PluvexLink::receiveSerial(const QByteArray& bytes)
+{
+    m_serialFramer.append(bytes);
+    pump();
+}
+
+// ---- relay client ----------------------------------------------------------------------
+
+bool PluvexLink::relayConnected() const
+{
+    return IPPort.state() == QAbstractSocket::ConnectedState;
+}
+
+bool PluvexLink::connectRelay(const QString& host, const QString& port)
+{
+    disconnectRelay();
+    bool ok = false;
+    const int number = port.trimmed().toInt(&ok);
+    if (!ok || number < 1 || number > 65535 || host.trimmed().isEmpty())
+        return false;
+    m_relayFramer.reset();
+    IPPort.connectToHost(host.trimmed(), quint16(number));
+    return true;
+}
+
+void PluvexLink::disconnectRelay()
+{
+    if (IPPort.state() == QAbstractSocket::UnconnectedState)
+        return;
+    IPPort.flush();
+    IPPort.abort();
+}
+
+void PluvexLink::onRelayReadyRead()
+{
+    receiveRelay(IPPort.readAll());
+}
+
+void PluvexLink::receiveRelay(const QByteArray& bytes)
+{
+    m_relayFramer.append(bytes);
+    pump();
+}
+
+void PluvexLink::onRelayError(QAbstractSocket::SocketError error)
+{
+    MsgBox("Error " + QString::number(int(error)) + ": " + IPPort.errorString(), vbCritical,
+           "Network Connection");
+}
+
+// ---- records ---------------------------------------------------------------------------
+
+void PluvexLink::pump()
+{
+    if (m_busy)
+        return;   // the run below picks up what was just appended
+    m_busy = true;
+    for (;;) {
+        if (m_serialFramer.hasRecord()) {
+            const QByteArray record = m_serialFramer.takeRecord();
+            const QString text = QString::fromLatin1(record);
+            if (m_recordHandler)
+                m_recordHandler(text);
+            else
+                ParseWeatherRecord(text);
+            // Only this station's own records go to Nubilo, each after its fan-out.
+            if (relayConnected())
+                IPPort.write(record + "\r\n");
+        } else if (m_relayFramer.hasRecord()) {
+            const QString text = QString::fromLatin1(m_relayFramer.takeRecord());
+            if (m_recordHandler)
+                m_recordHandler(text);
+            else
+                ParseWeatherRecord(text);
+        } else {
+            break;
+        }
+    }
+    m_busy = false;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The link settings in the settings store, and what the Port Settings dialog does with the
+// user's choices. The dialog itself (frmProperties) only shows the lists and calls these.
+#include <QString>
+
+class PluvexLink;
+
+// The eight link values "0" to "7" live here.
+inline const QString kSerialPortKey = QStringLiteral("SOFTWARE\\Borvenn\\SerialPort");
+
+// Reads the eight values into the link settings; a missing one is written with its default.
+void LoadSerialSettings();
+// Writes the eight values as they stand.
+void SaveSerialSettings();
+
+// The choices of the dialog, as list indexes and box texts.
+struct PortChoices {
+    int comPort = 0;
+    int baudRate = 0;
+    int parity = 0;
+    int dataBits = 0;
+    int stopBits = 0;
+    int flowControl = 0;
+    QString host;
+    QString port;
+};
+
+// The choices go into the link settings; an empty host or port box leaves its setting.
+void takePortChoices(const PortChoices& choices);
+// Reconfigures the serial port and the relay client from the link settings and the host and
+// port boxes. False when the serial port refused its settings (the caller says so).
+bool applyPortChoices(PluvexLink& link, const QString& hostText, const QString& portText);
+
+// The text of the n-th entry of the Com port list: "None", "Com1 (/dev/ttyS0)" or "Com5" when
+// no device is known, "TCP/IP".
+QString comPortEntry(int index, const QString& device);

@@ -1,0 +1,218 @@
+#include "frmMain.h"
+
+#include "Globals.h"
+#include "Properties.h"
+#include "RaceLogs.h"
+#include "StatusText.h"
+#include "frmProperties.h"
+#include "frmWeather.h"
+#include "platform/MessageBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+
+frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName("frmMain");
+    setWindowTitle("Cirrodyn");
+    mdiArea = new QMdiArea(this);
+    mdiArea->setObjectName("mdiArea");
+    setCentralWidget(mdiArea);
+
+    tmrSend.setObjectName("tmrSend");
+    tmrSend.setInterval(4000);
+    tmrMain.setObjectName("tmrMain");
+    tmrMain.setInterval(20000);
+    connect(&tmrSend, &QTimer::timeout, this, &frmMain::tmrSendTick);
+    connect(&tmrMain, &QTimer::timeout, this, &frmMain::tmrMainTick);
+
+    buildBars();
+
+    setStatusSink([this](const QString& text) { lblStatus->setText(text); });
+    setStationOnlineSink([this] { lblPluvex->setEnabled(true); });
+    m_link.setStatusSink([this](const QString& text) { lblStatus->setText(text); });
+}
+
+frmMain::~frmMain()
+{
+    setStatusSink(nullptr);
+    setStationOnlineSink(nullptr);
+}
+
+QAction* frmMain::addTool(QWidget* owner, const QString& name, const QString& caption, const QString& hint)
+{
+    auto* action = new QAction(caption, this);
+    action->setObjectName(name);
+    action->setToolTip(hint);
+    action->setStatusTip(hint);
+    connect(action, &QAction::triggered, this, [this, name] { toolClick(name); });
+    owner->addAction(action);
+    return action;
+}
+
+void frmMain::buildBars()
+{
+    QMenu* miFile = menuBar()->addMenu("&File");
+    miFile->setObjectName("miFile");
+    addTool(miFile, "miExit", "E&xit", "Exit Software");
+
+    QMenu* miView = menuBar()->addMenu("&View");
+    miView->setObjectName("miView");
+    addTool(miView, "miWeather", "Weather...", "Large Weather Variable Display");
+
+    QMenu* miPluvex = menuBar()->addMenu("&Pluvex");
+    miPluvex->setObjectName("miPluvex");
+    addTool(miPluvex, "miSetDateTime", "Set Date / Time...", "Set Pluvex Date and Time");
+    miPluvex->addSeparator();
+    addTool(miPluvex, "miProperties", "Properties...", "(Serial) / (TCP/IP) Port Properties");
+
+    QToolBar* tbMain = addToolBar("Main");
+    tbMain->setObjectName("tbMain");
+    QAction* page = addTool(tbMain, "btnSendPage", "Page", "Force Page");
+    page->setStatusTip("Send default page");
+    tbMain->addSeparator();
+    tbMain->addAction(tool("miWeather"));
+    tbMain->addSeparator();
+    txtPageMessage = new QLineEdit(tbMain);
+    txtPageMessage->setObjectName("txtPageMessage");
+    txtPageMessage->setPlaceholderText("Pager Message");
+    txtPageMessage->setToolTip("Custom Page Message");
+    txtPageMessage->setStatusTip("Custom message to pager");
+    txtPageMessage->setMaximumWidth(240);
+    tbMain->addWidget(txtPageMessage);
+    QAction* send = addTool(tbMain, "btnSend", "Send", "Send Custom Page");
+    send->setStatusTip("Send custom message to pager");
+
+    QStatusBar* sbMain = statusBar();
+    sbMain->setObjectName("sbMain");
+    lblStatus = new QLabel("Waiting for Weather Update...", sbMain);
+    lblStatus->setObjectName("lblStatus");
+    lblStatus->setToolTip("Current Weather");
+    lblPluvex = new QLabel("Pluvex", sbMain);
+    lblPluvex->setObjectName("lblPluvex");
+    lblPluvex->setToolTip("Pluvex Online Status");
+    lblPluvex->setEnabled(false);
+    sbMain->addWidget(lblStatus, 1);
+    sbMain->addPermanentWidget(lblPluvex);
+}
+
+QAction* frmMain::tool(const QString& name) const
+{
+    return findChild<QAction*>(name);
+}
+
+bool frmMain::pluvexOnline() const
+{
+    return lblPluvex->isEnabled();
+}
+
+bool frmMain::load()
+{
+    resize(1024, 720);
+    if (const QScreen* screen = QApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+    }
+    if (bDisplayMode)
+        setWindowTitle("Lumenfold");
+    m_pager.iPagerFrequency = LoadPagerFrequency();
+    resetRaceLogs();
+    LoadSerialSettings();
+    tool("miSetDateTime")->setEnabled(false);
+    bWindDirectionOpen = false;
+    bWindSpeedOpen = false;
+    bVPOpen = false;
+    bAutoUpdates = true;
+    bLoggingWeather = false;
+
+    if (iCommPort == 0)
+        MsgBox("Please go to Pluvex->Properties\nand select a port that Pluvex\nis connected to.",
+               vbInformation, "Cirrodyn - Communications");
+
+    if (bDisplayMode) {
+        tool("miProperties")->setEnabled(false);
+        if (sServerHost.isEmpty() || sServerHost == "None")
+            sServerHost = "localhost";
+        if (sServerPort.isEmpty() || sServerPort == "None")
+            sServerPort = "5555";
+    } else if (iCommPort != kTcpIpPort) {
+        if (!m_link.StartSerialComm()) {
+            MsgBox("Detected problems while loading the MDI form!", vbCritical, "Cirrodyn");
+            return false;
+        }
+        m_link.ResetReceiveState();
+    }
+
+    tmrSend.start();
+    tmrMain.start();
+    return true;
+}
+
+void frmMain::toolClick(const QString& name)
+{
+    if (name == "miExit")
+        close();
+    else if (name == "miWeather")
+        openWeatherPanel(mdiArea);
+    else if (name == "miProperties")
+        showPortSettings();
+    else if (name == "btnSendPage")
+        m_pager.forcePage();
+    else if (name == "btnSend")
+        m_pager.customPage(txtPageMessage->text());
+}
+
+void frmMain::showPortSettings()
+{
+    frmProperties dialog(m_link, this);
+    dialog.exec();
+}
+
+void frmMain::tmrMainTick()
+{
+    lblPluvex->setEnabled(false);
+    m_link.poll();
+}
+
+void frmMain::tmrSendTick()
+{
+    m_pager.tick();
+}
+
+bool frmMain::unload()
+{
+    mdiArea->closeAllSubWindows();
+    if (!mdiArea->subWindowList().isEmpty())
+        return false;
+    tmrSend.stop();
+    tmrMain.stop();
+    if (bLoggingWeather) {
+        QCoreApplication::processEvents();
+        if (bLoggingWeather) {
+            MsgBox("Please wait a second so the log file can close!", vbInformation,
+                   "Logging Weather Data");
+            return false;
+        }
+    }
+    if (m_link.relayConnected())
+        m_link.disconnectRelay();
+    m_link.StopSerialComm();
+    SaveSerialSettings();
+    return true;
+}
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    if (unload())
+        event->accept();
+    else
+        event->ignore();
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Cirrodyn's main window: the child windows, the station link with its two timers, the status
+// bar and the page tools. Every tool keeps its name as objectName; a click runs toolClick.
+#include "Pager.h"
+#include "PluvexLink.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMdiArea;
+
+class frmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // The load steps; false when loading failed ("Detected problems while loading the MDI
+    // form!" has been shown and the program must end).
+    bool load();
+
+    // Runs the command of a tool by its name.
+    void toolClick(const QString& name);
+
+    // The two timers' handlers, callable directly.
+    void tmrMainTick();
+    void tmrSendTick();
+
+    // Tool by name, for the commands that enable or check them.
+    QAction* tool(const QString& name) const;
+
+    PluvexLink& link() { return m_link; }
+    Pager& pager() { return m_pager; }
+    bool pluvexOnline() const;
+
+    QMdiArea* mdiArea;
+    QLabel* lblStatus;
+    QLabel* lblPluvex;
+    QLineEdit* txtPageMessage;
+    QTimer tmrSend;
+    QTimer tmrMain;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QAction* addTool(QWidget* owner, const QString& name, const QString& caption, const QString& hint);
+    void buildBars();
+    void showPortSettings();
+    bool unload();
+
+    PluvexLink m_link;
+    Pager m_pager;
+};
