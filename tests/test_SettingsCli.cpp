@@ -1,0 +1,171 @@
+// cirrodyn-settings as a second process on the store that this test process has open.
+#include "platform/Registry.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Result {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Result runTool(const QStringList& args, const QString& configHome = testenv::configDir())
+{
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", configHome);
+    tool.setProcessEnvironment(env);
+    tool.start(testenv::buildPath("cirrodyn-settings"), args);
+    Result r;
+    if (!tool.waitForStarted(10000) || !tool.waitForFinished(30000)) {
+        tool.kill();
+        tool.waitForFinished(5000);
+        ADD_FAILURE() << "cirrodyn-settings did not run: " << tool.errorString().toStdString();
+        return r;
+    }
+    r.status = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+    r.out = QString::fromUtf8(tool.readAllStandardOutput());
+    r.err = QString::fromUtf8(tool.readAllStandardError());
+    return r;
+}
+
+} // namespace
+
+TEST(SettingsCli, WritesAndReadsAreSeenAtOnceBothWays)
+{
+    const QString key = "SOFTWARE\\Borvenn\\SerialPort";
+    for (int round = 0; round < 4; ++round) {
+        const QString byTool = QString::number(5555 + round);
+        Result set = runTool({"set", key, "7", byTool});
+        ASSERT_EQ(set.status, 0) << set.err.toStdString();
+        EXPECT_EQ(set.out, "");
+        EXPECT_EQ(GetRegistryValue(key, "7"), byTool) << "round " << round;
+
+        const QString byUs = QString("host-%1").arg(round);
+        SetRegistryValue(key, "6", byUs);
+        Result get = runTool({"get", key, "6"});
+        EXPECT_EQ(get.status, 0);
+        EXPECT_EQ(get.out, byUs + "\n") << "round " << round;
+    }
+}
+
+TEST(SettingsCli, OtherCaseAndTrailingBackslashNameTheSameValue)
+{
+    Result set = runTool({"set", "SOFTWARE\\Slipreader\\LogFile\\", "LogFile", "/home/u/slips.csv"});
+    ASSERT_EQ(set.status, 0) << set.err.toStdString();
+    EXPECT_EQ(GetRegistryValue("software\\slipreader\\logfile", "LOGFILE"), "/home/u/slips.csv");
+    EXPECT_EQ(GetRegistryValue("SOFTWARE\\Slipreader\\LogFile\\", "LogFile"), "/home/u/slips.csv");
+
+    SetRegistryValue("Software\\Slipreader\\Logfile", "logfile", QString::fromUtf8("/home/ü/slips.csv"));
+    for (const char* keyPath : {"SOFTWARE\\SLIPREADER\\LOGFILE", "software\\slipreader\\logfile\\"}) {
+        Result get = runTool({"get", keyPath, "LogFile"});
+        EXPECT_EQ(get.status, 0) << keyPath;
+        EXPECT_EQ(get.out, QString::fromUtf8("/home/ü/slips.csv\n")) << keyPath;
+    }
+    Result values = runTool({"values", "software\\slipreader\\LOGFILE\\"});
+    EXPECT_EQ(values.status, 0);
+    EXPECT_EQ(values.out, "LogFile\n") << "listed in the spelling first written";
+}
+
+TEST(SettingsCli, MissingValuesPrintTheMarkerAndExitOne)
+{
+    struct Case {
+        const char* what;
+        QStringList args;
+    } cases[] = {
+        {"missing key", {"get", "SOFTWARE\\Nowhere", "x"}},
+        {"missing value", {"get", "SOFTWARE\\Borvenn", "NoSuchValue"}},
+        {"empty value", {"get", "SOFTWARE\\Test\\Cli", "Empty"}},
+        {"delete of a missing value", {"delete", "SOFTWARE\\Test\\Cli", "NoSuchValue"}},
+    };
+    SetRegistryValue("SOFTWARE\\Borvenn", "Other", "1");
+    SetRegistryValue("SOFTWARE\\Test\\Cli", "Empty", "");
+    for (const Case& c : cases) {
+        Result r = runTool(c.args);
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_EQ(r.out, "No Key Value\n") << c.what;
+    }
+    QStringList ignored;
+    EXPECT_FALSE(GetRegistrySubKeys("SOFTWARE\\Nowhere", ignored)) << "a read creates no key";
+}
+
+TEST(SettingsCli, DeleteAndListings)
+{
+    const QString key = "SOFTWARE\\Test\\CliList";
+    for (const char* track : {"Zeta", "alpha", "Mid"})
+        SetRegistryValue(key + "\\Tracks", track, "0");
+    SetRegistryValue(key + "\\Defaults\\Super Gas", "PF", "1");
+    SetRegistryValue(key + "\\Defaults\\Bracket", "PF", "1");
+
+    Result values = runTool({"values", key + "\\Tracks"});
+    EXPECT_EQ(values.status, 0);
+    EXPECT_EQ(values.out, "Zeta\nalpha\nMid\n");
+    Result keys = runTool({"keys", key});
+    EXPECT_EQ(keys.status, 0);
+    EXPECT_EQ(keys.out, "Tracks\nDefaults\n");
+    Result none = runTool({"keys", key + "\\Tracks"});
+    EXPECT_EQ(none.status, 0) << "an existing key without sub-keys";
+    EXPECT_EQ(none.out, "");
+    Result missing = runTool({"values", key + "\\Missing"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_FALSE(missing.err.isEmpty());
+
+    Result del = runTool({"delete", key + "\\TRACKS", "ALPHA"});
+    EXPECT_EQ(del.status, 0);
+    EXPECT_EQ(GetRegistryValue(key + "\\Tracks", "alpha"), kNoKeyValue);
+    EXPECT_EQ(runTool({"values", key + "\\Tracks"}).out, "Zeta\nMid\n");
+}
+
+TEST(SettingsCli, WrongArgumentsGiveUsageAndExitTwo)
+{
+    const QList<QStringList> wrong = {
+        {},
+        {"get"},
+        {"get", "SOFTWARE\\Borvenn"},
+        {"get", "SOFTWARE\\Borvenn", "WeatherLog", "extra"},
+        {"set", "SOFTWARE\\Borvenn", "WeatherLog"},
+        {"keys"},
+        {"values", "a", "b"},
+        {"frobnicate", "SOFTWARE\\Borvenn"},
+        {"GET", "SOFTWARE\\Borvenn", "WeatherLog"},
+    };
+    for (const QStringList& args : wrong) {
+        Result r = runTool(args);
+        EXPECT_EQ(r.status, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains("usage: cirrodyn-settings")) << args.join(' ').toStdString();
+        EXPECT_EQ(r.out, "");
+    }
+    Result help = runTool({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.contains("usage: cirrodyn-settings"));
+}
+
+TEST(SettingsCli, UnreadableStoreIsPutAsideAndReported)
+{
+    QTemporaryDir home;
+    QDir().mkpath(home.path() + "/Borvenn");
+    const QString path = home.path() + "/Borvenn/settings.sqlite";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("not a settings store\n").repeated(50));
+    }
+    Result get = runTool({"get", "SOFTWARE\\Borvenn", "WeatherLog"}, home.path());
+    EXPECT_EQ(get.status, 1);
+    EXPECT_EQ(get.out, "No Key Value\n");
+    EXPECT_TRUE(get.err.contains("could not be read")) << get.err.toStdString();
+    EXPECT_EQ(QDir(home.path() + "/Borvenn").entryList({"settings.sqlite.broken-*"}).size(), 1);
+
+    Result set = runTool({"set", "SOFTWARE\\Borvenn", "WeatherLog", "/tmp/w"}, home.path());
+    EXPECT_EQ(set.status, 0);
+    EXPECT_EQ(set.err, "") << "told once, when it happened";
+    EXPECT_EQ(runTool({"get", "SOFTWARE\\Borvenn", "WeatherLog"}, home.path()).out, "/tmp/w\n");
+}
