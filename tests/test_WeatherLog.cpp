@@ -1,0 +1,213 @@
+#include "platform/Clock.h"
+#include "platform/Registry.h"
+#include "shell/Globals.h"
+#include "shell/WeatherLog.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDate kDay(2026, 12, 10);
+
+WeatherData fullReading()
+{
+    WeatherData r;
+    r.sDate = "12/10/2026";
+    r.ABP = 29.92f; r.Temp = 75.3f; r.RH = 45; r.AA = 1234; r.AH = 5.8f; r.GR = 78;
+    r.VP = 0.4355f; r.DP = 52; r.ADR = 0.9876f; r.DA = 2345; r.PA = 456; r.WD = 270;
+    r.WS = 5; r.WG = 8; r.AL = 1023;
+    return r;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+class WeatherLog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const QString& name : QDir(weatherLogFolder()).entryList({"*.csv"}))
+            QFile::remove(QDir(weatherLogFolder()).filePath(name));
+        bLoggingWeather = false;
+        udtWeather = fullReading();
+    }
+    void TearDown() override
+    {
+        setClockNow(QDateTime());
+        QLocale::setDefault(QLocale::c());
+    }
+};
+
+} // namespace
+
+TEST_F(WeatherLog, FileIsTheDayInTheCirrodynDataFolder)
+{
+    EXPECT_EQ(weatherLogFolder(), testenv::dataDir() + "/Cirrodyn");
+    EXPECT_EQ(weatherLogPath(QDate(2008, 3, 5)), testenv::dataDir() + "/Cirrodyn/2008-03-05.csv");
+}
+
+TEST_F(WeatherLog, LineFormatIsExact)
+{
+    struct Case {
+        QTime time;
+        void (*change)(WeatherData&);
+        QByteArray line;
+    };
+    const Case cases[] = {
+        {QTime(10, 15, 30), [](WeatherData&) {},
+         "\"10:15:30am\",29.92,75.3,45,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n"},
+        {QTime(0, 0, 4), [](WeatherData&) {},
+         "\"12:00:04am\",29.92,75.3,45,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n"},
+        {QTime(15, 7, 9),
+         [](WeatherData& r) { r.Temp = -3.5f; r.DP = -12; r.WS = 0; r.ADR = 1; r.VP = 0; },
+         "\"03:07:09pm\",29.92,-3.5,45,1234,5.8,78,0,-12,1,2345,456,270,0,8,1023\r\n"},
+        {QTime(12, 0, 0), [](WeatherData& r) { r.ABP = 30.12345f; r.sDate = "x"; r.sTime = "y"; },
+         "\"12:00:00pm\",30.12345,75.3,45,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n"},
+    };
+    for (const Case& c : cases) {
+        WeatherData r = fullReading();
+        c.change(r);
+        EXPECT_EQ(weatherLogRecord(r, c.time).toUtf8(), c.line);
+    }
+}
+
+TEST_F(WeatherLog, LogWeatherAppendsOneLineAndStoresThePath)
+{
+    // A comma as the user's decimal separator changes nothing in the file.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    setClockNow(QDateTime(kDay, QTime(10, 15, 30)));
+    LogWeather();
+    udtWeather.RH = 46;
+    LogWeather();
+    const QString path = weatherLogPath(kDay);
+    EXPECT_EQ(readFile(path),
+              "\"10:15:30am\",29.92,75.3,45,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n"
+              "\"10:15:30am\",29.92,75.3,46,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n");
+    EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\", "WeatherLog"), path);
+    EXPECT_FALSE(bLoggingWeather);
+}
+
+TEST_F(WeatherLog, FirstReadingAfterMidnightStartsTheNextDaysFile)
+{
+    setClockNow(QDateTime(kDay, QTime(23, 59, 59)));
+    LogWeather();
+    setClockNow(QDateTime(kDay.addDays(1), QTime(0, 0, 4)));
+    LogWeather();
+    EXPECT_TRUE(readFile(weatherLogPath(kDay)).startsWith("\"11:59:59pm\","));
+    EXPECT_EQ(readFile(weatherLogPath(kDay)).count('\n'), 1);
+    EXPECT_TRUE(readFile(weatherLogPath(kDay.addDays(1))).startsWith("\"12:00:04am\","));
+    EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\", "WeatherLog"), weatherLogPath(kDay.addDays(1)));
+}
+
+TEST_F(WeatherLog, AReadingArrivingDuringASearchIsNotLogged)
+{
+    setClockNow(QDateTime(kDay, QTime(10, 15, 30)));
+    bLoggingWeather = true;
+    LogWeather();
+    EXPECT_FALSE(QFile::exists(weatherLogPath(kDay)));
+    EXPECT_TRUE(bLoggingWeather);
+}
+
+TEST_F(WeatherLog, FindLoggedWeatherTakesTheFirstRecordOfTheMinute)
+{
+    const QByteArray rec = ",29.92,75.3,45,1234,5.8,78,.4355,52,0.9876,2345,456,270,5,8,1023\r\n";
+    writeFile(weatherLogPath(kDay), "\"10:14:59am\",1" + rec.mid(6) + "\"10:15:00am\",2" + rec.mid(6)
+                                        + "\"10:15:45am\",3" + rec.mid(6)
+                                        + "\"12:15:10am\",4" + rec.mid(6)
+                                        + "\"12:15:10pm\",5" + rec.mid(6));
+    struct Case {
+        QTime run;
+        float abp;   // 0: nothing found
+    };
+    const Case cases[] = {
+        {QTime(10, 15), 2},       // 10:15:00am, not 10:14:59am
+        {QTime(10, 15, 59), 2},   // seconds of the run do not matter; the first of the minute wins
+        {QTime(10, 14, 0), 1},
+        {QTime(10, 16), 0},
+        {QTime(0, 15), 4},        // 12:15am is a quarter past midnight
+        {QTime(12, 15), 5},
+        {QTime(22, 15), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.run.toString().toStdString());
+        const WeatherData found = FindLoggedWeather(c.run, kDay);
+        EXPECT_EQ(found.ABP, c.abp);
+        if (c.abp != 0) {
+            WeatherData expected = fullReading();
+            expected.sDate.clear();
+            expected.ABP = c.abp;
+            EXPECT_EQ(found, expected);   // ".4355" read as 0.4355, texts empty
+        } else {
+            EXPECT_EQ(found, WeatherData());
+        }
+        EXPECT_FALSE(bLoggingWeather);
+    }
+}
+
+TEST_F(WeatherLog, LinesThatCannotBeReadAreSkipped)
+{
+    const QByteArray good = "\"10:15:30am\",29.92,75.3,45,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n";
+    struct Case {
+        const char* what;
+        QByteArray content;
+        bool found;
+    };
+    const Case cases[] = {
+        {"a header of words first", "Time,ABP,Temp,RH,AA,AH,GR,VP,DP,ADR,DA,PA,WD,WS,WG,AL\r\n" + good, true},
+        {"only a header", "Time,ABP,Temp,RH,AA,AH,GR,VP,DP,ADR,DA,PA,WD,WS,WG,AL\r\n", false},
+        {"a line cut short by a power loss", "\"10:15:01am\",29.92,75\r\n" + good, true},
+        {"cut line merged with the next record",
+         "\"10:15:01am\",29.92,75" + good + good, true},
+        {"a value that is not a number", "\"10:15:02am\",29.92,x,45,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n" + good, true},
+        {"a whole number beyond 32 bits", "\"10:15:02am\",29.92,1,45,9999999999,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n" + good, true},
+        {"blank lines and line feeds only", "\n\n" + good.chopped(2) + "\n", true},
+        {"a file ending inside the record", good.left(40), false},
+        {"an empty file", "", false},
+        {"binary garbage", QByteArray("\x00\xff,\"\"\r\n,,,,\n", 12) + good, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(weatherLogPath(kDay), c.content);
+        const WeatherData found = FindLoggedWeather(QTime(10, 15), kDay);
+        EXPECT_EQ(found.ABP, c.found ? 29.92f : 0.0f);
+        if (c.found)
+            EXPECT_EQ(found.AL, 1023);
+        EXPECT_FALSE(bLoggingWeather);
+    }
+}
+
+TEST_F(WeatherLog, NoFileForTheDayLeavesTheBusyFlagAlone)
+{
+    EXPECT_EQ(FindLoggedWeather(QTime(10, 15), kDay), WeatherData());
+    EXPECT_FALSE(bLoggingWeather);
+    // Held by someone else: the search waits a little, then goes on and leaves the flag set.
+    bLoggingWeather = true;
+    EXPECT_EQ(FindLoggedWeather(QTime(10, 15), kDay), WeatherData());
+    EXPECT_TRUE(bLoggingWeather);
+}
+
+TEST_F(WeatherLog, WhatIsLoggedIsFoundAgain)
+{
+    WeatherData r = fullReading();
+    r.ABP = 28.12346f; r.Temp = -40.5f; r.VP = 0.001234f; r.DA = -1500; r.ADR = 1.234568f;
+    udtWeather = r;
+    setClockNow(QDateTime(kDay, QTime(21, 47, 3)));
+    LogWeather();
+    WeatherData found = FindLoggedWeather(QTime(21, 47), kDay);
+    r.sDate.clear();
+    EXPECT_EQ(found, r);
+}
