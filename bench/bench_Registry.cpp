@@ -1,0 +1,62 @@
+// Reads from the settings store. The live display reads fifteen log-column switches for every
+// station record, so one read of an existing value should stay well under 50 microseconds.
+#include "platform/Registry.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QString kColumns = QStringLiteral("SOFTWARE\\Borvenn\\LogColumns\\");
+const char* const kSwitches[] = {"ABP", "Temp", "RH", "AA", "AH", "GR", "VP", "DP",
+                                 "ADR", "DA", "PA", "WD", "WS", "WG", "AL"};
+
+void fillStore()
+{
+    static bool filled = false;
+    if (filled)
+        return;
+    for (const char* name : kSwitches)
+        SetRegistryValue(kColumns, name, "1");
+    for (int i = 0; i < 200; ++i) // a store with other keys and values around
+        SetRegistryValue(QStringLiteral("SOFTWARE\\Borvenn\\Other%1").arg(i % 20), QString::number(i), "x");
+    filled = true;
+}
+
+void BM_GetRegistryValue_Existing(benchmark::State& state)
+{
+    fillStore();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(GetRegistryValue(kColumns, QStringLiteral("WS")));
+}
+BENCHMARK(BM_GetRegistryValue_Existing)->Repetitions(10)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+
+void BM_GetRegistryValue_Missing(benchmark::State& state)
+{
+    fillStore();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(GetRegistryValue(kColumns, QStringLiteral("NoSuchColumn")));
+}
+BENCHMARK(BM_GetRegistryValue_Missing)->Repetitions(10)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+
+// What the status text costs the store for one reading: all fifteen switches.
+void BM_GetRegistryValue_FifteenSwitches(benchmark::State& state)
+{
+    fillStore();
+    const QString lower = kColumns.toLower(); // callers do not always spell the path alike
+    for (auto _ : state) {
+        for (const char* name : kSwitches)
+            benchmark::DoNotOptimize(GetRegistryValue(lower, QLatin1String(name)));
+    }
+}
+BENCHMARK(BM_GetRegistryValue_FifteenSwitches)->Repetitions(10)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+
+void BM_SetRegistryValue(benchmark::State& state)
+{
+    fillStore();
+    int i = 0;
+    for (auto _ : state)
+        SetRegistryValue(kColumns, QStringLiteral("Scratch"), QString::number(++i));
+}
+BENCHMARK(BM_SetRegistryValue)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+
+} // namespace
