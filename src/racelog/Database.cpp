@@ -304,7 +304,7 @@ bool createLogDatabase(const QString& path)
     if (path.isEmpty() || target.exists() || !target.absoluteDir().exists())
         return false;
     const QString temporary = target.absoluteDir().filePath(
-        QStringLiteral(".%1.creating-%2").arg(target.fileName(), QUuid::createUuid().toString(QUuid::Id128)));
+        QStringLiteral(".racelog-%1.creating").arg(QUuid::createUuid().toString(QUuid::Id128)));
     bool built = false;
     {
         Connection connection(temporary);
