@@ -4,16 +4,10 @@
 #include "shell/Globals.h"
 #include "shell/Pager.h"
 #include "shell/RaceLogs.h"
-#include "shell/StationLink.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <stdexcept>
-
-// The pager writes through the seam below; these only satisfy the linker while the station
-// link's own definitions are not in the program (theirs win when they are).
-__attribute__((weak)) bool stationPortOpen() { return false; }
-__attribute__((weak)) void stationWrite(const QString&) {}
 
 namespace {
 
