@@ -169,3 +169,31 @@ TEST(SettingsCli, UnreadableStoreIsPutAsideAndReported)
     EXPECT_EQ(set.err, "") << "told once, when it happened";
     EXPECT_EQ(runTool({"get", "SOFTWARE\\Borvenn", "WeatherLog"}, home.path()).out, "/tmp/w\n");
 }
+
+TEST(SettingsCli, ProcessesWritingAtTheSameTimeLoseNothing)
+{
+    // Each process creates keys and writes at once with the others; a write that met a busy
+    // store must wait for it rather than be lost.
+    const int count = 12;
+    QList<QProcess*> tools;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", testenv::configDir());
+    for (int i = 0; i < count; ++i) {
+        auto* tool = new QProcess;
+        tool->setProcessEnvironment(env);
+        tool->start(testenv::buildPath("cirrodyn-settings"),
+                    {"set", QString("SOFTWARE\\Test\\Busy\\Writer%1").arg(i), "Value", QString::number(i)});
+        tools << tool;
+    }
+    for (int i = 0; i < count; ++i) {
+        EXPECT_TRUE(tools[i]->waitForFinished(30000)) << "writer " << i;
+        EXPECT_EQ(tools[i]->exitCode(), 0) << "writer " << i;
+        SetRegistryValue("SOFTWARE\\Test\\Busy", QString("Ours%1").arg(i), "x");
+    }
+    qDeleteAll(tools);
+    QStringList names;
+    EXPECT_TRUE(GetRegistrySubKeys("SOFTWARE\\Test\\Busy", names));
+    EXPECT_EQ(names.size(), count);
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(GetRegistryValue(QString("SOFTWARE\\Test\\Busy\\Writer%1").arg(i), "value"), QString::number(i));
+}
