@@ -1,0 +1,138 @@
+#include "platform/Registry.h"
+#include "shell/Settings.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+const QString kKey = "SOFTWARE\\Borvenn\\WindSpeed\\ScreenSettings";
+const char* const kNames[] = {"WindowState", "Width", "Height", "Top", "Left"};
+
+class Placement : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : kNames)
+            DeleteRegistryValue(kKey, name);
+        area.resize(1000, 800);
+        area.show();
+    }
+    // A child window with its designed placement: 600 x 300 pixels at (30, 45).
+    QMdiSubWindow* newWindow()
+    {
+        auto* sub = area.addSubWindow(new QWidget);
+        sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        sub->setGeometry(30, 45, 600, 300);
+        windows.emplace_back(sub);
+        return sub;
+    }
+    void store(std::initializer_list<std::pair<const char*, const char*>> values)
+    {
+        for (const auto& [name, value] : values)
+            SetRegistryValue(kKey, name, value);
+    }
+    QString stored(const char* name) { return GetRegistryValue(kKey, name); }
+
+    QMdiArea area;
+    std::vector<std::unique_ptr<QMdiSubWindow>> windows;
+};
+
+} // namespace
+
+// Twips at 96 dots per inch: 15 per pixel.
+TEST_F(Placement, FirstLoadKeepsTheDesignAndStoresIt)
+{
+    QMdiSubWindow* w = newWindow();
+    ASSERT_EQ(w->logicalDpiX(), 96);
+    LoadFormSettings(kKey, w);
+    EXPECT_EQ(w->geometry(), QRect(30, 45, 600, 300));
+    EXPECT_EQ(stored("WindowState"), "0");
+    EXPECT_EQ(stored("Width"), "9000");
+    EXPECT_EQ(stored("Height"), "4500");
+    EXPECT_EQ(stored("Top"), "675");
+    EXPECT_EQ(stored("Left"), "450");
+}
+
+TEST_F(Placement, WhatTheLastUnloadLeftIsRestored)
+{
+    QMdiSubWindow* first = newWindow();
+    LoadFormSettings(kKey, first);
+    first->setGeometry(50, 100, 500, 200);
+    SaveFormSettings(kKey, first);
+    EXPECT_EQ(stored("Width"), "7500");
+    EXPECT_EQ(stored("Left"), "750");
+
+    QMdiSubWindow* second = newWindow();
+    LoadFormSettings(kKey, second);
+    EXPECT_EQ(second->geometry(), QRect(50, 100, 500, 200));
+}
+
+TEST_F(Placement, MaximisedAndMinimisedStatesComeBackWithoutSizeAndPosition)
+{
+    store({{"Width", "7500"}, {"Height", "3000"}, {"Top", "1500"}, {"Left", "750"}});
+    QMdiSubWindow* first = newWindow();
+    first->showMaximized();
+    SaveFormSettings(kKey, first);
+    EXPECT_EQ(stored("WindowState"), "2");
+    EXPECT_EQ(stored("Width"), "7500");   // the last normal size stays
+
+    QMdiSubWindow* second = newWindow();
+    DeleteRegistryValue(kKey, "Width");
+    LoadFormSettings(kKey, second);
+    EXPECT_TRUE(second->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(stored("Width"), "No Key Value");   // neither read nor written
+
+    SetRegistryValue(kKey, "WindowState", "1");
+    QMdiSubWindow* third = newWindow();
+    LoadFormSettings(kKey, third);
+    EXPECT_TRUE(third->windowState() & Qt::WindowMinimized);
+}
+
+TEST_F(Placement, StoredValuesAreReadAsNumbers)
+{
+    struct Case {
+        const char* what;
+        const char* state;
+        const char* width;
+        int widthPixels;
+        const char* widthAfter;   // what the store holds after the load
+    };
+    const Case cases[] = {
+        {"state 3 is left alone, size still restored", "3", "7500", 500, "7500"},
+        {"a half twip goes to the even neighbour, down", "0", "1252.5", 83, "1252.5"},
+        {"a half twip goes to the even neighbour, up", "0", "1253.5", 84, "1253.5"},
+        {"not a number: the window's value is written", "0", "wide", 600, "9000"},
+        {"too large for any screen: treated as not a number", "0", "1e300", 600, "9000"},
+        {"a state that is not a number is written as 0", "normal", "7500", 500, "7500"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store({{"WindowState", c.state}, {"Width", c.width}});
+        QMdiSubWindow* w = newWindow();
+        LoadFormSettings(kKey, w);
+        EXPECT_FALSE(w->isMaximized() || w->isMinimized());
+        EXPECT_EQ(w->width(), c.widthPixels);
+        EXPECT_EQ(stored("Width"), c.widthAfter);
+        if (QString(c.state) == "normal")
+            EXPECT_EQ(stored("WindowState"), "0");
+    }
+}
+
+TEST(Scale, StoredZoomIsKeptInItsRange)
+{
+    const QString key = "SOFTWARE\\Borvenn\\Main\\ScreenSettings";
+    const std::pair<const char*, float> cases[] = {
+        {"0.1", 0.25f}, {"7", 4.0f}, {"2.5", 2.5f}, {"zoom", 1.0f}, {"1e300", 4.0f}, {"-3", 0.25f},
+    };
+    for (const auto& [stored, scale] : cases) {
+        SetRegistryValue(key, "Scale", stored);
+        EXPECT_EQ(LoadScale(), scale) << stored;
+    }
+    DeleteRegistryValue(key, "Scale");
+    EXPECT_EQ(LoadScale(), 1.0f);
+    SaveScale(0.75f);
+    EXPECT_EQ(GetRegistryValue(key, "Scale"), "0.75");
+}
