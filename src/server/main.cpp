@@ -1,11 +1,24 @@
+// Nubilo, the weather relay server.
+#include "server/Nubilo.h"
+#include "server/RelayServer.h"
+#include "server/frmMain.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QMainWindow frmMain;
-    frmMain.setWindowTitle("Borvenn Weather Server");
-    frmMain.show();
+
+    // A second Nubilo ends at once, so Cirrodyn may start one whether or not one runs.
+    const auto instanceLock = nubilo::claimSingleInstance();
+    if (!instanceLock)
+        return 0;
+
+    nubilo::RelayServer server;
+    if (!nubilo::startNubilo(server))
+        return 1;
+
+    nubilo::frmMain window(server);
+    window.showAtStart();
     return app.exec();
 }

@@ -1,0 +1,330 @@
+#include "RelayServer.h"
+
+#include "RelayRecord.h"
+#include "platform/Clock.h"
+
+#include <QLocale>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <vector>
+
+namespace nubilo {
+
+namespace {
+// Qt keeps at most this much received data per socket before we take it.
+constexpr qint64 kReadBufferSize = 64 * 1024;
+constexpr qint16 kMaxConnectionId = 32767;
+constexpr int kResumeAcceptMs = 1000;
+
+// The system's long time format without a time zone name, as the log has always shown it.
+QString longTimeFormat()
+{
+    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+    format.remove(QRegularExpression(QStringLiteral("\\s*(?<![A-Za-z])t+(?![A-Za-z])")));
+    return format.trimmed();
+}
+
+// An IPv4 client on a dual-stack listener shows as its plain IPv4 address.
+QString hostText(const QHostAddress& address)
+{
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    return isV4 ? QHostAddress(v4).toString() : address.toString();
+}
+} // namespace
+
+struct RelayServer::Connection {
+    qint16 id = 0;
+    QTcpSocket* socket = nullptr;
+    QString host;
+    QByteArray pending;       // the unfinished record
+    bool sawCR = false;       // the record's text has ended; its line end is coming in
+    bool discarding = false;  // an overlong record is being skipped up to its line end
+    QString closeReason;      // set when the server itself closes the connection
+};
+
+RelayServer::RelayServer(QObject* parent)
+    : QObject(parent), m_server(new QTcpServer(this)), m_timeFormat(longTimeFormat())
+{
+    connect(m_server, &QTcpServer::newConnection, this, &RelayServer::onNewConnection);
+    connect(m_server, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError error) {
+        onServerError(int(error), m_server->errorString());
+        // The listener pauses after a failed accept (no file handles left, say); listening
+        // goes on, a moment later so that a lasting shortage does not spin.
+        QTimer::singleShot(kResumeAcceptMs, this, [this] { m_server->resumeAccepting(); });
+    });
+}
+
+RelayServer::~RelayServer()
+{
+    // Sockets announce their end while they are destroyed; by then nobody here listens.
+    for (auto& [id, c] : m_connections) {
+        c->socket->disconnect(this);
+        delete c->socket;
+    }
+    m_connections.clear();
+}
+
+bool RelayServer::listen(const QHostAddress& address, quint16 port, QString* failure)
+{
+    if (m_server->listen(address, port))
+        return true;
+    if (failure)
+        *failure = m_server->errorString();
+    return false;
+}
+
+void RelayServer::stopListening() { m_server->close(); }
+
+bool RelayServer::isListening() const { return m_server->isListening(); }
+
+quint16 RelayServer::serverPort() const { return m_server->serverPort(); }
+
+QString RelayServer::RemoteHost(qint16 connectionId) const
+{
+    const Connection* c = find(connectionId);
+    return c ? c->host : QString();
+}
+
+qint64 RelayServer::pendingBytes(qint16 connectionId) const
+{
+    const Connection* c = find(connectionId);
+    return c ? c->pending.size() + c->socket->bytesAvailable() : 0;
+}
+
+qint64 RelayServer::unsentBytes(qint16 connectionId) const
+{
+    const Connection* c = find(connectionId);
+    return c ? c->socket->bytesToWrite() : 0;
+}
+
+RelayServer::Connection* RelayServer::find(qint16 connectionId) const
+{
+    const auto it = m_connections.find(connectionId);
+    return it == m_connections.end() ? nullptr : it->second.get();
+}
+
+qint16 RelayServer::freeConnectionId() const
+{
+    for (qint16 id = 1; id > 0 && id <= kMaxConnectionId; ++id)
+        if (!m_connections.count(id))
+            return id;
+    return -1;
+}
+
+void RelayServer::addLogLine(const QString& line)
+{
+    m_status.prepend(line + QStringLiteral("\r\n"));
+    m_statusDirty = true;
+}
+
+void RelayServer::onServerError(int errorCode, const QString& description)
+{
+    addLogLine(QStringLiteral("Error ") + QString::number(errorCode) + description);
+    m_errorLook = true;
+    m_statusDirty = false;
+    emit statusChanged();
+}
+
+void RelayServer::onNewConnection()
+{
+    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        const qint16 id = freeConnectionId();
+        if (id < 0) {
+            // Every id is taken: refuse this one rather than confuse two connections.
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        auto c = std::make_unique<Connection>();
+        c->id = id;
+        c->socket = socket;
+        c->host = hostText(socket->peerAddress());
+        socket->setReadBufferSize(kReadBufferSize);
+        // Records are small and wanted at once; do not hold them back for coalescing.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        connect(socket, &QTcpSocket::readyRead, this, [this, id] { onReadyRead(id); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, id] { onDisconnected(id); });
+        addLogLine(QStringLiteral("Connected with ") + c->host);
+        m_connections.emplace(id, std::move(c));
+        iConnectionIds.append(id);
+        if (m_statusDirty) {
+            m_statusDirty = false;
+            emit statusChanged();
+        }
+        if (socket->bytesAvailable() > 0)
+            onReadyRead(id);
+    }
+}
+
+void RelayServer::onReadyRead(qint16 connectionId)
+{
+    if (Connection* c = find(connectionId))
+        receive(*c);
+}
+
+void RelayServer::receive(Connection& c)
+{
+    const qint16 id = c.id;
+    // One batch per read: the records that parsed, in the order they came.
+    while (Connection* live = find(id)) {
+        if (live->socket->bytesAvailable() <= 0)
+            break;
+        const QByteArray data = live->socket->read(kReadBufferSize);
+        QByteArray batch;
+        frame(*live, data.constData(), data.size(), batch);
+        if (!batch.isEmpty())
+            forward(id, batch);
+    }
+    if (m_statusDirty) {
+        m_statusDirty = false;
+        emit statusChanged();
+    }
+    if (m_shownDirty) {
+        m_shownDirty = false;
+        emit readingShown();
+    }
+}
+
+// Records end at their line end: an LF, or a run of CRs that some other byte follows.
+void RelayServer::frame(Connection& c, const char* p, qsizetype n, QByteArray& batch)
+{
+    qsizetype i = 0;
+    while (i < n) {
+        if (c.sawCR) {
+            const char b = p[i];
+            if (b == '\r' || b == '\n') {
+                if (!c.discarding)
+                    c.pending.append(b);
+                ++i;
+                if (b == '\n')
+                    endRecord(c, batch);
+                else if (c.pending.size() > kMaxRecord) {
+                    c.pending.clear();
+                    c.discarding = true;
+                }
+                continue;
+            }
+            endRecord(c, batch);   // ended by CR alone; b begins the next record
+        }
+        qsizetype j = i;
+        while (j < n && p[j] != '\r' && p[j] != '\n')
+            ++j;
+        if (!c.discarding) {
+            c.pending.append(p + i, j - i);
+            if (c.pending.size() > kMaxRecord) {
+                c.pending.clear();
+                c.discarding = true;
+            }
+        }
+        i = j;
+        if (i < n) {
+            const char b = p[i++];
+            if (!c.discarding)
+                c.pending.append(b);
+            if (b == '\n')
+                endRecord(c, batch);
+            else
+                c.sawCR = true;
+        }
+    }
+}
+
+void RelayServer::endRecord(Connection& c, QByteArray& batch)
+{
+    if (!c.discarding && takeRecord(c, c.pending))
+        batch.append(c.pending);
+    c.pending.resize(0);
+    c.sawCR = false;
+    c.discarding = false;
+}
+
+bool RelayServer::takeRecord(Connection& c, const QByteArray& record)
+{
+    addLogLine(QStringLiteral("Receiving weather data from ") + c.host + QStringLiteral(" [") +
+               QLocale::system().toString(clockTime(), m_timeFormat) + QStringLiteral("]"));
+    if (m_status.size() > kMaxStatusLength)
+        m_status.clear();
+    if (!ParseRelayRecord(udtWeather, record))
+        return false;
+    m_shown = udtWeather;
+    m_hasShown = true;
+    m_shownDirty = true;
+    return true;
+}
+
+void RelayServer::forward(qint16 senderId, const QByteArray& bytes)
+{
+    std::vector<std::pair<qint16, QPointer<QTcpSocket>>> targets;
+    const int upper = iConnectionUpper();
+    for (int index = 0; index <= upper; ++index) {
+        const qint16 id = iConnectionIds.at(index);
+        if (id == senderId)
+            continue;
+        if (const Connection* c = find(id))
+            targets.emplace_back(id, c->socket);
+    }
+    std::vector<qint16> stuck;
+    for (const auto& [id, socket] : targets) {
+        if (!socket)
+            continue;
+        // A failed send is logged and the others are still served.
+        if (socket->write(bytes) != bytes.size())
+            onServerError(int(socket->error()), socket->errorString());
+        else if (socket->bytesToWrite() > kMaxUnsent)
+            stuck.push_back(id);
+    }
+    for (const qint16 id : stuck)
+        dropConnection(id, QStringLiteral("(client not reading: more than 1 MiB unsent)"));
+}
+
+void RelayServer::dropConnection(qint16 connectionId, const QString& reason)
+{
+    Connection* c = find(connectionId);
+    if (!c)
+        return;
+    c->closeReason = reason;
+    c->socket->abort();
+    if (find(connectionId))   // abort() did not report the end itself
+        onDisconnected(connectionId);
+}
+
+void RelayServer::onDisconnected(qint16 connectionId)
+{
+    Connection* c = find(connectionId);
+    if (!c)
+        return;
+    // What came in before the close still counts.
+    if (c->closeReason.isEmpty() && c->socket->bytesAvailable() > 0) {
+        receive(*c);
+        c = find(connectionId);
+        if (!c)
+            return;
+    }
+    QString description = c->closeReason;
+    if (description.isEmpty())
+        description = c->socket->error() == QAbstractSocket::UnknownSocketError
+                          ? QStringLiteral("Connection closed")
+                          : c->socket->errorString();
+    addLogLine(QStringLiteral("Disconnected ") + description + QStringLiteral(" from ") +
+               QString::number(connectionId));
+
+    QTcpSocket* socket = c->socket;
+    socket->disconnect(this);
+    socket->deleteLater();
+    m_connections.erase(connectionId);
+
+    const qsizetype index = iConnectionIds.indexOf(connectionId);
+    if (index >= 0) {
+        if (index != iConnectionIds.size() - 1)
+            iConnectionIds[index] = iConnectionIds.last();
+        iConnectionIds.removeLast();
+    }
+    m_statusDirty = false;
+    emit statusChanged();
+}
+
+} // namespace nubilo

@@ -1,0 +1,131 @@
+#include "frmMain.h"
+
+#include "Nubilo.h"
+#include "RelayRecord.h"
+#include "RelayServer.h"
+#include "shell/TextRules.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScreen>
+
+namespace nubilo {
+
+namespace {
+struct ValueCell {
+    const char* caption;
+    const char* name;      // field "txt" + name, label "lbl" + name
+    const char* toolTip;
+};
+
+// Five rows of three, left to right.
+constexpr ValueCell kCells[5][3] = {
+    {{"ABP:", "ABP", "Absolute Barometric Pressure"}, {"AA:", "AA", "Adjusted Altitude"}, {"WD:", "WD", "Wind Direction"}},
+    {{"TEMP:", "TEMP", "Temperature"}, {"DA:", "DA", "Density Altitude"}, {"WS:", "WS", "Wind Speed"}},
+    {{"RH:", "RH", "Relative Humidity"}, {"VP:", "VP", "Vapor Pressure"}, {"WG:", "WG", "Wind Gust"}},
+    {{"AH:", "AH", "Absolute Humidity"}, {"PA:", "PA", "Pressure Altitude"}, {"AL:", "AL", "Ambient Light"}},
+    {{"GR:", "GR", "Grains per lb"}, {"ADR:", "ADR", "Air Density Ratio"}, {"DP:", "DP", "Dew Point"}},
+};
+constexpr int kLabelLeft[3] = {120, 3240, 6360};
+constexpr int kFieldLeft[3] = {1560, 4680, 7800};
+constexpr int kFieldTop[5] = {30, 750, 1470, 2190, 2910};
+
+QRect twipsRect(int left, int top, int width, int height)
+{
+    return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
+}
+} // namespace
+
+frmMain::frmMain(RelayServer& server, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      m_server(server)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(kServerCaption);
+    setFixedSize(twipsToPixels(9456), twipsToPixels(5028));
+
+    const QFont valueFont(QStringLiteral("Tahoma"), 24);
+    for (int row = 0; row < 5; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            const ValueCell& cell = kCells[row][column];
+            auto* label = new QLabel(QString::fromLatin1(cell.caption), this);
+            label->setObjectName(QStringLiteral("lbl") + QLatin1String(cell.name));
+            label->setFont(valueFont);
+            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            label->setToolTip(QString::fromLatin1(cell.toolTip));
+            label->setGeometry(twipsRect(kLabelLeft[column], kFieldTop[row] + 30, 1335, 615));
+
+            auto* field = new QLineEdit(this);
+            field->setObjectName(QStringLiteral("txt") + QLatin1String(cell.name));
+            field->setFont(valueFont);
+            field->setAlignment(Qt::AlignCenter);
+            field->setGeometry(twipsRect(kFieldLeft[column], kFieldTop[row], 1575, 675));
+        }
+    }
+
+    m_txtStatus = new QPlainTextEdit(this);
+    m_txtStatus->setObjectName(QStringLiteral("txtStatus"));
+    m_txtStatus->setReadOnly(true);
+    m_txtStatus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_txtStatus->setGeometry(twipsRect(60, 3660, 9375, 1272));
+
+    connect(&m_server, &RelayServer::readingShown, this, &frmMain::showReading);
+    connect(&m_server, &RelayServer::statusChanged, this, &frmMain::showStatus);
+    showStatus();
+    if (m_server.hasShownReading())
+        showReading();
+}
+
+void frmMain::showAtStart()
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(0, 0), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    setWindowState(Qt::WindowMinimized);
+    show();
+}
+
+QLineEdit* frmMain::valueField(const QString& name) const
+{
+    return findChild<QLineEdit*>(name, Qt::FindDirectChildrenOnly);
+}
+
+void frmMain::showReading()
+{
+    for (const RelayFieldText& field : relayFieldTexts(m_server.shownReading()))
+        if (QLineEdit* edit = valueField(QLatin1String(field.field)))
+            edit->setText(field.text);
+}
+
+void frmMain::showStatus()
+{
+    QString text = m_server.statusText();
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    m_txtStatus->setPlainText(text);
+    if (m_server.errorLook() && !m_errorLookShown) {
+        m_errorLookShown = true;
+        QFont bold = m_txtStatus->font();
+        bold.setBold(true);
+        m_txtStatus->setFont(bold);
+        QPalette palette = m_txtStatus->palette();
+        palette.setColor(QPalette::Base, QColor(255, 0, 0));
+        m_txtStatus->setPalette(palette);
+    }
+}
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    m_server.stopListening();
+    QCoreApplication::processEvents();
+    event->accept();
+}
+
+} // namespace nubilo

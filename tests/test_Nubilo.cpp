@@ -1,0 +1,484 @@
+// Nubilo's relay, record display, connection list and log, with real sockets on 127.0.0.1.
+#include "platform/MessageBox.h"
+#include "platform/Registry.h"
+#include "server/Nubilo.h"
+#include "server/RelayRecord.h"
+#include "server/RelayServer.h"
+#include "server/frmMain.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <vector>
+
+using namespace nubilo;
+
+namespace {
+
+// A record as Cirrodyn's client sends it: the record with its CR, then the line end CR LF.
+QByteArray record(const QByteArray& values)
+{
+    return " 12/10/2026 10:15:30 " + values + "\r\r\n";
+}
+const QByteArray kFull = record("29.92 75.3 45.0 1234 5.8 78 0.4355 52 0.9876 2345 456 270 5 8 1023");
+const QByteArray kOther = record("30.01 61.5 38.5 800 4.1 55 0.3012 41 1.0125 1500 300 90 12 18 640");
+
+struct Client {
+    QTcpSocket socket;
+    QByteArray received;
+    explicit Client(quint16 port)
+    {
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { received += socket.readAll(); });
+        socket.connectToHost(QHostAddress::LocalHost, port);
+    }
+    void send(const QByteArray& bytes)
+    {
+        socket.write(bytes);
+        socket.flush();
+    }
+};
+
+class RelayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString failure;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0, &failure)) << failure.toStdString();
+    }
+
+    // Connects one client more and waits until the server has it in its list.
+    Client& connectClient()
+    {
+        const auto before = server.connectionIds().size();
+        clients.push_back(std::make_unique<Client>(server.serverPort()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.connectionIds().size() == before + 1; }, 5000));
+        return *clients.back();
+    }
+
+    // Waits until every client in `to` holds `bytes` (and no more).
+    bool arrives(std::initializer_list<Client*> to, const QByteArray& bytes)
+    {
+        (void)QTest::qWaitFor([&] {
+            for (Client* c : to)
+                if (c->received.size() < bytes.size())
+                    return false;
+            return true;
+        }, 5000);
+        for (Client* c : to)
+            if (c->received != bytes)
+                return false;
+        return true;
+    }
+
+    RelayServer server;
+    std::vector<std::unique_ptr<Client>> clients;
+};
+
+WeatherData parsed(const QByteArray& bytes)
+{
+    WeatherData reading;
+    ParseRelayRecord(reading, bytes);
+    return reading;
+}
+
+QString fieldText(const frmMain& window, const char* name)
+{
+    return window.valueField(QLatin1String(name))->text();
+}
+
+} // namespace
+
+TEST(RelayRecord, FieldTextsOfAFullRecordWithItsLineEnd)
+{
+    WeatherData reading;
+    ASSERT_TRUE(ParseRelayRecord(reading, kFull));
+    const std::vector<std::pair<QString, QString>> expected = {
+        {"txtABP", "29.92"}, {"txtTEMP", "75.3"}, {"txtRH", "45"},    {"txtAH", "5.8"},
+        {"txtGR", "78"},     {"txtAA", "1234"},   {"txtDA", "2345"},  {"txtVP", "0.4355"},
+        {"txtPA", "456"},    {"txtADR", "0.9876"}, {"txtWD", "270"},  {"txtWS", "5"},
+        {"txtWG", "8"},      {"txtAL", "1023"},   {"txtDP", "52"}};
+    const auto texts = relayFieldTexts(reading);
+    ASSERT_EQ(texts.size(), expected.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(QString::fromLatin1(texts[i].field), expected[i].first);
+        EXPECT_EQ(texts[i].text, expected[i].second) << texts[i].field;
+    }
+}
+
+TEST(RelayRecord, ValueTooLargeStopsTheParseAndKeepsWhatCameBefore)
+{
+    WeatherData reading;
+    reading.AA = 7;
+    reading.GR = 9;
+    EXPECT_FALSE(ParseRelayRecord(reading, record("29.92 75.3 45.0 9999999999 5.8 78")));
+    EXPECT_FLOAT_EQ(reading.ABP, 29.92f);
+    EXPECT_FLOAT_EQ(reading.RH, 45.0f);
+    EXPECT_EQ(reading.AA, 7);
+    EXPECT_EQ(reading.GR, 9);
+}
+
+TEST(NubiloStart, PortTextToPortNumber)
+{
+    const struct { const char* text; int port; } cases[] = {
+        {"5555", 5555}, {" 6000 ", 6000}, {"6000.5", 6000}, {"6001.5", 6002}, {"1", 1},
+        {"65535", 65535}, {"0", -1}, {"65536", -1}, {"-80", -1}, {"None", -1}, {"abc", -1}, {"", -1}};
+    for (const auto& c : cases) {
+        const auto port = serverPortNumber(QString::fromLatin1(c.text));
+        EXPECT_EQ(port ? int(*port) : -1, c.port) << c.text;
+    }
+}
+
+TEST(NubiloStart, MissingEmptyOrNonePortIsTheDefault)
+{
+    DeleteRegistryValue(kSerialPortKey, kServerPortValue);
+    EXPECT_EQ(LoadServerPort(), "5555");
+    for (const char* text : {"None", "", "  ", "none"}) {
+        SetRegistryValue(kSerialPortKey, kServerPortValue, QString::fromLatin1(text));
+        EXPECT_EQ(LoadServerPort(), "5555") << '"' << text << '"';
+    }
+    SetRegistryValue(kSerialPortKey, kServerPortValue, "6123");
+    EXPECT_EQ(LoadServerPort(), "6123");
+}
+
+TEST(NubiloStart, PortThatCannotBeListenedOnIsSaidInAMessage)
+{
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, 0));
+    const QString busy = QString::number(holder.serverPort());
+
+    for (const QString& text : {busy, QStringLiteral("abc")}) {
+        SetRegistryValue(kSerialPortKey, kServerPortValue, text);
+        MsgBoxRecorder boxes;
+        RelayServer server;
+        EXPECT_FALSE(startNubilo(server, QHostAddress::LocalHost)) << text.toStdString();
+        EXPECT_FALSE(server.isListening());
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].title, "Borvenn Weather Server");
+        EXPECT_EQ(boxes.calls()[0].icon(), vbCritical);
+        EXPECT_TRUE(boxes.calls()[0].prompt.contains(text)) << boxes.calls()[0].prompt.toStdString();
+        EXPECT_TRUE(boxes.calls()[0].prompt.startsWith("Nubilo cannot listen"));
+    }
+
+    // A free port starts without a box.
+    holder.close();
+    SetRegistryValue(kSerialPortKey, kServerPortValue, busy);
+    MsgBoxRecorder boxes;
+    RelayServer server;
+    EXPECT_TRUE(startNubilo(server, QHostAddress::LocalHost));
+    EXPECT_TRUE(boxes.calls().empty());
+}
+
+TEST_F(RelayTest, TwoFeedersAndADisplayEachRecordReachesTheOthersOnly)
+{
+    Client& a = connectClient();
+    Client& b = connectClient();
+    Client& c = connectClient();
+
+    a.send(kFull);
+    EXPECT_TRUE(arrives({&b, &c}, kFull));
+    b.send(kOther);
+    EXPECT_TRUE(arrives({&a}, kOther));
+    EXPECT_TRUE(arrives({&c}, kFull + kOther));
+    QTest::qWait(100);
+    EXPECT_EQ(a.received, kOther);   // never its own record back
+    EXPECT_EQ(b.received, kFull);
+    EXPECT_EQ(server.shownReading(), parsed(kOther));
+}
+
+TEST_F(RelayTest, RecordInThreePiecesArrivesWholeAndParsesOnce)
+{
+    Client& feeder = connectClient();
+    Client& display = connectClient();
+    const qint16 feederId = server.connectionIds().at(0);
+
+    const QList<QByteArray> pieces = {kFull.left(20), kFull.mid(20, 40), kFull.mid(60)};
+    for (int i = 0; i < 2; ++i) {
+        feeder.send(pieces[i]);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.pendingBytes(feederId) >= pieces[i].size(); }, 5000));
+    }
+    QTest::qWait(50);
+    EXPECT_TRUE(display.received.isEmpty());   // nothing goes out before the record is whole
+    EXPECT_FALSE(server.hasShownReading());
+
+    feeder.send(pieces[2]);
+    EXPECT_TRUE(arrives({&display}, kFull));
+    EXPECT_EQ(server.shownReading(), parsed(kFull));
+    EXPECT_EQ(server.statusText().count("Receiving weather data"), 1);
+}
+
+TEST_F(RelayTest, TwoRecordsInOneWriteBothArriveAndTheLastIsShown)
+{
+    Client& feeder = connectClient();
+    Client& display = connectClient();
+    frmMain window(server);
+
+    feeder.send(kFull + kOther);
+    EXPECT_TRUE(arrives({&display}, kFull + kOther));
+    EXPECT_EQ(server.statusText().count("Receiving weather data"), 2);
+    EXPECT_EQ(fieldText(window, "txtABP"), "30.01");
+    EXPECT_EQ(fieldText(window, "txtAL"), "640");   // not lost in a run-on last token
+}
+
+TEST_F(RelayTest, LineEndsOtherThanCrCrLfFrameToo)
+{
+    Client& feeder = connectClient();
+    Client& display = connectClient();
+    // A bare CR ends its record once the next one begins; LF and CR LF end it at once.
+    const QByteArray crOnly = " 1/1/2026 1:00 29.1 60 40 100 1 2 0.3 4 1 5 6 7 8 9 10\r";
+    const QByteArray lfOnly = " 1/1/2026 1:00 29.2 60 40 100 1 2 0.3 4 1 5 6 7 8 9 11\n";
+    const QByteArray crLf = " 1/1/2026 1:00 29.3 60 40 100 1 2 0.3 4 1 5 6 7 8 9 12\r\n";
+    feeder.send(crOnly + lfOnly + crLf);
+    EXPECT_TRUE(arrives({&display}, crOnly + lfOnly + crLf));
+    EXPECT_EQ(server.statusText().count("Receiving weather data"), 3);
+    EXPECT_EQ(server.shownReading().AL, 12);
+}
+
+TEST_F(RelayTest, OneClientAloneIsShownAndForwardedToNobody)
+{
+    Client& alone = connectClient();
+    alone.send(kFull);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.hasShownReading(); }, 5000));
+    QTest::qWait(50);
+    EXPECT_TRUE(alone.received.isEmpty());
+}
+
+TEST_F(RelayTest, ValueFieldsShowTheLastRecordThatParsed)
+{
+    Client& feeder = connectClient();
+    Client& display = connectClient();
+    frmMain window(server);
+    for (const char* name : {"txtABP", "txtAL", "txtDP"})
+        EXPECT_TRUE(fieldText(window, name).isEmpty());
+
+    // First record: a token that is no number shows 0 there.
+    const QByteArray first = record("29.92 -- 45.0 1234 5.8 78 0.4355 52 0.9876 2345 456 270 5 8 1023");
+    feeder.send(first);
+    ASSERT_TRUE(arrives({&display}, first));
+    EXPECT_EQ(fieldText(window, "txtTEMP"), "0");
+    EXPECT_EQ(fieldText(window, "txtABP"), "29.92");
+
+    // Too large for AA: not shown, not forwarded; the values before it are taken in the reading.
+    const QByteArray tooLarge = record("31.5 80.5 50.5 9999999999 6.1 90 0.5 60 0.9 3000 500 180 7 9 999");
+    feeder.send(tooLarge);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.reading().RH == 50.5f; }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(display.received, first);
+    EXPECT_EQ(fieldText(window, "txtABP"), "29.92");
+    EXPECT_EQ(fieldText(window, "txtAA"), "1234");
+
+    // A plain word parses: every field keeps its value, and it is forwarded.
+    feeder.send("hello\r\r\n");
+    ASSERT_TRUE(arrives({&display}, first + "hello\r\r\n"));
+    EXPECT_EQ(fieldText(window, "txtABP"), "31.5");   // shown now, with the next record that parsed
+    EXPECT_EQ(fieldText(window, "txtRH"), "50.5");
+    EXPECT_EQ(fieldText(window, "txtAA"), "1234");
+    EXPECT_EQ(fieldText(window, "txtAL"), "1023");
+}
+
+TEST_F(RelayTest, ConnectionClosedInTheMiddleOfTheList)
+{
+    Client& a = connectClient();
+    connectClient();
+    Client& c = connectClient();
+    Client& d = connectClient();
+    ASSERT_EQ(server.connectionIds(), (QList<qint16>{1, 2, 3, 4}));
+
+    clients[1]->socket.disconnectFromHost();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionIds().size() == 3; }, 5000));
+    EXPECT_EQ(server.connectionIds(), (QList<qint16>{1, 4, 3}));   // the last one took its place
+    EXPECT_TRUE(server.statusText().startsWith("Disconnected "));
+    EXPECT_TRUE(server.statusText().section("\r\n", 0, 0).endsWith(" from 2"));
+
+    a.send(kFull);
+    EXPECT_TRUE(arrives({&c, &d}, kFull));
+}
+
+TEST_F(RelayTest, OnlyConnectionClosingEmptiesTheListAndTheNextGetsIndexZero)
+{
+    connectClient();
+    clients[0]->socket.disconnectFromHost();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.iConnectionUpper() == -1; }, 5000));
+    Client& next = connectClient();
+    EXPECT_EQ(server.iConnectionUpper(), 0);
+    EXPECT_EQ(server.connectionIds().at(0), 1);   // the free id is taken again
+    Client& other = connectClient();
+    next.send(kFull);
+    EXPECT_TRUE(arrives({&other}, kFull));
+}
+
+TEST_F(RelayTest, LogLinesNewestFirstAndTheThousandCharacterRule)
+{
+    frmMain window(server);
+    Client& feeder = connectClient();
+    const QString connected = "Connected with 127.0.0.1\r\n";
+    EXPECT_EQ(server.statusText(), connected);
+    EXPECT_EQ(window.txtStatus()->toPlainText(), "Connected with 127.0.0.1\n");
+
+    // Connection lines never empty the log, however long it grows.
+    while (server.statusText().size() <= 1100)
+        connectClient();
+
+    const QRegularExpression receiving(
+        R"(^Receiving weather data from 127\.0\.0\.1 \[[^\]\r\n]+\]\r\n)");
+    QString before = server.statusText();
+    feeder.send(kFull);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.statusText() != before; }, 5000));
+    EXPECT_TRUE(server.statusText().isEmpty());   // the line just written went too
+    EXPECT_TRUE(window.txtStatus()->toPlainText().isEmpty());
+
+    bool emptiedAgain = false;
+    for (int i = 0; i < 40 && !emptiedAgain; ++i) {
+        before = server.statusText();
+        feeder.send(kFull);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.statusText() != before; }, 5000));
+        const QString now = server.statusText();
+        if (now.isEmpty()) {
+            emptiedAgain = true;
+            EXPECT_GT(before.size() + 42, 1000);
+        } else {
+            EXPECT_LE(now.size(), 1000);
+            EXPECT_TRUE(now.endsWith(before));
+            EXPECT_TRUE(receiving.match(now).hasMatch()) << now.left(80).toStdString();
+        }
+    }
+    EXPECT_TRUE(emptiedAgain);
+}
+
+TEST_F(RelayTest, OverlongRecordIsDroppedUpToItsLineEnd)
+{
+    Client& feeder = connectClient();
+    Client& display = connectClient();
+    const qint16 feederId = server.connectionIds().at(0);
+
+    // 3000 bytes on one line whose tail would read as a record of its own.
+    QByteArray overlong(2000, 'x');
+    overlong += " 12/10/2026 10:15:30 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15\r\r\n";
+    feeder.send(overlong);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.pendingBytes(feederId) == 0; }, 5000));
+    feeder.send(kFull);
+    EXPECT_TRUE(arrives({&display}, kFull));
+    EXPECT_EQ(server.shownReading(), parsed(kFull));
+    EXPECT_EQ(server.statusText().count("Receiving weather data"), 1);
+}
+
+TEST_F(RelayTest, GarbageFloodAndAClientThatNeverReadsLeaveTheOthersServed)
+{
+    Client& garbage = connectClient();
+    Client& feeder = connectClient();
+    Client& display = connectClient();
+    const qint16 garbageId = server.connectionIds().at(0);
+
+    // A client that never reads, with a small receive window so its backlog shows soon.
+    const int stuck = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(stuck, 0);
+    const int small = 4096;
+    ::setsockopt(stuck, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(server.serverPort());
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(stuck, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionIds().size() == 4; }, 5000));
+    const qint16 stuckId = server.connectionIds().at(3);
+
+    const QString dropLine =
+        QStringLiteral("Disconnected (client not reading: more than 1 MiB unsent) from %1").arg(stuckId);
+    bool dropLogged = false;   // later records may empty the log again: watch it as it changes
+    QObject::connect(&server, &RelayServer::statusChanged, &server,
+                     [&] { dropLogged = dropLogged || server.statusText().startsWith(dropLine); });
+
+    // 50 MB of garbage without a line end, a record from the feeder after every 5 MB.
+    const QByteArray block(1024 * 1024, 'G');
+    QByteArray expected;
+    qint64 maxPending = 0, maxUnsent = 0;
+    for (int mb = 1; mb <= 50; ++mb) {
+        garbage.socket.write(block);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            maxPending = std::max(maxPending, server.pendingBytes(garbageId));
+            maxUnsent = std::max(maxUnsent, server.unsentBytes(stuckId));
+            return garbage.socket.bytesToWrite() < 256 * 1024;
+        }, 10000));
+        if (mb % 5 == 0) {
+            const QByteArray bulk = kFull.repeated(4000);   // about 360 KB of records
+            feeder.send(bulk);
+            expected += bulk;
+            ASSERT_TRUE(arrives({&display}, expected)) << "after " << mb << " MB";
+        }
+    }
+    // What the server held for the garbage sender stayed within a record and one read.
+    EXPECT_LE(maxPending, RelayServer::kMaxRecord + 64 * 1024);
+    // The one that never reads was let go once its backlog passed 1 MiB, and was logged.
+    EXPECT_FALSE(server.connectionIds().contains(stuckId));
+    EXPECT_LE(maxUnsent, RelayServer::kMaxUnsent + 64 * 1024);
+    EXPECT_TRUE(dropLogged);
+    EXPECT_EQ(server.shownReading(), parsed(kFull));
+    ::close(stuck);
+}
+
+TEST_F(RelayTest, ServerErrorIsLoggedInBoldRedAndListeningGoesOn)
+{
+    frmMain window(server);
+    Client& a = connectClient();
+    const QString before = server.statusText();
+
+    server.onServerError(7, "Send failed");
+    EXPECT_EQ(server.statusText(), "Error 7Send failed\r\n" + before);
+    EXPECT_TRUE(window.txtStatus()->font().bold());
+    EXPECT_EQ(window.txtStatus()->palette().color(QPalette::Base), QColor(255, 0, 0));
+
+    // Listening and the list go on; the look stays, also when a record empties the log.
+    Client& b = connectClient();
+    while (server.statusText().size() <= 1000)
+        connectClient();
+    a.send(kFull);
+    EXPECT_TRUE(arrives({&b}, kFull));
+    EXPECT_TRUE(server.statusText().isEmpty());
+    EXPECT_TRUE(server.errorLook());
+    EXPECT_TRUE(window.txtStatus()->font().bold());
+    EXPECT_EQ(window.txtStatus()->palette().color(QPalette::Base), QColor(255, 0, 0));
+}
+
+TEST(NubiloWindow, CaptionFieldsLabelsAndLayout)
+{
+    RelayServer server;
+    frmMain window(server);
+    EXPECT_EQ(window.windowTitle(), "Borvenn Weather Server");
+    EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(window.size(), QSize(630, 335));   // 9456 x 5028 twips
+    const struct { const char* label; const char* caption; const char* tip; } cells[] = {
+        {"lblABP", "ABP:", "Absolute Barometric Pressure"}, {"lblAA", "AA:", "Adjusted Altitude"},
+        {"lblWD", "WD:", "Wind Direction"},                 {"lblTEMP", "TEMP:", "Temperature"},
+        {"lblDA", "DA:", "Density Altitude"},               {"lblWS", "WS:", "Wind Speed"},
+        {"lblRH", "RH:", "Relative Humidity"},              {"lblVP", "VP:", "Vapor Pressure"},
+        {"lblWG", "WG:", "Wind Gust"},                      {"lblAH", "AH:", "Absolute Humidity"},
+        {"lblPA", "PA:", "Pressure Altitude"},              {"lblAL", "AL:", "Ambient Light"},
+        {"lblGR", "GR:", "Grains per lb"},                  {"lblADR", "ADR:", "Air Density Ratio"},
+        {"lblDP", "DP:", "Dew Point"}};
+    for (const auto& cell : cells) {
+        const auto* label = window.findChild<QLabel*>(cell.label);
+        ASSERT_NE(label, nullptr) << cell.label;
+        EXPECT_EQ(label->text(), cell.caption);
+        EXPECT_EQ(label->toolTip(), cell.tip);
+        const QString field = QString::fromLatin1(cell.label).replace(0, 3, "txt");
+        const QLineEdit* edit = window.valueField(field);
+        ASSERT_NE(edit, nullptr) << field.toStdString();
+        EXPECT_EQ(label->geometry().top(), edit->geometry().top() + 2);   // 30 twips lower
+        EXPECT_LT(label->geometry().right(), edit->geometry().left());
+    }
+    EXPECT_EQ(window.valueField("txtABP")->geometry().topLeft(), QPoint(104, 2));
+    EXPECT_EQ(window.valueField("txtDP")->geometry().topLeft(), QPoint(520, 194));
+    EXPECT_EQ(window.txtStatus()->geometry(), QRect(4, 244, 625, 85));
+}
