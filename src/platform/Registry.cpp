@@ -1,5 +1,7 @@
 #include "Registry.h"
 
+#include "Clock.h"
+
 #include "shell/TextRules.h" // dayZero() only: it is inline, so no link to the shell library
 
 #include <QDate>
@@ -122,8 +124,12 @@ public:
         if (!q) {
             q = std::make_unique<QSqlQuery>(m_db);
             q->setForwardOnly(true);
-            if (!q->prepare(QString::fromLatin1(sql)))
-                check(q->lastError());
+            if (!q->prepare(QString::fromLatin1(sql))) {
+                // Not kept: a store that was only busy gets the statement prepared next time.
+                m_failed = std::move(q);
+                check(m_failed->lastError());
+                return *m_failed;
+            }
         }
         return *q;
     }
@@ -249,6 +255,7 @@ private:
     {
         for (auto& q : m_queries)
             q.reset();
+        m_failed.reset();
         if (m_db.isOpen())
             m_db.close();
     }
@@ -262,6 +269,7 @@ private:
     dev_t m_dev = 0;
     ino_t m_ino = 0;
     std::unique_ptr<QSqlQuery> m_queries[16];
+    std::unique_ptr<QSqlQuery> m_failed;
 };
 
 std::mutex g_noticeMutex;
@@ -281,7 +289,7 @@ void Store::putAside()
     if (knownFile && (st.st_dev != dev || st.st_ino != ino))
         return;
     const QString aside = m_path + QStringLiteral(".broken-")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+        + clockNow().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     if (!QFile::rename(m_path, aside))
         return;
     for (const char* suffix : {"-wal", "-shm", "-journal"}) {
