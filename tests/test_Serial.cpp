@@ -1,0 +1,386 @@
+#include "support/TestEnv.h"
+#include "platform/Registry.h"
+#include "shell/Globals.h"
+#include "shell/PluvexLink.h"
+#include "shell/Serial.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray kRecord =
+    " 12/10/2026 10:15:30 29.92 75.3 45.0 1234 5.8 78 0.4355 52 0.9876 2345 456 270 5 8 1023\r";
+const QByteArray kRecord2 =
+    " 12/10/2026 10:15:32 29.93 75.4 45.0 1235 5.8 78 0.4355 52 0.9876 2346 456 280 6 9 1023\r";
+
+QList<QByteArray> frame(RecordFramer::Mode mode, const QList<QByteArray>& chunks, bool reset = true)
+{
+    RecordFramer framer(mode);
+    if (reset)
+        framer.reset();
+    QList<QByteArray> records;
+    for (const QByteArray& chunk : chunks) {
+        framer.append(chunk);
+        while (framer.hasRecord())
+            records << framer.takeRecord();
+    }
+    return records;
+}
+
+struct FramingCase {
+    const char* name;
+    QList<QByteArray> chunks;
+    QList<QByteArray> records;
+    bool reset = true;
+};
+
+TEST(SerialFraming, RecordsBeginAtASpaceAndEndAtCarriageReturn)
+{
+    const QByteArray longBody(1022, 'x');   // a space, 1022 characters and CR: 1024 in all
+    const FramingCase cases[] = {
+        {"whole", {kRecord}, {kRecord}},
+        {"in pieces", {kRecord.left(5), kRecord.mid(5, 30), kRecord.mid(35)}, {kRecord}},
+        {"letters and line feed between records are dropped",
+         {"ab" + kRecord + "\ncd" + kRecord2}, {kRecord, kRecord2}},
+        {"a space inside a record does not restart it", {" a  b\r"}, {" a  b\r"}},
+        {"carriage returns outside a record are dropped", {"\r\r" + kRecord + "\r\n"}, {kRecord}},
+        {"one space and CR is a record", {" \r"}, {" \r"}},
+        {"nothing begins before the first reset", {kRecord}, {}, false},
+        {"a record of 1024 characters is kept", {" " + longBody + "\r"}, {" " + longBody + "\r"}},
+        {"one more is dropped, the next record is framed",
+         {" " + longBody + "y", "\r" + kRecord}, {kRecord}},
+    };
+    for (const FramingCase& c : cases)
+        EXPECT_EQ(frame(RecordFramer::Mode::Serial, c.chunks, c.reset), c.records) << c.name;
+}
+
+TEST(SerialFraming, RelayLinesEndAtCarriageReturnOrLineFeed)
+{
+    // Nubilo forwards each record as its sender wrote it: the record with its CR, then CR LF.
+    const QByteArray line = kRecord + "\r\n";
+    const QByteArray line2 = kRecord2 + "\r\n";
+    const QByteArray tooLong = " " + QByteArray(2000, 'z') + "\r\n";
+    const FramingCase cases[] = {
+        {"whole", {line}, {kRecord}},
+        {"split over two chunks", {line.left(40), line.mid(40)}, {kRecord}},
+        {"two in one chunk", {line + line2}, {kRecord, kRecord2}},
+        {"split inside the line end", {kRecord, "\r\n" + line2}, {kRecord, kRecord2}},
+        {"bare line ends are dropped", {"\r\n\n\r", line}, {kRecord}},
+        {"a line feed alone ends a record", {" a b\n"}, {" a b\n"}},
+        {"an overlong line is dropped up to its end", {tooLong.left(700), tooLong.mid(700) + line},
+         {kRecord}},
+    };
+    for (const FramingCase& c : cases)
+        EXPECT_EQ(frame(RecordFramer::Mode::Lines, c.chunks, c.reset), c.records) << c.name;
+}
+
+TEST(SerialFraming, ResetDropsTheRecordBeingAssembledAndTheWaitingRecords)
+{
+    RecordFramer framer(RecordFramer::Mode::Serial);
+    framer.reset();
+    framer.append(kRecord + kRecord2.left(20));
+    ASSERT_TRUE(framer.hasRecord());
+    ASSERT_TRUE(framer.inRecord());
+    framer.reset();
+    EXPECT_FALSE(framer.hasRecord());
+    EXPECT_FALSE(framer.inRecord());
+    EXPECT_TRUE(framer.waiting());
+    framer.append(kRecord2);
+    EXPECT_EQ(framer.takeRecord(), kRecord2);
+}
+
+// 100 MB of garbage without a carriage return, spaces included, in 64 KiB pieces.
+template <typename Feed, typename Check>
+void feedGarbage(Feed feed, Check check)
+{
+    QByteArray chunk(64 * 1024, Qt::Uninitialized);
+    auto* random = QRandomGenerator::global();
+    for (char& c : chunk) {
+        c = char(random->bounded(256));
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    }
+    const qint64 total = 100LL * 1024 * 1024;
+    for (qint64 fed = 0; fed < total; fed += chunk.size()) {
+        feed(chunk);
+        check();
+    }
+}
+
+TEST(SerialBounds, HundredMegabytesOfGarbageKeepTheBuffersBounded)
+{
+    for (auto mode : {RecordFramer::Mode::Serial, RecordFramer::Mode::Lines}) {
+        RecordFramer framer(mode);
+        framer.reset();
+        qsizetype largest = 0;
+        feedGarbage([&](const QByteArray& chunk) { framer.append(chunk); },
+                    [&] {
+                        largest = std::max(largest, framer.partialCapacity());
+                        ASSERT_LE(framer.partialLength(), kMaxRecordLength);
+                        ASSERT_EQ(framer.pendingRecords(), 0);
+                    });
+        EXPECT_LE(largest, 2 * kMaxRecordLength);
+        // Framing goes on normally after the garbage: a line end first closes the garbage.
+        framer.append("\r\n" + kRecord);
+        QByteArray last;
+        while (framer.hasRecord())
+            last = framer.takeRecord();
+        EXPECT_EQ(last, kRecord);
+    }
+}
+
+TEST(SerialBounds, GarbageThroughTheLinkReachesNoParse)
+{
+    PluvexLink link;
+    int parsed = 0;
+    QString last;
+    link.setRecordHandler([&](const QString& record) {
+        ++parsed;
+        last = record;
+    });
+    link.ResetReceiveState();
+    feedGarbage([&](const QByteArray& chunk) { link.receiveSerial(chunk); },
+                [&] { ASSERT_LE(link.serialFramer().partialLength(), kMaxRecordLength); });
+    EXPECT_EQ(parsed, 0);
+    // The CR closes the last stretch of garbage as a record; the station's record follows.
+    link.receiveSerial("\r" + kRecord);
+    EXPECT_EQ(last, QString::fromLatin1(kRecord));
+}
+
+TEST(SerialBounds, RecordsWaitingForALongFanOutAreCapped)
+{
+    RecordFramer framer(RecordFramer::Mode::Serial);
+    framer.reset();
+    for (int i = 0; i < 1000; ++i)
+        framer.append(" " + QByteArray::number(i) + "\r");
+    EXPECT_EQ(framer.pendingRecords(), kMaxPendingRecords);
+    EXPECT_EQ(framer.droppedRecords(), 1000 - kMaxPendingRecords);
+    // The newest are kept.
+    EXPECT_EQ(framer.takeRecord(), " " + QByteArray::number(1000 - kMaxPendingRecords) + "\r");
+}
+
+TEST(SerialLink, AReceiveDuringAFanOutOnlyAppends)
+{
+    PluvexLink link;
+    link.ResetReceiveState();
+    QStringList events;
+    int depth = 0, deepest = 0;
+    link.setRecordHandler([&](const QString& record) {
+        deepest = std::max(deepest, ++depth);
+        events << "begin " + record.mid(12, 8);
+        if (events.size() == 1) {
+            // As if a message box of the fan-out let the port and the relay deliver meanwhile.
+            link.receiveSerial(kRecord2.left(30));
+            link.receiveRelay(kRecord + "\r\n");
+            link.receiveSerial(kRecord2.mid(30));
+            events << "nested receives returned";
+        }
+        events << "end " + record.mid(12, 8);
+        --depth;
+    });
+    link.receiveSerial(kRecord);
+    EXPECT_EQ(deepest, 1);
+    EXPECT_EQ(events, QStringList({"begin 10:15:30", "nested receives returned", "end 10:15:30",
+                                   "begin 10:15:32", "end 10:15:32", "begin 10:15:30",
+                                   "end 10:15:30"}));
+}
+
+TEST(SerialLink, ALineErrorShowsItsTextAndDropsTheHalfRecord)
+{
+    PluvexLink link;
+    link.ResetReceiveState();
+    QStringList records;
+    QString status;
+    link.setRecordHandler([&](const QString& record) { records << record; });
+    link.setStatusSink([&](const QString& text) { status = text; });
+
+    link.receiveSerial(kRecord.left(20));
+    link.commEvent(1002);
+    EXPECT_EQ(status, "Comm Error: ");
+    link.receiveSerial(kRecord2);
+    EXPECT_EQ(records, QStringList({QString::fromLatin1(kRecord2)}));
+
+    link.commEvent(1009);
+    EXPECT_EQ(status, "Comm Error: Parity error");
+}
+
+TEST(SerialLink, ALineErrorDuringAFanOutDropsWhatWaitsButAllowsNoNesting)
+{
+    PluvexLink link;
+    link.ResetReceiveState();
+    QStringList records;
+    int depth = 0, deepest = 0;
+    link.setRecordHandler([&](const QString& record) {
+        deepest = std::max(deepest, ++depth);
+        records << record;
+        if (records.size() == 1) {
+            link.receiveSerial(kRecord2);     // waits for the outer run
+            link.commEvent(1004);             // ...and is dropped by the reset
+            link.receiveSerial(kRecord2);     // arrives after the reset: taken
+        }
+        --depth;
+    });
+    link.receiveSerial(kRecord);
+    EXPECT_EQ(deepest, 1);
+    EXPECT_EQ(records, QStringList({QString::fromLatin1(kRecord), QString::fromLatin1(kRecord2)}));
+}
+
+TEST(SerialSettings, CommSettingsText)
+{
+    const struct { int baud, parity, data, stop; const char* text; } cases[] = {
+        {3, 2, 3, 1, "1200,E,7,2"},
+        {0, 0, 0, 0, "110,N,4,1"},
+        {5, 0, 4, 0, "9600,N,8,1"},
+        {7, 4, 1, 1, "19200,S,5,2"},
+        {8, 5, 5, 2, ",,,"},
+        {-1, 1, 2, 0, ",O,6,1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CommSettings(c.baud, c.parity, c.data, c.stop), c.text) << c.text;
+}
+
+TEST(SerialSettings, LineErrorTexts)
+{
+    const struct { int code; const char* text; } cases[] = {
+        {1001, "Comm Error: Break signal received"},
+        {1002, "Comm Error: "},
+        {1004, "Comm Error: Framing error"},
+        {1006, "Comm Error: Port overrun"},
+        {1008, "Comm Error: Receive buffer overflow"},
+        {1009, "Comm Error: Parity error"},
+        {1010, "Comm Error: Transmit buffer full"},
+        {1011, "Comm Error: Unexpected error retrieving Device Control Block for the port"},
+        {1012, "Comm Error: "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(commErrorText(c.code), c.text) << c.code;
+}
+
+TEST(SerialSettings, LineErrorCountersGiveTheirCodes)
+{
+    const LineErrorCounts before{1, 2, 3, 4, 5};
+    EXPECT_TRUE(lineErrorCodes(before, before).isEmpty());
+    EXPECT_EQ(lineErrorCodes(before, {2, 2, 3, 4, 5}), QList<int>({1001}));
+    EXPECT_EQ(lineErrorCodes(before, {1, 3, 4, 5, 6}), QList<int>({1004, 1006, 1008, 1009}));
+    // A pseudo-terminal keeps no counters: the link then reads none.
+    int master = -1, slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    LineErrorCounts counts;
+    EXPECT_FALSE(readLineErrorCounts(slave, counts));
+    ::close(master);
+    ::close(slave);
+}
+
+TEST(SerialDevices, ComPortsMapToStoredPathsOrListedDevices)
+{
+    const QStringList listed{"/dev/ttyS0", "/dev/ttyUSB0"};
+    SetRegistryValue(kDevicesKey, "2", "  /dev/pts/7 ");
+    EXPECT_EQ(comDevice(1, listed), "/dev/ttyS0");
+    EXPECT_EQ(comDevice(2, listed), "/dev/pts/7");
+    EXPECT_EQ(comDevice(3, listed), "");
+    EXPECT_EQ(comDevice(0, listed), "");
+    EXPECT_EQ(comDevice(25, listed), "");
+    DeleteRegistryValue(kDevicesKey, "2");
+    EXPECT_EQ(comDevice(2, listed), "/dev/ttyUSB0");
+    const QStringList system = systemSerialDevices();
+    EXPECT_TRUE(std::is_sorted(system.begin(), system.end()));
+}
+
+class SerialPortTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+        termios tio{};
+        ::tcgetattr(slave, &tio);
+        ::cfmakeraw(&tio);
+        ::tcsetattr(slave, TCSANOW, &tio);
+        SetRegistryValue(kDevicesKey, "1", QString::fromLatin1(name));
+        iCommPort = 1;
+        iBaudRate = 5;
+        iParity = 0;
+        iDataBits = 4;
+        iStopBits = 0;
+        iFlowControl = 0;
+    }
+    void TearDown() override
+    {
+        DeleteRegistryValue(kDevicesKey, "1");
+        ::close(master);
+        ::close(slave);
+        iCommPort = iBaudRate = iParity = iDataBits = iStopBits = iFlowControl = 0;
+    }
+    int master = -1, slave = -1;
+    char name[256] = {};
+};
+
+TEST_F(SerialPortTest, ApplyOpensTheChosenPortOrLeavesItClosed)
+{
+    PluvexLink link;
+    EXPECT_TRUE(link.ApplySerialSettings());
+    EXPECT_TRUE(link.portOpen());
+    EXPECT_EQ(link.device(), QString::fromLatin1(name));
+    EXPECT_EQ(link.serialPort.baudRate(), 9600);
+
+    for (int choice : {0, kTcpIpPort}) {
+        iCommPort = qint16(choice);
+        EXPECT_TRUE(link.ApplySerialSettings()) << choice;
+        EXPECT_FALSE(link.portOpen()) << choice;
+    }
+    // Settings Linux cannot apply fail, and only where a port is to be opened.
+    iCommPort = 0;
+    iDataBits = 0;
+    EXPECT_TRUE(link.ApplySerialSettings());
+    iCommPort = 1;
+    EXPECT_FALSE(link.ApplySerialSettings());
+    EXPECT_FALSE(link.portOpen());
+    EXPECT_TRUE(link.lastOpenFailure().endsWith("4 data bits are not supported"))
+        << link.lastOpenFailure().toStdString();
+    iDataBits = 4;
+    iParity = 9;   // a stored index outside the list
+    EXPECT_FALSE(link.ApplySerialSettings());
+    EXPECT_FALSE(link.portOpen());
+}
+
+TEST_F(SerialPortTest, AStartThatCannotOpenSaysWhyOnce)
+{
+    SetRegistryValue(kDevicesKey, "1", "/dev/pluvex-not-there");
+    PluvexLink link;
+    QStringList said;
+    link.setStatusSink([&](const QString& text) { said << text; });
+    EXPECT_TRUE(link.StartSerialComm());
+    EXPECT_FALSE(link.portOpen());
+    EXPECT_EQ(said, QStringList({"Serial port Com1 (/dev/pluvex-not-there) could not be opened: "
+                                 "the device is missing"}));
+
+    iCommPort = 7;   // nothing stored, and this machine lists fewer ports
+    said.clear();
+    if (systemSerialDevices().size() < 7) {
+        link.StartSerialComm();
+        EXPECT_EQ(said, QStringList({"Serial port Com7 could not be opened: no serial device is "
+                                     "present for it"}));
+    }
+}
+
+TEST_F(SerialPortTest, NoPermissionAsksToJoinTheDialoutGroup)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may open any device";
+    const QString path = testenv::rootDir() + "/ttyLocked";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    file.setPermissions(QFileDevice::Permissions());
+    SetRegistryValue(kDevicesKey, "1", path);
+    PluvexLink link;
+    EXPECT_FALSE(link.ApplySerialSettings());
+    EXPECT_TRUE(link.lastOpenFailure().contains("join the dialout group"))
+        << link.lastOpenFailure().toStdString();
+}
+
+} // namespace
