@@ -90,6 +90,21 @@ bool readValues(const QList<QByteArrayView>& items, WeatherData& r)
         && readWhole(items[15], r.AL);
 }
 
+// The time item of a line, read without building a string on the heap: this runs for every
+// line of the day.
+std::optional<QTime> timeItem(QByteArrayView item)
+{
+    item = item.trimmed();
+    if (item.size() >= 2 && item.front() == '"' && item.back() == '"')
+        item = item.sliced(1, item.size() - 2);
+    QChar text[32];
+    if (item.size() > qsizetype(std::size(text)))
+        return std::nullopt;
+    for (qsizetype i = 0; i < item.size(); ++i)
+        text[i] = QLatin1Char(item[i]);
+    return parseTime(QString::fromRawData(text, item.size()));
+}
+
 QList<QByteArrayView> splitItems(QByteArrayView line)
 {
     QList<QByteArrayView> items;
@@ -117,24 +132,32 @@ WeatherData FindLoggedWeather(const QTime& runTime, const QDate& runDay)
     const bool wasLogging = bLoggingWeather;
     bLoggingWeather = true;
     if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray content = file.readAll();
-        file.close();
-        const QByteArrayView all(content);
+        // A day's file is read in one piece; mapped where the system allows it.
+        QByteArray copy;
+        QByteArrayView all;
+        if (const uchar* mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr) {
+            all = QByteArrayView(mapped, file.size());
+        } else {
+            copy = file.readAll();
+            all = copy;
+        }
         qsizetype pos = 0;
         while (pos < all.size()) {
-            qsizetype end = pos;
-            while (end < all.size() && all[end] != '\n' && all[end] != '\r')
-                ++end;
+            qsizetype end = all.indexOf('\n', pos);
+            if (end < 0)
+                end = all.size();
+            // A carriage return alone ends a line as well.
+            const qsizetype cr = all.sliced(pos, end - pos).indexOf('\r');
+            if (cr >= 0)
+                end = pos + cr;
             const QByteArrayView line = all.sliced(pos, end - pos);
             pos = end + 1;
             // A line that cannot be read (cut short by a power loss, a header) is skipped, so
             // one broken line does not hide the rest of the day.
-            if (line.isEmpty())
-                continue;
             const qsizetype comma = line.indexOf(',');
             if (comma < 0)
                 continue;
-            const auto time = parseTime(unquoted(line.first(comma)));
+            const auto time = timeItem(line.first(comma));
             if (!time || time->hour() != runTime.hour() || time->minute() != runTime.minute())
                 continue;
             const QList<QByteArrayView> items = splitItems(line);
@@ -144,6 +167,7 @@ WeatherData FindLoggedWeather(const QTime& runTime, const QDate& runDay)
             result = values;
             break;
         }
+        file.close();
     }
     bLoggingWeather = wasLogging;
     return result;

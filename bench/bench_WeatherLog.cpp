@@ -1,0 +1,59 @@
+// The run weather import searches a whole day's log for one minute. A station that sends a
+// record every second fills a day with 86,400 lines; one search should stay under 30 ms.
+#include "shell/Globals.h"
+#include "shell/WeatherLog.h"
+
+#include <QFile>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QDate kFullDay(2026, 12, 10);   // a record every second, every minute present
+const QDate kGapDay(2026, 12, 11);    // as many records, none in the day's last minute
+
+void writeDay(const QDate& day, double secondsApart)
+{
+    QFile file(weatherLogPath(day));
+    if (file.exists())
+        return;
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    WeatherData r;
+    r.ABP = 29.92f; r.Temp = 75.3f; r.RH = 45; r.AA = 1234; r.AH = 5.8f; r.GR = 78;
+    r.VP = 0.4355f; r.DP = 52; r.ADR = 0.9876f; r.DA = 2345; r.PA = 456; r.WD = 270;
+    r.WS = 5; r.WG = 8; r.AL = 1023;
+    QByteArray content;
+    for (int i = 0; i < 86400; ++i) {
+        r.Temp = 60.0f + float(i % 300) / 10.0f;
+        content += weatherLogRecord(r, QTime(0, 0).addSecs(int(i * secondsApart))).toUtf8();
+    }
+    file.write(content);
+}
+
+void BM_FindLoggedWeather_LastMinute(benchmark::State& state)
+{
+    writeDay(kFullDay, 1.0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FindLoggedWeather(QTime(23, 59, 30), kFullDay));
+    state.SetLabel(FindLoggedWeather(QTime(23, 59, 30), kFullDay).ABP != 0 ? "found" : "MISSING");
+}
+BENCHMARK(BM_FindLoggedWeather_LastMinute)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_FindLoggedWeather_Noon(benchmark::State& state)
+{
+    writeDay(kFullDay, 1.0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FindLoggedWeather(QTime(12, 0), kFullDay));
+}
+BENCHMARK(BM_FindLoggedWeather_Noon)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_FindLoggedWeather_NotFound(benchmark::State& state)
+{
+    writeDay(kGapDay, 86340.0 / 86400.0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FindLoggedWeather(QTime(23, 59), kGapDay));
+    state.SetLabel(FindLoggedWeather(QTime(23, 59), kGapDay).ABP == 0 ? "empty" : "UNEXPECTED");
+}
+BENCHMARK(BM_FindLoggedWeather_NotFound)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+} // namespace
