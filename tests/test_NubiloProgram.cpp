@@ -1,0 +1,217 @@
+// The built nubilo program: one instance per user, the port from the settings store, bounded
+// memory under a garbage flood and a client that never reads.
+#include "support/TestEnv.h"
+#include "platform/Registry.h"
+#include "server/Nubilo.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+namespace {
+
+const QByteArray kRecord =
+    " 12/10/2026 10:15:30 29.92 75.3 45.0 1234 5.8 78 0.4355 52 0.9876 2345 456 270 5 8 1023\r\r\n";
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+// A nubilo of this test's user: its settings store and runtime folder.
+std::unique_ptr<QProcess> runNubilo()
+{
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", testenv::configDir());
+    env.insert("XDG_RUNTIME_DIR", testenv::rootDir());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    process->setProcessEnvironment(env);
+    process->start(testenv::buildPath("nubilo"), {});
+    process->waitForStarted(5000);
+    return process;
+}
+
+void stop(QProcess& process)
+{
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+bool connectTo(QTcpSocket& socket, quint16 port)
+{
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    return socket.waitForConnected(2000);
+}
+
+// Waits until the program accepts connections on the port.
+bool listening(QProcess& process, quint16 port)
+{
+    QElapsedTimer since;
+    since.start();
+    while (since.elapsed() < 10000 && process.state() == QProcess::Running) {
+        QTcpSocket probe;
+        if (connectTo(probe, port))
+            return true;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+// Reads from the socket until `size` bytes have come or the time is up.
+QByteArray readUpTo(QTcpSocket& socket, qsizetype size, int ms = 10000)
+{
+    QByteArray got;
+    QElapsedTimer since;
+    since.start();
+    while (got.size() < size && since.elapsed() < ms) {
+        if (socket.bytesAvailable() || socket.waitForReadyRead(100))
+            got += socket.readAll();
+    }
+    return got;
+}
+
+qint64 residentKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+} // namespace
+
+TEST(NubiloProgram, SecondInstanceEndsAtOnceAndTheFirstGoesOnServing)
+{
+    const quint16 port = freePort();
+    ASSERT_NE(port, 0);
+    SetRegistryValue(nubilo::kSerialPortKey, nubilo::kServerPortValue, QString::number(port));
+
+    auto first = runNubilo();
+    ASSERT_TRUE(listening(*first, port));
+
+    QElapsedTimer since;
+    since.start();
+    auto second = runNubilo();
+    ASSERT_TRUE(second->waitForFinished(5000));
+    EXPECT_LT(since.elapsed(), 5000);
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(second->readAllStandardError().isEmpty());
+
+    ASSERT_EQ(first->state(), QProcess::Running);
+    QTcpSocket feeder, display;
+    ASSERT_TRUE(connectTo(feeder, port));
+    ASSERT_TRUE(connectTo(display, port));
+    QTest::qWait(200);   // both in the server's list before the record comes
+    feeder.write(kRecord);
+    ASSERT_TRUE(feeder.waitForBytesWritten(2000));
+    EXPECT_EQ(readUpTo(display, kRecord.size()), kRecord);
+
+    stop(*first);
+    // With the first one gone, a new one starts and listens again.
+    auto third = runNubilo();
+    EXPECT_TRUE(listening(*third, port));
+    stop(*third);
+}
+
+TEST(NubiloProgram, PortInUseEndsWithAMessage)
+{
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::Any, 0));
+    SetRegistryValue(nubilo::kSerialPortKey, nubilo::kServerPortValue, QString::number(holder.serverPort()));
+
+    auto process = runNubilo();
+    QByteArray said;
+    QElapsedTimer since;
+    since.start();
+    while (!said.contains('\n') && since.elapsed() < 10000 && process->state() == QProcess::Running) {
+        process->waitForReadyRead(100);
+        said += process->readAllStandardError();
+    }
+    EXPECT_TRUE(said.startsWith(
+        QStringLiteral("Nubilo cannot listen on TCP port %1").arg(holder.serverPort()).toUtf8()))
+        << said.constData();
+    // The message box waits for a person; nobody answers it here.
+    stop(*process);
+}
+
+TEST(NubiloProgram, GarbageAndAClientThatNeverReadsKeepMemoryBounded)
+{
+    const quint16 port = freePort();
+    ASSERT_NE(port, 0);
+    SetRegistryValue(nubilo::kSerialPortKey, nubilo::kServerPortValue, QString::number(port));
+    auto nubilo = runNubilo();
+    ASSERT_TRUE(listening(*nubilo, port));
+
+    QTcpSocket garbage, feeder, display;
+    ASSERT_TRUE(connectTo(garbage, port));
+    ASSERT_TRUE(connectTo(feeder, port));
+    ASSERT_TRUE(connectTo(display, port));
+    const int stuck = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(stuck, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(stuck, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    QTest::qWait(300);
+    const qint64 startKiB = residentKiB(nubilo->processId());
+    ASSERT_GT(startKiB, 0);
+
+    // 50 MB of garbage without a line end.
+    const QByteArray block(1024 * 1024, 'G');
+    for (int mb = 0; mb < 50; ++mb) {
+        garbage.write(block);
+        ASSERT_TRUE(garbage.waitForBytesWritten(10000));
+    }
+    // 20 MB of records, which the one that never reads cannot take.
+    const QByteArray bulk = kRecord.repeated(10000);
+    qint64 sent = 0;
+    for (int round = 0; round < 24; ++round) {
+        feeder.write(bulk);
+        sent += bulk.size();
+        ASSERT_TRUE(feeder.waitForBytesWritten(10000));
+        const QByteArray got = readUpTo(display, bulk.size());
+        ASSERT_EQ(got.size(), bulk.size()) << "round " << round;
+    }
+    const qint64 endKiB = residentKiB(nubilo->processId());
+    EXPECT_LT(endKiB - startKiB, 8 * 1024) << "from " << startKiB << " KiB to " << endKiB << " KiB";
+    std::printf("nubilo resident memory: %lld KiB before, %lld KiB after 50 MB garbage and %lld MB "
+                "relayed\n", static_cast<long long>(startKiB), static_cast<long long>(endKiB),
+                static_cast<long long>(sent >> 20));
+
+    // The one that never read has been let go: what it holds ends in a close or a reset.
+    timeval wait{2, 0};
+    ::setsockopt(stuck, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    static char buffer[65536];
+    ssize_t n = 0;
+    int error = 0;
+    do {
+        n = ::recv(stuck, buffer, sizeof buffer, 0);
+        error = errno;
+    } while (n > 0);
+    EXPECT_TRUE(n == 0 || error == ECONNRESET) << "recv " << n << " errno " << error;
+    ::close(stuck);
+    stop(*nubilo);
+}
