@@ -1,0 +1,387 @@
+// The station link end to end: a pseudo-terminal (or the simulator) as Com1, the main window
+// loaded as at start, and a relay server on 127.0.0.1.
+#include "support/TestEnv.h"
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+#include "platform/Registry.h"
+#include "shell/Globals.h"
+#include "shell/LiveFanOut.h"
+#include "shell/Properties.h"
+#include "shell/Serial.h"
+#include "shell/WeatherLog.h"
+#include "shell/frmMain.h"
+#include "shell/frmProperties.h"
+#include "shell/frmWeather.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <memory>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray kRecord =
+    " 12/10/2026 10:15:30 29.92 75.3 45.0 1234 5.8 78 0.4355 52 0.9876 2345 456 270 5 8 1023\r";
+const QString kStatus = "ABP=29.92 Temp=75.3 RH=45 AA=1234 AH=5.8 GR=78 VP=0.4355 DP=52 "
+                        "ADR=0.9876 DA=2345 PA=456 WD=270 WS=5 WG=8 AL=1023";
+const QByteArray kLogLine =
+    "\"10:15:30am\",29.92,75.3,45,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n";
+
+const QByteArray kRecord2 =
+    " 12/10/2026 10:15:32 30.01 -3.5 99.5 -120 0.4 12 0.0312 -10 1.0451 -1500 -80 0 0 3 12\r";
+const QString kStatus2 = "ABP=30.01 Temp=-3.5 RH=99.5 AA=-120 AH=0.4 GR=12 VP=0.0312 DP=-10 "
+                         "ADR=1.0451 DA=-1500 PA=-80 WD=0 WS=0 WG=3 AL=12";
+
+const QDateTime kNow(QDate(2026, 12, 10), QTime(10, 15, 30));
+
+bool waitFor(const std::function<bool()>& condition, int ms = 5000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+QList<QByteArray> logLines()
+{
+    QFile file(weatherLogPath(kNow.date()));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> lines;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (!line.isEmpty())
+            lines << line + "\n";
+    return lines;
+}
+
+void storeLink(int commPort)
+{
+    const QString key = kSerialPortKey;
+    SetRegistryValue(key, "0", QString::number(commPort));
+    SetRegistryValue(key, "1", "5");   // 9600
+    SetRegistryValue(key, "2", "0");   // no parity
+    SetRegistryValue(key, "3", "4");   // 8 data bits
+    SetRegistryValue(key, "4", "0");
+    SetRegistryValue(key, "5", "0");
+    SetRegistryValue(key, "6", "None");
+    SetRegistryValue(key, "7", "None");
+}
+
+class StationLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+        termios tio{};
+        ::tcgetattr(slave, &tio);
+        ::cfmakeraw(&tio);
+        ::tcsetattr(slave, TCSANOW, &tio);
+        SetRegistryValue(kDevicesKey, "1", QString::fromLatin1(name));
+        storeLink(1);
+        QFile::remove(weatherLogPath(kNow.date()));
+        setClockNow(kNow);
+        boxes = std::make_unique<MsgBoxRecorder>(vbOK);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        boxes.reset();
+        setClockNow(QDateTime());
+        ::close(master);
+        ::close(slave);
+    }
+
+    void loadWindow()
+    {
+        window = std::make_unique<frmMain>();
+        ASSERT_TRUE(window->load());
+        // The tests tick by hand.
+        window->tmrSend.stop();
+        window->tmrMain.stop();
+    }
+
+    void station(const QByteArray& bytes)
+    {
+        setClockNow(kNow);
+        ASSERT_EQ(::write(master, bytes.constData(), size_t(bytes.size())), bytes.size());
+    }
+
+    // What the program wrote to the station, waiting until `expected` has arrived.
+    QByteArray fromProgram(const QByteArray& expected, int ms = 3000)
+    {
+        waitFor([&] {
+            pollfd fd{master, POLLIN, 0};
+            while (::poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN)) {
+                char buffer[1024];
+                const ssize_t n = ::read(master, buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                received.append(buffer, n);
+            }
+            return !expected.isEmpty() && received.contains(expected);
+        }, ms);
+        return received;
+    }
+
+    int master = -1, slave = -1;
+    char name[256] = {};
+    QByteArray received;
+    std::unique_ptr<MsgBoxRecorder> boxes;
+    std::unique_ptr<frmMain> window;
+};
+
+TEST_F(StationLinkTest, EachRecordReachesTheStatusBarThePanelAndTheLog)
+{
+    loadWindow();
+    ASSERT_TRUE(window->link().portOpen());
+    EXPECT_EQ(window->lblStatus->text(), "Waiting for Weather Update...");
+    window->toolClick("miWeather");
+    frmWeather* panel = weatherPanel();
+    ASSERT_NE(panel, nullptr);
+
+    const struct { QByteArray record; QString status; } readings[] = {
+        {kRecord, kStatus}, {kRecord2, kStatus2}, {"xx" + kRecord + "\n", kStatus}};
+    int expectedLines = 0;
+    for (const auto& reading : readings) {
+        station(reading.record);
+        ++expectedLines;
+        ASSERT_TRUE(waitFor([&] { return logLines().size() == expectedLines; }));
+        EXPECT_EQ(window->lblStatus->text(), reading.status);
+        EXPECT_TRUE(window->pluvexOnline());
+        EXPECT_EQ(panel->windowTitle(), reading.status);
+    }
+    const QList<QByteArray> lines = logLines();
+    EXPECT_EQ(lines.first(), kLogLine);
+    EXPECT_EQ(lines.last(), kLogLine);
+
+    const struct { const char* box; const char* text; } values[] = {
+        {"txtABP", "29.92"}, {"txtTEMP", "75.3"}, {"txtRH", "45"},      {"txtAA", "1234"},
+        {"txtAH", "5.8"},    {"txtGR", "78"},     {"txtVP", "0.4355"},  {"txtDP", "52"},
+        {"txtADR", "0.9876"}, {"txtDA", "2345"},  {"txtPA", "456"},     {"txtWD", "270"},
+        {"txtWS", "5"},      {"txtWG", "8"},      {"txtAL", "1023"}};
+    for (const auto& v : values)
+        EXPECT_EQ(panel->box(v.box)->text(), v.text) << v.box;
+}
+
+TEST_F(StationLinkTest, TheTwentySecondTickTurnsTheIndicatorOffAndPolls)
+{
+    loadWindow();
+    EXPECT_FALSE(window->pluvexOnline());
+    station(kRecord);
+    ASSERT_TRUE(waitFor([&] { return window->pluvexOnline(); }));
+    window->tmrMainTick();
+    EXPECT_FALSE(window->pluvexOnline());
+    EXPECT_EQ(fromProgram("l\r"), "l\r");
+    window->tmrMainTick();
+    EXPECT_EQ(fromProgram("l\rl\r"), "l\rl\r");
+    // The status text stays when the station goes silent.
+    EXPECT_EQ(window->lblStatus->text(), kStatus);
+}
+
+TEST_F(StationLinkTest, PagesGoOutOnTheStationLine)
+{
+    loadWindow();
+    station(kRecord);
+    ASSERT_TRUE(waitFor([&] { return window->lblStatus->text() == kStatus; }));
+
+    window->pager().iPagerFrequency = 2;
+    window->tmrSendTick();
+    window->tmrSendTick();
+    EXPECT_EQ(fromProgram({}, 200), "");
+    window->tmrSendTick();   // the (iPagerFrequency + 1)-th tick
+    const QByteArray page = "f10:15am " + kStatus.toLatin1() + "\r";
+    EXPECT_EQ(fromProgram(page), page);
+    received.clear();
+    for (int i = 0; i < 3; ++i)
+        window->tmrSendTick();
+    EXPECT_EQ(fromProgram(page), page);
+
+    received.clear();
+    window->toolClick("btnSendPage");
+    window->tmrSendTick();
+    EXPECT_EQ(fromProgram(page), page);
+
+    received.clear();
+    window->txtPageMessage->setText("Lane 2 dial 8.90");
+    window->toolClick("btnSend");
+    EXPECT_EQ(fromProgram("f Lane 2 dial 8.90\r"), "f Lane 2 dial 8.90\r");
+    EXPECT_TRUE(boxes->calls().empty());
+
+    // With the port closed the custom page says so and the automatic page is dropped.
+    window->link().StopSerialComm();
+    window->toolClick("btnSend");
+    ASSERT_EQ(boxes->calls().size(), 1u);
+    EXPECT_EQ(boxes->calls()[0].prompt, "The serial port is not open");
+    EXPECT_EQ(boxes->calls()[0].title, "Custom Message");
+}
+
+TEST_F(StationLinkTest, SerialRecordsReachTheRelayServerAfterTheirFanOut)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    loadWindow();
+
+    frmProperties dialog(window->link());
+    dialog.cboHost->setEditText("127.0.0.1");
+    dialog.cboPort->setEditText(QString::number(server.serverPort()));
+    dialog.apply();
+    EXPECT_TRUE(boxes->calls().empty());
+    ASSERT_TRUE(waitFor([&] { return server.hasPendingConnections(); }));
+    std::unique_ptr<QTcpSocket> nubilo(server.nextPendingConnection());
+    ASSERT_TRUE(waitFor([&] { return window->link().relayConnected(); }));
+
+    // Nothing is on its way to the server while the fan-out runs.
+    QList<qint64> pendingAtFanOutEnd;
+    window->link().setRecordHandler([&](const QString& record) {
+        ParseWeatherRecord(record);
+        pendingAtFanOutEnd << window->link().IPPort.bytesToWrite();
+    });
+
+    QByteArray got;
+    for (const QByteArray& record : {kRecord, kRecord2}) {
+        station(record);
+        ASSERT_TRUE(waitFor([&] {
+            got += nubilo->readAll();
+            return got.endsWith(record + "\r\n");
+        })) << got.toStdString();
+    }
+    EXPECT_EQ(got, kRecord + "\r\n" + kRecord2 + "\r\n");
+    EXPECT_EQ(pendingAtFanOutEnd, QList<qint64>({0, 0}));
+    EXPECT_EQ(logLines().size(), 2);
+}
+
+TEST_F(StationLinkTest, RelayedRecordsTakeTheFanOutOnceAndAreNotSentOn)
+{
+    storeLink(kTcpIpPort);
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    loadWindow();
+    EXPECT_FALSE(window->link().portOpen());
+    EXPECT_FALSE(window->link().relayConnected());   // a TCP/IP link does not connect at start
+
+    frmProperties dialog(window->link());
+    dialog.cboHost->setEditText("127.0.0.1");
+    dialog.cboPort->setEditText(QString::number(server.serverPort()));
+    dialog.ok();
+    ASSERT_TRUE(waitFor([&] { return server.hasPendingConnections(); }));
+    std::unique_ptr<QTcpSocket> nubilo(server.nextPendingConnection());
+    ASSERT_TRUE(waitFor([&] { return window->link().relayConnected(); }));
+
+    QStringList parsed;
+    window->link().setRecordHandler([&](const QString& record) {
+        parsed << record;
+        ParseWeatherRecord(record);
+    });
+    const auto send = [&](const QByteArray& bytes) {
+        nubilo->write(bytes);
+        nubilo->flush();
+    };
+
+    // Whole.
+    send(kRecord + "\r\n");
+    ASSERT_TRUE(waitFor([&] { return logLines().size() == 1; }));
+    EXPECT_EQ(window->lblStatus->text(), kStatus);
+
+    // Split over two chunks: nothing until the line is complete.
+    send(kRecord2.left(37));
+    waitFor([] { return false; }, 150);
+    EXPECT_EQ(logLines().size(), 1);
+    send(kRecord2.mid(37) + "\r\n");
+    ASSERT_TRUE(waitFor([&] { return logLines().size() == 2; }));
+    EXPECT_EQ(window->lblStatus->text(), kStatus2);
+    EXPECT_EQ(udtWeather.AL, 12);
+
+    // Two in one chunk.
+    send(kRecord + "\r\n" + kRecord2 + "\r\n");
+    ASSERT_TRUE(waitFor([&] { return logLines().size() == 4; }));
+    EXPECT_EQ(window->lblStatus->text(), kStatus2);
+
+    EXPECT_EQ(parsed, QStringList({QString::fromLatin1(kRecord), QString::fromLatin1(kRecord2),
+                                   QString::fromLatin1(kRecord), QString::fromLatin1(kRecord2)}));
+    const QList<QByteArray> lines = logLines();
+    EXPECT_EQ(lines[0], kLogLine);
+    EXPECT_EQ(lines[2], kLogLine);
+
+    // Not sent back to the server.
+    waitFor([] { return false; }, 150);
+    EXPECT_EQ(nubilo->bytesAvailable(), 0);
+    EXPECT_TRUE(boxes->calls().empty());
+}
+
+TEST_F(StationLinkTest, TheRelayClientReportsErrorsInItsBox)
+{
+    storeLink(kTcpIpPort);
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = server.serverPort();
+    server.close();   // nobody listens there now
+    loadWindow();
+    sServerHost = "127.0.0.1";
+    ASSERT_TRUE(window->link().connectRelay("127.0.0.1", QString::number(port)));
+    ASSERT_TRUE(waitFor([&] { return !boxes->calls().empty(); }));
+    EXPECT_EQ(boxes->calls()[0].title, "Network Connection");
+    EXPECT_EQ(boxes->calls()[0].icon(), vbCritical);
+    EXPECT_TRUE(boxes->calls()[0].prompt.startsWith("Error 0: ")) << boxes->calls()[0].prompt.toStdString();
+    EXPECT_FALSE(window->link().relayConnected());
+    // A port text that is not a whole number connects nothing.
+    EXPECT_FALSE(window->link().connectRelay("127.0.0.1", "55x5"));
+}
+
+// The simulator as the station, as someone trying Cirrodyn without one would run it.
+TEST(StationSimulator, DrivesCirrodynAndHearsItsPollsAndPages)
+{
+    QProcess sim;
+    sim.start(testenv::buildPath("pluvex-sim"), {"--rate", "20", "--count", "3", "--linger", "30"});
+    ASSERT_TRUE(sim.waitForStarted(5000));
+    ASSERT_TRUE(sim.waitForReadyRead(5000));
+    const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    ASSERT_TRUE(device.startsWith("/dev/pts/")) << device.toStdString();
+
+    SetRegistryValue(kDevicesKey, "1", device);
+    storeLink(1);
+    setClockNow(kNow);
+    QFile::remove(weatherLogPath(kNow.date()));
+    MsgBoxRecorder boxes(vbOK);
+    {
+        frmMain window;
+        ASSERT_TRUE(window.load());
+        window.tmrSend.stop();
+        window.tmrMain.stop();
+        ASSERT_TRUE(waitFor([&] { return logLines().size() == 3; }, 10000));
+        // Record 3 of the simulator's series.
+        EXPECT_EQ(window.lblStatus->text(),
+                  "ABP=29.94 Temp=75.5 RH=45 AA=1236 AH=5.8 GR=78 VP=0.4355 DP=52 ADR=0.9876 "
+                  "DA=2347 PA=456 WD=290 WS=7 WG=10 AL=1023");
+        window.tmrMainTick();
+        window.txtPageMessage->setText("hello");
+        window.toolClick("btnSend");
+        QByteArray heard;
+        EXPECT_TRUE(waitFor([&] {
+            heard += sim.readAllStandardOutput();
+            return heard.contains("received: l\n") && heard.contains("received: f hello\n");
+        })) << heard.toStdString();
+    }
+    sim.kill();
+    sim.waitForFinished(5000);
+    setClockNow(QDateTime());
+}
+
+} // namespace
