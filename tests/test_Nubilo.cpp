@@ -51,7 +51,7 @@ struct Client {
     }
 };
 
-class RelayTest : public ::testing::Test {
+class NubiloRelay : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -101,7 +101,7 @@ QString fieldText(const frmMain& window, const char* name)
 
 } // namespace
 
-TEST(RelayRecord, FieldTextsOfAFullRecordWithItsLineEnd)
+TEST(NubiloRecord, FieldTextsOfAFullRecordWithItsLineEnd)
 {
     WeatherData reading;
     ASSERT_TRUE(ParseRelayRecord(reading, kFull));
@@ -118,7 +118,7 @@ TEST(RelayRecord, FieldTextsOfAFullRecordWithItsLineEnd)
     }
 }
 
-TEST(RelayRecord, ValueTooLargeStopsTheParseAndKeepsWhatCameBefore)
+TEST(NubiloRecord, ValueTooLargeStopsTheParseAndKeepsWhatCameBefore)
 {
     WeatherData reading;
     reading.AA = 7;
@@ -181,7 +181,7 @@ TEST(NubiloStart, PortThatCannotBeListenedOnIsSaidInAMessage)
     EXPECT_TRUE(boxes.calls().empty());
 }
 
-TEST_F(RelayTest, TwoFeedersAndADisplayEachRecordReachesTheOthersOnly)
+TEST_F(NubiloRelay, TwoFeedersAndADisplayEachRecordReachesTheOthersOnly)
 {
     Client& a = connectClient();
     Client& b = connectClient();
@@ -198,7 +198,7 @@ TEST_F(RelayTest, TwoFeedersAndADisplayEachRecordReachesTheOthersOnly)
     EXPECT_EQ(server.shownReading(), parsed(kOther));
 }
 
-TEST_F(RelayTest, RecordInThreePiecesArrivesWholeAndParsesOnce)
+TEST_F(NubiloRelay, RecordInThreePiecesArrivesWholeAndParsesOnce)
 {
     Client& feeder = connectClient();
     Client& display = connectClient();
@@ -219,7 +219,7 @@ TEST_F(RelayTest, RecordInThreePiecesArrivesWholeAndParsesOnce)
     EXPECT_EQ(server.statusText().count("Receiving weather data"), 1);
 }
 
-TEST_F(RelayTest, TwoRecordsInOneWriteBothArriveAndTheLastIsShown)
+TEST_F(NubiloRelay, TwoRecordsInOneWriteBothArriveAndTheLastIsShown)
 {
     Client& feeder = connectClient();
     Client& display = connectClient();
@@ -232,7 +232,7 @@ TEST_F(RelayTest, TwoRecordsInOneWriteBothArriveAndTheLastIsShown)
     EXPECT_EQ(fieldText(window, "txtAL"), "640");   // not lost in a run-on last token
 }
 
-TEST_F(RelayTest, LineEndsOtherThanCrCrLfFrameToo)
+TEST_F(NubiloRelay, LineEndsOtherThanCrCrLfFrameToo)
 {
     Client& feeder = connectClient();
     Client& display = connectClient();
@@ -246,7 +246,7 @@ TEST_F(RelayTest, LineEndsOtherThanCrCrLfFrameToo)
     EXPECT_EQ(server.shownReading().AL, 12);
 }
 
-TEST_F(RelayTest, OneClientAloneIsShownAndForwardedToNobody)
+TEST_F(NubiloRelay, OneClientAloneIsShownAndForwardedToNobody)
 {
     Client& alone = connectClient();
     alone.send(kFull);
@@ -255,7 +255,7 @@ TEST_F(RelayTest, OneClientAloneIsShownAndForwardedToNobody)
     EXPECT_TRUE(alone.received.isEmpty());
 }
 
-TEST_F(RelayTest, ValueFieldsShowTheLastRecordThatParsed)
+TEST_F(NubiloRelay, ValueFieldsShowTheLastRecordThatParsed)
 {
     Client& feeder = connectClient();
     Client& display = connectClient();
@@ -288,7 +288,7 @@ TEST_F(RelayTest, ValueFieldsShowTheLastRecordThatParsed)
     EXPECT_EQ(fieldText(window, "txtAL"), "1023");
 }
 
-TEST_F(RelayTest, ConnectionClosedInTheMiddleOfTheList)
+TEST_F(NubiloRelay, ConnectionClosedInTheMiddleOfTheList)
 {
     Client& a = connectClient();
     connectClient();
@@ -306,7 +306,7 @@ TEST_F(RelayTest, ConnectionClosedInTheMiddleOfTheList)
     EXPECT_TRUE(arrives({&c, &d}, kFull));
 }
 
-TEST_F(RelayTest, OnlyConnectionClosingEmptiesTheListAndTheNextGetsIndexZero)
+TEST_F(NubiloRelay, OnlyConnectionClosingEmptiesTheListAndTheNextGetsIndexZero)
 {
     connectClient();
     clients[0]->socket.disconnectFromHost();
@@ -319,7 +319,7 @@ TEST_F(RelayTest, OnlyConnectionClosingEmptiesTheListAndTheNextGetsIndexZero)
     EXPECT_TRUE(arrives({&other}, kFull));
 }
 
-TEST_F(RelayTest, LogLinesNewestFirstAndTheThousandCharacterRule)
+TEST_F(NubiloRelay, LogLinesNewestFirstAndTheThousandCharacterRule)
 {
     frmMain window(server);
     Client& feeder = connectClient();
@@ -357,7 +357,7 @@ TEST_F(RelayTest, LogLinesNewestFirstAndTheThousandCharacterRule)
     EXPECT_TRUE(emptiedAgain);
 }
 
-TEST_F(RelayTest, OverlongRecordIsDroppedUpToItsLineEnd)
+TEST_F(NubiloRelay, OverlongRecordIsDroppedUpToItsLineEnd)
 {
     Client& feeder = connectClient();
     Client& display = connectClient();
@@ -374,7 +374,7 @@ TEST_F(RelayTest, OverlongRecordIsDroppedUpToItsLineEnd)
     EXPECT_EQ(server.statusText().count("Receiving weather data"), 1);
 }
 
-TEST_F(RelayTest, GarbageFloodAndAClientThatNeverReadsLeaveTheOthersServed)
+TEST_F(NubiloRelay, GarbageFloodAndAClientThatNeverReadsLeaveTheOthersServed)
 {
     Client& garbage = connectClient();
     Client& feeder = connectClient();
@@ -428,7 +428,7 @@ TEST_F(RelayTest, GarbageFloodAndAClientThatNeverReadsLeaveTheOthersServed)
     ::close(stuck);
 }
 
-TEST_F(RelayTest, ServerErrorIsLoggedInBoldRedAndListeningGoesOn)
+TEST_F(NubiloRelay, ServerErrorIsLoggedInBoldRedAndListeningGoesOn)
 {
     frmMain window(server);
     Client& a = connectClient();
