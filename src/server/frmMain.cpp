@@ -50,6 +50,10 @@ frmMain::frmMain(RelayServer& server, QWidget* parent)
     setWindowTitle(kServerCaption);
     setFixedSize(twipsToPixels(9456), twipsToPixels(5028));
 
+    // Tahoma is narrow; where it is missing, a narrow face keeps "TEMP:" and "0.4355" in their boxes.
+    QFont::insertSubstitutions(QStringLiteral("Tahoma"),
+                               {QStringLiteral("Liberation Sans Narrow"), QStringLiteral("DejaVu Sans Condensed"),
+                                QStringLiteral("Liberation Sans")});
     const QFont valueFont(QStringLiteral("Tahoma"), 24);
     for (int row = 0; row < 5; ++row) {
         for (int column = 0; column < 3; ++column) {
@@ -65,6 +69,7 @@ frmMain::frmMain(RelayServer& server, QWidget* parent)
             field->setObjectName(QStringLiteral("txt") + QLatin1String(cell.name));
             field->setFont(valueFont);
             field->setAlignment(Qt::AlignCenter);
+            field->setTextMargins(0, 0, 0, 0);
             field->setGeometry(twipsRect(kFieldLeft[column], kFieldTop[row], 1575, 675));
         }
     }
