@@ -1,0 +1,356 @@
+// Link settings in the settings store and the Port Settings dialog.
+#include "support/TestEnv.h"
+#include "platform/MessageBox.h"
+#include "platform/Registry.h"
+#include "shell/Globals.h"
+#include "shell/PluvexLink.h"
+#include "shell/Properties.h"
+#include "shell/Serial.h"
+#include "shell/frmMain.h"
+#include "shell/frmProperties.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <memory>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray kRecord =
+    " 12/10/2026 10:15:30 29.92 75.3 45.0 1234 5.8 78 0.4355 52 0.9876 2345 456 270 5 8 1023\r";
+
+bool waitFor(const std::function<bool()>& condition, int ms = 5000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+QStringList storedLink()
+{
+    QStringList values;
+    for (int name = 0; name <= 7; ++name)
+        values << GetRegistryValue(kSerialPortKey, QString::number(name));
+    return values;
+}
+
+void clearStoredLink()
+{
+    for (int name = 0; name <= 7; ++name)
+        DeleteRegistryValue(kSerialPortKey, QString::number(name));
+}
+
+void setLink(int comPort, int baud, int parity, int dataBits, int stopBits, int flow,
+             const QString& host, const QString& port)
+{
+    iCommPort = qint16(comPort);
+    iBaudRate = qint16(baud);
+    iParity = qint16(parity);
+    iDataBits = qint16(dataBits);
+    iStopBits = qint16(stopBits);
+    iFlowControl = qint16(flow);
+    sServerHost = host;
+    sServerPort = port;
+}
+
+// As a click in the list does it.
+void choose(QComboBox* box, int index)
+{
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+TEST(LinkSettings, AFirstStartWritesTheDefaults)
+{
+    clearStoredLink();
+    setLink(0, 0, 0, 0, 0, 0, "", "");
+    LoadSerialSettings();
+    EXPECT_EQ(storedLink(), QStringList({"0", "0", "0", "0", "0", "0", "localhost", "5555"}));
+    EXPECT_EQ(sServerHost, "localhost");
+    EXPECT_EQ(sServerPort, "5555");
+}
+
+TEST(LinkSettings, StoredValuesAreReadAndBadOnesKeepTheSetting)
+{
+    clearStoredLink();
+    setLink(3, 2, 0, 0, 0, 0, "", "");
+    SetRegistryValue(kSerialPortKey, "0", "ab");     // letters: iCommPort stays
+    SetRegistryValue(kSerialPortKey, "1", " 7 ");
+    SetRegistryValue(kSerialPortKey, "2", "1.5");    // not a whole number
+    SetRegistryValue(kSerialPortKey, "3", "4");
+    SetRegistryValue(kSerialPortKey, "6", "  nubilo.local  ");
+    SetRegistryValue(kSerialPortKey, "7", "6000");
+    LoadSerialSettings();
+    EXPECT_EQ(iCommPort, 3);
+    EXPECT_EQ(iBaudRate, 7);
+    EXPECT_EQ(iParity, 0);
+    EXPECT_EQ(iDataBits, 4);
+    EXPECT_EQ(sServerHost, "nubilo.local");
+    EXPECT_EQ(sServerPort, "6000");
+    // Missing values were written from the settings as they stood.
+    EXPECT_EQ(GetRegistryValue(kSerialPortKey, "4"), "0");
+    EXPECT_EQ(GetRegistryValue(kSerialPortKey, "0"), "ab");
+
+    setLink(25, 5, 2, 4, 1, 3, "host", "1234");
+    SaveSerialSettings();
+    EXPECT_EQ(storedLink(), QStringList({"25", "5", "2", "4", "1", "3", "host", "1234"}));
+}
+
+class PortSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+        termios tio{};
+        ::tcgetattr(slave, &tio);
+        ::cfmakeraw(&tio);
+        ::tcsetattr(slave, TCSANOW, &tio);
+        SetRegistryValue(kDevicesKey, "1", QString::fromLatin1(name));
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+        port = QString::number(server.serverPort());
+        boxes = std::make_unique<MsgBoxRecorder>(vbOK);
+        setLink(1, 5, 0, 4, 0, 0, "127.0.0.1", port);
+    }
+    void TearDown() override
+    {
+        boxes.reset();
+        DeleteRegistryValue(kDevicesKey, "1");
+        ::close(master);
+        ::close(slave);
+    }
+    // The relay client connected to this test's server.
+    void connectClient(PluvexLink& link)
+    {
+        ASSERT_TRUE(link.connectRelay("127.0.0.1", port));
+        ASSERT_TRUE(waitFor([&] { return link.relayConnected() && server.hasPendingConnections(); }));
+        peers.emplace_back(server.nextPendingConnection());
+    }
+
+    int master = -1, slave = -1;
+    char name[256] = {};
+    QTcpServer server;
+    QString port;
+    std::vector<std::unique_ptr<QTcpSocket>> peers;
+    std::unique_ptr<MsgBoxRecorder> boxes;
+};
+
+TEST_F(PortSettingsTest, OpensWithTheSettingsAndKeepsAConnectedClient)
+{
+    PluvexLink link;
+    connectClient(link);
+    setLink(kTcpIpPort, 7, 2, 3, 1, 2, "127.0.0.1", port);
+    frmProperties dialog(link);
+    EXPECT_EQ(dialog.windowTitle(), "Port Settings");
+    EXPECT_EQ(dialog.cboComPort->currentIndex(), kTcpIpPort);
+    EXPECT_EQ(dialog.cboBitsPerSecond->currentText(), "19200");
+    EXPECT_EQ(dialog.cboParity->currentText(), "Even");
+    EXPECT_EQ(dialog.cboDataBits->currentText(), "7");
+    EXPECT_EQ(dialog.cboStopBits->currentText(), "2");
+    EXPECT_EQ(dialog.cboFlowControl->currentText(), "RTS");
+    EXPECT_EQ(dialog.cboHost->currentText(), "127.0.0.1");
+    EXPECT_EQ(dialog.cboPort->currentText(), port);
+    EXPECT_TRUE(dialog.cmdApply->isEnabled());
+    EXPECT_TRUE(dialog.cmdRestoreDefaults->isEnabled());
+    EXPECT_TRUE(link.relayConnected());
+}
+
+TEST_F(PortSettingsTest, ComEntriesShowTheirDevices)
+{
+    PluvexLink link;
+    frmProperties dialog(link);
+    ASSERT_EQ(dialog.cboComPort->count(), 26);
+    EXPECT_EQ(dialog.cboComPort->itemText(0), "None");
+    EXPECT_EQ(dialog.cboComPort->itemText(1), "Com1 (" + QString::fromLatin1(name) + ")");
+    EXPECT_TRUE(dialog.cboComPort->itemText(24).startsWith("Com24"));
+    EXPECT_EQ(dialog.cboComPort->itemText(25), "TCP/IP");
+    EXPECT_EQ(comPortEntry(3, ""), "Com3");
+}
+
+TEST_F(PortSettingsTest, ChoosingTcpIpFillsOnlyEmptyBoxes)
+{
+    PluvexLink link;
+    setLink(0, 0, 0, 0, 0, 0, "", "");
+    {
+        frmProperties dialog(link);
+        choose(dialog.cboComPort, kTcpIpPort);
+        EXPECT_EQ(dialog.cboHost->currentText(), "localhost");
+        EXPECT_EQ(dialog.cboPort->currentText(), "5555");
+    }
+    {
+        frmProperties dialog(link);
+        dialog.cboHost->setEditText("nubilo.local");
+        choose(dialog.cboComPort, kTcpIpPort);
+        EXPECT_EQ(dialog.cboHost->currentText(), "nubilo.local");
+        EXPECT_EQ(dialog.cboPort->currentText(), "5555");
+    }
+}
+
+TEST_F(PortSettingsTest, RestoreDefaultsDisconnectsAndKeepsThePortChoice)
+{
+    PluvexLink link;
+    setLink(1, 0, 3, 0, 1, 3, "127.0.0.1", port);
+    frmProperties dialog(link);
+    connectClient(link);
+    dialog.cmdRestoreDefaults->click();
+    EXPECT_FALSE(link.relayConnected());
+    EXPECT_EQ(dialog.cboComPort->currentIndex(), 1);
+    EXPECT_EQ(dialog.cboBitsPerSecond->currentText(), "9600");
+    EXPECT_EQ(dialog.cboParity->currentText(), "None");
+    EXPECT_EQ(dialog.cboDataBits->currentText(), "8");
+    EXPECT_EQ(dialog.cboStopBits->currentText(), "1");
+    EXPECT_EQ(dialog.cboFlowControl->currentText(), "None");
+    EXPECT_EQ(dialog.cboHost->currentText(), "None");
+    EXPECT_EQ(dialog.cboPort->currentText(), "None");
+    EXPECT_FALSE(dialog.cmdRestoreDefaults->isEnabled());
+    choose(dialog.cboParity, 1);
+    EXPECT_TRUE(dialog.cmdRestoreDefaults->isEnabled());
+}
+
+TEST_F(PortSettingsTest, ApplyConnectsOrDisconnectsTheRelayClient)
+{
+    PluvexLink link;
+    connectClient(link);
+    frmProperties dialog(link);
+
+    // Host "None": disconnected, nothing connects.
+    choose(dialog.cboHost, 0);
+    EXPECT_FALSE(link.relayConnected());
+    connectClient(link);
+    dialog.cmdApply->click();
+    EXPECT_FALSE(link.relayConnected());
+    EXPECT_EQ(sServerHost, "None");
+    EXPECT_FALSE(dialog.cmdApply->isEnabled());
+    waitFor([] { return false; }, 100);
+    EXPECT_FALSE(server.hasPendingConnections());
+
+    // A host and port: a connected client is dropped and connects again.
+    choose(dialog.cboHost, 1);
+    connectClient(link);
+    dialog.cboHost->setEditText("127.0.0.1");
+    dialog.cboPort->setEditText(port);
+    dialog.cmdApply->click();
+    EXPECT_TRUE(waitFor([&] { return link.relayConnected() && server.hasPendingConnections(); }));
+    EXPECT_TRUE(waitFor([&] { return peers.back()->state() != QAbstractSocket::ConnectedState; }));
+    EXPECT_EQ(sServerHost, "127.0.0.1");
+    EXPECT_EQ(sServerPort, port);
+    EXPECT_TRUE(boxes->calls().empty());
+}
+
+TEST_F(PortSettingsTest, TypingIntoTheHostBoxChangesNothingUntilApply)
+{
+    PluvexLink link;
+    frmProperties dialog(link);
+    dialog.cmdApply->click();
+    ASSERT_TRUE(waitFor([&] { return link.relayConnected(); }));
+    EXPECT_FALSE(dialog.cmdApply->isEnabled());
+    dialog.cboHost->setEditText("elsewhere");
+    dialog.cboPort->setEditText("7000");
+    EXPECT_TRUE(link.relayConnected());
+    EXPECT_FALSE(dialog.cmdApply->isEnabled());
+}
+
+TEST_F(PortSettingsTest, CancelAfterChoosingAnotherHostLeavesTheClientDisconnected)
+{
+    PluvexLink link;
+    connectClient(link);
+    frmProperties dialog(link);
+    choose(dialog.cboHost, 1);   // "localhost"
+    choose(dialog.cboComPort, 3);
+    dialog.cmdCancel->click();
+    EXPECT_FALSE(link.relayConnected());
+    EXPECT_EQ(iCommPort, 1);
+    EXPECT_EQ(sServerHost, "127.0.0.1");
+}
+
+TEST_F(PortSettingsTest, OkWithTcpIpClosesTheSerialPort)
+{
+    setLink(1, 5, 0, 4, 0, 0, "None", "None");
+    PluvexLink link;
+    ASSERT_TRUE(link.ApplySerialSettings());
+    ASSERT_TRUE(link.portOpen());
+    frmProperties dialog(link);
+    choose(dialog.cboComPort, kTcpIpPort);
+    dialog.cmdOK->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(link.portOpen());
+    EXPECT_EQ(iCommPort, kTcpIpPort);
+    EXPECT_TRUE(boxes->calls().empty());
+}
+
+TEST_F(PortSettingsTest, SettingsTheLineCannotTakeAreReported)
+{
+    setLink(1, 5, 0, 0, 0, 0, "None", "None");   // 4 data bits
+    PluvexLink link;
+    QString status;
+    link.setStatusSink([&](const QString& text) { status = text; });
+    frmProperties dialog(link);
+    dialog.cmdApply->click();
+    ASSERT_EQ(boxes->calls().size(), 1u);
+    EXPECT_EQ(boxes->calls()[0].prompt, "Error applying settings");
+    EXPECT_EQ(boxes->calls()[0].title, "Cirrodyn");
+    EXPECT_EQ(boxes->calls()[0].icon(), vbCritical);
+    EXPECT_FALSE(link.portOpen());
+    EXPECT_TRUE(status.endsWith("4 data bits are not supported")) << status.toStdString();
+
+    choose(dialog.cboDataBits, 4);
+    dialog.cmdApply->click();
+    EXPECT_EQ(boxes->calls().size(), 1u);
+    EXPECT_TRUE(link.portOpen());
+}
+
+TEST_F(PortSettingsTest, ChoosingASerialPortStartsFramingAfresh)
+{
+    // A link that started on TCP/IP never had its start-up reset.
+    setLink(kTcpIpPort, 5, 0, 4, 0, 0, "None", "None");
+    PluvexLink link;
+    QStringList records;
+    link.setRecordHandler([&](const QString& record) { records << record; });
+    EXPECT_FALSE(link.serialFramer().waiting());
+    frmProperties dialog(link);
+    choose(dialog.cboComPort, 1);
+    dialog.cmdApply->click();
+    ASSERT_TRUE(link.portOpen());
+    ASSERT_EQ(::write(master, kRecord.constData(), size_t(kRecord.size())), kRecord.size());
+    EXPECT_TRUE(waitFor([&] { return !records.isEmpty(); }));
+    EXPECT_EQ(records, QStringList({QString::fromLatin1(kRecord)}));
+}
+
+TEST_F(PortSettingsTest, TheDialogStoresNothingAndTheMainWindowWritesAtClose)
+{
+    SetRegistryValue(kDevicesKey, "1", QString::fromLatin1(name));
+    const QStringList atStart{"1", "5", "0", "4", "0", "0", "None", "None"};
+    for (int i = 0; i <= 7; ++i)
+        SetRegistryValue(kSerialPortKey, QString::number(i), atStart[i]);
+    auto window = std::make_unique<frmMain>();
+    ASSERT_TRUE(window->load());
+    ASSERT_TRUE(window->link().portOpen());
+    {
+        frmProperties dialog(window->link());
+        choose(dialog.cboBitsPerSecond, 7);
+        choose(dialog.cboParity, 2);
+        choose(dialog.cboFlowControl, 1);
+        dialog.cboPort->setEditText("6001");
+        dialog.cmdApply->click();
+        choose(dialog.cboStopBits, 1);
+        dialog.cmdOK->click();
+    }
+    EXPECT_EQ(storedLink(), atStart);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(storedLink(), QStringList({"1", "7", "2", "4", "1", "1", "None", "6001"}));
+    EXPECT_TRUE(boxes->calls().empty());
+}
+
+} // namespace
