@@ -56,4 +56,16 @@ void BM_FindLoggedWeather_NotFound(benchmark::State& state)
 }
 BENCHMARK(BM_FindLoggedWeather_NotFound)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// One reading appended to today's file, as the fan-out does for every record.
+void BM_LogWeather(benchmark::State& state)
+{
+    udtWeather.ABP = 29.92f;
+    udtWeather.VP = 0.4355f;
+    udtWeather.AL = 1023;
+    for (auto _ : state)
+        LogWeather();
+    QFile::remove(weatherLogPath(QDate::currentDate()));
+}
+BENCHMARK(BM_LogWeather)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 } // namespace

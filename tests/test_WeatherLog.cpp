@@ -91,6 +91,7 @@ TEST_F(WeatherLog, LogWeatherAppendsOneLineAndStoresThePath)
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     setClockNow(QDateTime(kDay, QTime(10, 15, 30)));
     LogWeather();
+    SetRegistryValue("SOFTWARE\\Borvenn\\", "WeatherLog", "changed meanwhile");
     udtWeather.RH = 46;
     LogWeather();
     const QString path = weatherLogPath(kDay);

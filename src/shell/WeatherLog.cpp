@@ -41,7 +41,9 @@ void LogWeather()
     bLoggingWeather = true;
     // Today is taken afresh for every reading: the first one after midnight starts a new file.
     const QString path = QDir(weatherLogFolder()).filePath(GetTodayString() + ".csv");
-    SetRegistryValue("SOFTWARE\\Borvenn\\", "WeatherLog", path);
+    // A read costs far less than a write, and the path changes once a day.
+    if (GetRegistryValue("SOFTWARE\\Borvenn\\", "WeatherLog") != path)
+        SetRegistryValue("SOFTWARE\\Borvenn\\", "WeatherLog", path);
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Append))
         file.write(weatherLogRecord(udtWeather, clockTime()).toUtf8());
