@@ -134,6 +134,9 @@ double dateOf(const QString& text, const QString& pattern)
     return toDayNumber(day ? *day : clockToday());
 }
 
+// Empty texts are stored as empty texts, never as missing values, which the reader refuses.
+QString storedTextOf(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
+
 // Grid column of each Log column after Lane that follows the number rule.
 struct NumberColumn {
     const char* name;
@@ -171,14 +174,14 @@ bool writeLogTable(QSqlDatabase& db, const RaceLogModel& window)
         query.bindValue(i++, r);
         query.bindValue(i++, timeOfDayOf(window.cellText(r, LogCol::Time)));
         query.bindValue(i++, dateOf(window.cellText(r, LogCol::Date), QStringLiteral("MM/DD/YY")));
-        query.bindValue(i++, window.cellText(r, LogCol::Lane).left(8));
+        query.bindValue(i++, storedTextOf(window.cellText(r, LogCol::Lane).left(8)));
         for (const auto& n : kLogNumbersBeforeNotes) {
             const auto v = singleOf(window.cellText(r, n.gridColumn));
             if (!v)
                 return false;
             query.bindValue(i++, *v);
         }
-        query.bindValue(i++, window.txtNotes);
+        query.bindValue(i++, storedTextOf(window.txtNotes));
         for (const auto& n : kLogWeather) {
             const auto v = singleOf(window.cellText(r, n.gridColumn));
             if (!v)
@@ -231,14 +234,14 @@ bool writeLogProperties(QSqlDatabase& db, const RaceLogModel& window)
         return false;
     int i = 0;
     query.bindValue(i++, dateOf(window.txtDate, QStringLiteral("MM/DD/YYYY")));
-    query.bindValue(i++, window.txtCarNumber.left(5));
-    query.bindValue(i++, window.cboRaceTrack.left(50));
-    query.bindValue(i++, window.txtPageIdentifier.left(15));
+    query.bindValue(i++, storedTextOf(window.txtCarNumber.left(5)));
+    query.bindValue(i++, storedTextOf(window.cboRaceTrack.left(50)));
+    query.bindValue(i++, storedTextOf(window.txtPageIdentifier.left(15)));
     query.bindValue(i++, window.cboRefRunListIndex());
     query.bindValue(i++, *pf);
     query.bindValue(i++, *tsr);
     query.bindValue(i++, *target);
-    query.bindValue(i++, window.txtNotes);
+    query.bindValue(i++, storedTextOf(window.txtNotes));
     for (int k = 0; k < 3; ++k)  // ABP, TEMP, RH
         query.bindValue(i++, 0.0);
     query.bindValue(i++, *aa);
