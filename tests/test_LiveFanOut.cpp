@@ -401,3 +401,37 @@ TEST_F(LiveFanOut, WeatherPanelShowsTheFifteenValuesAndTheStatusCaption)
     ParseWeatherRecord(kFull);
     EXPECT_EQ(sWeatherStatus, kFullStatus);
 }
+
+TEST_F(LiveFanOut, WeatherPanelComesBackAsItWasLeft)
+{
+    const QString key = "SOFTWARE\\Borvenn\\Weather\\ScreenSettings";
+    SetRegistryValue(key, "WindowState", "0");
+    SetRegistryValue(key, "Width", "9000");
+    SetRegistryValue(key, "Height", "4500");
+    SetRegistryValue(key, "Top", "300");
+    SetRegistryValue(key, "Left", "150");
+    {
+        QMdiArea area;
+        area.resize(1200, 800);
+        area.show();
+        openWeatherPanel(&area);
+        QMdiSubWindow* sub = area.subWindowList().first();
+        EXPECT_EQ(sub->geometry(), QRect(10, 20, 600, 300));
+        sub->showMaximized();
+        sub->close();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(GetRegistryValue(key, "WindowState"), "2");
+    EXPECT_EQ(GetRegistryValue(key, "Width"), "9000");
+    {
+        QMdiArea area;
+        area.resize(1200, 800);
+        area.show();
+        openWeatherPanel(&area);
+        EXPECT_TRUE(area.subWindowList().first()->isMaximized());
+        EXPECT_TRUE(bWeatherOpen);
+    }
+    // The main window going away takes the panel with it.
+    EXPECT_FALSE(bWeatherOpen);
+    EXPECT_EQ(weatherViews.weather, nullptr);
+}
