@@ -1,0 +1,169 @@
+// The main window's load and close steps, its status bar and the commands it has so far.
+#include "support/TestEnv.h"
+#include "platform/MessageBox.h"
+#include "platform/Registry.h"
+#include "shell/Globals.h"
+#include "shell/Properties.h"
+#include "shell/Serial.h"
+#include "shell/frmMain.h"
+#include "shell/frmProperties.h"
+#include "shell/frmWeather.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+void storeLink(const QString& commPort, const QString& host = "None", const QString& port = "None")
+{
+    const QStringList values{commPort, "5", "0", "4", "0", "0", host, port};
+    for (int i = 0; i <= 7; ++i)
+        SetRegistryValue(kSerialPortKey, QString::number(i), values[i]);
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+        termios tio{};
+        ::tcgetattr(slave, &tio);
+        ::cfmakeraw(&tio);
+        ::tcsetattr(slave, TCSANOW, &tio);
+        SetRegistryValue(kDevicesKey, "1", QString::fromLatin1(name));
+        storeLink("1");
+        DeleteRegistryValue("SOFTWARE\\Borvenn\\Main\\Defaults\\", "PagerFrequency");
+    }
+    void TearDown() override
+    {
+        bDisplayMode = false;
+        bLoggingWeather = false;
+        ::close(master);
+        ::close(slave);
+    }
+    int master = -1, slave = -1;
+    char name[256] = {};
+    MsgBoxRecorder boxes{vbOK};
+};
+
+TEST_F(MainWindowTest, LoadsWithItsToolsStatusBarAndTimers)
+{
+    SetRegistryValue("SOFTWARE\\Borvenn\\Main\\Defaults\\", "PagerFrequency", "12");
+    frmMain window;
+    ASSERT_TRUE(window.load());
+    EXPECT_EQ(window.windowTitle(), "Cirrodyn");
+    EXPECT_TRUE(boxes.calls().empty());
+    for (const char* tool : {"miExit", "miWeather", "miProperties", "miSetDateTime", "btnSend",
+                             "btnSendPage"})
+        EXPECT_NE(window.tool(tool), nullptr) << tool;
+    EXPECT_FALSE(window.tool("miSetDateTime")->isEnabled());
+    EXPECT_TRUE(window.tool("miProperties")->isEnabled());
+    EXPECT_NE(window.findChild<QLineEdit*>("txtPageMessage"), nullptr);
+    EXPECT_EQ(window.lblStatus->objectName(), "lblStatus");
+    EXPECT_EQ(window.lblStatus->text(), "Waiting for Weather Update...");
+    EXPECT_EQ(window.lblPluvex->text(), "Pluvex");
+    EXPECT_EQ(window.tmrSend.interval(), 4000);
+    EXPECT_EQ(window.tmrMain.interval(), 20000);
+    EXPECT_TRUE(window.tmrSend.isActive());
+    EXPECT_TRUE(window.tmrMain.isActive());
+    EXPECT_EQ(window.pager().iPagerFrequency, 12);
+    EXPECT_TRUE(window.link().portOpen());
+    EXPECT_TRUE(window.link().serialFramer().waiting());
+
+    EXPECT_TRUE(window.close());
+    EXPECT_FALSE(window.tmrSend.isActive());
+    EXPECT_FALSE(window.tmrMain.isActive());
+    EXPECT_FALSE(window.link().portOpen());
+}
+
+TEST_F(MainWindowTest, NoPortChosenAsksForOneAtLoad)
+{
+    storeLink("0");
+    frmMain window;
+    ASSERT_TRUE(window.load());
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].prompt,
+              "Please go to Pluvex->Properties\nand select a port that Pluvex\nis connected to.");
+    EXPECT_EQ(boxes.calls()[0].title, "Cirrodyn - Communications");
+    EXPECT_EQ(boxes.calls()[0].icon(), vbInformation);
+    EXPECT_FALSE(window.link().portOpen());
+    EXPECT_EQ(window.lblStatus->text(), "Waiting for Weather Update...");
+}
+
+TEST_F(MainWindowTest, APortThatCannotOpenIsNamedInTheStatusBar)
+{
+    SetRegistryValue(kDevicesKey, "1", "/dev/ttyUSB-pluvex-gone");
+    frmMain window;
+    ASSERT_TRUE(window.load());
+    EXPECT_TRUE(boxes.calls().empty());
+    EXPECT_FALSE(window.link().portOpen());
+    EXPECT_EQ(window.lblStatus->text(),
+              "Serial port Com1 (/dev/ttyUSB-pluvex-gone) could not be opened: the device is missing");
+}
+
+TEST_F(MainWindowTest, TheDisplayOnlyInstanceOpensNoPort)
+{
+    bDisplayMode = true;
+    frmMain window;
+    ASSERT_TRUE(window.load());
+    EXPECT_EQ(window.windowTitle(), "Lumenfold");
+    EXPECT_FALSE(window.tool("miProperties")->isEnabled());
+    EXPECT_FALSE(window.link().portOpen());
+    EXPECT_EQ(sServerHost, "localhost");
+    EXPECT_EQ(sServerPort, "5555");
+    window.tmrMainTick();   // only the indicator goes off
+    EXPECT_FALSE(window.pluvexOnline());
+}
+
+TEST_F(MainWindowTest, CloseWaitsForTheWeatherLog)
+{
+    frmMain window;
+    ASSERT_TRUE(window.load());
+    bLoggingWeather = true;
+    EXPECT_FALSE(window.close());
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].prompt, "Please wait a second so the log file can close!");
+    EXPECT_EQ(boxes.calls()[0].title, "Logging Weather Data");
+    EXPECT_FALSE(window.tmrSend.isActive());
+    EXPECT_FALSE(window.tmrMain.isActive());
+    EXPECT_TRUE(window.link().portOpen());
+    bLoggingWeather = false;
+    EXPECT_TRUE(window.close());
+}
+
+TEST_F(MainWindowTest, CommandsOpenThePortSettingsAndTheWeatherPanel)
+{
+    frmMain window;
+    ASSERT_TRUE(window.load());
+    window.show();
+
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<frmProperties*>(QApplication::activeModalWidget())) {
+            shown = dialog->windowTitle();
+            EXPECT_EQ(dialog->parentWidget(), &window);
+            dialog->reject();
+        }
+    });
+    window.toolClick("miProperties");
+    EXPECT_EQ(shown, "Port Settings");
+
+    window.toolClick("miWeather");
+    ASSERT_NE(weatherPanel(), nullptr);
+    EXPECT_TRUE(bWeatherOpen);
+    window.toolClick("miWeather");
+    EXPECT_EQ(window.mdiArea->subWindowList().size(), 1);
+    EXPECT_TRUE(window.close());
+    EXPECT_FALSE(bWeatherOpen);
+}
+
+} // namespace
