@@ -116,8 +116,9 @@ TEST_F(Placement, StoredValuesAreReadAsNumbers)
         EXPECT_FALSE(w->isMaximized() || w->isMinimized());
         EXPECT_EQ(w->width(), c.widthPixels);
         EXPECT_EQ(stored("Width"), c.widthAfter);
-        if (QString(c.state) == "normal")
+        if (QString(c.state) == "normal") {
             EXPECT_EQ(stored("WindowState"), "0");
+        }
     }
 }
 

@@ -185,8 +185,9 @@ TEST_F(WeatherLog, LinesThatCannotBeReadAreSkipped)
         writeFile(weatherLogPath(kDay), c.content);
         const WeatherData found = FindLoggedWeather(QTime(10, 15), kDay);
         EXPECT_EQ(found.ABP, c.found ? 29.92f : 0.0f);
-        if (c.found)
+        if (c.found) {
             EXPECT_EQ(found.AL, 1023);
+        }
         EXPECT_FALSE(bLoggingWeather);
     }
 }
