@@ -428,6 +428,31 @@ TEST_F(NubiloRelay, GarbageFloodAndAClientThatNeverReadsLeaveTheOthersServed)
     ::close(stuck);
 }
 
+TEST_F(NubiloRelay, ReceiverThatVanishesMidStreamLeavesTheOthersServed)
+{
+    Client& feeder = connectClient();
+    Client& stays = connectClient();
+    connectClient();
+    const QByteArray burst = kFull.repeated(2000);
+
+    feeder.send(burst);
+    ASSERT_TRUE(arrives({&stays}, burst));
+    // The second receiver goes away with a reset while records are still coming.
+    const int fd = int(clients[2]->socket.socketDescriptor());
+    const linger hard{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    QByteArray expected = burst;
+    for (int i = 0; i < 5; ++i) {
+        feeder.send(burst);
+        expected += burst;
+        if (i == 1)
+            clients[2]->socket.abort();
+    }
+    EXPECT_TRUE(arrives({&stays}, expected));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionIds().size() == 2; }, 5000));
+    EXPECT_FALSE(server.errorLook());   // a client that leaves is a disconnection, not a server error
+}
+
 TEST_F(NubiloRelay, ServerErrorIsLoggedInBoldRedAndListeningGoesOn)
 {
     frmMain window(server);

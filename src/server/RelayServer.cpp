@@ -47,7 +47,7 @@ struct RelayServer::Connection {
 };
 
 RelayServer::RelayServer(QObject* parent)
-    : QObject(parent), m_server(new QTcpServer(this)), m_timeFormat(longTimeFormat())
+    : QObject(parent), m_server(new QTcpServer(this)), m_locale(QLocale::system()), m_timeFormat(longTimeFormat())
 {
     connect(m_server, &QTcpServer::newConnection, this, &RelayServer::onNewConnection);
     connect(m_server, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError error) {
@@ -245,7 +245,7 @@ void RelayServer::endRecord(Connection& c, QByteArray& batch)
 bool RelayServer::takeRecord(Connection& c, const QByteArray& record)
 {
     addLogLine(QStringLiteral("Receiving weather data from ") + c.host + QStringLiteral(" [") +
-               QLocale::system().toString(clockTime(), m_timeFormat) + QStringLiteral("]"));
+               m_locale.toString(clockTime(), m_timeFormat) + QStringLiteral("]"));
     if (m_status.size() > kMaxStatusLength)
         m_status.clear();
     if (!ParseRelayRecord(udtWeather, record))

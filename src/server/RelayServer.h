@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
+#include <QLocale>
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -91,6 +92,7 @@ private:
     bool m_errorLook = false;
     bool m_statusDirty = false;
     bool m_shownDirty = false;
+    QLocale m_locale;
     QString m_timeFormat;
 };
 
