@@ -19,7 +19,7 @@ constexpr qint64 kReadBufferSize = 64 * 1024;
 constexpr qint16 kMaxConnectionId = 32767;
 constexpr int kResumeAcceptMs = 1000;
 
-// The system's long time format without a time zone name, as the log has always shown it.
+// The system's long time format, less the time zone name: the log shows the time of day only.
 QString longTimeFormat()
 {
     QString format = QLocale::system().timeFormat(QLocale::LongFormat);
@@ -47,7 +47,8 @@ struct RelayServer::Connection {
 };
 
 RelayServer::RelayServer(QObject* parent)
-    : QObject(parent), m_server(new QTcpServer(this)), m_locale(QLocale::system()), m_timeFormat(longTimeFormat())
+    : QObject(parent), m_server(new QTcpServer(this)), m_locale(QLocale::system()),
+      m_timeFormat(longTimeFormat())
 {
     connect(m_server, &QTcpServer::newConnection, this, &RelayServer::onNewConnection);
     connect(m_server, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError error) {
@@ -109,9 +110,9 @@ RelayServer::Connection* RelayServer::find(qint16 connectionId) const
 
 qint16 RelayServer::freeConnectionId() const
 {
-    for (qint16 id = 1; id > 0 && id <= kMaxConnectionId; ++id)
-        if (!m_connections.count(id))
-            return id;
+    for (int id = 1; id <= kMaxConnectionId; ++id)
+        if (!m_connections.count(qint16(id)))
+            return qint16(id);
     return -1;
 }
 
