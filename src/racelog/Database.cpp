@@ -444,16 +444,35 @@ struct LoadFailure {
     QString why;
 };
 
-// Column positions of one result, found by name without regard to case.
-int columnIndex(const QSqlRecord& record, const char* name)
-{
-    const int i = record.indexOf(QLatin1String(name));
-    if (i < 0)
-        throw LoadFailure{QStringLiteral("The table Log has no column %1.").arg(QLatin1String(name))};
-    return i;
-}
+// Where each column read from Log stands in the result, found once by name without regard to
+// case; a missing one fails only when a record asks for it, so the cells before it are set.
+class LogPositions {
+public:
+    explicit LogPositions(const QSqlRecord& record)
+    {
+        m_time = record.indexOf(QStringLiteral("Time"));
+        m_date = record.indexOf(QStringLiteral("Date"));
+        m_lane = record.indexOf(QStringLiteral("Lane"));
+        for (size_t i = 0; i < std::size(kLoadNumbers); ++i)
+            m_numbers[i] = record.indexOf(QLatin1String(kLoadNumbers[i].name));
+    }
+    int time() const { return checked(m_time, "Time"); }
+    int date() const { return checked(m_date, "Date"); }
+    int lane() const { return checked(m_lane, "Lane"); }
+    int number(size_t i) const { return checked(m_numbers[i], kLoadNumbers[i].name); }
 
-void loadRun(const QSqlQuery& query, const QSqlRecord& record, RaceLogModel& window, qint32 r)
+private:
+    static int checked(int position, const char* name)
+    {
+        if (position < 0)
+            throw LoadFailure{QStringLiteral("The table Log has no column %1.").arg(QLatin1String(name))};
+        return position;
+    }
+    int m_time, m_date, m_lane;
+    std::array<int, std::size(kLoadNumbers)> m_numbers{};
+};
+
+void loadRun(const QSqlQuery& query, const LogPositions& at, RaceLogModel& window, qint32 r)
 {
     auto bad = [](const char* name) {
         return LoadFailure{QStringLiteral("Run values of column %1 cannot be read.").arg(QLatin1String(name))};
@@ -462,20 +481,21 @@ void loadRun(const QSqlQuery& query, const QSqlRecord& record, RaceLogModel& win
         if (!window.setTextMatrix(r, col, text))
             throw LoadFailure{QStringLiteral("The grid refused a cell.")};
     };
-    const auto time = storedDateTime(query.value(columnIndex(record, "Time")));
+    const auto time = storedDateTime(query.value(at.time()));
     if (!time)
         throw bad("Time");
     set(LogCol::Time, formatDateTime(*time, QStringLiteral("hh:mmam/pm")));
-    const auto date = storedDateTime(query.value(columnIndex(record, "Date")));
+    const auto date = storedDateTime(query.value(at.date()));
     if (!date)
         throw bad("Date");
     set(LogCol::Date, formatDateTime(*date, QStringLiteral("MM/DD/YY")));
-    const auto lane = storedText(query.value(columnIndex(record, "Lane")));
+    const auto lane = storedText(query.value(at.lane()));
     if (!lane)
         throw bad("Lane");
     set(LogCol::Lane, *lane);
-    for (const auto& c : kLoadNumbers) {
-        const QVariant v = query.value(columnIndex(record, c.name));
+    for (size_t i = 0; i < std::size(kLoadNumbers); ++i) {
+        const LoadColumn& c = kLoadNumbers[i];
+        const QVariant v = query.value(at.number(i));
         if (c.rule == CellRule::PatternNonZero && v.isNull())
             continue;
         const auto value = storedSingle(v);
@@ -552,14 +572,14 @@ bool loadFrom(const QString& path, RaceLogModel& window, QString& why)
             if (!runs.exec(QStringLiteral("SELECT * FROM Log ORDER BY GeneralID")) &&
                 !runs.exec(QStringLiteral("SELECT * FROM Log")))
                 throw LoadFailure{QStringLiteral("The file holds no readable table Log.")};
-            const QSqlRecord record = runs.record();
+            const LogPositions positions(runs.record());
             qint32 r = 1;
             while (runs.next()) {
                 if (r > 1) {
                     window.addRow(QString::number(window.Rows()));
                     window.cboRefRunItems.append(QString::number(window.cboRefRunItems.size() + 1));
                 }
-                loadRun(runs, record, window, r);
+                loadRun(runs, positions, window, r);
                 ++r;
             }
             if (runs.lastError().isValid())

@@ -1,0 +1,101 @@
+// Saving and loading a race log of 1,000 runs (each should stay under 100 ms), and loading a
+// time-slip reader's log of 100,000 slips (under 300 ms).
+#include "platform/MessageBox.h"
+#include "platform/Registry.h"
+#include "racelog/Database.h"
+#include "racelog/TimeSlip.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// A season of runs with every column filled the way the grid shows them.
+RaceLogModel thousandRuns()
+{
+    RaceLogModel log;
+    log.load();
+    for (int r = 2; r <= 1000; ++r) {
+        log.addRow(QString::number(r));
+        log.cboRefRunItems.append(QString::number(r));
+    }
+    for (int r = 1; r <= 1000; ++r) {
+        log.setTextMatrix(r, LogCol::Time, QStringLiteral("%1:%2pm").arg(1 + r % 12, 2, 10, QChar('0')).arg(r % 60, 2, 10, QChar('0')));
+        log.setTextMatrix(r, LogCol::Date, QStringLiteral("07/%1/26").arg(1 + r % 28, 2, 10, QChar('0')));
+        log.setTextMatrix(r, LogCol::Lane, r % 2 ? QStringLiteral("Left") : QStringLiteral("Right"));
+        for (int c = LogCol::RT; c < kLogCols; ++c)
+            log.setTextMatrix(r, c, QString::number(c + r / 1000.0, 'f', 4));
+    }
+    log.txtNotes = QStringLiteral("Notes of the season, saved with every run.").repeated(5);
+    log.txtDate = QStringLiteral("7/4/2026");
+    return log;
+}
+
+void BM_SaveRaceLog1000Runs(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("season.qrl"));
+    const RaceLogModel log = thousandRuns();
+    MsgBoxRecorder boxes;
+    for (auto _ : state)
+        if (!writeLogFile(path, log))
+            state.SkipWithError("save failed");
+}
+BENCHMARK(BM_SaveRaceLog1000Runs)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_LoadRaceLog1000Runs(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("season.qrl"));
+    MsgBoxRecorder boxes;
+    if (!writeLogFile(path, thousandRuns())) {
+        state.SkipWithError("save failed");
+        return;
+    }
+    for (auto _ : state) {
+        RaceLogModel log;
+        log.load();
+        if (!loadLog(path, log) || log.Rows() != 1001)
+            state.SkipWithError("load failed");
+    }
+}
+BENCHMARK(BM_LoadRaceLog1000Runs)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_LoadSlipLog100000Slips(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("slips.csv"));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            state.SkipWithError("cannot write the slip log");
+            return;
+        }
+        QByteArray content;
+        for (int i = 0; i < 100000; ++i)
+            content += QStringLiteral("%1,\"7/%2/2026 %3:%4:05 PM\",\"Bracket, Round %5\",T,%6,X,%7,,,"
+                                      "0.%8,1.1%9,4.2%9,6.4%9,105.%9,8.4%9,125.%9,10.5%9,130.%9,a,b,c\r\n")
+                           .arg(i)
+                           .arg(1 + i % 28)
+                           .arg(1 + i % 12)
+                           .arg(i % 60, 2, 10, QChar('0'))
+                           .arg(i % 8)
+                           .arg(100 + i % 500)
+                           .arg(i % 2 ? "L" : "R")
+                           .arg(400 + i % 500)
+                           .arg(i % 100, 2, 10, QChar('0'))
+                           .toLatin1();
+        file.write(content);
+    }
+    SetRegistryValue(kSlipreaderKey, QStringLiteral("LogFile"), path);
+    MsgBoxRecorder boxes;
+    for (auto _ : state)
+        if (!loadTimeSlips() || timeSlipUpper != 99999)
+            state.SkipWithError("load failed");
+    resetTimeSlips();
+}
+BENCHMARK(BM_LoadSlipLog100000Slips)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}
