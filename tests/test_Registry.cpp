@@ -441,3 +441,16 @@ TEST(Registry, StoreRemovedByAnotherProgramStartsEmpty)
     EXPECT_TRUE(scratch.asideFiles().isEmpty());
     EXPECT_EQ(takeSettingsStoreNotice(), QString()) << "a missing file is no fault";
 }
+
+TEST(RegistryValuesOfAKey, ReadInOneGoWithTheReadRules)
+{
+    SetRegistryValue("SOFTWARE\\Borvenn\\LogColumns", "ABP", "0");
+    SetRegistryValue("SOFTWARE\\Borvenn\\LogColumns", "Temp", "");
+    SetRegistryValue("SOFTWARE\\Borvenn\\LogColumns", "RH", 135, REG_DWORD);
+    const RegistryValues values = GetRegistryValues("software\\borvenn\\logcolumns\\");
+    EXPECT_EQ(values.value("abp"), "0");
+    EXPECT_EQ(values.value("Temp"), kNoKeyValue);
+    EXPECT_EQ(values.value("RH"), "135");
+    EXPECT_EQ(values.value("AL"), kNoKeyValue);
+    EXPECT_EQ(GetRegistryValues("SOFTWARE\\Nowhere").value("ABP"), kNoKeyValue);
+}

@@ -321,6 +321,7 @@ enum Slot {
     qDeleteKey,
     qListChildren,
     qListValues,
+    qReadValues,
     qBegin,
     qBeginImmediate,
     qCommit,
@@ -542,6 +543,37 @@ QString GetRegistryValue(const QString& keyPath, const QString& valueName, quint
         },
         QString());
     return text.isEmpty() ? kNoKeyValue : text;
+}
+
+QString RegistryValues::value(const QString& valueName) const
+{
+    const QString text = m_texts.value(foldName(valueName));
+    return text.isEmpty() ? kNoKeyValue : text;
+}
+
+RegistryValues GetRegistryValues(const QString& keyPath, quint32 root)
+{
+    RegistryValues values;
+    if (!isRoot(root))
+        return values;
+    const QString normPath = splitPath(keyPath).norm;
+    Store& s = store();
+    values.m_texts = s.run<QHash<QString, QString>>(
+        [&] {
+            QSqlQuery& q = s.query(qReadValues,
+                                   "SELECT v.norm, v.type, v.data FROM RegValues v JOIN RegKeys k ON v.key = k.id"
+                                   " WHERE k.root = ? AND k.path = ?");
+            q.bindValue(0, qint64(root));
+            q.bindValue(1, notNull(normPath));
+            QHash<QString, QString> texts;
+            const bool ok = s.exec(q);
+            while (ok && q.next())
+                texts.insert(q.value(0).toString(), readText(q.value(1).toInt(), q.value(2)));
+            q.finish();
+            return texts;
+        },
+        QHash<QString, QString>());
+    return values;
 }
 
 QString DeleteRegistryValue(const QString& keyPath, const QString& valueName, quint32 root)

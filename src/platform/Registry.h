@@ -5,6 +5,7 @@
 // the same key. Nothing is cached: every call reads or writes the file.
 #include <QString>
 #include <QStringList>
+#include <QHash>
 #include <QVariant>
 
 constexpr quint32 HKEY_CURRENT_USER = 0x80000001u;
@@ -32,6 +33,18 @@ bool GetRegistrySubKeys(const QString& keyPath, QStringList& names, quint32 root
 // Appends the value names in creation order; true when at least one name was read.
 bool GetRegistryValueNames(const QString& keyPath, QStringList& names, int& valueType,
                            quint32 root = HKEY_CURRENT_USER);
+
+// Every value of one key, read in one go: for callers that need many values of a key at once
+// (the status text reads fifteen switches for every reading). value() follows the read rules of
+// GetRegistryValue, "No Key Value" included.
+class RegistryValues {
+public:
+    QString value(const QString& valueName) const;
+private:
+    friend RegistryValues GetRegistryValues(const QString&, quint32);
+    QHash<QString, QString> m_texts;  // by case-folded name
+};
+RegistryValues GetRegistryValues(const QString& keyPath, quint32 root = HKEY_CURRENT_USER);
 
 // Where the store lives: $XDG_CONFIG_HOME/Borvenn/settings.sqlite by default.
 QString settingsStorePath();

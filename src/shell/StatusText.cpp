@@ -17,10 +17,11 @@ QString WeatherStatusLine(const WeatherData& r)
         {"DA", numberText(r.DA)},   {"PA", numberText(r.PA)},     {"WD", numberText(r.WD)},
         {"WS", numberText(r.WS)},   {"WG", numberText(r.WG)},     {"AL", numberText(r.AL)},
     };
+    // Read for every reading, so a change in the column chooser shows at once.
+    const RegistryValues switches = GetRegistryValues("SOFTWARE\\Borvenn\\LogColumns\\");
     QString status;
     for (const auto& [name, text] : values) {
-        // Read for every reading, so a change in the column chooser shows at once.
-        if (GetRegistryValue("SOFTWARE\\Borvenn\\LogColumns\\", name) == "0")
+        if (switches.value(name) == "0")
             continue;
         status += QString::fromLatin1(name) + '=' + text + ' ';
     }
