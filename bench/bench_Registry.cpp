@@ -50,6 +50,18 @@ void BM_GetRegistryValue_FifteenSwitches(benchmark::State& state)
 }
 BENCHMARK(BM_GetRegistryValue_FifteenSwitches)->Repetitions(10)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
+// The status text's way: all fifteen switches in one read of the key.
+void BM_GetRegistryValues_FifteenSwitches(benchmark::State& state)
+{
+    fillStore();
+    for (auto _ : state) {
+        const RegistryValues switches = GetRegistryValues(kColumns);
+        for (const char* name : kSwitches)
+            benchmark::DoNotOptimize(switches.value(QLatin1String(name)));
+    }
+}
+BENCHMARK(BM_GetRegistryValues_FifteenSwitches)->Repetitions(10)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+
 void BM_SetRegistryValue(benchmark::State& state)
 {
     fillStore();
