@@ -1,0 +1,124 @@
+// One station record from serial bytes to the day's log line, with the weather panel open and
+// the main window's status bar fed; target: median under 100 microseconds.
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+#include "platform/Registry.h"
+#include "shell/Globals.h"
+#include "shell/Properties.h"
+#include "shell/Serial.h"
+#include "shell/WeatherLog.h"
+#include "shell/frmMain.h"
+#include "shell/frmWeather.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <benchmark/benchmark.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray kRecord =
+    " 12/10/2026 10:15:30 29.92 75.3 45.0 1234 5.8 78 0.4355 52 0.9876 2345 456 270 5 8 1023\r";
+
+const QByteArray kRecord2 =
+    " 12/10/2026 10:15:32 29.93 75.4 45.0 1235 5.8 78 0.4355 52 0.9876 2346 456 280 6 9 1023\r";
+// The shortest log line of the two records: "hh:mm:ssam" in quotes and fifteen values.
+const qint64 kLogLineLength = 70;
+
+void storeLink(const QString& commPort)
+{
+    const QStringList values{commPort, "5", "0", "4", "0", "0", "None", "None"};
+    for (int i = 0; i <= 7; ++i)
+        SetRegistryValue(kSerialPortKey, QString::number(i), values[i]);
+}
+
+qint64 logSize()
+{
+    return QFileInfo(weatherLogPath(clockToday())).size();
+}
+
+// The framing loop's own entry: bytes as the port's receive event hands them over.
+void BM_SerialBytesToLogLine(benchmark::State& state)
+{
+    MsgBoxRecorder boxes(vbOK);
+    storeLink("25");
+    frmMain window;
+    window.load();
+    window.tmrSend.stop();
+    window.tmrMain.stop();
+    window.toolClick("miWeather");
+    window.link().ResetReceiveState();
+    // Two records in turn, so that the status bar and the panel really change each time.
+    const QByteArray records[] = {kRecord, kRecord2};
+    qint64 n = 0;
+    for (auto _ : state)
+        window.link().receiveSerial(records[n++ % 2]);
+    state.SetLabel(bWeatherOpen && window.lblStatus->text().startsWith("ABP=29.9") ? "panel open"
+                                                                                  : "PANEL CLOSED");
+}
+BENCHMARK(BM_SerialBytesToLogLine)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The link's own share: framing and the hand-over, with a fan-out that does nothing.
+void BM_SerialFramingOnly(benchmark::State& state)
+{
+    PluvexLink link;
+    link.ResetReceiveState();
+    qint64 records = 0;
+    link.setRecordHandler([&](const QString&) { ++records; });
+    for (auto _ : state)
+        link.receiveSerial(kRecord);
+    state.SetLabel(records == qint64(state.iterations()) ? "one record each" : "RECORDS LOST");
+}
+BENCHMARK(BM_SerialFramingOnly)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same through a pseudo-terminal: the station writes, the port's event reads and frames,
+// timed until the log line is on disk.
+void BM_PseudoTerminalToLogLine(benchmark::State& state)
+{
+    int master = -1, slave = -1;
+    char name[256] = {};
+    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    termios tio{};
+    ::tcgetattr(slave, &tio);
+    ::cfmakeraw(&tio);
+    ::tcsetattr(slave, TCSANOW, &tio);
+    SetRegistryValue(kDevicesKey, "1", QString::fromLatin1(name));
+    storeLink("1");
+    MsgBoxRecorder boxes(vbOK);
+    {
+        frmMain window;
+        window.load();
+        window.tmrSend.stop();
+        window.tmrMain.stop();
+        window.toolClick("miWeather");
+        // Two records in turn, so that each one changes the status text; the fan-out, log line
+        // included, has run when the event that read the record returns.
+        const QByteArray records[] = {kRecord, kRecord2};
+        const qint64 before = logSize();
+        qint64 n = 0;
+        for (auto _ : state) {
+            const QByteArray& record = records[n++ % 2];
+            const QString previous = window.lblStatus->text();
+            if (::write(master, record.constData(), size_t(record.size())) != record.size())
+                state.SkipWithError("write failed");
+            while (window.lblStatus->text() == previous)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        const qint64 lineLength = kLogLineLength;
+        state.SetLabel(!window.link().portOpen()                ? "PORT CLOSED"
+                       : logSize() - before < n * lineLength ? "LOG LINES MISSING"
+                                                              : "port open");
+    }
+    ::close(master);
+    ::close(slave);
+}
+BENCHMARK(BM_PseudoTerminalToLogLine)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+} // namespace
