@@ -1,7 +1,7 @@
 #include "TextRules.h"
 
-#include <QRegularExpression>
 #include <QPalette>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -387,8 +387,10 @@ QString formatNumber(double value, const QString& pattern)
     while (fracDigits.size() > required && fracDigits.endsWith('0'))
         fracDigits.chop(1);
 
-    const bool zero = !(intDigits.contains(QRegularExpression("[1-9]")) ||
-                        fracDigits.contains(QRegularExpression("[1-9]")));
+    const auto significant = [](const QString& digits) {
+        return std::any_of(digits.begin(), digits.end(), [](QChar c) { return c > '0' && c <= '9'; });
+    };
+    const bool zero = !significant(intDigits) && !significant(fracDigits);
     QString result = (negative && !zero) ? "-" : "";
     // Literal characters of the pattern stand where they are; digits fill the placeholders.
     qsizetype intPlaceholders = 0;
