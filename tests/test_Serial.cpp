@@ -4,6 +4,8 @@
 #include "shell/PluvexLink.h"
 #include "shell/Serial.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -381,6 +383,28 @@ TEST_F(SerialPortTest, NoPermissionAsksToJoinTheDialoutGroup)
     EXPECT_FALSE(link.ApplySerialSettings());
     EXPECT_TRUE(link.lastOpenFailure().contains("join the dialout group"))
         << link.lastOpenFailure().toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SerialPortTest, ADeviceThatGoesAwayIsReportedAndClosed)
+{
+    PluvexLink link;
+    QString status;
+    link.setStatusSink([&](const QString& text) { status = text; });
+    ASSERT_TRUE(link.ApplySerialSettings());
+    ASSERT_TRUE(link.portOpen());
+    // As when a USB adapter is pulled: the other end of the line vanishes.
+    ::close(master);
+    ::close(slave);
+    master = slave = -1;
+    QDeadlineTimer deadline(3000);
+    while (link.portOpen() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(link.portOpen());
+    EXPECT_EQ(status, "Comm Error: The device " + QString::fromLatin1(name) + " is no longer available");
 }
 
 } // namespace

@@ -198,12 +198,12 @@ void PluvexLink::onSerialError(QSerialPort::SerialPortError error)
     // A device that went away (an adapter pulled out) cannot be read again: say so and close.
     if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
         return;
-    const QString text = serialPort.errorString();
+    // Qt's own text here is whatever errno the last call left behind; say what happened.
     serialPort.clearError();
     m_serialFramer.reset();
     if (serialPort.isOpen())
         serialPort.close();
-    showStatus("Comm Error: " + text);
+    showStatus("Comm Error: The device " + m_device + " is no longer available");
 }
 
 void PluvexLink::commEvent(int code)

@@ -3,6 +3,7 @@
 #include "Globals.h"
 #include "Properties.h"
 #include "RaceLogs.h"
+#include "StationLink.h"
 #include "StatusText.h"
 #include "frmProperties.h"
 #include "frmWeather.h"
@@ -39,6 +40,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
     setStatusSink([this](const QString& text) { lblStatus->setText(text); });
     setStationOnlineSink([this] { lblPluvex->setEnabled(true); });
     m_link.setStatusSink([this](const QString& text) { lblStatus->setText(text); });
+    // Pages go out on this window's serial port.
+    setActiveStationLink(&m_link);
 }
 
 frmMain::~frmMain()
