@@ -271,6 +271,11 @@ void PluvexLink::pump()
     if (m_busy)
         return;   // the run below picks up what was just appended
     m_busy = true;
+    // Whatever a fan-out does, the link must not stay busy for good.
+    struct Clear {
+        bool& flag;
+        ~Clear() { flag = false; }
+    } clear{m_busy};
     for (;;) {
         if (m_serialFramer.hasRecord()) {
             const QByteArray record = m_serialFramer.takeRecord();
@@ -292,5 +297,4 @@ void PluvexLink::pump()
             break;
         }
     }
-    m_busy = false;
 }
