@@ -155,7 +155,12 @@ TEST(RunCompletion, ReferenceBeyondTheGridOrOverflowShowsTheFailure)
     overflow.setTextMatrix(2, LogCol::AA, "1E400");
     RaceLogModel current = quarterMile();
     current.Row = 7;
-    for (RaceLogModel* log : {&beyond, &overflow, &current}) {
+    // The intermediate piece overflows before the missing finish time is looked at.
+    RaceLogModel early = quarterMile();
+    early.txtPF = "1E308";
+    early.setTextMatrix(2, LogCol::AA, "1E300");
+    early.setTextMatrix(1, LogCol::ft1320, "");
+    for (RaceLogModel* log : {&beyond, &overflow, &current, &early}) {
         MsgBoxRecorder boxes(vbYes);
         EXPECT_FALSE(runComplete(*log));
         ASSERT_EQ(boxes.calls().size(), 1u);

@@ -354,31 +354,33 @@ void RaceLogModel::leaveDate()
 
 void RaceLogModel::setDateToday() { txtDate = formatDateTime(clockNow(), QStringLiteral("MM/DD/YYYY")); }
 
+namespace {
+// A field left holding a text that is not a number gets its message; the text stays as typed.
+bool numericFieldLeft(const QString& text, const QString& message, const QString& title)
+{
+    if (IsNumeric(text))
+        return true;
+    MsgBox(message, vbInformation, title);
+    return false;
+}
+}
+
 bool RaceLogModel::leavePF()
 {
-    if (IsNumeric(txtPF))
-        return true;
-    MsgBox(QStringLiteral("The performance factor is not a number!"), vbInformation,
-           QStringLiteral("Performance Factor"));
-    return false;
+    return numericFieldLeft(txtPF, QStringLiteral("The performance factor is not a number!"),
+                            QStringLiteral("Performance Factor"));
 }
 
 bool RaceLogModel::leaveTSR()
 {
-    if (IsNumeric(txtTSR))
-        return true;
-    MsgBox(QStringLiteral("The throttle stop ratio is not a number!"), vbInformation,
-           QStringLiteral("Throttle Stop Ratio"));
-    return false;
+    return numericFieldLeft(txtTSR, QStringLiteral("The throttle stop ratio is not a number!"),
+                            QStringLiteral("Throttle Stop Ratio"));
 }
 
 bool RaceLogModel::leaveTargetET()
 {
-    if (IsNumeric(txtTargetET))
-        return true;
-    MsgBox(QStringLiteral("The target ET is not a number!"), vbInformation,
-           QStringLiteral("Target ET"));
-    return false;
+    return numericFieldLeft(txtTargetET, QStringLiteral("The target ET is not a number!"),
+                            QStringLiteral("Target ET"));
 }
 
 void RaceLogModel::leaveAA()

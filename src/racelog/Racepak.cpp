@@ -1,11 +1,11 @@
 #include "Racepak.h"
 
 #include "platform/Clock.h"
+#include "platform/DataFolder.h"
 #include "shell/TextRules.h"
 
 #include <QDir>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 namespace {
 std::optional<float> singleCell(const RaceLogModel& log, qint64 row, int col)
@@ -55,11 +55,11 @@ std::optional<QByteArray> racepakContent(const RaceLogModel& log, qint64 row, co
 
 QString racepakFilePath()
 {
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (base.isEmpty())
+    // Each of the two levels is created when missing.
+    if (GetDataFolder(QStringLiteral("Borvenn")) == kFolderNotValid)
         return QString();
-    const QString folder = QDir(base).filePath(QStringLiteral("Borvenn/Racepak"));
-    if (!QDir().mkpath(folder))
+    const QString folder = GetDataFolder(QStringLiteral("Borvenn/Racepak"));
+    if (folder == kFolderNotValid)
         return QString();
     return QDir(folder).filePath(QStringLiteral("borvennracepak.dat"));
 }

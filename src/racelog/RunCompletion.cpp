@@ -67,12 +67,14 @@ RunCompletionPlan planRunCompletion(const RaceLogModel& log, qint64 currentRun)
     const double k = 8.5E-06 - (PF * 8.5E-07);
     const double c1 = refI + k * ((curAA - refAA + 1.0) * refI);
     const double D = c1 - curI;
+    // An overflow here fails before a missing finish time could stop silently.
+    if (!std::isfinite(k) || !std::isfinite(c1) || !std::isfinite(D))
+        return status(Take::Fail);
     if (Take t = take(log.TextMatrix(r, E), refE); t != Take::Ok)
         return status(t);
     const double c2 = refE + k * ((curAA - refAA + 1.0) * refE);
     const double shouldBe = c2 - D;
-    if (!std::isfinite(k) || !std::isfinite(c1) || !std::isfinite(D) || !std::isfinite(c2) ||
-        !std::isfinite(shouldBe))
+    if (!std::isfinite(c2) || !std::isfinite(shouldBe))
         return status(Take::Fail);
 
     plan.outcome = Outcome::Ready;
