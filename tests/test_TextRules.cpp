@@ -83,6 +83,7 @@ TEST(TextRules, ReadingDatesAndTimes)
         {"12-10-26", QDateTime(QDate(2026, 12, 10), QTime(0, 0))},
         {"3/5/99", QDateTime(QDate(1999, 3, 5), QTime(0, 0))},
         {"2026-12-10", QDateTime(QDate(2026, 12, 10), QTime(0, 0))},
+        {"2026/12/10", QDateTime(QDate(2026, 12, 10), QTime(0, 0))},
         {"12/10/2026 10:15:30 pm", QDateTime(QDate(2026, 12, 10), QTime(22, 15, 30))},
     };
     for (const auto& c : cases) {
@@ -106,6 +107,22 @@ TEST(TextRules, DayNumbers)
     EXPECT_EQ(fromDayNumber(toDayNumber(at)), at);
     // A time stored with float noise still reads as its whole second.
     EXPECT_EQ(fromDayNumber(double(float(toDayFraction(QTime(10, 15))))).time(), QTime(10, 15));
+
+    // Before day zero the number is negative and its fraction still counts from midnight.
+    struct Case { QDateTime at; double number; };
+    const Case cases[] = {
+        {QDateTime(QDate(1899, 12, 29), QTime(6, 0)), -1.25},
+        {QDateTime(QDate(1899, 12, 30), QTime(6, 0)), 0.25},
+        {QDateTime(QDate(1899, 12, 28), QTime(18, 0)), -2.75},
+        {QDateTime(QDate(1899, 12, 31), QTime(0, 0)), 1.0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(toDayNumber(c.at), c.number) << c.number;
+        EXPECT_EQ(fromDayNumber(c.number), c.at) << c.number;
+    }
+    // A fraction that rounds to a whole day lands on the next midnight.
+    EXPECT_EQ(fromDayNumber(36525.9999999), QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+    EXPECT_FALSE(fromDayNumber(INFINITY).isValid());
 }
 
 TEST(TextRules, GeneralNumberText)

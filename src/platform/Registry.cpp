@@ -1,8 +1,7 @@
 #include "Registry.h"
 
 #include "Clock.h"
-
-#include "shell/TextRules.h" // dayZero() only: it is inline, so no link to the shell library
+#include "DayNumber.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -53,8 +52,9 @@ const char* const kSchema[] = {
 // SQLite result codes that mean the file itself cannot be read as a store.
 bool isUnreadableFile(const QSqlError& error)
 {
-    const QString code = error.nativeErrorCode();
-    return code == QLatin1String("11") || code == QLatin1String("26"); // CORRUPT, NOTADB
+    // The primary code is the low byte, also when the driver reports an extended one.
+    const int code = error.nativeErrorCode().toInt() & 0xFF;
+    return code == 11 || code == 26; // SQLITE_CORRUPT, SQLITE_NOTADB
 }
 
 // The roots a handle may name (HKEY_CLASSES_ROOT .. HKEY_DYN_DATA); 0 and anything else fail.
@@ -433,11 +433,8 @@ std::optional<QVariant> storedData(const QVariant& value, int valueType)
             at = value.toDate().startOfDay();
         else if (value.metaType().id() == QMetaType::QDateTime)
             at = value.toDateTime();
-        if (at.isValid()) {
-            const double days = dayZero().daysTo(at.date());
-            const double fraction = at.time().msecsSinceStartOfDay() / 86400000.0;
-            return QVariant(days + (days < 0 ? -fraction : fraction));
-        }
+        if (at.isValid())
+            return QVariant(toDayNumber(at));
         bool ok = false;
         const double dayNumber = value.toDouble(&ok);
         if (ok && std::isfinite(dayNumber))
@@ -457,11 +454,9 @@ QString readText(int type, const QVariant& data)
     case REG_DWORD:
         return QString::number(qint32(data.toLongLong()));
     case REG_DATE: {
-        // The whole days of the day count; its fraction is the time of day, not part of a date.
-        const double days = std::trunc(data.toDouble());
-        if (!std::isfinite(days) || std::fabs(days) > 3e6)
-            return QString();
-        return QLocale::system().toString(dayZero().addDays(qint64(days)), QLocale::ShortFormat);
+        // Only the date: the fraction is the time of day.
+        const QDateTime at = fromDayNumber(data.toDouble());
+        return at.isValid() ? QLocale::system().toString(at.date(), QLocale::ShortFormat) : QString();
     }
     default:
         return QString();

@@ -15,32 +15,38 @@ QStringView trimSpaces(QStringView s)
     return s.mid(from, to - from);
 }
 
-bool applySingle(float& field, QStringView token)
+// The token as a single: nullopt when it is not numeric (its field is skipped), false in
+// `fits` when it is numeric but beyond a single.
+std::optional<float> singleOf(QStringView token, bool& fits)
 {
-    const auto value = numericValue(token.toString());
+    fits = true;
+    const auto value = numericValue(token);
     if (!value)
-        return true;
+        return std::nullopt;
     const auto single = toSingle(*value);
-    if (!single)
-        return false;
-    field = *single;
-    return true;
+    fits = single.has_value();
+    return single;
 }
 
+bool applySingle(float& field, QStringView token)
+{
+    bool fits;
+    if (const auto single = singleOf(token, fits))
+        field = *single;
+    return fits;
+}
+
+// The station's value passes through single precision before it is rounded.
 bool applyWhole(qint32& field, QStringView token)
 {
-    const auto value = numericValue(token.toString());
-    if (!value)
-        return true;
-    // The station's value passes through single precision before it is rounded.
-    const auto single = toSingle(*value);
+    bool fits;
+    const auto single = singleOf(token, fits);
     if (!single)
-        return false;
+        return fits;
     const auto whole = toInt32(double(*single));
-    if (!whole)
-        return false;
-    field = *whole;
-    return true;
+    if (whole)
+        field = *whole;
+    return whole.has_value();
 }
 
 // Token numbers 1 to 17; false when the token overflowed its field.

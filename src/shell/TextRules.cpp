@@ -146,7 +146,7 @@ std::optional<QDate> dateOnly(QStringView s)
     const int c = readNumber(s, pos, c3);
     if (c < 0 || pos != s.size())
         return std::nullopt;
-    if (c1 == 4 && sep == '-' && c2 <= 2 && c3 <= 2)
+    if (c1 == 4 && c2 <= 2 && c3 <= 2)
         return dateFromParts(a, b, c, c3, true);
     if (c1 > 2 || c2 > 2 || (c3 != 2 && c3 != 4))
         return std::nullopt;
@@ -219,7 +219,9 @@ bool IsNumeric(const QString& text)
     return numericShape(trimmedBlanks(text));
 }
 
-std::optional<double> numericValue(const QString& text)
+std::optional<double> numericValue(const QString& text) { return numericValue(QStringView(text)); }
+
+std::optional<double> numericValue(QStringView text)
 {
     const QStringView s = trimmedBlanks(text);
     if (!numericShape(s))
@@ -290,27 +292,6 @@ std::optional<float> toSingle(double value)
 }
 
 // ---- dates and times -------------------------------------------------------------------
-
-double toDayNumber(const QDate& day) { return double(dayZero().daysTo(day)); }
-
-double toDayFraction(const QTime& time) { return time.msecsSinceStartOfDay() / 86400000.0; }
-
-double toDayNumber(const QDateTime& at) { return toDayNumber(at.date()) + toDayFraction(at.time()); }
-
-QDateTime fromDayNumber(double dayNumber)
-{
-    if (!std::isfinite(dayNumber) || std::fabs(dayNumber) > 3e6)
-        return QDateTime();
-    // Whole seconds, as dates are shown and compared.
-    const double days = std::floor(dayNumber);
-    qint64 seconds = qint64(std::llround((dayNumber - days) * 86400.0));
-    qint64 wholeDays = qint64(days);
-    if (seconds >= 86400) {
-        seconds -= 86400;
-        ++wholeDays;
-    }
-    return QDateTime(dayZero().addDays(wholeDays), QTime(0, 0).addSecs(int(seconds)));
-}
 
 std::optional<QDate> parseDate(const QString& text)
 {

@@ -3,6 +3,8 @@
 // date and time reading, display patterns, general number text, rounding and the correction
 // factor. Numbers are always written with a point, whatever the locale, so that the program's
 // own numeric test accepts its own output.
+#include "platform/DayNumber.h"
+
 #include <QDateTime>
 #include <QString>
 #include <optional>
@@ -13,6 +15,7 @@
 bool IsNumeric(const QString& text);
 // The value of a numeric text; nullopt when the text is not numeric.
 std::optional<double> numericValue(const QString& text);
+std::optional<double> numericValue(QStringView text);
 // The value of a text that the caller has tested numeric (0 for anything else).
 double Val(const QString& text);
 
@@ -27,16 +30,12 @@ std::optional<qint32> toInt32(double value);
 std::optional<float> toSingle(double value);
 
 // ---- dates and times -------------------------------------------------------------------
-// Day numbers: days since 30 December 1899, the time of day as the fraction.
-double toDayNumber(const QDateTime& at);
-double toDayNumber(const QDate& day);
-double toDayFraction(const QTime& time);          // 10:15:30 -> 0.42743...
-QDateTime fromDayNumber(double dayNumber);
-inline QDate dayZero() { return QDate(1899, 12, 30); }
+// Day numbers (dayZero, toDayNumber, toDayFraction, fromDayNumber) come from platform/DayNumber.h.
 
 // A time of day (h:mm, optional :ss, optional am/pm in either case with or without a blank),
-// a date in month/day/year order (two- or four-digit year, "/" or "-"), year-month-day, or a
-// date followed by a time. A time alone has the date 30 December 1899; a date alone 00:00.
+// a date in month/day/year order (two- or four-digit year, "/" or "-"), year-month-day (either
+// separator), or a date followed by a time. A time alone has the date 30 December 1899; a date
+// alone 00:00.
 std::optional<QDateTime> parseDateTime(const QString& text);
 bool IsDate(const QString& text);                  // parseDateTime succeeds
 // Date forms only (no time of day), as the station's date token is read.
