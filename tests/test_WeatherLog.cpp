@@ -114,6 +114,44 @@ TEST_F(WeatherLog, FirstReadingAfterMidnightStartsTheNextDaysFile)
     EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\", "WeatherLog"), weatherLogPath(kDay.addDays(1)));
 }
 
+// Day and line time are one reading of the clock: writing across midnight, every line of the
+// old day's file is from before midnight and every line of the new day's file from after it.
+TEST_F(WeatherLog, ALineNeverLandsInTheOtherDaysFile)
+{
+    setClockNow(QDateTime(kDay, QTime(23, 59, 59, 980)));
+    const QDateTime stop(kDay.addDays(1), QTime(0, 0, 0, 20));
+    for (int i = 0; i < 200000 && clockNow() < stop; ++i)
+        LogWeather();
+    const QByteArray before = readFile(weatherLogPath(kDay));
+    const QByteArray after = readFile(weatherLogPath(kDay.addDays(1)));
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_FALSE(after.isEmpty());
+    EXPECT_EQ(before.count("\"11:59:59pm\","), before.count('\n'));
+    EXPECT_EQ(after.count("\"12:00:00am\","), after.count('\n'));
+}
+
+// A power loss can leave the day's last line without its line end; the next reading starts a
+// line of its own instead of being glued to the broken one, and nothing before it changes.
+TEST_F(WeatherLog, ALineCutByAPowerLossDoesNotSwallowTheNextReading)
+{
+    const QByteArray cut[] = {"\"10:14:58am\",29.92,75", "\"10:14:58am\",29.92,75\r"};
+    for (const QByteArray& broken : cut) {
+        SCOPED_TRACE(broken.toStdString());
+        writeFile(weatherLogPath(kDay), broken);
+        setClockNow(QDateTime(kDay, QTime(10, 15, 30)));
+        LogWeather();
+        const QByteArray content = readFile(weatherLogPath(kDay));
+        EXPECT_TRUE(content.startsWith(broken));
+        EXPECT_TRUE(content.endsWith(
+            "\n\"10:15:30am\",29.92,75.3,45,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n"));
+        EXPECT_EQ(FindLoggedWeather(QTime(10, 15), kDay).AL, 1023);
+    }
+    // A whole last line gets nothing added before the next one.
+    writeFile(weatherLogPath(kDay), "\"10:14:58am\",1,2,3,4,5,6,7,8,9,10,11,12,13,14,15\r\n");
+    LogWeather();
+    EXPECT_EQ(readFile(weatherLogPath(kDay)).count("\r\n"), 2);
+}
+
 TEST_F(WeatherLog, AReadingArrivingDuringASearchIsNotLogged)
 {
     setClockNow(QDateTime(kDay, QTime(10, 15, 30)));

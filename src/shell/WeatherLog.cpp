@@ -1,7 +1,6 @@
 #include "WeatherLog.h"
 
 #include "Globals.h"
-#include "Support.h"
 #include "TextRules.h"
 #include "platform/Clock.h"
 #include "platform/DataFolder.h"
@@ -40,13 +39,21 @@ void LogWeather()
         return;
     bLoggingWeather = true;
     // Today is taken afresh for every reading: the first one after midnight starts a new file.
-    const QString path = QDir(weatherLogFolder()).filePath(GetTodayString() + ".csv");
+    // Day and time come from one reading of the clock, so a line never lands in the wrong day.
+    const QDateTime now = clockNow();
+    const QString path = weatherLogPath(now.date());
     // A read costs far less than a write, and the path changes once a day.
     if (GetRegistryValue("SOFTWARE\\Borvenn\\", "WeatherLog") != path)
         SetRegistryValue("SOFTWARE\\Borvenn\\", "WeatherLog", path);
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-        file.write(weatherLogRecord(udtWeather, clockTime()).toUtf8());
+    if (file.open(QIODevice::ReadWrite | QIODevice::Append)) {
+        QByteArray line = weatherLogRecord(udtWeather, now.time()).toUtf8();
+        // A last line cut short by a power loss would swallow this one: start a new line.
+        char last = '\n';
+        if (file.size() > 0 && file.seek(file.size() - 1) && file.getChar(&last) && last != '\n')
+            line.prepend("\r\n");
+        file.write(line);
+    }
     bLoggingWeather = false;
 }
 
