@@ -6,36 +6,6 @@
 
 #include <cmath>
 
-namespace {
-// A text read as a number: not numeric (the prediction stops silently), a value, or a number
-// beyond a double (the overflow the prediction reports).
-struct Reading {
-    bool numeric = false;
-    bool overflow = false;
-    double value = 0;
-};
-
-Reading readNumber(const QString& text)
-{
-    Reading r;
-    const auto v = numericValue(text);
-    if (!v)
-        return r;
-    r.numeric = true;
-    r.overflow = !std::isfinite(*v);
-    r.value = *v;
-    return r;
-}
-
-bool finite(std::initializer_list<double> values)
-{
-    for (double v : values)
-        if (!std::isfinite(v))
-            return false;
-    return true;
-}
-}
-
 std::optional<QString> referenceRunET(const RaceLogModel& log, qint64 r)
 {
     using namespace LogCol;
@@ -53,90 +23,59 @@ PredictionResult computePrediction(const RaceLogModel& log, bool deltaVP)
 {
     PredictionResult result;
     const qint64 r = qint64(log.cboRefRunListIndex()) + 1;
-
-    // A numeric text whose value overflows is a failure; any other non-numeric text a stop.
-    auto take = [&](const std::optional<QString>& text, double& value) -> std::optional<bool> {
-        if (!text) {
+    // True to go on; a text that is not numeric stops, a failure is marked and stops too.
+    auto ok = [&](Take t) {
+        if (t == Take::Fail)
             result.failed = true;
-            return std::nullopt;
-        }
-        const Reading reading = readNumber(*text);
-        if (reading.overflow) {
-            result.failed = true;
-            return std::nullopt;
-        }
-        if (!reading.numeric)
-            return false;
-        value = reading.value;
-        return true;
+        return t == Take::Ok;
+    };
+    auto fail = [&] {
+        result.failed = true;
+        return result;
     };
 
     double X = 0, refAA = 0, AA = 0, PF = 0;
-    auto ok = take(referenceRunET(log, r), X);
-    if (ok != true)
-        return result;
-    ok = take(log.TextMatrix(r, LogCol::AA), refAA);
-    if (ok != true)
-        return result;
-    ok = take(log.txtAA, AA);
-    if (ok != true)
-        return result;
-    ok = take(log.txtPF, PF);
-    if (ok != true)
+    if (!ok(takeNumber(referenceRunET(log, r), X)) || !ok(takeNumber(log.TextMatrix(r, LogCol::AA), refAA)) ||
+        !ok(takeNumber(log.txtAA, AA)) || !ok(takeNumber(log.txtPF, PF)))
         return result;
 
     const double k = 8.5E-06 - (PF * 8.5E-07);
     const double t = k * ((AA - refAA + 1.0) * X);
     const double ET = X + t;
-    if (!finite({k, t, ET})) {
-        result.failed = true;
-        return result;
-    }
+    if (!std::isfinite(k) || !std::isfinite(t) || !std::isfinite(ET))
+        return fail();
     QString line = QStringLiteral("ET: ") + formatNumber(ET, QStringLiteral("##.0000"));
     result.published.push_back(line);
 
     double T = 0, refTimer2 = 0, TSR = 0;
-    ok = take(log.txtTargetET, T);
-    if (ok != true)
-        return result;
-    ok = take(log.TextMatrix(r, LogCol::Timer2), refTimer2);
-    if (ok != true)
-        return result;
-    ok = take(log.txtTSR, TSR);
-    if (ok != true)
+    if (!ok(takeNumber(log.txtTargetET, T)) || !ok(takeNumber(log.TextMatrix(r, LogCol::Timer2), refTimer2)) ||
+        !ok(takeNumber(log.txtTSR, TSR)))
         return result;
 
     const double A = X + k * ((1.0 - refAA) * X);
     const double B = T + k * ((1.0 - AA) * T);
     const double S = TSR * 100.0;
     const double TS = refTimer2 - (A - B) * S;
-    if (!finite({A, B, S, TS})) {
-        result.failed = true;
-        return result;
-    }
+    if (!std::isfinite(A) || !std::isfinite(B) || !std::isfinite(S) || !std::isfinite(TS))
+        return fail();
     if (TS > 0 && T > 0)
         line += QStringLiteral("  TS @ ") + formatNumber(T, QStringLiteral("#0.00##")) +
                 QStringLiteral(": ") + formatNumber(TS, QStringLiteral("##.0000"));
 
     if (deltaVP) {
+        // A field or cell that is not numeric only skips the VP piece.
         double VP = 0, refVP = 0;
-        const auto field = take(log.txtVP, VP);
-        if (!field)
-            return result;
-        if (*field) {
-            const auto cell = take(log.TextMatrix(r, LogCol::VP), refVP);
-            if (!cell)
-                return result;
-            if (*cell) {
-                const double d = refVP - VP;
-                if (!std::isfinite(d)) {
-                    result.failed = true;
-                    return result;
-                }
-                if (std::fabs(d) > 0.01)
-                    line += (d > 0 ? QStringLiteral(" VP+") : QStringLiteral(" VP")) +
-                            formatNumber(d, QStringLiteral("#0.000"));
-            }
+        const Take field = takeNumber(log.txtVP, VP);
+        const Take cell = field == Take::Ok ? takeNumber(log.TextMatrix(r, LogCol::VP), refVP) : Take::Stop;
+        if (field == Take::Fail || cell == Take::Fail)
+            return fail();
+        if (cell == Take::Ok) {
+            const double d = refVP - VP;
+            if (!std::isfinite(d))
+                return fail();
+            if (std::fabs(d) > 0.01)
+                line += (d > 0 ? QStringLiteral(" VP+") : QStringLiteral(" VP")) +
+                        formatNumber(d, QStringLiteral("#0.000"));
         }
     }
     result.published.push_back(line);

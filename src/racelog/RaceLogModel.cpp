@@ -6,6 +6,8 @@
 #include "shell/Globals.h"
 #include "shell/TextRules.h"
 
+#include <cmath>
+
 namespace {
 struct ColumnInfo {
     const char* caption;
@@ -65,6 +67,19 @@ const std::array<int, 31>& showColumnItemOrder()
                                            Timer2, Timer1, ShiftTime, AA, DA, VP, ABP, Temp, RH,
                                            AH, GR, DP, ADR, PA, WD, WS, WG, AL};
     return order;
+}
+
+Take takeNumber(const std::optional<QString>& text, double& value)
+{
+    if (!text)
+        return Take::Fail;
+    const auto v = numericValue(*text);
+    if (!v)
+        return Take::Stop;
+    if (!std::isfinite(*v))
+        return Take::Fail;
+    value = *v;
+    return Take::Ok;
 }
 
 // ---- the grid --------------------------------------------------------------------------

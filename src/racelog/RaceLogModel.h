@@ -34,6 +34,12 @@ QString logColumnItemName(int c);
 // The 31 optional columns in the order of the Show Column submenu.
 const std::array<int, 31>& showColumnItemOrder();
 
+// A text read as an input of the prediction or of run completion: Ok with its value, Stop when
+// it is not numeric (the silent end), Fail for a cell outside the grid (nothing) or a number
+// beyond a double (the failures both report).
+enum class Take { Stop, Fail, Ok };
+Take takeNumber(const std::optional<QString>& text, double& value);
+
 inline const QString kLogColumnsKey = QStringLiteral("SOFTWARE\\Borvenn\\LogColumns\\");
 inline const QString kDefaultsKey = QStringLiteral("SOFTWARE\\Borvenn\\Main\\Defaults\\");
 

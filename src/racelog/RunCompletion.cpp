@@ -5,24 +5,6 @@
 
 #include <cmath>
 
-namespace {
-// Stops on a text that is not numeric, fails on a cell outside the grid or an overflow.
-enum class Take { Stop, Fail, Ok };
-
-Take take(const std::optional<QString>& text, double& value)
-{
-    if (!text)
-        return Take::Fail;
-    const auto v = numericValue(*text);
-    if (!v)
-        return Take::Stop;
-    if (!std::isfinite(*v))
-        return Take::Fail;
-    value = *v;
-    return Take::Ok;
-}
-}
-
 RunCompletionPlan planRunCompletion(const RaceLogModel& log, qint64 currentRun)
 {
     using Outcome = RunCompletionPlan::Outcome;
@@ -35,7 +17,7 @@ RunCompletionPlan planRunCompletion(const RaceLogModel& log, qint64 currentRun)
     };
 
     double PF = 0;
-    if (Take t = take(log.txtPF, PF); t != Take::Ok)
+    if (Take t = takeNumber(log.txtPF, PF); t != Take::Ok)
         return status(t);
 
     // The mode follows the reference run: a 1000 ft time makes it a quarter mile.
@@ -55,13 +37,13 @@ RunCompletionPlan planRunCompletion(const RaceLogModel& log, qint64 currentRun)
         return status(Take::Stop);
     }
     double refI = 0, refAA = 0, curAA = 0, curI = 0, refE = 0;
-    if (Take t = take(log.TextMatrix(r, I), refI); t != Take::Ok)
+    if (Take t = takeNumber(log.TextMatrix(r, I), refI); t != Take::Ok)
         return status(t);
-    if (Take t = take(log.TextMatrix(r, LogCol::AA), refAA); t != Take::Ok)
+    if (Take t = takeNumber(log.TextMatrix(r, LogCol::AA), refAA); t != Take::Ok)
         return status(t);
-    if (Take t = take(log.TextMatrix(c, LogCol::AA), curAA); t != Take::Ok)
+    if (Take t = takeNumber(log.TextMatrix(c, LogCol::AA), curAA); t != Take::Ok)
         return status(t);
-    if (Take t = take(log.TextMatrix(c, I), curI); t != Take::Ok)
+    if (Take t = takeNumber(log.TextMatrix(c, I), curI); t != Take::Ok)
         return status(t);
 
     const double k = 8.5E-06 - (PF * 8.5E-07);
@@ -70,7 +52,7 @@ RunCompletionPlan planRunCompletion(const RaceLogModel& log, qint64 currentRun)
     // An overflow here fails before a missing finish time could stop silently.
     if (!std::isfinite(k) || !std::isfinite(c1) || !std::isfinite(D))
         return status(Take::Fail);
-    if (Take t = take(log.TextMatrix(r, E), refE); t != Take::Ok)
+    if (Take t = takeNumber(log.TextMatrix(r, E), refE); t != Take::Ok)
         return status(t);
     const double c2 = refE + k * ((curAA - refAA + 1.0) * refE);
     const double shouldBe = c2 - D;
