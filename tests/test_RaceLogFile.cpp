@@ -107,12 +107,12 @@ RaceLogModel sampleLog()
     log.setTextMatrix(3, LogCol::Timer1, "2");
     log.txtDate = "7/4/2026";
     log.txtCarNumber = "77A";
-    log.cboRaceTrack = "North";
+    log.cboRaceTrack = "O'Hare; North";
     log.txtPageIdentifier = "ABC";
     log.txtPF = "10.54";
     log.txtTSR = "0.05";
     log.txtTargetET = "9.9";
-    log.txtNotes = "first line\r\nsecond line, with \"quotes\"";
+    log.txtNotes = "it's the first line\r\nsecond line, with \"quotes\"";
     log.txtAA = "2150";
     log.txtVP = "0.45";
     log.setRefRunListIndex(1);
