@@ -82,7 +82,10 @@ void frmWeather::setCaption(const QString& caption) { setWindowTitle(caption); }
 
 void frmWeather::setBoxText(const QString& box, const QString& text)
 {
-    if (QLineEdit* edit = this->box(box))
+    // Most values stay the same from one reading to the next; a box re-lays out its text on
+    // every setText.
+    QLineEdit* edit = this->box(box);
+    if (edit && edit->text() != text)
         edit->setText(text);
 }
 
