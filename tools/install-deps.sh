@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config
           qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6sql6-sqlite libgl-dev
-          libgtest-dev libgmock-dev libbenchmark-dev sqlite3)
+          libgtest-dev libgmock-dev libbenchmark-dev sqlite3
+          fonts-dejavu-extra) # DejaVu Sans Condensed: Nubilo's narrow face where Tahoma is missing
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
