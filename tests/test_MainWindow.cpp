@@ -1,4 +1,5 @@
 // The main window's load and close steps, its status bar and the commands it has so far.
+#include "support/LinkTestSupport.h"
 #include "support/TestEnv.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
@@ -11,47 +12,34 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStatusBar>
 #include <QTimer>
+#include <QToolBar>
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
 
-void storeLink(const QString& commPort, const QString& host = "None", const QString& port = "None")
-{
-    const QStringList values{commPort, "5", "0", "4", "0", "0", host, port};
-    for (int i = 0; i <= 7; ++i)
-        SetRegistryValue(kSerialPortKey, QString::number(i), values[i]);
-}
+using namespace linktest;
 
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
-        termios tio{};
-        ::tcgetattr(slave, &tio);
-        ::cfmakeraw(&tio);
-        ::tcsetattr(slave, TCSANOW, &tio);
-        SetRegistryValue(kDevicesKey, "1", QString::fromLatin1(name));
-        storeLink("1");
+        ASSERT_TRUE(pty.isOpen());
+        storeLink(1);
         DeleteRegistryValue("SOFTWARE\\Borvenn\\Main\\Defaults\\", "PagerFrequency");
     }
     void TearDown() override
     {
         bDisplayMode = false;
         bLoggingWeather = false;
-        ::close(master);
-        ::close(slave);
     }
-    int master = -1, slave = -1;
-    char name[256] = {};
+    PseudoTerminal pty;
     MsgBoxRecorder boxes{vbOK};
 };
 
@@ -85,9 +73,35 @@ TEST_F(MainWindowTest, LoadsWithItsToolsStatusBarAndTimers)
     EXPECT_FALSE(window.link().portOpen());
 }
 
+TEST_F(MainWindowTest, HoveringAToolLeavesTheWeatherInTheStatusBar)
+{
+    frmMain window;
+    ASSERT_TRUE(window.load());
+    window.show();
+    window.lblStatus->setText("ABP=29.92 Temp=75.3");
+    auto* tbMain = window.findChild<QToolBar*>("tbMain");
+    ASSERT_NE(tbMain, nullptr);
+    for (const char* name : {"miWeather", "btnSendPage", "btnSend"}) {
+        QWidget* button = tbMain->widgetForAction(window.tool(name));
+        ASSERT_NE(button, nullptr) << name;
+        ASSERT_FALSE(button->statusTip().isEmpty()) << name;
+        // The mouse enters the tool: Qt sends the tool's status tip up to the main window.
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QApplication::sendEvent(button, &enter);
+        EXPECT_TRUE(window.lblStatus->isVisible()) << name;
+        EXPECT_TRUE(window.lblPluvex->isVisible()) << name;
+        EXPECT_EQ(window.lblStatus->text(), "ABP=29.92 Temp=75.3") << name;
+        EXPECT_TRUE(window.statusBar()->currentMessage().isEmpty()) << name;
+    }
+    // Nor does a message of the bar itself hide them.
+    window.statusBar()->showMessage("Large Weather Variable Display");
+    EXPECT_TRUE(window.lblStatus->isVisible());
+    EXPECT_TRUE(window.lblPluvex->isVisible());
+}
+
 TEST_F(MainWindowTest, NoPortChosenAsksForOneAtLoad)
 {
-    storeLink("0");
+    storeLink(0);
     frmMain window;
     ASSERT_TRUE(window.load());
     ASSERT_EQ(boxes.calls().size(), 1u);

@@ -1,4 +1,5 @@
 // Link settings in the settings store and the Port Settings dialog.
+#include "support/LinkTestSupport.h"
 #include "support/TestEnv.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
@@ -10,48 +11,15 @@
 #include "shell/frmProperties.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTcpServer>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
 
-const QByteArray kRecord =
-    " 12/10/2026 10:15:30 29.92 75.3 45.0 1234 5.8 78 0.4355 52 0.9876 2345 456 270 5 8 1023\r";
-
-bool waitFor(const std::function<bool()>& condition, int ms = 5000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-QStringList storedLink()
-{
-    QStringList values;
-    for (int name = 0; name <= 7; ++name)
-        values << GetRegistryValue(kSerialPortKey, QString::number(name));
-    return values;
-}
-
-void clearStoredLink()
-{
-    for (int name = 0; name <= 7; ++name)
-        DeleteRegistryValue(kSerialPortKey, QString::number(name));
-}
+using namespace linktest;
 
 void setLink(int comPort, int baud, int parity, int dataBits, int stopBits, int flow,
              const QString& host, const QString& port)
@@ -113,24 +81,13 @@ class PortSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
-        termios tio{};
-        ::tcgetattr(slave, &tio);
-        ::cfmakeraw(&tio);
-        ::tcsetattr(slave, TCSANOW, &tio);
-        SetRegistryValue(kDevicesKey, "1", QString::fromLatin1(name));
+        ASSERT_TRUE(pty.isOpen());
         ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
         port = QString::number(server.serverPort());
         boxes = std::make_unique<MsgBoxRecorder>(vbOK);
         setLink(1, 5, 0, 4, 0, 0, "127.0.0.1", port);
     }
-    void TearDown() override
-    {
-        boxes.reset();
-        DeleteRegistryValue(kDevicesKey, "1");
-        ::close(master);
-        ::close(slave);
-    }
+    void TearDown() override { boxes.reset(); }
     // The relay client connected to this test's server.
     void connectClient(PluvexLink& link)
     {
@@ -139,8 +96,7 @@ protected:
         peers.emplace_back(server.nextPendingConnection());
     }
 
-    int master = -1, slave = -1;
-    char name[256] = {};
+    PseudoTerminal pty;
     QTcpServer server;
     QString port;
     std::vector<std::unique_ptr<QTcpSocket>> peers;
@@ -173,7 +129,7 @@ TEST_F(PortSettingsTest, ComEntriesShowTheirDevices)
     frmProperties dialog(link);
     ASSERT_EQ(dialog.cboComPort->count(), 26);
     EXPECT_EQ(dialog.cboComPort->itemText(0), "None");
-    EXPECT_EQ(dialog.cboComPort->itemText(1), "Com1 (" + QString::fromLatin1(name) + ")");
+    EXPECT_EQ(dialog.cboComPort->itemText(1), "Com1 (" + pty.device() + ")");
     EXPECT_TRUE(dialog.cboComPort->itemText(24).startsWith("Com24"));
     EXPECT_EQ(dialog.cboComPort->itemText(25), "TCP/IP");
     EXPECT_EQ(comPortEntry(3, ""), "Com3");
@@ -323,17 +279,16 @@ TEST_F(PortSettingsTest, ChoosingASerialPortStartsFramingAfresh)
     choose(dialog.cboComPort, 1);
     dialog.cmdApply->click();
     ASSERT_TRUE(link.portOpen());
-    ASSERT_EQ(::write(master, kRecord.constData(), size_t(kRecord.size())), kRecord.size());
+    ASSERT_TRUE(pty.write(kRecord));
     EXPECT_TRUE(waitFor([&] { return !records.isEmpty(); }));
     EXPECT_EQ(records, QStringList({QString::fromLatin1(kRecord)}));
 }
 
 TEST_F(PortSettingsTest, TheDialogStoresNothingAndTheMainWindowWritesAtClose)
 {
-    SetRegistryValue(kDevicesKey, "1", QString::fromLatin1(name));
+    storeLink(1);
     const QStringList atStart{"1", "5", "0", "4", "0", "0", "None", "None"};
-    for (int i = 0; i <= 7; ++i)
-        SetRegistryValue(kSerialPortKey, QString::number(i), atStart[i]);
+    ASSERT_EQ(storedLink(), atStart);
     auto window = std::make_unique<frmMain>();
     ASSERT_TRUE(window->load());
     ASSERT_TRUE(window->link().portOpen());

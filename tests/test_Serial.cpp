@@ -1,22 +1,19 @@
+#include "support/LinkTestSupport.h"
 #include "support/TestEnv.h"
 #include "platform/Registry.h"
 #include "shell/Globals.h"
 #include "shell/PluvexLink.h"
 #include "shell/Serial.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
 
-const QByteArray kRecord =
-    " 12/10/2026 10:15:30 29.92 75.3 45.0 1234 5.8 78 0.4355 52 0.9876 2345 456 270 5 8 1023\r";
+using namespace linktest;
+
 const QByteArray kRecord2 =
     " 12/10/2026 10:15:32 29.93 75.4 45.0 1235 5.8 78 0.4355 52 0.9876 2346 456 280 6 9 1023\r";
 
@@ -270,12 +267,9 @@ TEST(SerialSettings, LineErrorCountersGiveTheirCodes)
     EXPECT_EQ(lineErrorCodes(before, {2, 2, 3, 4, 5}), QList<int>({1001}));
     EXPECT_EQ(lineErrorCodes(before, {1, 3, 4, 5, 6}), QList<int>({1004, 1006, 1008, 1009}));
     // A pseudo-terminal keeps no counters: the link then reads none.
-    int master = -1, slave = -1;
-    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    PseudoTerminal pty;
     LineErrorCounts counts;
-    EXPECT_FALSE(readLineErrorCounts(slave, counts));
-    ::close(master);
-    ::close(slave);
+    EXPECT_FALSE(readLineErrorCounts(pty.slave, counts));
 }
 
 TEST(SerialDevices, ComPortsMapToStoredPathsOrListedDevices)
@@ -297,12 +291,7 @@ class SerialPortTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
-        termios tio{};
-        ::tcgetattr(slave, &tio);
-        ::cfmakeraw(&tio);
-        ::tcsetattr(slave, TCSANOW, &tio);
-        SetRegistryValue(kDevicesKey, "1", QString::fromLatin1(name));
+        ASSERT_TRUE(pty.isOpen());
         iCommPort = 1;
         iBaudRate = 5;
         iParity = 0;
@@ -312,13 +301,9 @@ protected:
     }
     void TearDown() override
     {
-        DeleteRegistryValue(kDevicesKey, "1");
-        ::close(master);
-        ::close(slave);
         iCommPort = iBaudRate = iParity = iDataBits = iStopBits = iFlowControl = 0;
     }
-    int master = -1, slave = -1;
-    char name[256] = {};
+    PseudoTerminal pty;
 };
 
 TEST_F(SerialPortTest, ApplyOpensTheChosenPortOrLeavesItClosed)
@@ -326,7 +311,7 @@ TEST_F(SerialPortTest, ApplyOpensTheChosenPortOrLeavesItClosed)
     PluvexLink link;
     EXPECT_TRUE(link.ApplySerialSettings());
     EXPECT_TRUE(link.portOpen());
-    EXPECT_EQ(link.device(), QString::fromLatin1(name));
+    EXPECT_EQ(link.device(), pty.device());
     EXPECT_EQ(link.serialPort.baudRate(), 9600);
 
     for (int choice : {0, kTcpIpPort}) {
@@ -385,10 +370,6 @@ TEST_F(SerialPortTest, NoPermissionAsksToJoinTheDialoutGroup)
         << link.lastOpenFailure().toStdString();
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(SerialPortTest, ADeviceThatGoesAwayIsReportedAndClosed)
 {
     PluvexLink link;
@@ -397,14 +378,9 @@ TEST_F(SerialPortTest, ADeviceThatGoesAwayIsReportedAndClosed)
     ASSERT_TRUE(link.ApplySerialSettings());
     ASSERT_TRUE(link.portOpen());
     // As when a USB adapter is pulled: the other end of the line vanishes.
-    ::close(master);
-    ::close(slave);
-    master = slave = -1;
-    QDeadlineTimer deadline(3000);
-    while (link.portOpen() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_FALSE(link.portOpen());
-    EXPECT_EQ(status, "Comm Error: The device " + QString::fromLatin1(name) + " is no longer available");
+    pty.close();
+    EXPECT_TRUE(waitFor([&] { return !link.portOpen(); }, 3000));
+    EXPECT_EQ(status, "Comm Error: The device " + pty.device() + " is no longer available");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The station link end to end: a pseudo-terminal (or the simulator) as Com1, the main window
 // loaded as at start, and a relay server on 127.0.0.1.
+#include "support/LinkTestSupport.h"
 #include "support/TestEnv.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
@@ -14,27 +15,19 @@
 #include "shell/frmWeather.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
-#include <poll.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
 
-const QByteArray kRecord =
-    " 12/10/2026 10:15:30 29.92 75.3 45.0 1234 5.8 78 0.4355 52 0.9876 2345 456 270 5 8 1023\r";
+using namespace linktest;
+
 const QString kStatus = "ABP=29.92 Temp=75.3 RH=45 AA=1234 AH=5.8 GR=78 VP=0.4355 DP=52 "
                         "ADR=0.9876 DA=2345 PA=456 WD=270 WS=5 WG=8 AL=1023";
 const QByteArray kLogLine =
@@ -46,18 +39,6 @@ const QString kStatus2 = "ABP=30.01 Temp=-3.5 RH=99.5 AA=-120 AH=0.4 GR=12 VP=0.
                          "ADR=1.0451 DA=-1500 PA=-80 WD=0 WS=0 WG=3 AL=12";
 
 const QDateTime kNow(QDate(2026, 12, 10), QTime(10, 15, 30));
-
-bool waitFor(const std::function<bool()>& condition, int ms = 5000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 QList<QByteArray> logLines()
 {
@@ -71,29 +52,11 @@ QList<QByteArray> logLines()
     return lines;
 }
 
-void storeLink(int commPort)
-{
-    const QString key = kSerialPortKey;
-    SetRegistryValue(key, "0", QString::number(commPort));
-    SetRegistryValue(key, "1", "5");   // 9600
-    SetRegistryValue(key, "2", "0");   // no parity
-    SetRegistryValue(key, "3", "4");   // 8 data bits
-    SetRegistryValue(key, "4", "0");
-    SetRegistryValue(key, "5", "0");
-    SetRegistryValue(key, "6", "None");
-    SetRegistryValue(key, "7", "None");
-}
-
 class StationLinkTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
-        termios tio{};
-        ::tcgetattr(slave, &tio);
-        ::cfmakeraw(&tio);
-        ::tcsetattr(slave, TCSANOW, &tio);
-        SetRegistryValue(kDevicesKey, "1", QString::fromLatin1(name));
+        ASSERT_TRUE(pty.isOpen());
         storeLink(1);
         QFile::remove(weatherLogPath(kNow.date()));
         setClockNow(kNow);
@@ -105,8 +68,6 @@ protected:
         window.reset();
         boxes.reset();
         setClockNow(QDateTime());
-        ::close(master);
-        ::close(slave);
     }
 
     void loadWindow()
@@ -121,28 +82,20 @@ protected:
     void station(const QByteArray& bytes)
     {
         setClockNow(kNow);
-        ASSERT_EQ(::write(master, bytes.constData(), size_t(bytes.size())), bytes.size());
+        ASSERT_TRUE(pty.write(bytes));
     }
 
     // What the program wrote to the station, waiting until `expected` has arrived.
     QByteArray fromProgram(const QByteArray& expected, int ms = 3000)
     {
         waitFor([&] {
-            pollfd fd{master, POLLIN, 0};
-            while (::poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN)) {
-                char buffer[1024];
-                const ssize_t n = ::read(master, buffer, sizeof buffer);
-                if (n <= 0)
-                    break;
-                received.append(buffer, n);
-            }
+            received += pty.readAvailable();
             return !expected.isEmpty() && received.contains(expected);
         }, ms);
         return received;
     }
 
-    int master = -1, slave = -1;
-    char name[256] = {};
+    PseudoTerminal pty;
     QByteArray received;
     std::unique_ptr<MsgBoxRecorder> boxes;
     std::unique_ptr<frmMain> window;

@@ -8,6 +8,8 @@
 //     --linger S    seconds to keep listening after the last record (default 0)
 //     --replay FILE replay a daily weather log (lines "hh:mm:ssam",ABP,...,AL) instead of
 //                   generated values, from its first line again when it ends
+// Records flow only while a program holds the device open, the first one an interval after it
+// opened it.
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -20,6 +22,7 @@
 #include <pty.h>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
@@ -34,25 +37,19 @@ int usage()
     return 2;
 }
 
-std::string today()
+// The local time now, written with a strftime format.
+std::string localNow(const char* format)
 {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     char text[32];
-    std::strftime(text, sizeof text, "%m/%d/%Y", &local);
+    std::strftime(text, sizeof text, format, &local);
     return text;
 }
 
-std::string timeOfDay()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%H:%M:%S", &local);
-    return text;
-}
+std::string today() { return localNow("%m/%d/%Y"); }
+std::string timeOfDay() { return localNow("%H:%M:%S"); }
 
 // Record n of the generated series: values near the classic example, changing a little.
 std::string generatedRecord(long n)
@@ -198,20 +195,23 @@ int main(int argc, char** argv)
         std::perror("pluvex-sim: openpty");
         return 1;
     }
-    // Raw line: no echo and no CR to LF translation before the program opens it. The simulator
-    // keeps its own slave end open so that the line stays up when the program closes its port.
+    // Raw line: no echo and no CR to LF translation. Then the simulator lets go of the device,
+    // so that it sees when a program holds the line open: records flow only then, and nothing
+    // piles up (or blocks the simulator) while no program reads.
     termios tio{};
     ::tcgetattr(slave, &tio);
     ::cfmakeraw(&tio);
     ::tcsetattr(slave, TCSANOW, &tio);
+    ::close(slave);
 
     std::printf("%s\n", name);
     std::fflush(stdout);
 
     const auto interval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
-    auto next = Clock::now() + interval;
+    auto next = Clock::time_point::max();
     long sent = 0;
     std::string pending;
+    bool lineOpen = false;
     Clock::time_point stopAt = Clock::time_point::max();
     for (;;) {
         const auto now = Clock::now();
@@ -219,26 +219,42 @@ int main(int argc, char** argv)
             stopAt = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(linger));
         if (now >= stopAt)
             break;
+        // The master end reports a hang-up while no program has the device open.
+        pollfd fd{master, POLLIN, 0};
+        ::poll(&fd, 1, 0);
+        if (fd.revents & POLLHUP) {
+            lineOpen = false;
+            pending.clear();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+        }
+        if (!lineOpen) {
+            // The first record one interval after the program opened the line, once it has
+            // set the line up.
+            lineOpen = true;
+            next = now + interval;
+        }
         if ((count == 0 || sent < count) && now >= next) {
             const std::string record = replay ? replayed[size_t(sent) % replayed.size()] : generatedRecord(sent);
-            if (!writeAll(master, record))
-                break;
+            if (!writeAll(master, record)) {
+                lineOpen = false;   // the program let go while we wrote
+                continue;
+            }
             ++sent;
             next += interval;
             continue;
         }
         const auto until = (count == 0 || sent < count) ? next : stopAt;
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
-        pollfd fd{master, POLLIN, 0};
-        const int ready = ::poll(&fd, 1, int(std::min<long long>(std::max<long long>(wait, 1), 1000)));
-        if (ready > 0 && (fd.revents & POLLIN)) {
+        // Short waits, so that a program closing the line is noticed soon.
+        const int ready = ::poll(&fd, 1, int(std::min<long long>(std::max<long long>(wait, 1), 100)));
+        if (ready > 0 && (fd.revents & POLLIN) && !(fd.revents & POLLHUP)) {
             char buffer[4096];
             const ssize_t n = ::read(master, buffer, sizeof buffer);
             if (n > 0)
                 printReceived(pending, buffer, n);
         }
     }
-    ::close(slave);
     ::close(master);
     return 0;
 }

@@ -103,7 +103,8 @@ void frmMain::buildBars()
     lblPluvex->setObjectName("lblPluvex");
     lblPluvex->setToolTip("Pluvex Online Status");
     lblPluvex->setEnabled(false);
-    sbMain->addWidget(lblStatus, 1);
+    // Permanent, so that no message of the bar ever hides the weather or the indicator.
+    sbMain->addPermanentWidget(lblStatus, 1);
     sbMain->addPermanentWidget(lblPluvex);
 }
 
@@ -210,6 +211,14 @@ bool frmMain::unload()
     m_link.StopSerialComm();
     SaveSerialSettings();
     return true;
+}
+
+bool frmMain::event(QEvent* event)
+{
+    // A tool's hint shows as its tool tip; in the status bar it would cover the weather.
+    if (event->type() == QEvent::StatusTip)
+        return true;
+    return QMainWindow::event(event);
 }
 
 void frmMain::closeEvent(QCloseEvent* event)
