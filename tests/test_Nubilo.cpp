@@ -7,12 +7,14 @@
 #include "server/frmMain.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -145,12 +147,70 @@ TEST(NubiloStart, MissingEmptyOrNonePortIsTheDefault)
 {
     DeleteRegistryValue(kSerialPortKey, kServerPortValue);
     EXPECT_EQ(LoadServerPort(), "5555");
-    for (const char* text : {"None", "", "  ", "none"}) {
-        SetRegistryValue(kSerialPortKey, kServerPortValue, QString::fromLatin1(text));
-        EXPECT_EQ(LoadServerPort(), "5555") << '"' << text << '"';
+    // As Cirrodyn's display-only instance takes it: only "None" and empty mean the default.
+    const struct { const char* stored; const char* port; } cases[] = {
+        {"None", "5555"}, {"", "5555"}, {"  ", "5555"}, {"none", "none"}, {"6123", "6123"}};
+    for (const auto& c : cases) {
+        SetRegistryValue(kSerialPortKey, kServerPortValue, QString::fromLatin1(c.stored));
+        EXPECT_EQ(LoadServerPort(), c.port) << '"' << c.stored << '"';
     }
+}
+
+namespace {
+// A settings file that is no database, in a config folder of its own while this lives: the
+// store puts the file aside and goes on empty.
+class BrokenSettingsStore {
+public:
+    BrokenSettingsStore() : m_old(qgetenv("XDG_CONFIG_HOME"))
+    {
+        qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
+        QDir().mkpath(m_dir.path() + "/Borvenn");
+        QFile file(settingsStorePath());
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("not a settings store\n").repeated(50));
+    }
+    ~BrokenSettingsStore() { qputenv("XDG_CONFIG_HOME", m_old); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_old;
+};
+} // namespace
+
+TEST(NubiloStart, SettingsStorePutAsideIsToldOnceAndBeforeAFailedStart)
+{
     SetRegistryValue(kSerialPortKey, kServerPortValue, "6123");
-    EXPECT_EQ(LoadServerPort(), "6123");
+    takeSettingsStoreNotice();
+    {
+        MsgBoxRecorder boxes;
+        showSettingsStoreNotice();
+        EXPECT_TRUE(boxes.calls().empty()) << "a healthy store says nothing";
+    }
+    {
+        BrokenSettingsStore broken;
+        EXPECT_EQ(LoadServerPort(), "5555");
+        MsgBoxRecorder boxes;
+        showSettingsStoreNotice();
+        showSettingsStoreNotice();
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].title, "Borvenn Weather Server");
+        EXPECT_EQ(boxes.calls()[0].icon(), vbExclamation);
+        EXPECT_TRUE(boxes.calls()[0].prompt.contains("could not be read")) << boxes.calls()[0].prompt.toStdString();
+    }
+    {
+        // The store's fallback port is busy: the notice comes first, then why Nubilo cannot listen.
+        BrokenSettingsStore broken;
+        QTcpServer holder;
+        (void)holder.listen(QHostAddress::LocalHost, 5555);   // busy either way
+        MsgBoxRecorder boxes;
+        RelayServer server;
+        EXPECT_FALSE(startNubilo(server, QHostAddress::LocalHost));
+        ASSERT_EQ(boxes.calls().size(), 2u);
+        EXPECT_TRUE(boxes.calls()[0].prompt.contains("could not be read"));
+        EXPECT_EQ(boxes.calls()[1].icon(), vbCritical);
+        EXPECT_TRUE(boxes.calls()[1].prompt.startsWith("Nubilo cannot listen on TCP port 5555"))
+            << boxes.calls()[1].prompt.toStdString();
+    }
 }
 
 TEST(NubiloStart, PortThatCannotBeListenedOnIsSaidInAMessage)

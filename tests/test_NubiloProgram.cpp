@@ -5,7 +5,9 @@
 #include "server/Nubilo.h"
 
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -153,6 +155,32 @@ TEST(NubiloProgram, PortInUseEndsWithAMessage)
         QStringLiteral("Nubilo cannot listen on TCP port %1").arg(holder.serverPort()).toUtf8()))
         << said.constData();
     // The message box waits for a person; nobody answers it here.
+    stop(*process);
+}
+
+TEST(NubiloProgram, SettingsStorePutAsideIsSaid)
+{
+    QDir().mkpath(QFileInfo(settingsStorePath()).absolutePath());
+    QFile store(settingsStorePath());
+    ASSERT_TRUE(store.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    store.write(QByteArray("not a settings store\n").repeated(50));
+    store.close();
+    // The emptied store gives port 5555; held here on loopback, so that Nubilo does not take
+    // a fixed port during the test and says its notice before the failure.
+    QTcpServer holder;
+    (void)holder.listen(QHostAddress::LocalHost, 5555);
+
+    auto process = runNubilo();
+    QByteArray said;
+    QElapsedTimer since;
+    since.start();
+    while (!said.contains('\n') && since.elapsed() < 10000 && process->state() == QProcess::Running) {
+        process->waitForReadyRead(100);
+        said += process->readAllStandardError();
+    }
+    EXPECT_TRUE(said.startsWith("The settings file ")) << said.constData();
+    EXPECT_TRUE(said.contains(" could not be read.")) << said.constData();
+    // Its box waits for a person; nobody answers it here.
     stop(*process);
 }
 

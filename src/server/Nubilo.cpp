@@ -15,7 +15,7 @@ QString LoadServerPort()
 {
     const QString value = GetRegistryValue(kSerialPortKey, kServerPortValue);
     const QString trimmed = value.trimmed();
-    if (value == kNoKeyValue || trimmed.isEmpty() || trimmed.compare(QLatin1String("None"), Qt::CaseInsensitive) == 0)
+    if (value == kNoKeyValue || trimmed.isEmpty() || trimmed == QLatin1String("None"))
         return kDefaultServerPort;
     return value;
 }
@@ -49,15 +49,31 @@ bool startListening(RelayServer& server, const QString& sServerPort, QString& fa
     return true;
 }
 
+namespace {
+// Said on stderr first: a box may have nobody to read it.
+void tell(const QString& text, int icon)
+{
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    MsgBox(text, vbOKOnly + icon, kServerCaption);
+}
+} // namespace
+
+void showSettingsStoreNotice()
+{
+    const QString notice = takeSettingsStoreNotice();
+    if (!notice.isEmpty())
+        tell(notice, vbExclamation);
+}
+
 bool startNubilo(RelayServer& server, const QHostAddress& address)
 {
     QString failure;
     if (startListening(server, LoadServerPort(), failure, address))
         return true;
-    // Said on stderr first: a box may have nobody to read it.
-    std::fprintf(stderr, "%s\n", failure.toLocal8Bit().constData());
-    std::fflush(stderr);
-    MsgBox(failure, vbOKOnly + vbCritical, kServerCaption);
+    // A store put aside is why the port fell back to 5555: said before the failure it explains.
+    showSettingsStoreNotice();
+    tell(failure, vbCritical);
     return false;
 }
 

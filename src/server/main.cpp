@@ -20,5 +20,7 @@ int main(int argc, char** argv)
 
     nubilo::frmMain window(server);
     window.showAtStart();
+    // Reading the port may have found the store unreadable; the box runs the relay meanwhile.
+    nubilo::showSettingsStoreNotice();
     return app.exec();
 }
