@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLocale>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -250,4 +251,12 @@ TEST_F(WeatherLog, WhatIsLoggedIsFoundAgain)
     WeatherData found = FindLoggedWeather(QTime(21, 47), kDay);
     r.sDate.clear();
     EXPECT_EQ(found, r);
+
+    // Values the station never sends, written in whatever form the writer chooses, read back.
+    r.VP = 1.5e-5f; r.ADR = -2.5e-7f; r.AH = 3.4e38f; r.RH = 1.5e7f;
+    r.AA = std::numeric_limits<qint32>::min(); r.AL = std::numeric_limits<qint32>::max();
+    udtWeather = r;
+    setClockNow(QDateTime(kDay, QTime(21, 48, 3)));
+    LogWeather();
+    EXPECT_EQ(FindLoggedWeather(QTime(21, 48), kDay), r);
 }
