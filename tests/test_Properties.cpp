@@ -248,23 +248,34 @@ TEST_F(PortSettingsTest, OkWithTcpIpClosesTheSerialPort)
 
 TEST_F(PortSettingsTest, SettingsTheLineCannotTakeAreReported)
 {
-    setLink(1, 5, 0, 0, 0, 0, "None", "None");   // 4 data bits
+    setLink(1, 5, 0, 0, 0, 0, "127.0.0.1", port);   // 4 data bits, and a relay server
     PluvexLink link;
+    connectClient(link);
     QString status;
     link.setStatusSink([&](const QString& text) { status = text; });
     frmProperties dialog(link);
+    // The box comes before the relay client is dealt with.
+    QStringList seen;
+    setMsgBoxHandler([&](const MsgBoxCall& call) {
+        seen << call.prompt + " / " + call.title + " / " + QString::number(call.icon())
+                    + (peers.back()->state() == QAbstractSocket::ConnectedState && link.relayConnected()
+                           ? " / client still connected"
+                           : " / client dropped");
+        return vbOK;
+    });
     dialog.cmdApply->click();
-    ASSERT_EQ(boxes->calls().size(), 1u);
-    EXPECT_EQ(boxes->calls()[0].prompt, "Error applying settings");
-    EXPECT_EQ(boxes->calls()[0].title, "Cirrodyn");
-    EXPECT_EQ(boxes->calls()[0].icon(), vbCritical);
+    EXPECT_EQ(seen, QStringList({"Error applying settings / Cirrodyn / " + QString::number(vbCritical)
+                                 + " / client still connected"}));
     EXPECT_FALSE(link.portOpen());
     EXPECT_TRUE(status.endsWith("4 data bits are not supported")) << status.toStdString();
+    // ...and the steps after it still run: the client connects again.
+    EXPECT_TRUE(waitFor([&] { return link.relayConnected() && server.hasPendingConnections(); }));
 
     choose(dialog.cboDataBits, 4);
     dialog.cmdApply->click();
-    EXPECT_EQ(boxes->calls().size(), 1u);
+    EXPECT_EQ(seen.size(), 1);
     EXPECT_TRUE(link.portOpen());
+    setMsgBoxHandler(nullptr);
 }
 
 TEST_F(PortSettingsTest, ChoosingASerialPortStartsFramingAfresh)

@@ -3,6 +3,7 @@
 #include "Globals.h"
 #include "PluvexLink.h"
 #include "Serial.h"
+#include "platform/MessageBox.h"
 #include "platform/Registry.h"
 
 namespace {
@@ -65,8 +66,10 @@ void takePortChoices(const PortChoices& choices)
 bool applyPortChoices(PluvexLink& link, const QString& hostText, const QString& portText)
 {
     const bool serialOk = link.ApplySerialSettings();
-    if (!serialOk)
+    if (!serialOk) {
         link.showStatus(link.lastOpenFailure());
+        MsgBox("Error applying settings", vbCritical, "Cirrodyn");
+    }
     // A serial port chosen here starts framing afresh, as at start.
     if (iCommPort >= 1 && iCommPort <= kLastComPort)
         link.ResetReceiveState();

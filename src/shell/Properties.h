@@ -28,7 +28,8 @@ struct PortChoices {
 // The choices go into the link settings; an empty host or port box leaves its setting.
 void takePortChoices(const PortChoices& choices);
 // Reconfigures the serial port and the relay client from the link settings and the host and
-// port boxes. False when the serial port refused its settings (the caller says so).
+// port boxes. When the serial port refuses its settings, "Error applying settings" is shown
+// before the relay client is dealt with, and the result is false.
 bool applyPortChoices(PluvexLink& link, const QString& hostText, const QString& portText);
 
 // The text of the n-th entry of the Com port list: "None", "Com1 (/dev/ttyS0)" or "Com5" when

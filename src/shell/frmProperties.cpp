@@ -4,7 +4,6 @@
 #include "PluvexLink.h"
 #include "Properties.h"
 #include "Serial.h"
-#include "platform/MessageBox.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -190,8 +189,7 @@ void frmProperties::apply()
     choices.host = cboHost->currentText();
     choices.port = cboPort->currentText();
     takePortChoices(choices);
-    if (!applyPortChoices(m_link, cboHost->currentText(), cboPort->currentText()))
-        MsgBox("Error applying settings", vbCritical, "Cirrodyn");
+    applyPortChoices(m_link, cboHost->currentText(), cboPort->currentText());
     cmdApply->setEnabled(false);
 }
 
