@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -371,8 +372,33 @@ TEST_F(LiveFanOut, WeatherPanelShowsTheFifteenValuesAndTheStatusCaption)
     EXPECT_TRUE(bWeatherOpen);
     EXPECT_EQ(panel->windowTitle(), "Weather Information");
     EXPECT_EQ(panel->box("txtABP")->text(), "");
-    EXPECT_EQ(panel->box("txtABP")->toolTip(), "Absolute Barometric Pressure");
-    EXPECT_EQ(panel->box("txtTEMP")->font().pointSize(), 24);
+    struct Face {
+        const char* name;
+        const char* label;
+        const char* toolTip;
+    };
+    const Face faces[] = {
+        {"ABP", "ABP:", "Absolute Barometric Pressure"}, {"AA", "AA:", "Adjusted Altitude"},
+        {"WD", "WD:", "Wind Direction"}, {"TEMP", "TEMP:", "Temperature in Degrees Fahrenheit"},
+        {"RH", "RH:", "Relative Humidity"}, {"AH", "AH:", "Absolute Humidity"},
+        {"GR", "GR:", "Grains per lb"}, {"DA", "DA:", "Density Altitude"},
+        {"VP", "VP:", "Vapor Pressure"}, {"PA", "PA:", "Pressure Altitude"},
+        {"ADR", "ADR:", "Air Density Ratio"}, {"WS", "WS:", "Wind Speed"},
+        {"WG", "WG:", "Wind Gust"}, {"AL", "AL:", "Ambient Light"}, {"DP", "DP:", "Dew Point"},
+    };
+    EXPECT_EQ(panel->findChildren<QLineEdit*>().size(), 15);
+    for (const Face& f : faces) {
+        SCOPED_TRACE(f.name);
+        QLineEdit* box = panel->findChild<QLineEdit*>(QString("txt") + f.name);
+        QLabel* label = panel->findChild<QLabel*>(QString("lbl") + f.name);
+        ASSERT_TRUE(box && label);
+        EXPECT_EQ(box, panel->box(box->objectName()));
+        EXPECT_EQ(label->text(), f.label);
+        EXPECT_EQ(box->toolTip(), f.toolTip);
+        EXPECT_EQ(box->font().family(), "Tahoma");
+        EXPECT_EQ(box->font().pointSize(), 24);
+        EXPECT_EQ(label->font().pointSize(), 24);
+    }
     EXPECT_EQ(openWeatherPanel(&area), panel);   // exists once
     EXPECT_EQ(area.subWindowList().size(), 1);
 
