@@ -8,7 +8,7 @@ bool bWeatherOpen = false, bRosePlotOpen = false, bWindDirectionOpen = false,
      bADROpen = false, bVPOpen = false, bAADAOpen = false, bVPEOpen = false,
      bReportViewerOpen = false;
 
-bool bAutoUpdates = true;
+bool bAutoUpdates = false;   // the main window's load turns it on
 bool bDeltaVP = false;
 bool bDisplayMode = false;
 bool bLoggingWeather = false;
