@@ -306,6 +306,25 @@ TEST_F(NubiloRelay, LineEndsOtherThanCrCrLfFrameToo)
     EXPECT_EQ(server.shownReading().AL, 12);
 }
 
+TEST_F(NubiloRelay, RecordGoesOutAtItsCarriageReturnAndItsLineEndFollowsIt)
+{
+    Client& feeder = connectClient();
+    Client& display = connectClient();
+    // The record's own CR has come, the sender's line end not yet: nothing more is waited for.
+    feeder.send(kFull.chopped(2));
+    EXPECT_TRUE(arrives({&display}, kFull.chopped(2)));
+    EXPECT_EQ(server.shownReading(), parsed(kFull));
+
+    // The line end comes later and follows the record; a record that does not parse keeps its
+    // line end too.
+    const QByteArray tooLarge = record("31.5 80.5 50.5 9999999999 6.1 90 0.5 60 0.9 3000 500 180 7 9 999");
+    feeder.send("\r\n" + tooLarge.chopped(2));
+    feeder.send("\r\n" + kOther);
+    EXPECT_TRUE(arrives({&display}, kFull + kOther));
+    EXPECT_EQ(server.statusText().count("Receiving weather data"), 3);
+    EXPECT_EQ(server.shownReading().AL, 640);
+}
+
 TEST_F(NubiloRelay, OneClientAloneIsShownAndForwardedToNobody)
 {
     Client& alone = connectClient();

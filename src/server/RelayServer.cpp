@@ -9,6 +9,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <algorithm>
 #include <vector>
 
 namespace nubilo {
@@ -40,9 +42,10 @@ struct RelayServer::Connection {
     qint16 id = 0;
     QTcpSocket* socket = nullptr;
     QString host;
-    QByteArray pending;       // the unfinished record
-    bool sawCR = false;       // the record's text has ended; its line end is coming in
-    bool discarding = false;  // an overlong record is being skipped up to its line end
+    QByteArray pending;           // the unfinished record
+    bool discarding = false;      // an overlong record is being skipped up to its line end
+    bool inLineEnd = true;        // CR and LF bytes here end the record before (none at first)
+    bool forwardLineEnd = false;  // that record went out, so its line end follows it
     QString closeReason;      // set when the server itself closes the connection
 };
 
@@ -190,57 +193,47 @@ void RelayServer::receive(Connection& c)
     }
 }
 
-// Records end at their line end: an LF, or a run of CRs that some other byte follows.
+// A record ends at its first CR or LF and is taken at once, so a sender that ends records with
+// a bare CR is not held back until its next record. The line end bytes that follow (Cirrodyn
+// sends CR LF behind the record's CR) go out behind the record, so receivers get the sender's
+// bytes unchanged.
 void RelayServer::frame(Connection& c, const char* p, qsizetype n, QByteArray& batch)
 {
-    qsizetype i = 0;
-    while (i < n) {
-        if (c.sawCR) {
-            const char b = p[i];
-            if (b == '\r' || b == '\n') {
-                if (!c.discarding)
-                    c.pending.append(b);
-                ++i;
-                if (b == '\n')
-                    endRecord(c, batch);
-                else if (c.pending.size() > kMaxRecord) {
-                    c.pending.clear();
-                    c.discarding = true;
-                }
-                continue;
-            }
-            endRecord(c, batch);   // ended by CR alone; b begins the next record
+    const auto isLineEnd = [](char b) { return b == '\r' || b == '\n'; };
+    const char* const end = p + n;
+    while (p < end) {
+        if (c.inLineEnd) {
+            const char* text = std::find_if_not(p, end, isLineEnd);
+            if (c.forwardLineEnd)
+                batch.append(p, text - p);
+            p = text;
+            if (p < end)
+                c.inLineEnd = false;
+            continue;
         }
-        qsizetype j = i;
-        while (j < n && p[j] != '\r' && p[j] != '\n')
-            ++j;
+        const char* lineEnd = std::find_if(p, end, isLineEnd);
+        const char* stop = lineEnd < end ? lineEnd + 1 : end;
         if (!c.discarding) {
-            c.pending.append(p + i, j - i);
+            c.pending.append(p, stop - p);
             if (c.pending.size() > kMaxRecord) {
                 c.pending.clear();
                 c.discarding = true;
             }
         }
-        i = j;
-        if (i < n) {
-            const char b = p[i++];
-            if (!c.discarding)
-                c.pending.append(b);
-            if (b == '\n')
-                endRecord(c, batch);
-            else
-                c.sawCR = true;
-        }
+        p = stop;
+        if (lineEnd < end)
+            endRecord(c, batch);
     }
 }
 
 void RelayServer::endRecord(Connection& c, QByteArray& batch)
 {
-    if (!c.discarding && takeRecord(c, c.pending))
+    c.forwardLineEnd = !c.discarding && takeRecord(c, c.pending);
+    if (c.forwardLineEnd)
         batch.append(c.pending);
     c.pending.resize(0);
-    c.sawCR = false;
     c.discarding = false;
+    c.inLineEnd = true;
 }
 
 bool RelayServer::takeRecord(Connection& c, const QByteArray& record)
