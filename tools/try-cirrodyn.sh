@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Starts Cirrodyn; when no station is configured, against the station simulator on a
-# pseudo-terminal (stored as the device of Com1), printing what Cirrodyn sends to it.
+# pseudo-terminal (stored as the device of Com1 while it runs), printing what Cirrodyn sends to it.
 # BUILD_DIR chooses the build folder (default build), SIM_RATE the records per second (0.5).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -8,6 +8,13 @@ build=${BUILD_DIR:-build}
 settings="$build/cirrodyn-settings"
 key='SOFTWARE\Borvenn\SerialPort'
 devices='SOFTWARE\Borvenn\SerialPort\Devices'
+
+for program in cirrodyn cirrodyn-settings pluvex-sim; do
+  if [ ! -x "$build/$program" ]; then
+    echo "$build/$program is missing; build first: cmake -S . -B $build -G Ninja && cmake --build $build" >&2
+    exit 1
+  fi
+done
 
 port=$("$settings" get "$key" 0 || true)
 stored=$("$settings" get "$devices" 1 || true)
@@ -21,10 +28,19 @@ sim_out=$(mktemp)
 "$build/pluvex-sim" --rate "${SIM_RATE:-0.5}" >"$sim_out" &
 sim=$!
 tail_pid=""
+device=""
 cleanup() {
   [ -n "$tail_pid" ] && kill "$tail_pid" 2>/dev/null || true
   kill "$sim" 2>/dev/null || true
   rm -f "$sim_out"
+  # The pseudo-terminal's name goes to another terminal later: forget it, and with it Com1,
+  # unless the user chose something else meanwhile.
+  if [ -n "$device" ] && [ "$("$settings" get "$devices" 1 || true)" = "$device" ]; then
+    "$settings" delete "$devices" 1 >/dev/null || true
+    if [ "$("$settings" get "$key" 0 || true)" = "1" ]; then
+      "$settings" set "$key" 0 0
+    fi
+  fi
 }
 trap cleanup EXIT
 
