@@ -97,6 +97,16 @@ TEST_F(MainWindowTest, HoveringAToolLeavesTheWeatherInTheStatusBar)
     window.statusBar()->showMessage("Large Weather Variable Display");
     EXPECT_TRUE(window.lblStatus->isVisible());
     EXPECT_TRUE(window.lblPluvex->isVisible());
+
+    // A long status text is cut at the window's edge; it does not hold the window wide.
+    window.lblStatus->setText("ABP=29.92 Temp=75.3 RH=45 AA=1234 AH=5.8 GR=78 VP=0.4355 DP=52 "
+                              "ADR=0.9876 DA=2345 PA=456 WD=270 WS=5 WG=8 AL=1023");
+    EXPECT_LT(window.minimumSizeHint().width(), 640);
+    window.resize(640, 480);
+    QApplication::processEvents();
+    EXPECT_EQ(window.width(), 640);
+    EXPECT_TRUE(window.lblPluvex->isVisible());
+    EXPECT_LE(window.lblPluvex->geometry().right(), window.statusBar()->width());
 }
 
 TEST_F(MainWindowTest, NoPortChosenAsksForOneAtLoad)
