@@ -8,10 +8,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -585,4 +587,11 @@ TEST(NubiloWindow, CaptionFieldsLabelsAndLayout)
     EXPECT_EQ(window.valueField("txtABP")->geometry().topLeft(), QPoint(104, 2));
     EXPECT_EQ(window.valueField("txtDP")->geometry().topLeft(), QPoint(520, 194));
     EXPECT_EQ(window.txtStatus()->geometry(), QRect(4, 244, 625, 85));
+
+    // It opens minimised; restored, it stands centred on the screen.
+    window.showAtStart();
+    EXPECT_TRUE(window.windowState() & Qt::WindowMinimized);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // Within the frame's few pixels: the frame is not known before the window is shown.
+    EXPECT_LE((window.frameGeometry().center() - screen.center()).manhattanLength(), 8);
 }
