@@ -2,7 +2,9 @@
 
 #include <benchmark/benchmark.h>
 
-// One full station record into the reading (target: under 5 microseconds).
+// The parsing half of ParseWeatherRecord: one full station record into the reading (target:
+// under 5 microseconds). The whole road of a record, fan-out and log line included, is
+// measured in bench_StationLink.
 static void BM_ApplyStationRecord(benchmark::State& state)
 {
     const QString record =
@@ -13,4 +15,4 @@ static void BM_ApplyStationRecord(benchmark::State& state)
         benchmark::DoNotOptimize(reading);
     }
 }
-BENCHMARK(BM_ApplyStationRecord);
+BENCHMARK(BM_ApplyStationRecord)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -98,6 +98,24 @@ QByteArray readFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// A store that was written properly and then had its pages smashed, as a failing disk leaves it.
+QByteArray storeWithSmashedPages()
+{
+    ScratchStore scratch;
+    for (int i = 0; i < 200; ++i)
+        SetRegistryValue(QString("SOFTWARE\\Borvenn\\Key%1").arg(i % 20), QString::number(i), QString(100, 'v'));
+    {
+        RawStore raw;
+        raw.exec("PRAGMA wal_checkpoint(TRUNCATE)", {});
+    }
+    QByteArray bytes = readFile(settingsStorePath());
+    const int pageSize = 4096;
+    EXPECT_GT(bytes.size(), 4 * pageSize);
+    for (int page = 1; page * pageSize < bytes.size(); ++page)
+        bytes.replace(page * pageSize, 16, QByteArray(16, '\xee'));
+    return bytes;
+}
+
 } // namespace
 
 TEST(Registry, StoreLivesInTheConfigFolder)
@@ -366,6 +384,7 @@ TEST(Registry, UnreadableStoreIsPutAsideAndReportedOnce)
     } cases[] = {
         {"not a database", QByteArray("these are not the settings you are looking for\n").repeated(40)},
         {"truncated database header", QByteArray("SQLite format 3\0", 16) + QByteArray(84, '\xff')},
+        {"smashed pages", storeWithSmashedPages()},
     };
     for (const Case& c : cases) {
         ScratchStore scratch;
