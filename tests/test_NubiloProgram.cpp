@@ -90,6 +90,19 @@ QByteArray readUpTo(QTcpSocket& socket, qsizetype size, int ms = 10000)
     return got;
 }
 
+// What the program says on stderr up to its first line end (its box then waits for a person).
+QByteArray firstErrorLine(QProcess& process)
+{
+    QByteArray said;
+    QElapsedTimer since;
+    since.start();
+    while (!said.contains('\n') && since.elapsed() < 10000 && process.state() == QProcess::Running) {
+        process.waitForReadyRead(100);
+        said += process.readAllStandardError();
+    }
+    return said;
+}
+
 qint64 residentKiB(qint64 pid)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
@@ -144,13 +157,7 @@ TEST(NubiloProgram, PortInUseEndsWithAMessage)
     SetRegistryValue(nubilo::kSerialPortKey, nubilo::kServerPortValue, QString::number(holder.serverPort()));
 
     auto process = runNubilo();
-    QByteArray said;
-    QElapsedTimer since;
-    since.start();
-    while (!said.contains('\n') && since.elapsed() < 10000 && process->state() == QProcess::Running) {
-        process->waitForReadyRead(100);
-        said += process->readAllStandardError();
-    }
+    const QByteArray said = firstErrorLine(*process);
     EXPECT_TRUE(said.startsWith(
         QStringLiteral("Nubilo cannot listen on TCP port %1").arg(holder.serverPort()).toUtf8()))
         << said.constData();
@@ -171,13 +178,7 @@ TEST(NubiloProgram, SettingsStorePutAsideIsSaid)
     (void)holder.listen(QHostAddress::LocalHost, 5555);
 
     auto process = runNubilo();
-    QByteArray said;
-    QElapsedTimer since;
-    since.start();
-    while (!said.contains('\n') && since.elapsed() < 10000 && process->state() == QProcess::Running) {
-        process->waitForReadyRead(100);
-        said += process->readAllStandardError();
-    }
+    const QByteArray said = firstErrorLine(*process);
     EXPECT_TRUE(said.startsWith("The settings file ")) << said.constData();
     EXPECT_TRUE(said.contains(" could not be read.")) << said.constData();
     // Its box waits for a person; nobody answers it here.
