@@ -50,12 +50,33 @@ TEST_F(MainWindowTest, LoadsWithItsToolsStatusBarAndTimers)
     ASSERT_TRUE(window.load());
     EXPECT_EQ(window.windowTitle(), "Cirrodyn");
     EXPECT_TRUE(boxes.calls().empty());
-    for (const char* tool : {"miExit", "miWeather", "miProperties", "miSetDateTime", "btnSend",
-                             "btnSendPage"})
-        EXPECT_NE(window.tool(tool), nullptr) << tool;
+    // Where a tool has two hints, the first is its description and the second its tool tip.
+    const struct { const char* name; const char* caption; const char* description; const char* tip; }
+        tools[] = {
+            {"miExit", "E&xit", "Exit Software", "Exit Software"},
+            {"miWeather", "Weather...", "Large Weather Variable Display", "Large Weather Variable Display"},
+            {"miSetDateTime", "Set Date / Time...", "Set Pluvex Date and Time", "Set Pluvex Date and Time"},
+            {"miProperties", "Properties...", "(Serial) / (TCP/IP) Port Properties",
+             "(Serial) / (TCP/IP) Port Properties"},
+            {"btnSendPage", "Page", "Force Page", "Send default page"},
+            {"btnSend", "Send", "Send Custom Page", "Send custom message to pager"},
+        };
+    for (const auto& t : tools) {
+        const QAction* action = window.tool(t.name);
+        ASSERT_NE(action, nullptr) << t.name;
+        EXPECT_EQ(action->text(), t.caption) << t.name;
+        EXPECT_EQ(action->statusTip(), t.description) << t.name;
+        EXPECT_EQ(action->toolTip(), t.tip) << t.name;
+    }
+    const auto* page = window.findChild<QLineEdit*>("txtPageMessage");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->placeholderText(), "Pager Message");
+    EXPECT_EQ(page->statusTip(), "Custom Page Message");
+    EXPECT_EQ(page->toolTip(), "Custom message to pager");
+    EXPECT_EQ(window.lblStatus->toolTip(), "Current Weather");
+    EXPECT_EQ(window.lblPluvex->toolTip(), "Pluvex Online Status");
     EXPECT_FALSE(window.tool("miSetDateTime")->isEnabled());
     EXPECT_TRUE(window.tool("miProperties")->isEnabled());
-    EXPECT_NE(window.findChild<QLineEdit*>("txtPageMessage"), nullptr);
     EXPECT_EQ(window.lblStatus->objectName(), "lblStatus");
     EXPECT_EQ(window.lblStatus->text(), "Waiting for Weather Update...");
     EXPECT_EQ(window.lblPluvex->text(), "Pluvex");
@@ -137,15 +158,22 @@ TEST_F(MainWindowTest, APortThatCannotOpenIsNamedInTheStatusBar)
 TEST_F(MainWindowTest, TheDisplayOnlyInstanceOpensNoPort)
 {
     bDisplayMode = true;
-    frmMain window;
-    ASSERT_TRUE(window.load());
-    EXPECT_EQ(window.windowTitle(), "Lumenfold");
-    EXPECT_FALSE(window.tool("miProperties")->isEnabled());
-    EXPECT_FALSE(window.link().portOpen());
-    EXPECT_EQ(sServerHost, "localhost");
-    EXPECT_EQ(sServerPort, "5555");
-    window.tmrMainTick();   // only the indicator goes off
-    EXPECT_FALSE(window.pluvexOnline());
+    // Com1 stored, or no port: the port box comes in the display-only instance too.
+    for (int commPort : {1, 0}) {
+        storeLink(commPort, "", "None");
+        const size_t boxesBefore = boxes.calls().size();
+        frmMain window;
+        ASSERT_TRUE(window.load());
+        EXPECT_EQ(window.windowTitle(), "Lumenfold");
+        EXPECT_FALSE(window.tool("miProperties")->isEnabled());
+        EXPECT_FALSE(window.link().portOpen());
+        EXPECT_EQ(boxes.calls().size() - boxesBefore, commPort == 0 ? 1u : 0u) << commPort;
+        EXPECT_EQ(sServerHost, "localhost");
+        EXPECT_EQ(sServerPort, "5555");
+        window.tmrMainTick();   // only the indicator goes off
+        EXPECT_FALSE(window.pluvexOnline());
+        EXPECT_EQ(pty.readAvailable(), "");
+    }
 }
 
 TEST_F(MainWindowTest, CloseWaitsForTheWeatherLog)

@@ -50,12 +50,13 @@ frmMain::~frmMain()
     setStationOnlineSink(nullptr);
 }
 
-QAction* frmMain::addTool(QWidget* owner, const QString& name, const QString& caption, const QString& hint)
+QAction* frmMain::addTool(QWidget* owner, const QString& name, const QString& caption,
+                          const QString& description, const QString& toolTip)
 {
     auto* action = new QAction(caption, this);
     action->setObjectName(name);
-    action->setToolTip(hint);
-    action->setStatusTip(hint);
+    action->setStatusTip(description);
+    action->setToolTip(toolTip.isEmpty() ? description : toolTip);
     connect(action, &QAction::triggered, this, [this, name] { toolClick(name); });
     owner->addAction(action);
     return action;
@@ -79,20 +80,18 @@ void frmMain::buildBars()
 
     QToolBar* tbMain = addToolBar("Main");
     tbMain->setObjectName("tbMain");
-    QAction* page = addTool(tbMain, "btnSendPage", "Page", "Force Page");
-    page->setStatusTip("Send default page");
+    addTool(tbMain, "btnSendPage", "Page", "Force Page", "Send default page");
     tbMain->addSeparator();
     tbMain->addAction(tool("miWeather"));
     tbMain->addSeparator();
     txtPageMessage = new QLineEdit(tbMain);
     txtPageMessage->setObjectName("txtPageMessage");
     txtPageMessage->setPlaceholderText("Pager Message");
-    txtPageMessage->setToolTip("Custom Page Message");
-    txtPageMessage->setStatusTip("Custom message to pager");
+    txtPageMessage->setStatusTip("Custom Page Message");
+    txtPageMessage->setToolTip("Custom message to pager");
     txtPageMessage->setMaximumWidth(240);
     tbMain->addWidget(txtPageMessage);
-    QAction* send = addTool(tbMain, "btnSend", "Send", "Send Custom Page");
-    send->setStatusTip("Send custom message to pager");
+    addTool(tbMain, "btnSend", "Send", "Send Custom Page", "Send custom message to pager");
 
     QStatusBar* sbMain = statusBar();
     sbMain->setObjectName("sbMain");

@@ -48,7 +48,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QAction* addTool(QWidget* owner, const QString& name, const QString& caption, const QString& hint);
+    // A tool with its description (kept as the status tip) and tool tip; one hint serves as both.
+    QAction* addTool(QWidget* owner, const QString& name, const QString& caption,
+                     const QString& description, const QString& toolTip = QString());
     void buildBars();
     void showPortSettings();
     bool unload();
