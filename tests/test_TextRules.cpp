@@ -45,6 +45,10 @@ TEST(TextRules, NumberPatterns)
         {-0.0001, "0.00", "0.00"},       {7, "00", "07"},
         {double(10.54f), "#0.00", "10.54"}, {123.4, "###.00", "123.40"},
         {0.4355, "0.000000", "0.435500"}, {99.99, "#0.0", "100.0"},
+        // The race log's cells as a loaded file shows them.
+        {0.5123, "##.0000", ".5123"},    {0, "#.0000", ".0000"},
+        {95, "##0.0", "95.0"},           {99.5, "###.00", "99.50"},
+        {10, "##.00", "10.00"},          {double(130.25f), "###.00", "130.25"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatNumber(c.value, c.pattern), c.text) << c.value << " " << c.pattern;
@@ -65,6 +69,10 @@ TEST(TextRules, DateTimePatterns)
         {afternoon, "dddd - mmmm dd, yyyy", "Wednesday - March 05, 2008"},
         {afternoon, "h:mm a/p", "3:07 p"},
         {afternoon, "H:mm", "15:07"},
+        {QDateTime(QDate(2026, 7, 4), QTime(13, 30)), "hh:mmam/pm", "01:30pm"},
+        {QDateTime(QDate(2026, 7, 4), QTime(13, 30)), "MM/DD/YY", "07/04/26"},
+        {QDateTime(QDate(2026, 7, 4), QTime(13, 30)), "m/d/yyyy", "7/4/2026"},
+        {QDateTime(QDate(2026, 7, 4), QTime(12, 0)), "hh:mm:ssam/pm", "12:00:00pm"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatDateTime(c.at, c.pattern), c.text) << c.pattern;
@@ -146,6 +154,9 @@ TEST(TextRules, CorrectionFactor)
 {
     EXPECT_FLOAT_EQ(*correctionFactor(29.92f, 60.0f, 0.0f), 1.0f);
     EXPECT_EQ(numberText(*correctionFactor(29.5f, 80.0f, 0.5f)), "1.051389");
+    // The Racepak file's field: rounded to four places, trailing zeros dropped.
+    EXPECT_EQ(numberText(roundHalfEven(double(*correctionFactor(28.5f, 85.0f, 0.6f)), 4)), "1.0979");
+    EXPECT_EQ(numberText(roundHalfEven(double(*correctionFactor(29.92f, 60.0f, 0.0f)), 4)), "1");
     EXPECT_FALSE(correctionFactor(0.0f, 60.0f, 0.0f).has_value());
     EXPECT_FALSE(correctionFactor(0.5f, 60.0f, 0.5f).has_value());
     EXPECT_FALSE(correctionFactor(29.92f, -500.0f, 0.0f).has_value());
