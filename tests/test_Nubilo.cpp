@@ -200,13 +200,12 @@ TEST(NubiloStart, SettingsStorePutAsideIsToldOnceAndBeforeAFailedStart)
         EXPECT_TRUE(boxes.calls()[0].prompt.contains("could not be read")) << boxes.calls()[0].prompt.toStdString();
     }
     {
-        // The store's fallback port is busy: the notice comes first, then why Nubilo cannot listen.
+        // Listening fails (on an address that is not this machine's): the notice comes first,
+        // then why Nubilo cannot listen on the store's fallback port.
         BrokenSettingsStore broken;
-        QTcpServer holder;
-        (void)holder.listen(QHostAddress::LocalHost, 5555);   // busy either way
         MsgBoxRecorder boxes;
         RelayServer server;
-        EXPECT_FALSE(startNubilo(server, QHostAddress::LocalHost));
+        EXPECT_FALSE(startNubilo(server, QHostAddress(QStringLiteral("192.0.2.1"))));
         ASSERT_EQ(boxes.calls().size(), 2u);
         EXPECT_TRUE(boxes.calls()[0].prompt.contains("could not be read"));
         EXPECT_EQ(boxes.calls()[1].icon(), vbCritical);
