@@ -17,10 +17,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <fstream>
 #include <poll.h>
 #include <pty.h>
 #include <sstream>
+#include <sys/ioctl.h>
 #include <string>
 #include <thread>
 #include <termios.h>
@@ -148,6 +150,22 @@ bool writeAll(int fd, const std::string& text)
     return true;
 }
 
+// Closing the simulator's end drops what the program has not read yet: wait (2 s at most)
+// until the line's input queue is empty.
+void drain(const char* device)
+{
+    const int fd = ::open(device, O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    for (int i = 0; i < 200; ++i) {
+        int pending = 0;
+        if (::ioctl(fd, FIONREAD, &pending) != 0 || pending == 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::close(fd);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -255,6 +273,8 @@ int main(int argc, char** argv)
                 printReceived(pending, buffer, n);
         }
     }
+    if (lineOpen)
+        drain(name);
     ::close(master);
     return 0;
 }
