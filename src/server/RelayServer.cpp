@@ -46,7 +46,7 @@ struct RelayServer::Connection {
     bool discarding = false;      // an overlong record is being skipped up to its line end
     bool inLineEnd = true;        // CR and LF bytes here end the record before (none at first)
     bool forwardLineEnd = false;  // that record went out, so its line end follows it
-    QString closeReason;      // set when the server itself closes the connection
+    QString closeReason;          // set when the server itself closes the connection
 };
 
 RelayServer::RelayServer(QObject* parent)
