@@ -3,8 +3,14 @@
 #include "platform/MessageBox.h"
 #include "support/TestEnv.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 TEST(MessageBoxLayer, TestAnswersWithoutAPerson)
 {
@@ -17,6 +23,59 @@ TEST(MessageBoxLayer, TestAnswersWithoutAPerson)
     EXPECT_EQ(boxes.calls()[0].icon(), vbQuestion);
     EXPECT_EQ(boxes.calls()[0].buttonSet(), vbYesNoCancel);
     EXPECT_EQ(boxes.calls()[1].title, "Cirrodyn");
+}
+
+TEST(MessageBoxLayer, WithoutAHandlerTheRealBoxShowsAndAnswers)
+{
+    struct Case {
+        const char* what;
+        int buttons;
+        QString title;
+        QString shownTitle;
+        QMessageBox::Icon icon;
+        QStringList texts;
+        QString defaultText;
+        int press; // index of the button to click, -1 for Escape
+        int answer;
+    } cases[] = {
+        {"Yes/No, No the default, No clicked", vbYesNo + vbQuestion + vbDefaultButton2, "Save Race Log?",
+         "Save Race Log?", QMessageBox::Question, {"&Yes", "&No"}, "&No", 1, vbNo},
+        {"OK alone, closed with Escape", vbCritical, "", "Cirrodyn", QMessageBox::Critical, {"OK"}, "OK", -1, vbOK},
+        {"OK/Cancel, Escape cancels", vbOKCancel + vbExclamation, "", "Cirrodyn", QMessageBox::Warning,
+         {"OK", "Cancel"}, "OK", -1, vbCancel},
+        {"Yes/No/Cancel, Yes clicked", vbYesNoCancel + vbInformation, "Cirrodyn - Save",
+         "Cirrodyn - Save", QMessageBox::Information, {"&Yes", "&No", "Cancel"}, "&Yes", 0, vbYes},
+    };
+    for (const Case& c : cases) {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            seen = true;
+            EXPECT_EQ(box->windowTitle(), c.shownTitle) << c.what;
+            EXPECT_EQ(box->text(), "The prompt") << c.what;
+            EXPECT_EQ(box->icon(), c.icon) << c.what;
+            QStringList texts;
+            for (QAbstractButton* button : box->buttons())
+                texts << button->text();
+            std::sort(texts.begin(), texts.end());
+            QStringList expected = c.texts;
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(texts, expected) << c.what;
+            ASSERT_NE(box->defaultButton(), nullptr) << c.what;
+            EXPECT_EQ(box->defaultButton()->text(), c.defaultText) << c.what;
+            if (c.press < 0) {
+                QTest::keyClick(box, Qt::Key_Escape);
+            } else {
+                for (QAbstractButton* button : box->buttons())
+                    if (button->text() == c.texts[c.press])
+                        button->click();
+            }
+        });
+        EXPECT_EQ(MsgBox("The prompt", c.buttons, c.title), c.answer) << c.what;
+        EXPECT_TRUE(seen) << c.what;
+    }
 }
 
 TEST(ClockSeam, TestSetsDateAndTime)
