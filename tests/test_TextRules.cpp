@@ -16,7 +16,20 @@ TEST(TextRules, NumericTest)
         EXPECT_EQ(IsNumeric(c.text), c.numeric) << c.text;
     EXPECT_DOUBLE_EQ(*numericValue(" 1023\r"), 1023);
     EXPECT_DOUBLE_EQ(*numericValue("+.5"), 0.5);
-    EXPECT_TRUE(std::isinf(*numericValue("1e999")));
+    // Beyond a double: too large keeps its sign as an infinity, too small reads as 0.
+    const QString zeros(400, '0');
+    struct Range { QString text; double value; };
+    const Range ranges[] = {
+        {"1e999", INFINITY}, {"-1e999", -INFINITY}, {"1e-999", 0.0}, {"-1E-999", -0.0},
+        {"1" + zeros, INFINITY}, {"0." + zeros + "1", 0.0}, {"1" + zeros + "e-10", INFINITY},
+        {"0." + zeros + "1e+10", 0.0}, {"-." + zeros + "5", -0.0},
+    };
+    for (const auto& r : ranges) {
+        const auto value = numericValue(r.text);
+        ASSERT_TRUE(value.has_value()) << r.text.left(20).toStdString();
+        EXPECT_EQ(*value, r.value) << r.text.left(20).toStdString();
+        EXPECT_EQ(std::signbit(*value), std::signbit(r.value)) << r.text.left(20).toStdString();
+    }
     EXPECT_FALSE(numericValue("abc").has_value());
 }
 

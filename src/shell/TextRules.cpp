@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 namespace {
 
@@ -55,6 +56,29 @@ bool numericShape(QStringView s)
             return false;
     }
     return i == n;
+}
+
+// The power of ten of the first significant digit of a numeric text ("123" 2, "0.05" -2,
+// "4e-3" -3); the text has at least one non-zero digit when a conversion ran out of range.
+qint64 decimalExponent(std::string_view text)
+{
+    const size_t e = text.find_first_of("eE");
+    const std::string_view mantissa = text.substr(0, e);
+    qint64 exponent = 0;
+    if (e != std::string_view::npos) {
+        // Clamped: only the sign of the result matters beyond a double's range.
+        for (char c : text.substr(e + 1))
+            if (c >= '0' && c <= '9')
+                exponent = std::min<qint64>(exponent * 10 + (c - '0'), qint64(1) << 40);
+        if (text.substr(e + 1).starts_with('-'))
+            exponent = -exponent;
+    }
+    const size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const size_t firstDigit = mantissa.find_first_of("123456789");
+    if (firstDigit == std::string_view::npos)
+        return 0;
+    const qint64 position = firstDigit < point ? qint64(point - firstDigit - 1) : -qint64(firstDigit - point);
+    return position + exponent;
 }
 
 // Rounds a plain decimal text ("-12.3456") half away from zero to `places` decimals.
@@ -226,7 +250,7 @@ std::optional<double> numericValue(QStringView text)
     const QStringView s = trimmedBlanks(text);
     if (!numericShape(s))
         return std::nullopt;
-    char buffer[64];
+    char buffer[64] = {};
     std::string large;
     char* first = buffer;
     qsizetype n = s.size();
@@ -242,10 +266,10 @@ std::optional<double> numericValue(QStringView text)
     const auto [ptr, ec] = std::from_chars(first, first + k, value);
     Q_UNUSED(ptr);
     if (ec == std::errc::result_out_of_range) {
-        // Beyond a double: keep the sign so the field's range check reports it.
+        // Beyond a double: too small reads as 0; too large keeps its sign as an infinity, so that
+        // the field's range check reports it.
         const bool negative = first[0] == '-';
-        const bool tiny = QStringView(s).contains(u"e-") || QStringView(s).contains(u"E-");
-        if (tiny)
+        if (decimalExponent(std::string_view(first, size_t(k))) < 0)
             return negative ? -0.0 : 0.0;
         return negative ? -std::numeric_limits<double>::infinity()
                         : std::numeric_limits<double>::infinity();
