@@ -6,6 +6,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "shell/Globals.h"
+#include "shell/PluvexLink.h"
 #include "shell/LiveFanOut.h"
 #include "shell/Properties.h"
 #include "shell/Serial.h"
@@ -335,6 +336,53 @@ TEST(StationSimulator, DrivesCirrodynAndHearsItsPollsAndPages)
     sim.kill();
     sim.waitForFinished(5000);
     setClockNow(QDateTime());
+}
+
+// A day's log replayed: broken lines are skipped, each line's time becomes a 24-hour time of
+// today, and nothing is written before a program holds the line open.
+TEST(StationSimulator, ReplaysADaysLog)
+{
+    const QString path = testenv::rootDir() + "/replay.csv";
+    QFile log(path);
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.write("\"06:38:29pm\",29.92,75.3,45,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n"
+              "\"06:38:30pm\",29.93,75.4\r\n"
+              "\"12:05:01am\",30.01,-3.5,99.5,-120,0.4,12,0.0312,-10,1.0451,-1500,-80,0,0,3,12\r\n");
+    log.close();
+
+    QProcess sim;
+    sim.start(testenv::buildPath("pluvex-sim"),
+              {"--rate", "50", "--count", "2", "--replay", path});
+    ASSERT_TRUE(sim.waitForStarted(5000));
+    ASSERT_TRUE(sim.waitForReadyRead(5000));
+    const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    waitFor([] { return false; }, 200);   // time enough for both records, had nobody waited
+
+    SetRegistryValue(kDevicesKey, "1", device);
+    iCommPort = 1;
+    iBaudRate = 5;
+    iParity = 0;
+    iDataBits = 4;
+    iStopBits = 0;
+    iFlowControl = 0;
+    QStringList records;
+    {
+        PluvexLink link;
+        link.setRecordHandler([&](const QString& record) { records << record; });
+        ASSERT_TRUE(link.ApplySerialSettings());
+        link.ResetReceiveState();
+        EXPECT_TRUE(waitFor([&] { return records.size() == 2; }));
+    }
+    EXPECT_TRUE(sim.waitForFinished(5000));
+    iCommPort = iBaudRate = iDataBits = 0;
+    DeleteRegistryValue(kDevicesKey, "1");
+
+    ASSERT_EQ(records.size(), 2);
+    const QString today = QDate::currentDate().toString("MM/dd/yyyy");
+    EXPECT_EQ(records[0], " " + today + " 18:38:29 29.92 75.3 45 1234 5.8 78 0.4355 52 0.9876 2345 "
+                                        "456 270 5 8 1023\r");
+    EXPECT_EQ(records[1], " " + today + " 00:05:01 30.01 -3.5 99.5 -120 0.4 12 0.0312 -10 1.0451 "
+                                        "-1500 -80 0 0 3 12\r");
 }
 
 } // namespace

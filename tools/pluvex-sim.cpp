@@ -157,11 +157,14 @@ void drain(const char* device)
     const int fd = ::open(device, O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return;
-    for (int i = 0; i < 200; ++i) {
-        int pending = 0;
-        if (::ioctl(fd, FIONREAD, &pending) != 0 || pending == 0)
-            break;
+    // What was just written may not have reached the queue yet: it counts as empty only when
+    // it reads so on three checks in a row.
+    for (int i = 0, empty = 0; i < 200 && empty < 3; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        int pending = 0;
+        if (::ioctl(fd, FIONREAD, &pending) != 0)
+            break;
+        empty = pending == 0 ? empty + 1 : 0;
     }
     ::close(fd);
 }
