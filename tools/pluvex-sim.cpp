@@ -155,8 +155,11 @@ bool writeAll(int fd, const std::string& text)
 void drain(const char* device)
 {
     const int fd = ::open(device, O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
+    if (fd < 0) {
+        // The program holds the line for itself (TIOCEXCL): give it a moment instead.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         return;
+    }
     // What was just written may not have reached the queue yet: it counts as empty only when
     // it reads so on three checks in a row.
     for (int i = 0, empty = 0; i < 200 && empty < 3; ++i) {
