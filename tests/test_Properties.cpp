@@ -21,19 +21,6 @@ namespace {
 
 using namespace linktest;
 
-void setLink(int comPort, int baud, int parity, int dataBits, int stopBits, int flow,
-             const QString& host, const QString& port)
-{
-    iCommPort = qint16(comPort);
-    iBaudRate = qint16(baud);
-    iParity = qint16(parity);
-    iDataBits = qint16(dataBits);
-    iStopBits = qint16(stopBits);
-    iFlowControl = qint16(flow);
-    sServerHost = host;
-    sServerPort = port;
-}
-
 // As a click in the list does it.
 void choose(QComboBox* box, int index)
 {

@@ -292,17 +292,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(pty.isOpen());
-        iCommPort = 1;
-        iBaudRate = 5;
-        iParity = 0;
-        iDataBits = 4;
-        iStopBits = 0;
-        iFlowControl = 0;
+        setLink(1);
     }
-    void TearDown() override
-    {
-        iCommPort = iBaudRate = iParity = iDataBits = iStopBits = iFlowControl = 0;
-    }
+    void TearDown() override { setLink(0, 0, 0, 0, 0, 0); }
     PseudoTerminal pty;
 };
 

@@ -359,12 +359,7 @@ TEST(StationSimulator, ReplaysADaysLog)
     waitFor([] { return false; }, 200);   // time enough for both records, had nobody waited
 
     SetRegistryValue(kDevicesKey, "1", device);
-    iCommPort = 1;
-    iBaudRate = 5;
-    iParity = 0;
-    iDataBits = 4;
-    iStopBits = 0;
-    iFlowControl = 0;
+    setLink(1);
     QStringList records;
     {
         PluvexLink link;
@@ -374,7 +369,7 @@ TEST(StationSimulator, ReplaysADaysLog)
         EXPECT_TRUE(waitFor([&] { return records.size() == 2; }));
     }
     EXPECT_TRUE(sim.waitForFinished(5000));
-    iCommPort = iBaudRate = iDataBits = 0;
+    setLink(0, 0, 0, 0, 0, 0);
     DeleteRegistryValue(kDevicesKey, "1");
 
     ASSERT_EQ(records.size(), 2);

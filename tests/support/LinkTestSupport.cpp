@@ -1,6 +1,7 @@
 #include "LinkTestSupport.h"
 
 #include "platform/Registry.h"
+#include "shell/Globals.h"
 #include "shell/Properties.h"
 #include "shell/Serial.h"
 
@@ -98,6 +99,19 @@ void storeLink(int commPort, const QString& host, const QString& port)
     const QStringList values{QString::number(commPort), "5", "0", "4", "0", "0", host, port};
     for (int name = 0; name <= 7; ++name)
         SetRegistryValue(kSerialPortKey, QString::number(name), values[name]);
+}
+
+void setLink(int commPort, int baud, int parity, int dataBits, int stopBits, int flow,
+             const QString& host, const QString& port)
+{
+    iCommPort = qint16(commPort);
+    iBaudRate = qint16(baud);
+    iParity = qint16(parity);
+    iDataBits = qint16(dataBits);
+    iStopBits = qint16(stopBits);
+    iFlowControl = qint16(flow);
+    sServerHost = host;
+    sServerPort = port;
 }
 
 } // namespace linktest
