@@ -146,6 +146,29 @@ TEST(TextRules, DayNumbers)
     EXPECT_FALSE(fromDayNumber(INFINITY).isValid());
 }
 
+// Times as written stay valid in the hour that the change to daylight-saving time skips.
+TEST(TextRules, WallClockTimesInTheSkippedHour)
+{
+    const QByteArray oldTz = qgetenv("TZ");
+    const bool hadTz = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "America/New_York");
+    const QDate springForward(2026, 3, 8);
+    const QDateTime parsed = parseDateTime("3/8/2026 2:30").value_or(QDateTime());
+    const QDateTime fromNumber = fromDayNumber(toDayNumber(springForward) + 2.5 / 24);
+    if (hadTz)
+        qputenv("TZ", oldTz);
+    else
+        qunsetenv("TZ");
+
+    for (const QDateTime& at : {parsed, fromNumber}) {
+        EXPECT_TRUE(at.isValid());
+        EXPECT_EQ(at.date(), springForward);
+        EXPECT_EQ(at.time(), QTime(2, 30));
+        EXPECT_EQ(formatDateTime(at, "MM/DD/YY hh:mmam/pm"), "03/08/26 02:30am");
+    }
+    EXPECT_DOUBLE_EQ(toDayNumber(fromNumber), toDayNumber(springForward) + 2.5 / 24);
+}
+
 TEST(TextRules, GeneralNumberText)
 {
     EXPECT_EQ(numberText(29.92f), "29.92");

@@ -2,6 +2,14 @@
 
 #include <cmath>
 
+QDateTime wallClock(const QDate& date, const QTime& time)
+{
+    const QDateTime local(date, time);
+    if (local.isValid() || !date.isValid() || !time.isValid())
+        return local;
+    return QDateTime(date, time, Qt::UTC);
+}
+
 double toDayNumber(const QDate& day) { return double(dayZero().daysTo(day)); }
 
 double toDayFraction(const QTime& time) { return time.msecsSinceStartOfDay() / 86400000.0; }
@@ -26,5 +34,5 @@ QDateTime fromDayNumber(double dayNumber)
         seconds -= 86400;
         ++wholeDays;
     }
-    return QDateTime(dayZero().addDays(wholeDays), QTime(0, 0).addSecs(int(seconds)));
+    return wallClock(dayZero().addDays(wholeDays), QTime(0, 0).addSecs(int(seconds)));
 }

@@ -6,6 +6,9 @@
 #include <QDateTime>
 
 inline QDate dayZero() { return QDate(1899, 12, 30); }
+// A date and time of day as written, in local time; valid also inside the hour that a change to
+// daylight-saving time skips, where it keeps the written time (in UTC) rather than becoming invalid.
+QDateTime wallClock(const QDate& date, const QTime& time);
 double toDayNumber(const QDate& day);
 double toDayNumber(const QDateTime& at);
 double toDayFraction(const QTime& time);   // 10:15:30 -> 0.42743...

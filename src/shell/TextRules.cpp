@@ -333,15 +333,15 @@ std::optional<QDateTime> parseDateTime(const QString& text)
     if (s.isEmpty())
         return std::nullopt;
     if (auto time = timeOnly(s))
-        return QDateTime(dayZero(), *time);
+        return wallClock(dayZero(), *time);
     if (auto date = dateOnly(s))
-        return QDateTime(*date, QTime(0, 0));
+        return wallClock(*date, QTime(0, 0));
     const qsizetype space = s.indexOf(' ');
     if (space > 0) {
         auto date = dateOnly(s.left(space));
         auto time = timeOnly(s.mid(space + 1).trimmed());
         if (date && time)
-            return QDateTime(*date, *time);
+            return wallClock(*date, *time);
     }
     return std::nullopt;
 }
@@ -500,7 +500,7 @@ QString formatDateTime(const QDateTime& at, const QString& p)
 
 QString formatTime(const QTime& time, const QString& pattern)
 {
-    return formatDateTime(QDateTime(dayZero(), time), pattern);
+    return formatDateTime(wallClock(dayZero(), time), pattern);
 }
 
 // ---- general number text ---------------------------------------------------------------
