@@ -1,6 +1,7 @@
 #include "frmMain.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
+#include "platform/TermSignals.h"
 
 #include <QApplication>
 
@@ -9,6 +10,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     app.setApplicationName("Cirrodyn");
     frmMain window;
+    // Stopped by the system: close as the user would, so that the close steps still run.
+    onTermSignals([&window] { window.close(); });
     if (!window.load())
         return 1;
     window.show();

@@ -1,0 +1,41 @@
+// Cirrodyn as started from the build: what an outside observer sees of it.
+#include "support/LinkTestSupport.h"
+#include "support/TestEnv.h"
+#include "platform/Registry.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <csignal>
+#include <gtest/gtest.h>
+
+using namespace linktest;
+
+TEST(CirrodynProgram, StoppedByTheSystemItStillWritesItsSettingsAtClose)
+{
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.isOpen());
+    storeLink(1);
+
+    QProcess cirrodyn;
+    cirrodyn.setProcessChannelMode(QProcess::ForwardedChannels);
+    cirrodyn.start(testenv::buildPath("cirrodyn"), {});
+    ASSERT_TRUE(cirrodyn.waitForStarted());
+
+    // A logged reading shows that the window has loaded and the port is open.
+    const QString log = testenv::dataDir() + "/Cirrodyn/" +
+                        QDate::currentDate().toString("yyyy-MM-dd") + ".csv";
+    ASSERT_TRUE(waitFor([&] {
+        pty.write(kRecord);
+        return QFile::exists(log);
+    }, 10000));
+
+    // Changed behind its back; the close writes the link settings it holds back.
+    SetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "1", "9");
+    ::kill(pid_t(cirrodyn.processId()), SIGTERM);
+    ASSERT_TRUE(cirrodyn.waitForFinished(10000));
+    EXPECT_EQ(cirrodyn.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(cirrodyn.exitCode(), 0);
+    EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "1"), "5");
+}
