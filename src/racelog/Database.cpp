@@ -536,7 +536,7 @@ void loadProperties(const QSqlQuery& query, RaceLogModel& window)
     const auto date = storedDateTime(query.value(0));
     if (!date)
         throw bad("Date");
-    window.txtDate = date->date().toString(QStringLiteral("M/d/yyyy"));
+    window.txtDate = formatDateTime(*date, QStringLiteral("m/d/yyyy"));
     window.txtCarNumber = text(1, "Version");
     window.cboRaceTrack = text(2, "RaceTrack");
     window.txtPageIdentifier = text(3, "PageIdent");
