@@ -2,6 +2,7 @@
 #include "platform/Registry.h"
 #include "shell/Globals.h"
 #include "shell/WeatherLog.h"
+#include "support/SampleReading.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -14,15 +15,7 @@ namespace {
 
 const QDate kDay(2026, 12, 10);
 
-WeatherData fullReading()
-{
-    WeatherData r;
-    r.sDate = "12/10/2026";
-    r.ABP = 29.92f; r.Temp = 75.3f; r.RH = 45; r.AA = 1234; r.AH = 5.8f; r.GR = 78;
-    r.VP = 0.4355f; r.DP = 52; r.ADR = 0.9876f; r.DA = 2345; r.PA = 456; r.WD = 270;
-    r.WS = 5; r.WG = 8; r.AL = 1023;
-    return r;
-}
+using testenv::sampleReading;
 
 QByteArray readFile(const QString& path)
 {
@@ -44,7 +37,7 @@ protected:
         for (const QString& name : QDir(weatherLogFolder()).entryList({"*.csv"}))
             QFile::remove(QDir(weatherLogFolder()).filePath(name));
         bLoggingWeather = false;
-        udtWeather = fullReading();
+        udtWeather = sampleReading();
     }
     void TearDown() override
     {
@@ -80,7 +73,7 @@ TEST_F(WeatherLog, LineFormatIsExact)
          "\"12:00:00pm\",30.12345,75.3,45,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n"},
     };
     for (const Case& c : cases) {
-        WeatherData r = fullReading();
+        WeatherData r = sampleReading();
         c.change(r);
         EXPECT_EQ(weatherLogRecord(r, c.time).toUtf8(), c.line);
     }
@@ -187,7 +180,7 @@ TEST_F(WeatherLog, FindLoggedWeatherTakesTheFirstRecordOfTheMinute)
         const WeatherData found = FindLoggedWeather(c.run, kDay);
         EXPECT_EQ(found.ABP, c.abp);
         if (c.abp != 0) {
-            WeatherData expected = fullReading();
+            WeatherData expected = sampleReading();
             expected.sDate.clear();
             expected.ABP = c.abp;
             EXPECT_EQ(found, expected);   // ".4355" read as 0.4355, texts empty
@@ -243,7 +236,7 @@ TEST_F(WeatherLog, NoFileForTheDayLeavesTheBusyFlagAlone)
 
 TEST_F(WeatherLog, WhatIsLoggedIsFoundAgain)
 {
-    WeatherData r = fullReading();
+    WeatherData r = sampleReading();
     r.ABP = 28.12346f; r.Temp = -40.5f; r.VP = 0.001234f; r.DA = -1500; r.ADR = 1.234568f;
     udtWeather = r;
     setClockNow(QDateTime(kDay, QTime(21, 47, 3)));

@@ -1,4 +1,5 @@
 #include "LinkTestSupport.h"
+#include "SampleReading.h"
 
 #include "platform/Registry.h"
 #include "shell/Globals.h"
@@ -15,8 +16,7 @@
 
 namespace linktest {
 
-const QByteArray kRecord =
-    " 12/10/2026 10:15:30 29.92 75.3 45.0 1234 5.8 78 0.4355 52 0.9876 2345 456 270 5 8 1023\r";
+const QByteArray kRecord = testenv::kSampleRecord;
 
 bool waitFor(const std::function<bool()>& condition, int ms)
 {
