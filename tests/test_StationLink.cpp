@@ -229,7 +229,7 @@ TEST_F(StationLinkTest, RelayedRecordsTakeTheFanOutOnceAndAreNotSentOn)
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
     loadWindow();
     EXPECT_FALSE(window->link().portOpen());
-    EXPECT_FALSE(window->link().relayConnected());   // a TCP/IP link does not connect at start
+    EXPECT_FALSE(window->link().relayConnected());   // no host and port: nothing to connect to
 
     frmProperties dialog(window->link());
     dialog.cboHost->setEditText("127.0.0.1");
@@ -277,6 +277,18 @@ TEST_F(StationLinkTest, RelayedRecordsTakeTheFanOutOnceAndAreNotSentOn)
     // Not sent back to the server.
     waitFor([] { return false; }, 150);
     EXPECT_EQ(nubilo->bytesAvailable(), 0);
+    EXPECT_TRUE(boxes->calls().empty());
+}
+
+TEST_F(StationLinkTest, ALinkOnTcpIpConnectsAtStartWhenHostAndPortAreSet)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    storeLink(kTcpIpPort, "127.0.0.1", QString::number(server.serverPort()));
+    loadWindow();
+    EXPECT_FALSE(window->link().portOpen());
+    ASSERT_TRUE(waitFor([&] { return server.hasPendingConnections(); }));
+    ASSERT_TRUE(waitFor([&] { return window->link().relayConnected(); }));
     EXPECT_TRUE(boxes->calls().empty());
 }
 

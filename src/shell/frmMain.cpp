@@ -152,6 +152,10 @@ bool frmMain::load()
             return false;
         }
         m_link.ResetReceiveState();
+    } else if (!sServerHost.isEmpty() && sServerHost != "None" && !sServerPort.isEmpty() &&
+               sServerPort != "None") {
+        // A link on TCP/IP that stayed unconnected after a restart would show no weather at all.
+        m_link.connectRelay(sServerHost, sServerPort);
     }
 
     tmrSend.start();
