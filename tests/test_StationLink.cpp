@@ -280,6 +280,38 @@ TEST_F(StationLinkTest, RelayedRecordsTakeTheFanOutOnceAndAreNotSentOn)
     EXPECT_TRUE(boxes->calls().empty());
 }
 
+TEST_F(StationLinkTest, ABurstOfRelayedRecordsIsTakenWholeAndInOrder)
+{
+    // A server that relays a backlog at once (the feeder was fast, or this instance was held up
+    // behind a box) hands over far more records in one read than the framer keeps waiting.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    storeLink(kTcpIpPort, "127.0.0.1", QString::number(server.serverPort()));
+    loadWindow();
+    ASSERT_TRUE(waitFor([&] { return server.hasPendingConnections(); }));
+    std::unique_ptr<QTcpSocket> nubilo(server.nextPendingConnection());
+    ASSERT_TRUE(waitFor([&] { return window->link().relayConnected(); }));
+
+    QList<int> seen;
+    window->link().setRecordHandler([&](const QString& record) {
+        ParseWeatherRecord(record);
+        seen << udtWeather.AA;
+    });
+    const int count = 5000;
+    QByteArray burst;
+    for (int i = 0; i < count; ++i)
+        burst += QByteArray(kRecord).replace(" 1234 ", " " + QByteArray::number(i) + " ") + "\r\n";
+    nubilo->write(burst);
+    ASSERT_TRUE(waitFor([&] {
+        return seen.size() + window->link().relayFramer().droppedRecords() >= count;
+    }, 20000)) << seen.size();
+    QList<int> expected;
+    for (int i = 0; i < count; ++i)
+        expected << i;
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(window->link().relayFramer().droppedRecords(), 0);
+}
+
 TEST_F(StationLinkTest, ALinkOnTcpIpConnectsAtStartWhenHostAndPortAreSet)
 {
     QTcpServer server;

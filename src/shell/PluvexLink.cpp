@@ -18,6 +18,9 @@ PluvexLink::PluvexLink(QObject* parent) : QObject(parent)
     connect(&serialPort, &QSerialPort::errorOccurred, this, &PluvexLink::onSerialError);
     connect(&IPPort, &QTcpSocket::readyRead, this, &PluvexLink::onRelayReadyRead);
     connect(&IPPort, &QTcpSocket::errorOccurred, this, &PluvexLink::onRelayError);
+    // What waits in the socket while a fan-out runs stays bounded; the server drops a client
+    // that falls this far behind.
+    IPPort.setReadBufferSize(kRelayReadBufferSize);
     if (!activeStationLink())
         setActiveStationLink(this);
 }
@@ -249,7 +252,9 @@ void PluvexLink::disconnectRelay()
 
 void PluvexLink::onRelayReadyRead()
 {
-    receiveRelay(IPPort.readAll());
+    // The bytes stay in the socket until the framer has handed on what it holds: a burst of
+    // records read at once would overrun the framer's cap on waiting records and lose some.
+    pump();
 }
 
 void PluvexLink::receiveRelay(const QByteArray& bytes)
@@ -293,6 +298,9 @@ void PluvexLink::pump()
                 m_recordHandler(text);
             else
                 ParseWeatherRecord(text);
+        } else if (IPPort.bytesAvailable() > 0) {
+            // A piece small enough that its records never pass the framer's cap.
+            m_relayFramer.append(IPPort.read(kRelayReadPiece));
         } else {
             break;
         }

@@ -9,6 +9,11 @@
 #include <QTcpSocket>
 #include <functional>
 
+// Relay input is taken from the socket in pieces of this size, and the socket holds at most
+// kRelayReadBufferSize bytes that wait for their turn.
+constexpr qint64 kRelayReadPiece = 2 * kMaxPendingRecords;
+constexpr qint64 kRelayReadBufferSize = 1024 * 1024;
+
 class PluvexLink : public QObject {
     Q_OBJECT
 public:
