@@ -39,3 +39,25 @@ TEST(CirrodynProgram, StoppedByTheSystemItStillWritesItsSettingsAtClose)
     EXPECT_EQ(cirrodyn.exitCode(), 0);
     EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "1"), "5");
 }
+
+TEST(CirrodynProgram, StoppedWhileTheFirstStartAsksForAPortItEndsAndWritesItsSettings)
+{
+    // No link settings: the load writes their defaults and then asks for a port in a box.
+    for (const char* name : {"0", "1", "2", "3", "4", "5", "6", "7"})
+        DeleteRegistryValue("SOFTWARE\\Borvenn\\SerialPort", name);
+    QProcess cirrodyn;
+    cirrodyn.setProcessChannelMode(QProcess::ForwardedChannels);
+    cirrodyn.start(testenv::buildPath("cirrodyn"), {});
+    ASSERT_TRUE(cirrodyn.waitForStarted());
+    ASSERT_TRUE(waitFor([] {
+        return GetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "7") == "5555";
+    }, 10000));
+    waitFor([] { return false; }, 300);
+
+    SetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "1", "9");
+    ::kill(pid_t(cirrodyn.processId()), SIGTERM);
+    ASSERT_TRUE(cirrodyn.waitForFinished(10000)) << "the box kept the program from ending";
+    EXPECT_EQ(cirrodyn.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(cirrodyn.exitCode(), 0);
+    EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "1"), "0");
+}
