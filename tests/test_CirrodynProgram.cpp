@@ -2,13 +2,17 @@
 #include "support/LinkTestSupport.h"
 #include "support/TestEnv.h"
 #include "platform/Registry.h"
+#include "shell/Serial.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace linktest;
 
@@ -60,4 +64,37 @@ TEST(CirrodynProgram, StoppedWhileTheFirstStartAsksForAPortItEndsAndWritesItsSet
     EXPECT_EQ(cirrodyn.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(cirrodyn.exitCode(), 0);
     EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "1"), "0");
+}
+
+TEST(CirrodynProgram, StoppedWhileItsRelayErrorBoxIsUpItEndsAndWritesItsSettings)
+{
+    // The box that hung the program stands alone when no window of it was active, which is
+    // what an X display without a window manager gives; offscreen parents it to the window.
+    const bool onX = qEnvironmentVariableIsSet("CIRRODYN_TEST_DISPLAY");
+    QTcpServer nubilo;
+    ASSERT_TRUE(nubilo.listen(QHostAddress::LocalHost, 0));
+    storeLink(kTcpIpPort, "127.0.0.1", QString::number(nubilo.serverPort()));
+
+    QProcess cirrodyn;
+    cirrodyn.setProcessChannelMode(QProcess::ForwardedChannels);
+    if (onX) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DISPLAY", qEnvironmentVariable("CIRRODYN_TEST_DISPLAY"));
+        cirrodyn.setProcessEnvironment(env);
+    }
+    cirrodyn.start(testenv::buildPath("cirrodyn"), {});
+    ASSERT_TRUE(cirrodyn.waitForStarted());
+    // The link connects at start; dropping it brings up the "Network Connection" box.
+    ASSERT_TRUE(waitFor([&] { return nubilo.hasPendingConnections(); }, 10000));
+    std::unique_ptr<QTcpSocket> client(nubilo.nextPendingConnection());
+    client->abort();
+    waitFor([] { return false; }, 500);
+
+    SetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "1", "9");
+    ::kill(pid_t(cirrodyn.processId()), SIGTERM);
+    ASSERT_TRUE(cirrodyn.waitForFinished(10000)) << "the box kept the program from ending";
+    EXPECT_EQ(cirrodyn.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(cirrodyn.exitCode(), 0);
+    EXPECT_NE(GetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "1"), "9");
 }

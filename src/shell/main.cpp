@@ -13,15 +13,15 @@ int main(int argc, char** argv)
     bool stopRequested = false;
     // Stopped by the system: close as the user would, so that the close steps still run.
     onTermSignals([&window, &stopRequested] {
-        if (window.isVisible()) {
+        if (window.isVisible())
             window.close();
-            return;
-        }
-        // Still loading: a box of the load would wait for an answer nobody gives, and the
-        // window would then show as if nothing had been asked. Its boxes only inform.
-        stopRequested = true;
-        if (QWidget* box = QApplication::activeModalWidget())
-            box->close();
+        else
+            stopRequested = true;   // still loading
+        // A box still up (one of the load, or one that no window owns) would wait for an
+        // answer nobody gives; every loop ends, and boxes shown later return at once. A close
+        // that was refused keeps the program running, as it would for the user.
+        if (stopRequested || !window.isVisible())
+            QCoreApplication::exit(0);
     });
     if (!window.load())
         return 1;
