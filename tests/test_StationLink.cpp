@@ -424,4 +424,26 @@ TEST(StationSimulator, ReplaysADaysLog)
                                         "-1500 -80 0 0 3 12\r");
 }
 
+TEST(StationSimulator, AReplayFileThatCannotBeReadIsNamedAsSuch)
+{
+    const QString missing = testenv::rootDir() + "/no-such-log.csv";
+    const QString empty = testenv::rootDir() + "/empty-log.csv";
+    QFile(empty).open(QIODevice::WriteOnly);
+    const struct {
+        QString path;
+        QString message;
+    } cases[] = {
+        {missing, "pluvex-sim: cannot read " + missing + ": No such file or directory\n"},
+        {empty, "pluvex-sim: no weather log lines in " + empty + "\n"},
+    };
+    for (const auto& c : cases) {
+        QProcess sim;
+        sim.start(testenv::buildPath("pluvex-sim"), {"--replay", c.path});
+        ASSERT_TRUE(sim.waitForFinished(5000));
+        EXPECT_EQ(sim.exitCode(), 1);
+        EXPECT_EQ(QString::fromLocal8Bit(sim.readAllStandardError()), c.message);
+        EXPECT_TRUE(sim.readAllStandardOutput().isEmpty());
+    }
+}
+
 } // namespace

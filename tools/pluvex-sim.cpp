@@ -206,6 +206,10 @@ int main(int argc, char** argv)
 
     std::vector<std::string> replayed;
     if (replay) {
+        if (!std::ifstream(replay)) {
+            std::fprintf(stderr, "pluvex-sim: cannot read %s: %s\n", replay, std::strerror(errno));
+            return 1;
+        }
         replayed = replayRecords(replay);
         if (replayed.empty()) {
             std::fprintf(stderr, "pluvex-sim: no weather log lines in %s\n", replay);
