@@ -208,6 +208,38 @@ TEST(SerialLink, ALineErrorShowsItsTextAndDropsTheHalfRecord)
     EXPECT_EQ(status, "Comm Error: Parity error");
 }
 
+TEST(SerialLink, TheTailOfARecordCutByAResetIsNoRecord)
+{
+    // The port opened, or a line error struck, while the station was halfway through a record:
+    // from the next space on, the rest of it would read as a record with misplaced values.
+    const QByteArray overlong = " " + QByteArray(kMaxRecordLength + 20, 'x');
+    const QByteArray shortRecord = " 12/10/2026 10:15:30 29.92\r";
+    const struct {
+        const char* name;
+        QByteArray before;   // received before the reset
+        QByteArray after;    // received after it
+        QList<QByteArray> records;
+    } cases[] = {
+        {"cut inside the values", kRecord.left(45), kRecord.mid(45) + kRecord2, {kRecord2}},
+        {"cut inside the date", kRecord.left(5), kRecord.mid(5) + kRecord2, {kRecord2}},
+        {"cut between records", kRecord, kRecord2, {kRecord2}},
+        {"only the first record after the cut is judged", {}, kRecord + shortRecord,
+         {kRecord, shortRecord}},
+        {"after an overlong record", {}, overlong + kRecord.mid(30) + kRecord2, {kRecord2}},
+    };
+    for (const auto& c : cases) {
+        PluvexLink link;
+        link.ResetReceiveState();
+        QList<QByteArray> records;
+        link.setRecordHandler([&](const QString& record) { records << record.toLatin1(); });
+        link.receiveSerial(c.before);
+        records.clear();
+        link.ResetReceiveState();
+        link.receiveSerial(c.after);
+        EXPECT_EQ(records, c.records) << c.name;
+    }
+}
+
 TEST(SerialLink, ALineErrorDuringAFanOutDropsWhatWaitsButAllowsNoNesting)
 {
     PluvexLink link;

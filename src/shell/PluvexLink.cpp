@@ -3,6 +3,7 @@
 #include "Globals.h"
 #include "LiveFanOut.h"
 #include "StationLink.h"
+#include "StationRecord.h"
 #include "platform/MessageBox.h"
 
 #include <QFile>
@@ -283,8 +284,15 @@ void PluvexLink::pump()
     } clear{m_busy};
     for (;;) {
         if (m_serialFramer.hasRecord()) {
-            const QByteArray record = m_serialFramer.takeRecord();
+            bool afterCut = false;
+            const QByteArray record = m_serialFramer.takeRecord(&afterCut);
             const QString text = QString::fromLatin1(record);
+            // The next space after a reset or an overlong record may lie inside a record the
+            // station was sending: its tail would parse into the wrong fields and be logged.
+            // Every record the station sends is whole at 17 tokens, so a shorter one here is
+            // such a tail.
+            if (afterCut && text.split(' ', Qt::SkipEmptyParts).size() < kRecordTokens)
+                continue;
             if (m_recordHandler)
                 m_recordHandler(text);
             else

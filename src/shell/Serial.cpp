@@ -65,21 +65,29 @@ void RecordFramer::append(const char* data, qsizetype size)
     }
 }
 
-QByteArray RecordFramer::takeRecord()
+QByteArray RecordFramer::takeRecord(bool* afterCut)
 {
+    if (afterCut)
+        *afterCut = false;
     if (m_ready.empty())
         return {};
     QByteArray record = std::move(m_ready.front());
     m_ready.pop_front();
+    if (afterCut)
+        *afterCut = m_readyAfterCut.front();
+    m_readyAfterCut.pop_front();
     return record;
 }
 
 void RecordFramer::complete()
 {
     m_ready.push_back(std::move(m_record));
+    m_readyAfterCut.push_back(m_cut);
+    m_cut = false;
     m_record = QByteArray();
     if (qsizetype(m_ready.size()) > kMaxPendingRecords) {
         m_ready.pop_front();
+        m_readyAfterCut.pop_front();
         ++m_dropped;
     }
     m_inRecord = false;
@@ -91,9 +99,10 @@ void RecordFramer::overflow()
     m_record = QByteArray();
     m_inRecord = false;
     ++m_dropped;
-    if (m_mode == Mode::Serial)
+    if (m_mode == Mode::Serial) {
         m_waiting = true;
-    else
+        m_cut = true;
+    } else
         m_skipToLineEnd = true;
 }
 
@@ -101,8 +110,10 @@ void RecordFramer::reset()
 {
     m_record = QByteArray();
     m_ready.clear();
+    m_readyAfterCut.clear();
     m_inRecord = false;
     m_waiting = true;
+    m_cut = m_mode == Mode::Serial;
     m_skipToLineEnd = false;
 }
 

@@ -27,7 +27,9 @@ public:
     void append(const QByteArray& bytes) { append(bytes.constData(), bytes.size()); }
 
     bool hasRecord() const { return !m_ready.empty(); }
-    QByteArray takeRecord();
+    // afterCut, when given, tells whether the record is the first one framed after a reset or
+    // an overlong record (serial mode): it may then be the tail of a record cut short there.
+    QByteArray takeRecord(bool* afterCut = nullptr);
 
     // The receive reset: the record being assembled and the records not yet taken are dropped,
     // in record cleared, waiting set.
@@ -47,6 +49,8 @@ private:
     Mode m_mode;
     QByteArray m_record;
     std::deque<QByteArray> m_ready;
+    std::deque<bool> m_readyAfterCut;
+    bool m_cut = false;         // the next record framed follows a cut
     bool m_waiting = false;     // as created: no record begins until the first reset
     bool m_inRecord = false;
     bool m_skipToLineEnd = false;

@@ -3,6 +3,9 @@
 // and the reading it fills. Cirrodyn and Nubilo both read records through here.
 #include <QString>
 
+// Tokens of a whole record: date, time and the fifteen values.
+constexpr int kRecordTokens = 17;
+
 struct WeatherData {
     QString sDate;
     QString sTime;
