@@ -6,7 +6,9 @@
 
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -97,4 +99,72 @@ TEST(CirrodynProgram, StoppedWhileItsRelayErrorBoxIsUpItEndsAndWritesItsSettings
     EXPECT_EQ(cirrodyn.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(cirrodyn.exitCode(), 0);
     EXPECT_NE(GetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "1"), "9");
+}
+
+namespace {
+// The children of a process that run the given program.
+QList<qint64> childrenRunning(qint64 parent, const QString& program)
+{
+    QList<qint64> found;
+    QDirIterator it("/proc", QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        const QString dir = it.next();
+        QFile stat(dir + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const qsizetype close = text.lastIndexOf(')');
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        const QByteArray name = text.mid(text.indexOf('(') + 1, close - text.indexOf('(') - 1);
+        if (fields.size() > 1 && fields[1].toLongLong() == parent && name == program.toUtf8())
+            found << QFileInfo(dir).fileName().toLongLong();
+    }
+    return found;
+}
+
+bool runningNotZombie(qint64 pid)
+{
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) != "Z";
+}
+} // namespace
+
+TEST(CirrodynProgram, TheTryScriptStoppedBySigtermStopsCirrodynAndForgetsTheSimulator)
+{
+    for (const char* name : {"0", "1", "2", "3", "4", "5", "6", "7"})
+        DeleteRegistryValue("SOFTWARE\\Borvenn\\SerialPort", name);
+    const QString script = QDir(testenv::dataPath("../../tools")).absoluteFilePath("try-cirrodyn.sh");
+    ASSERT_TRUE(QFile::exists(script));
+
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("BUILD_DIR", testenv::buildPath(""));
+    env.insert("SIM_RATE", "20");
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start("bash", {script});
+    ASSERT_TRUE(run.waitForStarted());
+    QList<qint64> cirrodyn;
+    ASSERT_TRUE(waitFor([&] {
+        cirrodyn = childrenRunning(run.processId(), "cirrodyn");
+        return !cirrodyn.isEmpty();
+    }, 10000)) << run.readAll().constData();
+    ASSERT_EQ(cirrodyn.size(), 1);
+    // Records logged: the window has loaded.
+    const QString log = testenv::dataDir() + "/Cirrodyn/" +
+                        QDate::currentDate().toString("yyyy-MM-dd") + ".csv";
+    QFile::remove(log);
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(log); }, 10000)) << run.readAll().constData();
+
+    ::kill(pid_t(run.processId()), SIGTERM);
+    ASSERT_TRUE(run.waitForFinished(10000));
+    EXPECT_FALSE(runningNotZombie(cirrodyn[0])) << "Cirrodyn was left running";
+    // Cirrodyn closed before the script undid its settings: Com1 no longer names the simulator.
+    EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "0"), "0");
+    EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\SerialPort\\Devices", "1"), "No Key Value");
+    if (cirrodyn.size() == 1 && runningNotZombie(cirrodyn[0]))
+        ::kill(pid_t(cirrodyn[0]), SIGKILL);
 }

@@ -29,7 +29,12 @@ sim_out=$(mktemp)
 sim=$!
 tail_pid=""
 device=""
+cirrodyn=""
 cleanup() {
+  # Cirrodyn first: it writes its link settings as it closes, and the lines below undo them.
+  if [ -n "$cirrodyn" ] && kill -TERM "$cirrodyn" 2>/dev/null; then
+    wait "$cirrodyn" 2>/dev/null || true
+  fi
   [ -n "$tail_pid" ] && kill "$tail_pid" 2>/dev/null || true
   kill "$sim" 2>/dev/null || true
   rm -f "$sim_out"
@@ -62,4 +67,13 @@ done
 echo "Cirrodyn reads the simulated Pluvex on $device (Com1); what it sends shows below."
 tail -n +2 -f "$sim_out" &
 tail_pid=$!
-"$build/cirrodyn" "$@"
+# In the background, so that this script stopped by a signal stops Cirrodyn too.
+trap 'exit 143' TERM
+trap 'exit 130' INT
+trap 'exit 129' HUP
+"$build/cirrodyn" "$@" &
+cirrodyn=$!
+status=0
+wait "$cirrodyn" || status=$?
+cirrodyn=""
+exit "$status"
