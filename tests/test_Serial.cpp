@@ -378,6 +378,21 @@ TEST_F(SerialPortTest, AStartThatCannotOpenSaysWhyOnce)
     }
 }
 
+TEST_F(SerialPortTest, APathThatIsNoDeviceIsNamedAsSuch)
+{
+    const QString file = testenv::rootDir() + "/not-a-tty";
+    QFile(file).open(QIODevice::WriteOnly);
+    for (const QString& path : {file, testenv::rootDir()}) {
+        SetRegistryValue(kDevicesKey, "1", path);
+        PluvexLink link;
+        EXPECT_FALSE(link.ApplySerialSettings());
+        EXPECT_FALSE(link.portOpen());
+        EXPECT_EQ(link.lastOpenFailure().toStdString(),
+                  ("Serial port Com1 (" + path + ") could not be opened: it is not a serial device")
+                      .toStdString());
+    }
+}
+
 TEST_F(SerialPortTest, NoPermissionAsksToJoinTheDialoutGroup)
 {
     if (::geteuid() == 0)

@@ -8,8 +8,17 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+
+namespace {
+bool isCharacterDevice(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISCHR(info.st_mode);
+}
+} // namespace
 
 PluvexLink::PluvexLink(QObject* parent) : QObject(parent)
 {
@@ -136,10 +145,14 @@ bool PluvexLink::ApplySerialSettings()
                 m_openFailure = openFailure("the device is in use by another program");
             break;
         case QSerialPort::UnsupportedOperationError:
-            m_openFailure = openFailure("the port refused the settings " + settings);
-            break;
         default:
-            m_openFailure = openFailure(serialPort.errorString());
+            // A stored path that names a file or a folder is refused like a setting would be.
+            if (!isCharacterDevice(m_device))
+                m_openFailure = openFailure("it is not a serial device");
+            else if (serialPort.error() == QSerialPort::UnsupportedOperationError)
+                m_openFailure = openFailure("the port refused the settings " + settings);
+            else
+                m_openFailure = openFailure(serialPort.errorString());
             break;
         }
         serialPort.clearError();
