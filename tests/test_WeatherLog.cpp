@@ -10,6 +10,8 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 #include <limits>
+#include <sys/file.h>
+#include <thread>
 
 namespace {
 
@@ -144,6 +146,30 @@ TEST_F(WeatherLog, ALineCutByAPowerLossDoesNotSwallowTheNextReading)
     writeFile(weatherLogPath(kDay), "\"10:14:58am\",1,2,3,4,5,6,7,8,9,10,11,12,13,14,15\r\n");
     LogWeather();
     EXPECT_EQ(readFile(weatherLogPath(kDay)).count("\r\n"), 2);
+}
+
+TEST_F(WeatherLog, ALineAnotherProgramIsWritingIsNotTakenForACutOne)
+{
+    // A second Cirrodyn on another station logs into the same day's file; its line is half
+    // written when this one logs. The half line must not earn an empty line of its own.
+    const QByteArray other = "\"10:15:29am\",30.01,-3.5,99.5,-120,0.4,12,0.0312,-10,1.0451,-1500,-80,"
+                             "0,0,3,12\r\n";
+    const QByteArray mine =
+        "\"10:15:30am\",29.92,75.3,45,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n";
+    setClockNow(QDateTime(kDay, QTime(10, 15, 30)));
+    writeFile(weatherLogPath(kDay), "");
+    QFile writer(weatherLogPath(kDay));
+    ASSERT_TRUE(writer.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered));
+    ASSERT_EQ(::flock(writer.handle(), LOCK_EX), 0);
+    writer.write(other.left(30));
+
+    std::thread logging([] { LogWeather(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    writer.write(other.mid(30));
+    ::flock(writer.handle(), LOCK_UN);
+    logging.join();
+    writer.close();
+    EXPECT_EQ(readFile(weatherLogPath(kDay)), other + mine);
 }
 
 TEST_F(WeatherLog, AReadingArrivingDuringASearchIsNotLogged)

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/file.h>
+
 QString weatherLogFolder()
 {
     const QString folder = GetDataFolder("\\Cirrodyn");
@@ -47,12 +49,17 @@ void LogWeather()
         SetRegistryValue("SOFTWARE\\Borvenn\\", "WeatherLog", path);
     QFile file(path);
     if (file.open(QIODevice::ReadWrite | QIODevice::Append)) {
+        // Another program appending to the file at the same moment could show its line half
+        // written to the check below, which would then start a needless empty line.
+        ::flock(file.handle(), LOCK_EX);
         QByteArray line = weatherLogRecord(udtWeather, now.time()).toUtf8();
         // A last line cut short by a power loss would swallow this one: start a new line.
         char last = '\n';
         if (file.size() > 0 && file.seek(file.size() - 1) && file.getChar(&last) && last != '\n')
             line.prepend("\r\n");
         file.write(line);
+        file.flush();
+        ::flock(file.handle(), LOCK_UN);
     }
     bLoggingWeather = false;
 }
