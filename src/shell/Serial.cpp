@@ -16,7 +16,15 @@ void RecordFramer::append(const char* data, qsizetype size)
     const char* p = data;
     while (p < end) {
         if (m_mode == Mode::Serial) {
-            if (m_inRecord) {
+            if (m_skipToLineEnd) {
+                // The rest of an overlong record: no piece of it may pass for a record.
+                const void* cr = std::memchr(p, '\r', size_t(end - p));
+                if (!cr)
+                    return;
+                p = static_cast<const char*>(cr) + 1;
+                m_skipToLineEnd = false;
+                m_waiting = true;
+            } else if (m_inRecord) {
                 const void* cr = std::memchr(p, '\r', size_t(end - p));
                 const char* stop = cr ? static_cast<const char*>(cr) + 1 : end;
                 const qsizetype take = std::min<qsizetype>(stop - p, kMaxRecordLength - m_record.size());
@@ -99,11 +107,9 @@ void RecordFramer::overflow()
     m_record = QByteArray();
     m_inRecord = false;
     ++m_dropped;
-    if (m_mode == Mode::Serial) {
-        m_waiting = true;
-        m_cut = true;
-    } else
-        m_skipToLineEnd = true;
+    m_skipToLineEnd = true;
+    if (m_mode == Mode::Serial)
+        m_waiting = false;
 }
 
 void RecordFramer::reset()
