@@ -7,6 +7,7 @@
 #include "server/frmMain.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -402,32 +403,47 @@ TEST_F(NubiloRelay, OnlyConnectionClosingEmptiesTheListAndTheNextGetsIndexZero)
 TEST_F(NubiloRelay, LogLinesNewestFirstAndTheThousandCharacterRule)
 {
     frmMain window(server);
+    const auto shown = [&] {
+        return window.txtStatus()->toPlainText() == QString(server.statusText()).replace("\r\n", "\n");
+    };
     Client& feeder = connectClient();
     const QString connected = "Connected with 127.0.0.1\r\n";
     EXPECT_EQ(server.statusText(), connected);
     EXPECT_EQ(window.txtStatus()->toPlainText(), "Connected with 127.0.0.1\n");
 
-    // Connection lines never empty the log, however long it grows.
-    while (server.statusText().size() <= 1100)
+    // Connection and disconnection lines hold the rule too, or churn grows the log without end.
+    bool emptiedByConnections = false;
+    while (!emptiedByConnections) {
+        const qsizetype before = server.statusText().size();
+        connectClient();
+        ASSERT_LE(server.statusText().size(), 1000);
+        ASSERT_TRUE(shown()) << server.statusText().size();
+        emptiedByConnections = server.statusText().isEmpty();
+        if (emptiedByConnections)
+            EXPECT_GT(before + connected.size(), 1000);   // the line just written went too
+    }
+    while (clients.size() > 1) {
+        const auto before = server.connectionIds().size();
+        clients.pop_back();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionIds().size() == before - 1; }, 5000));
+        ASSERT_LE(server.statusText().size(), 1000);
+        ASSERT_TRUE(shown());
+    }
+    for (int i = 0; i < 30; ++i)
         connectClient();
 
     const QRegularExpression receiving(
         R"(^Receiving weather data from 127\.0\.0\.1 \[[^\]\r\n]+\]\r\n)");
-    QString before = server.statusText();
-    feeder.send(kFull);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.statusText() != before; }, 5000));
-    EXPECT_TRUE(server.statusText().isEmpty());   // the line just written went too
-    EXPECT_TRUE(window.txtStatus()->toPlainText().isEmpty());
-
     bool emptiedAgain = false;
     for (int i = 0; i < 40 && !emptiedAgain; ++i) {
-        before = server.statusText();
+        const QString before = server.statusText();
         feeder.send(kFull);
         ASSERT_TRUE(QTest::qWaitFor([&] { return server.statusText() != before; }, 5000));
+        ASSERT_TRUE(shown());
         const QString now = server.statusText();
         if (now.isEmpty()) {
             emptiedAgain = true;
-            EXPECT_GT(before.size() + 42, 1000);
+            EXPECT_GT(before.size() + 42, 1000);   // the line just written went too
         } else {
             EXPECT_LE(now.size(), 1000);
             EXPECT_TRUE(now.endsWith(before));
@@ -435,6 +451,38 @@ TEST_F(NubiloRelay, LogLinesNewestFirstAndTheThousandCharacterRule)
         }
     }
     EXPECT_TRUE(emptiedAgain);
+}
+
+// Open file handles of this process.
+int openHandles()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+TEST_F(NubiloRelay, ClosedConnectionReleasesItsHandleAtOnce)
+{
+    constexpr int kClients = 50;
+    const int before = openHandles();
+    std::vector<int> fds;
+    for (int i = 0; i < kClients; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(server.serverPort());
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+        fds.push_back(fd);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionIds().size() == kClients; }, 5000));
+    for (const int fd : fds)
+        ::close(fd);
+    // Only the events the sockets raise: no deferred delete runs in this loop.
+    QElapsedTimer since;
+    since.start();
+    while (!server.connectionIds().isEmpty() && since.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(server.connectionIds().isEmpty());
+    EXPECT_LE(openHandles(), before);
 }
 
 TEST_F(NubiloRelay, OverlongRecordIsDroppedUpToItsLineEnd)
@@ -544,13 +592,12 @@ TEST_F(NubiloRelay, ServerErrorIsLoggedInBoldRedAndListeningGoesOn)
     EXPECT_TRUE(window.txtStatus()->font().bold());
     EXPECT_EQ(window.txtStatus()->palette().color(QPalette::Base), QColor(255, 0, 0));
 
-    // Listening and the list go on; the look stays, also when a record empties the log.
+    // Listening and the list go on; the look stays, also when the log is emptied.
     Client& b = connectClient();
-    while (server.statusText().size() <= 1000)
+    while (!server.statusText().isEmpty())
         connectClient();
     a.send(kFull);
     EXPECT_TRUE(arrives({&b}, kFull));
-    EXPECT_TRUE(server.statusText().isEmpty());
     EXPECT_TRUE(server.errorLook());
     EXPECT_TRUE(window.txtStatus()->font().bold());
     EXPECT_EQ(window.txtStatus()->palette().color(QPalette::Base), QColor(255, 0, 0));

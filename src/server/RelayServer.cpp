@@ -74,6 +74,8 @@ RelayServer::~RelayServer()
 
 bool RelayServer::listen(const QHostAddress& address, quint16 port, QString* failure)
 {
+    // Many clients connecting at once are queued by the system, not refused for a retry later.
+    m_server->setListenBacklogSize(kListenBacklog);
     if (m_server->listen(address, port))
         return true;
     if (failure)
@@ -122,6 +124,12 @@ qint16 RelayServer::freeConnectionId() const
 void RelayServer::addLogLine(const QString& line)
 {
     m_status.prepend(line + QStringLiteral("\r\n"));
+    // Held at every line, not only for received data: connect-and-close churn would otherwise
+    // grow the log, and the cost of every later line, without end.
+    if (m_status.size() > kMaxStatusLength) {
+        m_status.clear();
+        ++m_statusEmptied;
+    }
     m_statusDirty = true;
 }
 
@@ -240,8 +248,6 @@ bool RelayServer::takeRecord(Connection& c, const QByteArray& record)
 {
     addLogLine(QStringLiteral("Receiving weather data from ") + c.host + QStringLiteral(" [") +
                m_locale.toString(clockTime(), m_timeFormat) + QStringLiteral("]"));
-    if (m_status.size() > kMaxStatusLength)
-        m_status.clear();
     if (!ParseRelayRecord(udtWeather, record))
         return false;
     m_shown = udtWeather;

@@ -26,8 +26,10 @@ public:
     static constexpr qsizetype kMaxRecord = 1024;
     // A client that lets more than this wait unsent is not reading; it is disconnected.
     static constexpr qint64 kMaxUnsent = 1024 * 1024;
-    // The log is emptied when a received record makes it longer than this.
+    // The log is emptied when a line makes it longer than this.
     static constexpr qsizetype kMaxStatusLength = 1000;
+    // Connections the system queues for accepting.
+    static constexpr int kListenBacklog = 4096;
 
     explicit RelayServer(QObject* parent = nullptr);
     ~RelayServer() override;
@@ -51,6 +53,8 @@ public:
 
     // The connection log: the newest line first, lines ended by CR LF.
     const QString& statusText() const { return m_status; }
+    // How often the log was emptied: while it stays the same, the log only grew at its front.
+    quint64 statusEmptied() const { return m_statusEmptied; }
     // Set by the first server error; it stays for the rest of the run.
     bool errorLook() const { return m_errorLook; }
 
@@ -89,6 +93,7 @@ private:
     WeatherData m_shown;
     bool m_hasShown = false;
     QString m_status;
+    quint64 m_statusEmptied = 0;
     bool m_errorLook = false;
     bool m_statusDirty = false;
     bool m_shownDirty = false;

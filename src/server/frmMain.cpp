@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTextCursor>
 
 namespace nubilo {
 
@@ -112,9 +113,22 @@ void frmMain::showReading()
 
 void frmMain::showStatus()
 {
-    QString text = m_server.statusText();
+    // The log only grows at its front until it is emptied: only the new lines are added.
+    const QString& status = m_server.statusText();
+    const qsizetype grown = status.size() - m_shownStatusLength;
+    const bool onlyGrown = m_server.statusEmptied() == m_shownStatusEmptied && grown >= 0
+                           && m_shownStatusLength > 0;
+    QString text = onlyGrown ? status.left(grown) : status;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    m_txtStatus->setPlainText(text);
+    if (!onlyGrown) {
+        m_txtStatus->setPlainText(text);
+    } else if (!text.isEmpty()) {
+        QTextCursor cursor(m_txtStatus->document());
+        cursor.movePosition(QTextCursor::Start);
+        cursor.insertText(text);
+    }
+    m_shownStatusLength = status.size();
+    m_shownStatusEmptied = m_server.statusEmptied();
     if (m_server.errorLook() && !m_errorLookShown) {
         m_errorLookShown = true;
         QFont bold = m_txtStatus->font();
