@@ -419,8 +419,9 @@ TEST_F(NubiloRelay, LogLinesNewestFirstAndTheThousandCharacterRule)
         ASSERT_LE(server.statusText().size(), 1000);
         ASSERT_TRUE(shown()) << server.statusText().size();
         emptiedByConnections = server.statusText().isEmpty();
-        if (emptiedByConnections)
+        if (emptiedByConnections) {
             EXPECT_GT(before + connected.size(), 1000);   // the line just written went too
+        }
     }
     while (clients.size() > 1) {
         const auto before = server.connectionIds().size();
