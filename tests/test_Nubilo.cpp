@@ -369,6 +369,35 @@ TEST_F(NubiloRelay, ValueFieldsShowTheLastRecordThatParsed)
     EXPECT_EQ(fieldText(window, "txtAL"), "1023");
 }
 
+TEST_F(NubiloRelay, LongValuesShowWholeFromTheirStart)
+{
+    Client& feeder = connectClient();
+    Client& display = connectClient();
+    frmMain window(server);
+    window.show();
+    const QByteArray longValues =
+        record("29.92125 -12.34567 45.12345 -1234 5.812345 78 0.4355123 -52 0.9876543 -12345 -456 270 5 8 1023");
+    feeder.send(longValues);
+    ASSERT_TRUE(arrives({&display}, longValues));
+    const struct { const char* field; const char* text; } cases[] = {
+        {"txtABP", "29.92125"}, {"txtTEMP", "-12.34567"}, {"txtRH", "45.12345"}, {"txtAH", "5.812345"},
+        {"txtAA", "-1234"},     {"txtDA", "-12345"},      {"txtPA", "-456"},
+    };
+    for (const auto& c : cases) {
+        const QLineEdit* edit = window.valueField(QLatin1String(c.field));
+        SCOPED_TRACE(c.field);
+        EXPECT_TRUE(edit->text().endsWith(QLatin1String(c.text)));
+    }
+    for (const RelayFieldText& field : relayFieldTexts(server.shownReading())) {
+        const QLineEdit* edit = window.valueField(QLatin1String(field.field));
+        SCOPED_TRACE(field.field);
+        EXPECT_EQ(edit->text(), field.text);
+        EXPECT_EQ(edit->cursorPosition(), 0);   // scrolled to the start, not the tail
+        // Frame and margins of the line edit on both sides: 8 pixels.
+        EXPECT_LE(edit->fontMetrics().horizontalAdvance(edit->text()) + 8, edit->width());
+    }
+}
+
 TEST_F(NubiloRelay, ConnectionClosedInTheMiddleOfTheList)
 {
     Client& a = connectClient();
@@ -610,7 +639,10 @@ TEST(NubiloWindow, CaptionFieldsLabelsAndLayout)
     frmMain window(server);
     EXPECT_EQ(window.windowTitle(), "Borvenn Weather Server");
     EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
-    EXPECT_EQ(window.size(), QSize(630, 335));   // 9456 x 5028 twips
+    // 9456 x 5028 twips, wider by what the value fields need beyond 1575 twips for the widest value.
+    const int extra = window.valueField("txtABP")->width() - 105;
+    EXPECT_GE(extra, 0);
+    EXPECT_EQ(window.size(), QSize(630 + 3 * extra, 335));
     const struct { const char* label; const char* caption; const char* tip; } cells[] = {
         {"lblABP", "ABP:", "Absolute Barometric Pressure"}, {"lblAA", "AA:", "Adjusted Altitude"},
         {"lblWD", "WD:", "Wind Direction"},                 {"lblTEMP", "TEMP:", "Temperature"},
@@ -632,8 +664,9 @@ TEST(NubiloWindow, CaptionFieldsLabelsAndLayout)
         EXPECT_LT(label->geometry().right(), edit->geometry().left());
     }
     EXPECT_EQ(window.valueField("txtABP")->geometry().topLeft(), QPoint(104, 2));
-    EXPECT_EQ(window.valueField("txtDP")->geometry().topLeft(), QPoint(520, 194));
-    EXPECT_EQ(window.txtStatus()->geometry(), QRect(4, 244, 625, 85));
+    EXPECT_EQ(window.valueField("txtDP")->geometry().topLeft(), QPoint(520 + 2 * extra, 194));
+    EXPECT_EQ(window.valueField("txtDP")->width(), 105 + extra);
+    EXPECT_EQ(window.txtStatus()->geometry(), QRect(4, 244, 625 + 3 * extra, 85));
 
     // It opens minimised; restored, it stands centred on the screen.
     window.showAtStart();

@@ -103,6 +103,24 @@ QByteArray firstErrorLine(QProcess& process)
     return said;
 }
 
+// The first line the program says on stderr that starts with `start`; empty when none comes.
+QByteArray lineSaid(QProcess& process, const QByteArray& start)
+{
+    QByteArray said;
+    QElapsedTimer since;
+    since.start();
+    while (since.elapsed() < 10000) {
+        for (const QByteArray& line : said.split('\n'))
+            if (line.startsWith(start) && said.contains(line + '\n'))
+                return line;
+        if (process.state() != QProcess::Running)
+            break;
+        process.waitForReadyRead(100);
+        said += process.readAllStandardError();
+    }
+    return {};
+}
+
 qint64 residentKiB(qint64 pid)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
@@ -124,6 +142,8 @@ TEST(NubiloProgram, SecondInstanceEndsAtOnceAndTheFirstGoesOnServing)
 
     auto first = runNubilo();
     ASSERT_TRUE(listening(*first, port));
+    // It opens minimised: the port it serves is said where a user without a task bar sees it.
+    EXPECT_EQ(firstErrorLine(*first), QStringLiteral("Nubilo is listening on TCP port %1.\n").arg(port).toUtf8());
 
     QElapsedTimer since;
     since.start();
@@ -168,6 +188,9 @@ TEST(NubiloProgram, PortInUseEndsWithAMessage)
 TEST(NubiloProgram, SettingsStorePutAsideIsSaid)
 {
     QDir().mkpath(QFileInfo(settingsStorePath()).absolutePath());
+    // A new file, not this process's open store written over: its journal would stay beside it.
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(settingsStorePath() + QLatin1String(suffix));
     QFile store(settingsStorePath());
     ASSERT_TRUE(store.open(QIODevice::WriteOnly | QIODevice::Truncate));
     store.write(QByteArray("not a settings store\n").repeated(50));
@@ -178,8 +201,7 @@ TEST(NubiloProgram, SettingsStorePutAsideIsSaid)
     (void)holder.listen(QHostAddress::LocalHost, 5555);
 
     auto process = runNubilo();
-    const QByteArray said = firstErrorLine(*process);
-    EXPECT_TRUE(said.startsWith("The settings file ")) << said.constData();
+    const QByteArray said = lineSaid(*process, "The settings file ");
     EXPECT_TRUE(said.contains(" could not be read.")) << said.constData();
     // Its box waits for a person; nobody answers it here.
     stop(*process);
