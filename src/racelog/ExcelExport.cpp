@@ -75,23 +75,6 @@ QString pythonProgram()
     return QStandardPaths::findExecutable(QStringLiteral("python3"));
 }
 
-QByteArray jobJson(const QString& templatePath, const QString& target,
-                   const std::vector<ExcelCell>& cells)
-{
-    QJsonArray list;
-    for (const ExcelCell& cell : cells) {
-        const QJsonValue value = std::holds_alternative<double>(cell.value)
-                                     ? QJsonValue(std::get<double>(cell.value))
-                                     : QJsonValue(std::get<QString>(cell.value));
-        list.append(QJsonArray{cell.row, cell.col, value});
-    }
-    const QJsonObject job{{QStringLiteral("template"), templatePath},
-                          {QStringLiteral("target"), target},
-                          {QStringLiteral("cells"), list},
-                          {QStringLiteral("timeout"), kHelperSeconds}};
-    return QJsonDocument(job).toJson(QJsonDocument::Compact);
-}
-
 // The helper's one line of explanation, or what the interpreter said when the helper broke.
 QString helperText(QProcess& helper)
 {
@@ -122,7 +105,7 @@ bool runHelper(const QString& templatePath, const QString& target,
     helper.start();
     if (!helper.waitForStarted())
         return fail(whyNot, kNoOfficeText);
-    helper.write(jobJson(templatePath, target, cells));
+    helper.write(excelJob(templatePath, target, cells));
     helper.closeWriteChannel();
     if (!helper.waitForFinished(kBackstopMs)) {
         helper.terminate();
@@ -135,7 +118,7 @@ bool runHelper(const QString& templatePath, const QString& target,
     if (helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == 0)
         return true;
     if (helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == kHelperNoOffice)
-        return fail(whyNot, kNoOfficeText + QStringLiteral("\n") + helperText(helper));
+        return fail(whyNot, kNoOfficeText);
     return fail(whyNot, helperText(helper));
 }
 
@@ -202,6 +185,23 @@ std::vector<ExcelCell> excelCells(const RaceLogModel& log, ExcelLayout layout)
         for (int c = 1; c < log.Cols(); ++c)
             cells.push_back({r + 1, c, excelValue(log.cellText(r, c))});
     return cells;
+}
+
+QByteArray excelJob(const QString& templatePath, const QString& target,
+                   const std::vector<ExcelCell>& cells)
+{
+    QJsonArray list;
+    for (const ExcelCell& cell : cells) {
+        const QJsonValue value = std::holds_alternative<double>(cell.value)
+                                     ? QJsonValue(std::get<double>(cell.value))
+                                     : QJsonValue(std::get<QString>(cell.value));
+        list.append(QJsonArray{cell.row, cell.col, value});
+    }
+    const QJsonObject job{{QStringLiteral("template"), templatePath},
+                          {QStringLiteral("target"), target},
+                          {QStringLiteral("cells"), list},
+                          {QStringLiteral("timeout"), kHelperSeconds}};
+    return QJsonDocument(job).toJson(QJsonDocument::Compact);
 }
 
 bool exportLogToExcel(const QString& targetPath, const RaceLogModel& log, QString* whyNot)

@@ -4,6 +4,7 @@
 // cirrodyn-calc.py beside the program, which runs as a process of its own.
 #include "RaceLogModel.h"
 
+#include <QByteArray>
 #include <QString>
 #include <variant>
 #include <vector>
@@ -39,6 +40,10 @@ struct ExcelCell {
 std::variant<QString, double> excelValue(const QString& text);
 // The cells of the race log in the layout, in the order they are written.
 std::vector<ExcelCell> excelCells(const RaceLogModel& log, ExcelLayout layout);
+
+// The helper's job: the template, the file to write and the cells, as JSON.
+QByteArray excelJob(const QString& templatePath, const QString& target,
+                    const std::vector<ExcelCell>& cells);
 
 // Writes the race log into a new workbook at targetPath, made from templatePath (or the
 // master template). The workbook is filled beside the target and put in its place only when
