@@ -165,7 +165,7 @@ TEST(ExcelCells, DefaultLayoutPutsEachRunInAColumn)
         {{23, 3}, "16.5"}, {{26, 3}, "5.5"}, {{27, 3}, "0.4512"}, {{28, 3}, "6.5"},
         {{29, 3}, "7.5"}, {{30, 3}, "8.5"}, {{31, 3}, "9.5"}, {{32, 3}, "10.5"},
         {{33, 3}, "11.5"}, {{34, 3}, "12.5"}, {{35, 3}, "13.5"}, {{36, 3}, "17.5"},
-        // Run 1, empty but for its lane-less layout: empty texts.
+        // Run 1 is empty: its cells go out as empty texts.
         {{4, 2}, "'"}, {{27, 2}, "'"},
     };
     for (const auto& [at, value] : cases) {
