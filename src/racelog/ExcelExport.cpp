@@ -233,6 +233,9 @@ bool exportLogToExcel(const QString& targetPath, const RaceLogModel& log,
 
     if (!runHelper(templatePath, work.fileName(), excelCells(log, templateLayout(templatePath)), whyNot))
         return false;
+    // An empty file never replaces an earlier workbook, whatever the helper said.
+    if (QFileInfo(work.fileName()).size() == 0)
+        return fail(whyNot, QStringLiteral("LibreOffice wrote no workbook."));
 
     // The workbook keeps the mode an earlier one had, or gets a new file's.
     QFile::setPermissions(work.fileName(), target.exists() ? QFile::permissions(targetPath)

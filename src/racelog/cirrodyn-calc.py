@@ -213,33 +213,47 @@ def check_fits(filter_name, cells):
                       % (filter_name, last_row))
 
 
-def save_template_as(office, template, target, cells):
+class Steps:
+    """Names the step under way, so that an office error tells the racer what failed."""
+
+    def __init__(self):
+        self.now = ""
+
+    def __call__(self, text):
+        self.now = text
+
+
+def save_template_as(office, template, target, cells, step):
     """The template opened read-only and saved as target in its own format."""
     if not os.path.isfile(template):
         raise Failure("The template %s was not found." % template)
+    step("open the template %s" % template)
     doc = load(office, template, ReadOnly=True)
     if doc is None:
         raise Failure("The template %s could not be opened." % template)
-    filter_name = {p.Name: p.Value for p in doc.getArgs()}.get("FilterName", "")
     try:
+        filter_name = {p.Name: p.Value for p in doc.getArgs()}.get("FilterName", "")
         # A text file opens as a sheet too, but saved in its format it would be no workbook.
         if (not doc.supportsService("com.sun.star.sheet.SpreadsheetDocument")
                 or filter_name.startswith("Text")):
             raise Failure("The template %s is no workbook." % template)
         check_fits(filter_name, cells)
+        step("save the workbook beside %s" % target)
         doc.storeAsURL(uno.systemPathToFileUrl(os.path.abspath(target)),
                        props(FilterName=filter_name, Overwrite=True))
     finally:
         close(doc)
 
 
-def fill(office, template, target, cells):
-    save_template_as(office, template, target, cells)
+def fill(office, template, target, cells, step):
+    save_template_as(office, template, target, cells, step)
     # The copy opened again for writing: a document opened read-only stays so after its save-as.
+    step("open the new workbook again")
     doc = load(office, target)
     if doc is None:
-        raise Failure("The workbook %s could not be opened again." % target)
+        raise Failure("The new workbook could not be opened again.")
     try:
+        step("write the cells")
         controller = doc.getCurrentController()
         sheet = controller.getActiveSheet() if controller is not None else None
         if sheet is None:
@@ -248,6 +262,7 @@ def fill(office, template, target, cells):
             span = sheet.getCellRangeByPosition(col - 1, row - 1, col - 2 + len(values), row - 1)
             # Strings go in as text and numbers as values: nothing is read as a formula.
             span.setDataArray((tuple(v if isinstance(v, str) else float(v) for v in values),))
+        step("save the filled workbook")
         doc.store()
     finally:
         close(doc)
@@ -275,15 +290,17 @@ def run(job):
         watchdog = threading.Timer(max(0.0, deadline - time.monotonic()), give_up)
         watchdog.daemon = True
         watchdog.start()
+        step = Steps()
         try:
-            fill(office, template, target, cells)
+            fill(office, template, target, cells, step)
         except Failure:
             raise
         except Exception as e:
             if timed_out.is_set():
                 raise Failure("LibreOffice did not finish the workbook in %g seconds." % timeout)
-            message = getattr(e, "Message", "") or str(e) or type(e).__name__
-            raise Failure("LibreOffice failed: %s" % message.strip().splitlines()[0])
+            detail = (getattr(e, "Message", "") or str(e)).strip().splitlines()
+            raise Failure("LibreOffice could not %s (%s)."
+                          % (step.now, detail[0] if detail else type(e).__name__))
         finally:
             watchdog.cancel()
 
@@ -293,13 +310,14 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(EXIT_FAILED))
     try:
         job = json.load(sys.stdin)
+    except ValueError as e:
+        print("The job is not valid JSON: %s" % e, flush=True)
+        return EXIT_FAILED
+    try:
         run(job)
     except Failure as e:
         print(str(e), flush=True)
         return e.status
-    except ValueError as e:
-        print("The job is not valid JSON: %s" % e, flush=True)
-        return EXIT_FAILED
     return 0
 
 
