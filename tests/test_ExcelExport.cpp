@@ -230,9 +230,11 @@ TEST_F(ExcelExportTest, DefaultTemplateGetsTheRunsInColumns)
     // An earlier workbook at the target is replaced.
     const QString target = dir.filePath("season.xls");
     writeFile(target, "an earlier workbook");
+    ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     QString why;
     ASSERT_TRUE(exportLogToExcel(target, fixtureLog(), &why)) << why.toStdString();
     EXPECT_EQ(filesIn(dir.path()), QStringList{"season.xls"});  // nothing left beside it
+    EXPECT_EQ(QFile::permissions(target), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadUser | QFile::WriteUser);
     EXPECT_TRUE(bytesOf(target).startsWith("\xD0\xCF\x11\xE0"));  // an Excel 97 workbook
 
     const QStringList csv = asCsv({target})[target];
@@ -287,6 +289,9 @@ TEST_F(ExcelExportTest, OtherTemplateGetsTheRunsInRows)
     QString why;
     ASSERT_TRUE(exportLogToExcel(target, fixtureLog(), &why)) << why.toStdString();
     EXPECT_EQ(filesIn(dir.filePath("out")), QStringList{"season.xls"});
+    // A new workbook gets the mode of any new file, not the private one of its temporary name.
+    writeFile(dir.filePath("new"), "");
+    EXPECT_EQ(QFile::permissions(target), QFile::permissions(dir.filePath("new")));
 
     const QStringList csv = asCsv({target})[target];
     ASSERT_EQ(csv.size(), 38);

@@ -38,7 +38,7 @@ struct ExcelCell {
 };
 // A grid text that reads as a number becomes a number, anything else text.
 std::variant<QString, double> excelValue(const QString& text);
-// The cells of the race log in the layout, in the order they are written.
+// The cells of the race log in the layout, in the layout's order of writing.
 std::vector<ExcelCell> excelCells(const RaceLogModel& log, ExcelLayout layout);
 
 // The helper's job: the template, the file to write and the cells, as JSON.
