@@ -102,7 +102,10 @@ void BM_RelayChurn(benchmark::State& state)
                 }
             });
             const double before = threadCpuSeconds();
-            serveUntil(server, [&] { return closed + failed >= done + kBatch; });
+            // The last few closed clients stay receivers until a record finds them gone.
+            serveUntil(server, [&] {
+                return closed + failed + nubilo::RelayServer::kMaxReceiveOnly >= done + kBatch;
+            });
             batchCpu.push_back(threadCpuSeconds() - before);
             clients.join();
         }

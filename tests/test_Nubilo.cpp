@@ -43,6 +43,14 @@ const QByteArray kOther = record("30.01 61.5 38.5 800 4.1 55 0.3012 41 1.0125 15
 
 struct Client {
     QTcpSocket socket;
+    // Closes with a reset, so the server knows at once that the client is gone (a plain close
+    // looks like a client that only ended its sending side).
+    void closeAtOnce()
+    {
+        const linger reset{1, 0};
+        ::setsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        socket.abort();
+    }
     QByteArray received;
     explicit Client(quint16 port)
     {
@@ -406,7 +414,7 @@ TEST_F(NubiloRelay, ConnectionClosedInTheMiddleOfTheList)
     Client& d = connectClient();
     ASSERT_EQ(server.connectionIds(), (QList<qint16>{1, 2, 3, 4}));
 
-    clients[1]->socket.disconnectFromHost();
+    clients[1]->closeAtOnce();
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionIds().size() == 3; }, 5000));
     EXPECT_EQ(server.connectionIds(), (QList<qint16>{1, 4, 3}));   // the last one took its place
     EXPECT_TRUE(server.statusText().startsWith("Disconnected "));
@@ -419,7 +427,7 @@ TEST_F(NubiloRelay, ConnectionClosedInTheMiddleOfTheList)
 TEST_F(NubiloRelay, OnlyConnectionClosingEmptiesTheListAndTheNextGetsIndexZero)
 {
     connectClient();
-    clients[0]->socket.disconnectFromHost();
+    clients[0]->closeAtOnce();
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.iConnectionUpper() == -1; }, 5000));
     Client& next = connectClient();
     EXPECT_EQ(server.iConnectionUpper(), 0);
@@ -454,6 +462,7 @@ TEST_F(NubiloRelay, LogLinesNewestFirstAndTheThousandCharacterRule)
     }
     while (clients.size() > 1) {
         const auto before = server.connectionIds().size();
+        clients.back()->closeAtOnce();
         clients.pop_back();
         ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionIds().size() == before - 1; }, 5000));
         ASSERT_LE(server.statusText().size(), 1000);
@@ -489,10 +498,11 @@ int openHandles()
     return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
 }
 
-TEST_F(NubiloRelay, ClosedConnectionReleasesItsHandleAtOnce)
+TEST_F(NubiloRelay, ClosedConnectionsReleaseTheirHandles)
 {
-    constexpr int kClients = 50;
+    Client& feeder = connectClient();
     const int before = openHandles();
+    constexpr int kClients = 100;
     std::vector<int> fds;
     for (int i = 0; i < kClients; ++i) {
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -503,16 +513,64 @@ TEST_F(NubiloRelay, ClosedConnectionReleasesItsHandleAtOnce)
         ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
         fds.push_back(fd);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionIds().size() == kClients; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionIds().size() == kClients + 1; }, 5000));
     for (const int fd : fds)
         ::close(fd);
-    // Only the events the sockets raise: no deferred delete runs in this loop.
-    QElapsedTimer since;
-    since.start();
-    while (!server.connectionIds().isEmpty() && since.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    ASSERT_TRUE(server.connectionIds().isEmpty());
+    // Only the events the sockets raise: no deferred delete runs in these loops. A closed client
+    // looks like one that only ended its sending side, so a few stay receivers until a record
+    // finds them gone; the rest go at once.
+    const auto serve = [&](auto done) {
+        QElapsedTimer since;
+        since.start();
+        while (!done() && since.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return done();
+    };
+    ASSERT_TRUE(serve([&] { return server.connectionIds().size() <= 1 + RelayServer::kMaxReceiveOnly; }));
+    ASSERT_TRUE(serve([&] {
+        feeder.send(kFull);
+        return server.connectionIds().size() == 1;
+    }));
     EXPECT_LE(openHandles(), before);
+}
+
+TEST_F(NubiloRelay, ClientThatEndsOnlyItsSendingSideStillReceivesUntilItCloses)
+{
+    const int reader = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(server.serverPort());
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(reader, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionIds().size() == 1; }, 5000));
+    const qint16 readerId = server.connectionIds().at(0);
+    Client& feeder = connectClient();
+
+    // It sends its record and ends its sending side, as `nc -N` does at the end of its input.
+    ASSERT_EQ(::send(reader, kFull.constData(), size_t(kFull.size()), 0), kFull.size());
+    ASSERT_EQ(::shutdown(reader, SHUT_WR), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.receiveOnly(readerId); }, 5000));
+    EXPECT_TRUE(server.connectionIds().contains(readerId));
+    ASSERT_TRUE(arrives({&feeder}, kFull));
+
+    feeder.send(kOther);
+    QByteArray got;
+    (void)QTest::qWaitFor([&] {
+        char buffer[512];
+        const ssize_t n = ::recv(reader, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0)
+            got.append(buffer, n);
+        return got.size() >= kOther.size();
+    }, 5000);
+    EXPECT_EQ(got, kOther);
+
+    // Closed for good: a record or two later it leaves the list.
+    ::close(reader);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        feeder.send(kFull);
+        return !server.connectionIds().contains(readerId);
+    }, 5000));
+    EXPECT_TRUE(server.statusText().contains("Disconnected Connection closed from " + QString::number(readerId)));
 }
 
 TEST_F(NubiloRelay, OverlongRecordIsDroppedUpToItsLineEnd)

@@ -13,6 +13,12 @@
 #include <algorithm>
 #include <vector>
 
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace nubilo {
 
 namespace {
@@ -27,6 +33,15 @@ QString longTimeFormat()
     QString format = QLocale::system().timeFormat(QLocale::LongFormat);
     format.remove(QRegularExpression(QStringLiteral("\\s*(?<![A-Za-z])t+(?![A-Za-z])")));
     return format.trimmed();
+}
+
+// The client ended its sending side and the connection still stands: the client may have closed
+// for good too, which only a record sent to it can tell. A reset connection is gone.
+bool onlySendingSideEnded(int fd)
+{
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    return ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 && info.tcpi_state == TCP_CLOSE_WAIT;
 }
 
 // An IPv4 client on a dual-stack listener shows as its plain IPv4 address.
@@ -47,6 +62,7 @@ struct RelayServer::Connection {
     bool inLineEnd = true;        // CR and LF bytes here end the record before (none at first)
     bool forwardLineEnd = false;  // that record went out, so its line end follows it
     QString closeReason;          // set when the server itself closes the connection
+    int receiveFd = -1;           // a copy of the handle: records go out here once the socket is gone
 };
 
 RelayServer::RelayServer(QObject* parent)
@@ -66,8 +82,12 @@ RelayServer::~RelayServer()
 {
     // Sockets announce their end while they are destroyed; by then nobody here listens.
     for (auto& [id, c] : m_connections) {
-        c->socket->disconnect(this);
-        delete c->socket;
+        if (c->socket) {
+            c->socket->disconnect(this);
+            delete c->socket;
+        }
+        if (c->receiveFd >= 0)
+            ::close(c->receiveFd);
     }
     m_connections.clear();
 }
@@ -98,13 +118,21 @@ QString RelayServer::RemoteHost(qint16 connectionId) const
 qint64 RelayServer::pendingBytes(qint16 connectionId) const
 {
     const Connection* c = find(connectionId);
-    return c ? c->pending.size() + c->socket->bytesAvailable() : 0;
+    if (!c)
+        return 0;
+    return c->pending.size() + (c->socket ? c->socket->bytesAvailable() : 0);
 }
 
 qint64 RelayServer::unsentBytes(qint16 connectionId) const
 {
     const Connection* c = find(connectionId);
-    return c ? c->socket->bytesToWrite() : 0;
+    return c && c->socket ? c->socket->bytesToWrite() : 0;
+}
+
+bool RelayServer::receiveOnly(qint16 connectionId) const
+{
+    const Connection* c = find(connectionId);
+    return c && !c->socket;
 }
 
 RelayServer::Connection* RelayServer::find(qint16 connectionId) const
@@ -155,6 +183,9 @@ void RelayServer::onNewConnection()
         c->id = id;
         c->socket = socket;
         c->host = hostText(socket->peerAddress());
+        // The socket closes its handle once the client ends its sending side; this copy keeps
+        // the connection for sending.
+        c->receiveFd = ::fcntl(int(socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
         socket->setReadBufferSize(kReadBufferSize);
         // Records are small and wanted at once; do not hold them back for coalescing.
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -183,7 +214,7 @@ void RelayServer::receive(Connection& c)
     const qint16 id = c.id;
     // One batch per read: the records that parsed, in the order they came.
     while (Connection* live = find(id)) {
-        if (live->socket->bytesAvailable() <= 0)
+        if (!live->socket || live->socket->bytesAvailable() <= 0)
             break;
         const QByteArray data = live->socket->read(kReadBufferSize);
         QByteArray batch;
@@ -268,9 +299,14 @@ void RelayServer::forward(qint16 senderId, const QByteArray& bytes)
             targets.emplace_back(id, c->socket);
     }
     std::vector<qint16> stuck;
+    std::vector<qint16> gone;
     for (const auto& [id, socket] : targets) {
-        if (!socket)
+        if (!socket) {
+            Connection* c = find(id);
+            if (c && !c->socket && !sendReceiveOnly(*c, bytes))
+                gone.push_back(id);
             continue;
+        }
         // A failed send is logged and the others are still served.
         if (socket->write(bytes) != bytes.size())
             onServerError(int(socket->error()), socket->errorString());
@@ -279,6 +315,17 @@ void RelayServer::forward(qint16 senderId, const QByteArray& bytes)
     }
     for (const qint16 id : stuck)
         dropConnection(id, QStringLiteral("(client not reading: more than 1 MiB unsent)"));
+    for (const qint16 id : gone)
+        removeConnection(id, QStringLiteral("Connection closed"));
+}
+
+// A client that only ended its sending side still gets every record; one that has closed for
+// good refuses the record (at the latest the one after it), and one that does not take a record
+// at once is not reading.
+bool RelayServer::sendReceiveOnly(Connection& c, const QByteArray& bytes)
+{
+    const ssize_t sent = ::send(c.receiveFd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    return sent == bytes.size();
 }
 
 void RelayServer::dropConnection(qint16 connectionId, const QString& reason)
@@ -287,6 +334,10 @@ void RelayServer::dropConnection(qint16 connectionId, const QString& reason)
     if (!c)
         return;
     c->closeReason = reason;
+    if (!c->socket) {
+        removeConnection(connectionId, reason);
+        return;
+    }
     c->socket->abort();
     if (find(connectionId))   // abort() did not report the end itself
         onDisconnected(connectionId);
@@ -304,18 +355,41 @@ void RelayServer::onDisconnected(qint16 connectionId)
         if (!c)
             return;
     }
+    if (c->receiveFd >= 0 && c->closeReason.isEmpty() && onlySendingSideEnded(c->receiveFd)) {
+        // Still a receiver: it leaves the list when a record finds it gone.
+        c->socket->disconnect(this);
+        c->socket->deleteLater();
+        c->socket = nullptr;
+        c->pending.clear();   // an unfinished record ends with its sender's side
+        m_receiveOnly.append(connectionId);
+        if (m_receiveOnly.size() > kMaxReceiveOnly)
+            removeConnection(m_receiveOnly.first(), QStringLiteral("Connection closed"));
+        return;
+    }
     QString description = c->closeReason;
     if (description.isEmpty())
         description = c->socket->error() == QAbstractSocket::UnknownSocketError
                           ? QStringLiteral("Connection closed")
                           : c->socket->errorString();
+    removeConnection(connectionId, description);
+}
+
+void RelayServer::removeConnection(qint16 connectionId, const QString& description)
+{
+    Connection* c = find(connectionId);
+    if (!c)
+        return;
     addLogLine(QStringLiteral("Disconnected ") + description + QStringLiteral(" from ") +
                QString::number(connectionId));
 
-    QTcpSocket* socket = c->socket;
-    socket->disconnect(this);
-    socket->deleteLater();
+    if (QTcpSocket* socket = c->socket) {
+        socket->disconnect(this);
+        socket->deleteLater();
+    }
+    if (c->receiveFd >= 0)
+        ::close(c->receiveFd);
     m_connections.erase(connectionId);
+    m_receiveOnly.removeOne(connectionId);
 
     const qsizetype index = iConnectionIds.indexOf(connectionId);
     if (index >= 0) {

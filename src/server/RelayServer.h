@@ -26,6 +26,9 @@ public:
     static constexpr qsizetype kMaxRecord = 1024;
     // A client that lets more than this wait unsent is not reading; it is disconnected.
     static constexpr qint64 kMaxUnsent = 1024 * 1024;
+    // Clients kept as receivers after they ended their sending side; beyond this the oldest goes
+    // (a client that closed for good cannot be told from one that only stopped sending).
+    static constexpr int kMaxReceiveOnly = 64;
     // The log is emptied when a line makes it longer than this.
     static constexpr qsizetype kMaxStatusLength = 1000;
     // Connections the system queues for accepting.
@@ -45,6 +48,8 @@ public:
     const QList<qint16>& connectionIds() const { return iConnectionIds; }
     int iConnectionUpper() const { return int(iConnectionIds.size()) - 1; }
     QString RemoteHost(qint16 connectionId) const;
+    // True for a connection whose client ended its sending side: it still receives records.
+    bool receiveOnly(qint16 connectionId) const;
 
     // The reading as parsed, and as last shown (after the last record that parsed).
     const WeatherData& reading() const { return udtWeather; }
@@ -76,6 +81,8 @@ private:
     void onNewConnection();
     void onReadyRead(qint16 connectionId);
     void onDisconnected(qint16 connectionId);
+    bool sendReceiveOnly(Connection& c, const QByteArray& bytes);
+    void removeConnection(qint16 connectionId, const QString& description);
     void receive(Connection& c);
     void frame(Connection& c, const char* data, qsizetype size, QByteArray& batch);
     void endRecord(Connection& c, QByteArray& batch);
@@ -89,6 +96,7 @@ private:
     QTcpServer* m_server = nullptr;
     std::unordered_map<qint16, std::unique_ptr<Connection>> m_connections;
     QList<qint16> iConnectionIds;
+    QList<qint16> m_receiveOnly;   // oldest first
     WeatherData udtWeather;
     WeatherData m_shown;
     bool m_hasShown = false;
