@@ -1,0 +1,129 @@
+#include "frmVPE.h"
+
+#include "SheetPrint.h"
+#include "SheetTables.h"
+#include "racelog/RaceLogModel.h"
+#include "shell/Globals.h"
+#include "shell/Settings.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+namespace {
+const PreviewConfig kViewer{
+    "frmVPE", "Viewer", "SOFTWARE\\Borvenn\\View\\ScreenSettings", &bVPEOpen,
+    QRectF(QPointF(100, 100), QPointF(1900, 2600)), "Tahoma", "Cirrodyn - Viewer", "Cirrodyn",
+    ".pdf", false, true};
+const PreviewConfig kReportViewer{
+    "frmReportViewer", "Report Viewer", "SOFTWARE\\Borvenn\\Report\\ScreenSettings",
+    &bReportViewerOpen, QRectF(QPointF(100, 100), QPointF(2060, 2694)), nullptr,
+    "Cirrodyn - Report", "Cirrodyn Report", " Report.pdf", true, false};
+
+QPointer<frmVPE> g_viewer;
+QPointer<frmReportViewer> g_reportViewer;
+
+// Closes a loaded preview for good; false while it prints.
+template <typename Window>
+bool closeLoaded(QPointer<Window>& window)
+{
+    if (!window)
+        return true;
+    if (window->isPrinting())
+        return false;
+    QWidget* shown = window->parentWidget() ? window->parentWidget() : static_cast<QWidget*>(window.data());
+    shown->close();
+    delete shown;
+    return true;
+}
+
+template <typename Window>
+Window* loadFresh(QPointer<Window>& slot, QMdiArea* area)
+{
+    if (!closeLoaded(slot))
+        return nullptr;
+    auto* window = new Window;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    if (area) {
+        QMdiSubWindow* sub = area->addSubWindow(window);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->resize(window->size());
+    }
+    slot = window;
+    window->load();
+    return window;
+}
+}  // namespace
+
+frmVPE::frmVPE(QWidget* parent) : frmPreview(kViewer, parent) {}
+
+frmReportViewer::frmReportViewer(QWidget* parent) : frmPreview(kReportViewer, parent) {}
+
+void frmVPE::ShowTimes(const RaceLogModel& grdLog, const QString& sIdent)
+{
+    if (!sIdent.isEmpty())
+        setWindowTitle(sIdent);
+    drawRaceLogSheet(document(), timeSheetTable(grdLog));
+    refresh();
+}
+
+void frmVPE::ShowIncrementalTimes(const RaceLogModel& grdLog, const QString& sIdent)
+{
+    if (!sIdent.isEmpty())
+        setWindowTitle(sIdent);
+    setScale(LoadScale());
+    drawRaceLogSheet(document(), incrementalTimesTable(grdLog));
+    refresh();
+}
+
+frmVPE* viewer() { return g_viewer; }
+frmReportViewer* reportViewer() { return g_reportViewer; }
+
+frmVPE* loadViewer(QMdiArea* area) { return loadFresh(g_viewer, area); }
+frmReportViewer* loadReportViewer(QMdiArea* area) { return loadFresh(g_reportViewer, area); }
+
+void showPreview(frmPreview* preview)
+{
+    if (!preview)
+        return;
+    auto* sub = qobject_cast<QMdiSubWindow*>(preview->parentWidget());
+    QWidget* shown = sub ? static_cast<QWidget*>(sub) : preview;
+    if (shown->windowState() & Qt::WindowMaximized)
+        shown->showMaximized();
+    else if (shown->windowState() & Qt::WindowMinimized)
+        shown->showMinimized();
+    else
+        shown->show();
+    preview->show();
+    if (sub && sub->mdiArea())
+        sub->mdiArea()->setActiveSubWindow(sub);
+    shown->raise();
+    shown->activateWindow();
+}
+
+namespace {
+QString sheetIdent(const RaceLogModel& log)
+{
+    return log.txtPageIdentifier + " " + log.txtDate;
+}
+}
+
+frmVPE* showTimeSheet(QMdiArea* area, const RaceLogModel& log)
+{
+    frmVPE* window = loadViewer(area);
+    if (!window)
+        return nullptr;
+    window->ShowTimes(log, sheetIdent(log));
+    showPreview(window);
+    return window;
+}
+
+frmVPE* showIncrementalTimesSheet(QMdiArea* area, const RaceLogModel& log)
+{
+    frmVPE* window = loadViewer(area);
+    if (!window)
+        return nullptr;
+    window->ShowIncrementalTimes(log, sheetIdent(log));
+    showPreview(window);
+    return window;
+}
