@@ -5,6 +5,8 @@
 #include "platform/PrintLayer.h"
 #include "shell/TextRules.h"
 
+#include <algorithm>
+
 using namespace printlayer;
 
 const QString kNoTimeSlipsMatch = QStringLiteral("No time slips match this selection.");
@@ -25,15 +27,26 @@ void turnToLandscape(Document& doc)
     doc.setOutputArea(QRectF(area.topLeft(), QPointF(area.bottom(), area.right())));
 }
 
-// A row below the last one: the first cell at the sheet's left edge, each further cell to the
-// right of the one before.
-void writeRow(Document& doc, const std::vector<QString>& texts, bool boxed)
+// Height of a row: its tallest cell, so a text that wraps in its cell pushes the next row down
+// instead of running into it.
+double rowHeight(const Document& doc, const std::vector<QString>& texts)
 {
+    double height = 0;
+    for (const QString& text : texts)
+        height = std::max(height, doc.measure(0, 0, kCellWidth, kFree, text).height());
+    return height;
+}
+
+// A row with its top at `top`: the first cell at the sheet's left edge, each further cell to the
+// right of the one before, all as high as the row.
+void writeRow(Document& doc, const std::vector<QString>& texts, double top, bool boxed)
+{
+    const double bottom = top + rowHeight(doc, texts);
     for (size_t i = 0; i < texts.size(); ++i) {
         if (i == 0)
-            doc.write(kSheetLeft, kLastBottom, kSheetLeft + kCellWidth, kFree, texts[i], boxed);
+            doc.write(kSheetLeft, top, kSheetLeft + kCellWidth, bottom, texts[i], boxed);
         else
-            doc.write(kLastRight, kLastTop, -kCellWidth, kFree, texts[i], boxed);
+            doc.write(kLastRight, kLastTop, -kCellWidth, bottom, texts[i], boxed);
     }
 }
 }  // namespace
@@ -54,10 +67,8 @@ void drawRaceLogSheet(Document& doc, const SheetTable& sheet)
         style.backMode = BackMode::Solid;
         style.fontSize = 10;
         style.bold = true;
-        doc.write(kSheetLeft, kSheetTop, kSheetLeft + kCellWidth, kFree, sheet.heading1.front(), true);
-        for (size_t i = 1; i < sheet.heading1.size(); ++i)
-            doc.write(kLastRight, kLastTop, -kCellWidth, kFree, sheet.heading1[i], true);
-        writeRow(doc, sheet.heading2, true);
+        writeRow(doc, sheet.heading1, kSheetTop, true);
+        writeRow(doc, sheet.heading2, doc.lastObject().bottom(), true);
         doc.setLastBottom(doc.lastObject().bottom() + kHeadingGap);
         doc.restoreStyle(1);
         style.backColor = kLightYellow;
@@ -77,14 +88,14 @@ void drawRaceLogSheet(Document& doc, const SheetTable& sheet)
         const std::vector<QString>& row = sheet.rows[i];
         const int run = int(i) + 1;
         style.backMode = run % 2 == 0 ? BackMode::Solid : BackMode::Transparent;
-        if (rowOnPage && doc.wouldOverflow(kSheetLeft, kLastBottom, kSheetLeft + kCellWidth, kFree, row.front())) {
+        if (rowOnPage && doc.lastObject().bottom() + rowHeight(doc, row) > doc.outputArea().bottom()) {
             frame();
             doc.pageBreak();
             const BackMode mode = style.backMode;
             headings();
             style.backMode = mode;
         }
-        writeRow(doc, row, false);
+        writeRow(doc, row, doc.lastObject().bottom(), false);
         rowOnPage = true;
     }
     style.backMode = BackMode::Transparent;

@@ -90,18 +90,18 @@ frmIncrementalTimes::frmIncrementalTimes(QMdiArea* area, QWidget* parent)
     cboCategorySession->setGeometry(twips(420, 660, 6015, 315));
     label1->setBuddy(cboCategorySession);
     QLabel* label2 = label("Label2", "Tag) Car Number 1", twips(240, 1140, 2835, 255));
-    txtCar1 = new QLineEdit(fraFilter);
-    txtCar1->setObjectName("txtCar1");
-    txtCar1->setAlignment(Qt::AlignRight);
+    const auto carBox = [&](const char* name, QRect at, QLabel* buddyOf) {
+        auto* box = new QLineEdit(fraFilter);
+        box->setObjectName(name);
+        box->setAlignment(Qt::AlignRight);
+        box->setGeometry(at);
+        buddyOf->setBuddy(box);
+        return box;
+    };
+    txtCar1 = carBox("txtCar1", twips(420, 1440, 2595, 315), label2);
     txtCar1->setMaxLength(5);
-    txtCar1->setGeometry(twips(420, 1440, 2595, 315));
-    label2->setBuddy(txtCar1);
     QLabel* label3 = label("Label3", "Tag) Car Number 2", twips(3600, 1140, 2835, 255));
-    txtCar2 = new QLineEdit(fraFilter);
-    txtCar2->setObjectName("txtCar2");
-    txtCar2->setAlignment(Qt::AlignRight);
-    txtCar2->setGeometry(twips(3780, 1440, 2595, 315));
-    label3->setBuddy(txtCar2);
+    txtCar2 = carBox("txtCar2", twips(3780, 1440, 2595, 315), label3);
 
     chkTaggedCars = new QCheckBox("Only Show Tagged Cars", this);
     chkTaggedCars->setObjectName("chkTaggedCars");

@@ -1,6 +1,7 @@
 #include "frmPreview.h"
 
 #include "platform/MessageBox.h"
+#include "shell/ChildWindow.h"
 #include "shell/Settings.h"
 #include "shell/Support.h"
 
@@ -9,7 +10,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -92,20 +92,20 @@ frmPreview::frmPreview(const PreviewConfig& config, QWidget* parent)
     };
     tool("FirstPage", "|<", "First Page", &frmPreview::FirstPage);
     tool("PreviousPage", "<", "Previous Page", &frmPreview::PreviousPage);
-    m_pageLabel = new QLabel(bar);
-    m_pageLabel->setObjectName("lblPage");
-    m_pageLabel->setMinimumWidth(90);
-    m_pageLabel->setAlignment(Qt::AlignCenter);
-    bar->addWidget(m_pageLabel);
+    const auto label = [&](const char* name, int width) {
+        auto* l = new QLabel(bar);
+        l->setObjectName(name);
+        l->setMinimumWidth(width);
+        l->setAlignment(Qt::AlignCenter);
+        bar->addWidget(l);
+        return l;
+    };
+    m_pageLabel = label("lblPage", 90);
     tool("NextPage", ">", "Next Page", &frmPreview::NextPage);
     tool("LastPage", ">|", "Last Page", &frmPreview::LastPage);
     bar->addSeparator();
     tool("ZoomOut", "-", "Zoom Out", &frmPreview::ZoomOut);
-    m_zoomLabel = new QLabel(bar);
-    m_zoomLabel->setObjectName("lblZoom");
-    m_zoomLabel->setMinimumWidth(50);
-    m_zoomLabel->setAlignment(Qt::AlignCenter);
-    bar->addWidget(m_zoomLabel);
+    m_zoomLabel = label("lblZoom", 50);
     tool("ZoomIn", "+", "Zoom In", &frmPreview::ZoomIn);
     bar->addSeparator();
     tool("Print", "Print...", "Print", &frmPreview::PrintDocument);
@@ -135,8 +135,7 @@ frmPreview::~frmPreview()
 
 QWidget* frmPreview::frame() const
 {
-    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-    return sub ? static_cast<QWidget*>(sub) : const_cast<frmPreview*>(this);
+    return windowFrame(const_cast<frmPreview*>(this));
 }
 
 void frmPreview::load()

@@ -3,6 +3,7 @@
 #include "SheetPrint.h"
 #include "SheetTables.h"
 #include "racelog/RaceLogModel.h"
+#include "shell/ChildWindow.h"
 #include "shell/Globals.h"
 #include "shell/Settings.h"
 
@@ -84,46 +85,29 @@ frmReportViewer* loadReportViewer(QMdiArea* area) { return loadFresh(g_reportVie
 
 void showPreview(frmPreview* preview)
 {
-    if (!preview)
-        return;
-    auto* sub = qobject_cast<QMdiSubWindow*>(preview->parentWidget());
-    QWidget* shown = sub ? static_cast<QWidget*>(sub) : preview;
-    if (shown->windowState() & Qt::WindowMaximized)
-        shown->showMaximized();
-    else if (shown->windowState() & Qt::WindowMinimized)
-        shown->showMinimized();
-    else
-        shown->show();
-    preview->show();
-    if (sub && sub->mdiArea())
-        sub->mdiArea()->setActiveSubWindow(sub);
-    shown->raise();
-    shown->activateWindow();
+    if (preview)
+        showChildWindow(preview);
 }
 
 namespace {
-QString sheetIdent(const RaceLogModel& log)
-{
-    return log.txtPageIdentifier + " " + log.txtDate;
-}
-}
-
-frmVPE* showTimeSheet(QMdiArea* area, const RaceLogModel& log)
+frmVPE* showSheet(QMdiArea* area, const RaceLogModel& log,
+                  void (frmVPE::*draw)(const RaceLogModel&, const QString&))
 {
     frmVPE* window = loadViewer(area);
     if (!window)
         return nullptr;
-    window->ShowTimes(log, sheetIdent(log));
+    (window->*draw)(log, log.txtPageIdentifier + " " + log.txtDate);
     showPreview(window);
     return window;
+}
+}  // namespace
+
+frmVPE* showTimeSheet(QMdiArea* area, const RaceLogModel& log)
+{
+    return showSheet(area, log, &frmVPE::ShowTimes);
 }
 
 frmVPE* showIncrementalTimesSheet(QMdiArea* area, const RaceLogModel& log)
 {
-    frmVPE* window = loadViewer(area);
-    if (!window)
-        return nullptr;
-    window->ShowIncrementalTimes(log, sheetIdent(log));
-    showPreview(window);
-    return window;
+    return showSheet(area, log, &frmVPE::ShowIncrementalTimes);
 }
