@@ -1,6 +1,6 @@
 // The print layer: text measured in tenths of a millimetre, relative positions, pages, the
 // picture of a page and the PDF with its document information.
-#include "support/TestEnv.h"
+#include "support/ReportSupport.h"
 #include "platform/PrintLayer.h"
 
 #include <QDir>
@@ -17,13 +17,7 @@
 using namespace printlayer;
 
 namespace {
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+const auto run = reportsupport::programOutput;
 }
 
 TEST(PrintLayer, SheetFontsAreTheMetricTwinsFromDebian)

@@ -1,5 +1,6 @@
 // The preview windows, the race log sheets and the ranking report as the racer gets them: on
 // screen, as PDF files (read back with poppler's pdftotext and pdfinfo) and on a printer.
+#include "support/ReportSupport.h"
 #include "support/TestEnv.h"
 #include "platform/MessageBox.h"
 #include "platform/PrintLayer.h"
@@ -36,13 +37,7 @@
 void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+const auto run = reportsupport::programOutput;
 
 // The text of a PDF in the order it was drawn, its lines with their runs of blanks squeezed to one.
 QStringList pdfLines(const QString& path)
@@ -63,17 +58,11 @@ QString pdfInfo(const QString& path, const QString& entry)
     return m.hasMatch() ? m.captured(1).trimmed() : QString();
 }
 
-using RunCells = std::map<int, QString>;
+using reportsupport::RunCells;
 
 RaceLogModel logOf(const std::vector<RunCells>& runs)
 {
-    RaceLogModel log;
-    log.layoutLogGrid();
-    while (log.Rows() < qint32(runs.size()) + 1)
-        log.addRow(QString::number(log.Rows()));
-    for (size_t i = 0; i < runs.size(); ++i)
-        for (const auto& [col, text] : runs[i])
-            log.setTextMatrix(qint64(i) + 1, col, text);
+    RaceLogModel log = reportsupport::raceLogOf(runs);
     log.txtPageIdentifier = "Bracket";
     log.txtDate = "07/04/2026";
     return log;
@@ -427,8 +416,9 @@ TEST_F(ReportsTest, RankingReportPagesRepeatTheirHeadAndStampTheCount)
     for (const QString& line : lines) {
         if (line == "Bracket")
             ++heads;
-        if (line.startsWith("Page "))
+        if (line.startsWith("Page ")) {
             EXPECT_EQ(line, QString("Page %1 of %2").arg(heads).arg(doc.pageCount()));
+        }
         const auto m = QRegularExpression("^(\\d+\\)?) 1\\.").match(line);
         if (m.hasMatch())
             ranks << m.captured(1);

@@ -1,24 +1,13 @@
 // What the time sheet and the incremental-times sheet print for the runs of a race log.
+#include "support/ReportSupport.h"
 #include "racelog/RaceLogModel.h"
 #include "reports/SheetTables.h"
 
 #include <gtest/gtest.h>
-#include <map>
 
 namespace {
-using RunCells = std::map<int, QString>;
-
-RaceLogModel logOf(const std::vector<RunCells>& runs)
-{
-    RaceLogModel log;
-    log.layoutLogGrid();
-    while (log.Rows() < qint32(runs.size()) + 1)
-        log.addRow(QString::number(log.Rows()));
-    for (size_t i = 0; i < runs.size(); ++i)
-        for (const auto& [col, text] : runs[i])
-            log.setTextMatrix(qint64(i) + 1, col, text);
-    return log;
-}
+using reportsupport::RunCells;
+const auto logOf = reportsupport::raceLogOf;
 
 std::vector<QString> cells(std::initializer_list<const char*> texts)
 {
