@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 std::array<std::vector<RankCell>, kRankColumns> rankTable;
 qint32 rankCount = 0;
@@ -22,6 +23,26 @@ struct ColumnSource { int to; int from; };  // from < 0: the field alone
 constexpr ColumnSource kSources[kRankColumns] = {
     {ft60, -1}, {ft330, ft60}, {ft330, -1}, {ft660, ft330}, {ft660, -1}, {mph660, -1},
     {ft1000, ft660}, {ft1000, -1}, {ft1320, ft1000}, {ft1320, ft660}, {ft1320, -1}, {mph1320, -1}};
+
+// Stable sort of (key << 32 | row) by key: three passes over 11-bit digits of the key, so a
+// column of 100,000 cells ranks in a few passes instead of n log n comparisons.
+void sortByKey(std::vector<quint64>& items, std::vector<quint64>& scratch)
+{
+    constexpr int kBits = 11;
+    constexpr size_t kBuckets = size_t(1) << kBits;
+    std::vector<size_t> count(kBuckets);
+    for (int shift = 32; shift < 64; shift += kBits) {
+        std::fill(count.begin(), count.end(), 0);
+        for (quint64 item : items)
+            ++count[(item >> shift) & (kBuckets - 1)];
+        size_t position = 0;
+        for (size_t& n : count)
+            position += std::exchange(n, position);
+        for (quint64 item : items)
+            scratch[count[(item >> shift) & (kBuckets - 1)]++] = item;
+        items.swap(scratch);
+    }
+}
 
 template <typename Keep>
 void filterPass(Keep keep)
@@ -71,9 +92,18 @@ void FilterTimeSlips(const QString& category, const QString& car1, const QString
         rankCount = -1;
         return;
     }
+    // Slips of one session carry the same text one after another: test each text once.
+    QString lastField;
+    bool lastContains = false;
     filterPass([&](const TimeSlipRecord& slip) {
         const QString& field = slip[Category];
-        return !slip[Car].isEmpty() && !field.isEmpty() && field.contains(category, Qt::CaseInsensitive);
+        if (slip[Car].isEmpty() || field.isEmpty())
+            return false;
+        if (field != lastField || lastField.isNull()) {
+            lastField = field;
+            lastContains = field.contains(category, Qt::CaseInsensitive);
+        }
+        return lastContains;
     });
     if (taggedOnly)
         filterPass([&](const TimeSlipRecord& slip) { return slip[Car] == car1 || slip[Car] == car2; });
@@ -117,6 +147,7 @@ void SortRankTable()
         return;
     const size_t rows = size_t(rankCount) + 1;
     std::vector<quint64> keys(rows);
+    std::vector<quint64> scratch(rows);
     std::vector<RankCell> sorted(rows);
     for (int c = 0; c < kRankColumns; ++c) {
         std::vector<RankCell>& column = rankTable[size_t(c)];
@@ -130,7 +161,7 @@ void SortRankTable()
                 key = speed ? ~orderedBits(v) : orderedBits(v);
             keys[r] = (quint64(key) << 32) | quint64(r);
         }
-        std::sort(keys.begin(), keys.end());
+        sortByKey(keys, scratch);
         for (size_t r = 0; r < rows; ++r)
             sorted[r] = std::move(column[size_t(keys[r] & 0xFFFFFFFFu)]);
         column.swap(sorted);
