@@ -9,6 +9,7 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QPainter>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -150,6 +151,33 @@ TEST(PrintLayer, PdfCarriesItsPagesTextAndInformation)
     EXPECT_GE(text.indexOf("first page"), 0);
     // Only the finished file is left in the folder.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"two.pdf"});
+}
+
+TEST(PrintLayer, PrinterGetsThePagesOfItsRange)
+{
+    QTemporaryDir dir;
+    Document doc;
+    doc.write(100, 100, 800, kFree, "alpha");
+    doc.pageBreak();
+    doc.write(100, 100, 800, kFree, "bravo");
+    doc.pageBreak();
+    doc.write(100, 100, 800, kFree, "charlie");
+    struct Case { int from; int to; const char* pages; const char* text; };
+    const Case cases[] = {{0, 0, "3", "alpha bravo charlie"}, {2, 2, "1", "bravo"},
+                          {2, 9, "2", "bravo charlie"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pages);
+        const QString path = dir.filePath(QString("printed-%1-%2.pdf").arg(c.from).arg(c.to));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        printer.setFromTo(c.from, c.to);
+        int pagesDone = 0;
+        ASSERT_TRUE(doc.print(printer, [&] { ++pagesDone; }));
+        EXPECT_EQ(QString::number(pagesDone), c.pages);
+        EXPECT_TRUE(run("pdfinfo", {path}).contains(QRegularExpression(QString("Pages:\\s+%1\n").arg(c.pages))));
+        EXPECT_EQ(run("pdftotext", {path, "-"}).simplified(), c.text);
+    }
 }
 
 TEST(PrintLayer, PdfWriteFailureIsSaid)

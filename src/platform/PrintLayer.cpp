@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace printlayer {
 
 namespace {
@@ -316,8 +318,11 @@ bool Document::print(QPrinter& printer, const std::function<void()>& between) co
     if (!painter.begin(&printer))
         return false;
     const double units = printer.resolution() / 254.0;
-    for (int page = 1; page <= pageCount(); ++page) {
-        if (page > 1 && !printer.newPage())
+    // The pages chosen in the printer dialog; none chosen prints all.
+    const int first = printer.fromPage() > 0 ? std::min(printer.fromPage(), pageCount()) : 1;
+    const int last = printer.toPage() > 0 ? std::min(printer.toPage(), pageCount()) : pageCount();
+    for (int page = first; page <= last; ++page) {
+        if (page > first && !printer.newPage())
             return false;
         renderPage(painter, page, units);
         if (between)

@@ -104,7 +104,8 @@ public:
     // Draws page (1-based) with its top-left at the painter's origin; `unitsPerTenthMm` device
     // units per tenth of a millimetre.
     void renderPage(QPainter& painter, int page, double unitsPerTenthMm) const;
-    // Every page onto the printer, one sheet each; `between` runs after each page (may be empty).
+    // The pages the printer's range names (all when it names none) onto the printer, one sheet
+    // each; `between` runs after each page (may be empty).
     bool print(QPrinter& printer, const std::function<void()>& between = {}) const;
     // The whole document as a PDF 1.4 carrying the document information. Empty on failure.
     QByteArray pdf() const;

@@ -48,16 +48,16 @@ public:
 
     printlayer::Document& document() { return m_doc; }
 
-    // Public members the main window's print and PDF tools call.
-    void PrintDocument();
-    void SaveAsPDF();
+    // Public members the main window's print and PDF tools call, also by name.
+    Q_INVOKABLE void PrintDocument();
+    Q_INVOKABLE void SaveAsPDF();
 
-    void FirstPage();
-    void LastPage();
-    void NextPage();
-    void PreviousPage();
-    void ZoomIn();
-    void ZoomOut();
+    Q_INVOKABLE void FirstPage();
+    Q_INVOKABLE void LastPage();
+    Q_INVOKABLE void NextPage();
+    Q_INVOKABLE void PreviousPage();
+    Q_INVOKABLE void ZoomIn();
+    Q_INVOKABLE void ZoomOut();
 
     int page() const { return m_page; }
     float scale() const { return m_scale; }
