@@ -455,7 +455,9 @@ TEST_F(ReportsTest, RankingDialogListsCategoriesOnceAndNeedsALog)
     EXPECT_EQ(dialog.windowTitle(), "Slipcard Incremental Times");
     dialog.txtCar1->setText("1234567");
     EXPECT_EQ(dialog.txtCar1->text(), "12345");
+    EXPECT_EQ(timeSlipUpper, 7);
     dialog.reject();
+    EXPECT_EQ(timeSlipUpper, -1);   // Cancel empties the table as OK does
 }
 
 TEST_F(ReportsTest, RankingOkWhileTheReportViewerPrintsDoesNothing)

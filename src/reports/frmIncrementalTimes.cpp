@@ -153,6 +153,12 @@ void frmIncrementalTimes::unloadTable()
     timeSlips.assign(1, TimeSlipRecord{});
 }
 
+void frmIncrementalTimes::done(int result)
+{
+    unloadTable();
+    QDialog::done(result);
+}
+
 void frmIncrementalTimes::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -194,7 +200,6 @@ void frmIncrementalTimes::cmdOKClick()
     QCoreApplication::processEvents();
     frmReportViewer* window = loadReportViewer(m_area);
     if (!window) {
-        unloadTable();
         accept();
         MsgBox("Unable to load Report Viewer!", vbCritical, "Cirrodyn - Report Viewer");
         return;
@@ -206,7 +211,6 @@ void frmIncrementalTimes::cmdOKClick()
     }
     window->refresh();
     showPreview(window);
-    unloadTable();
     accept();
 }
 

@@ -29,6 +29,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // However the dialog closes (OK, Cancel, Esc, the close box), the table is emptied.
+    void done(int result) override;
 
 private:
     void FillCategorySessions(QComboBox* combo);
