@@ -136,6 +136,20 @@ TEST_F(ReportsTest, ViewerOpensFreshForEverySheetAndKeepsItsZoom)
     EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\Main\\ScreenSettings", "Scale"), "2");
 }
 
+TEST_F(ReportsTest, RaceLogCommandsByItemName)
+{
+    RaceLogModel log = logOf({quarterMile(1.1)});
+    struct Case { const char* item; const char* heading; };
+    for (const Case c : {Case{"miRaceLog", "LANE"}, Case{"miIncrementalTimes", "FULL"}}) {
+        SCOPED_TRACE(c.item);
+        frmVPE* window = showRaceLogSheet(&area, log, c.item, "Title as made");
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->windowTitle(), "Title as made");
+        EXPECT_TRUE(pdfLines(pdfOf(window, QString(c.item) + ".pdf")).join(' ').contains(c.heading));
+    }
+    EXPECT_EQ(showRaceLogSheet(&area, log, "miAnnotations", "x"), nullptr);
+}
+
 TEST_F(ReportsTest, CaptionStaysWhenTheIdentIsEmpty)
 {
     RaceLogModel log = logOf({});

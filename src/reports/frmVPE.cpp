@@ -90,24 +90,40 @@ void showPreview(frmPreview* preview)
 }
 
 namespace {
-frmVPE* showSheet(QMdiArea* area, const RaceLogModel& log,
-                  void (frmVPE::*draw)(const RaceLogModel&, const QString&))
+using Draw = void (frmVPE::*)(const RaceLogModel&, const QString&);
+
+frmVPE* showSheet(QMdiArea* area, const RaceLogModel& log, Draw draw, const QString& title)
 {
     frmVPE* window = loadViewer(area);
     if (!window)
         return nullptr;
-    (window->*draw)(log, log.txtPageIdentifier + " " + log.txtDate);
+    (window->*draw)(log, title);
     showPreview(window);
     return window;
+}
+
+QString sheetTitle(const RaceLogModel& log)
+{
+    return log.txtPageIdentifier + " " + log.txtDate;
 }
 }  // namespace
 
 frmVPE* showTimeSheet(QMdiArea* area, const RaceLogModel& log)
 {
-    return showSheet(area, log, &frmVPE::ShowTimes);
+    return showSheet(area, log, &frmVPE::ShowTimes, sheetTitle(log));
 }
 
 frmVPE* showIncrementalTimesSheet(QMdiArea* area, const RaceLogModel& log)
 {
-    return showSheet(area, log, &frmVPE::ShowIncrementalTimes);
+    return showSheet(area, log, &frmVPE::ShowIncrementalTimes, sheetTitle(log));
+}
+
+frmVPE* showRaceLogSheet(QMdiArea* area, const RaceLogModel& log, const QString& item,
+                         const QString& title)
+{
+    if (item == QLatin1String("miRaceLog"))
+        return showSheet(area, log, &frmVPE::ShowTimes, title);
+    if (item == QLatin1String("miIncrementalTimes"))
+        return showSheet(area, log, &frmVPE::ShowIncrementalTimes, title);
+    return nullptr;
 }

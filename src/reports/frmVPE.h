@@ -37,3 +37,7 @@ void showPreview(frmPreview* preview);
 // the sheet of the log, titled by its page identifier and date. nullptr while a viewer prints.
 frmVPE* showTimeSheet(QMdiArea* area, const RaceLogModel& log);
 frmVPE* showIncrementalTimesSheet(QMdiArea* area, const RaceLogModel& log);
+// The same by the race log window's item name ("miRaceLog" or "miIncrementalTimes") with the
+// viewer's title as the window made it; nullptr for another name.
+frmVPE* showRaceLogSheet(QMdiArea* area, const RaceLogModel& log, const QString& item,
+                         const QString& title);
