@@ -189,6 +189,7 @@ TEST(Registry, WritingAnotherTypeCodeLeavesAnExistingValue)
 
 TEST(Registry, ForeignTypesReadAsTheMarkerButAreListed)
 {
+    ScratchStore scratch;   // creation order needs keys that no earlier run made
     const QString key = "SOFTWARE\\Test\\Foreign";
     SetRegistryValue(key, "Text", "yes");
     {
@@ -246,6 +247,7 @@ TEST(Registry, CaseAndTrailingBackslashNameTheSameValue)
 
 TEST(Registry, ListingsFollowCreationOrder)
 {
+    ScratchStore scratch;   // creation order needs keys that no earlier run made
     const QString key = "SOFTWARE\\Test\\Order\\";
     for (const char* track : {"Zeta Raceway", "alpha strip", "Mid-Ohio", "Bristol"})
         SetRegistryValue(key + "Tracks", track, "0");

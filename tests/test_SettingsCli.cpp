@@ -105,7 +105,9 @@ TEST(SettingsCli, MissingValuesPrintTheMarkerAndExitOne)
 
 TEST(SettingsCli, DeleteAndListings)
 {
-    const QString key = "SOFTWARE\\Test\\CliList";
+    // Listings follow creation order: a key of its own for every run in this process.
+    static int run = 0;
+    const QString key = "SOFTWARE\\Test\\CliList" + QString::number(++run);
     for (const char* track : {"Zeta", "alpha", "Mid"})
         SetRegistryValue(key + "\\Tracks", track, "0");
     SetRegistryValue(key + "\\Defaults\\Super Gas", "PF", "1");
