@@ -1,6 +1,7 @@
 // Saving and loading a race log of 1,000 runs (each should stay under 100 ms), and loading a
 // time-slip reader's log of 100,000 slips (under 300 ms).
 #include "platform/MessageBox.h"
+#include "support/MsgBoxRecorder.h"
 #include "platform/Registry.h"
 #include "racelog/Database.h"
 #include "racelog/TimeSlip.h"

@@ -2,6 +2,7 @@
 // the main window's status bar fed; target: median under 100 microseconds.
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "support/MsgBoxRecorder.h"
 #include "platform/Registry.h"
 #include "shell/Globals.h"
 #include "shell/Properties.h"

@@ -2,6 +2,7 @@
 #include "support/LinkTestSupport.h"
 #include "support/TestEnv.h"
 #include "platform/MessageBox.h"
+#include "support/MsgBoxRecorder.h"
 #include "platform/Registry.h"
 #include "shell/Globals.h"
 #include "shell/Properties.h"
@@ -213,7 +214,7 @@ TEST_F(MainWindowTest, CommandsOpenThePortSettingsAndTheWeatherPanel)
     ASSERT_NE(weatherPanel(), nullptr);
     EXPECT_TRUE(bWeatherOpen);
     window.toolClick("miWeather");
-    EXPECT_EQ(window.mdiArea->subWindowList().size(), 1);
+    EXPECT_EQ(window.mdiArea()->subWindowList().size(), 1);
     EXPECT_TRUE(window.close());
     EXPECT_FALSE(bWeatherOpen);
 }

@@ -1,5 +1,6 @@
 // Nubilo's relay, record display, connection list and log, with real sockets on 127.0.0.1.
 #include "platform/MessageBox.h"
+#include "support/MsgBoxRecorder.h"
 #include "platform/Registry.h"
 #include "server/Nubilo.h"
 #include "server/RelayRecord.h"

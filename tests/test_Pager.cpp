@@ -1,5 +1,6 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "support/MsgBoxRecorder.h"
 #include "platform/Registry.h"
 #include "shell/Globals.h"
 #include "shell/Pager.h"

@@ -1,4 +1,5 @@
 #include "platform/MessageBox.h"
+#include "support/MsgBoxRecorder.h"
 #include "racelog/Prediction.h"
 #include "shell/Globals.h"
 

@@ -2,6 +2,7 @@
 #include "support/LinkTestSupport.h"
 #include "support/TestEnv.h"
 #include "platform/MessageBox.h"
+#include "support/MsgBoxRecorder.h"
 #include "platform/Registry.h"
 #include "shell/Globals.h"
 #include "shell/PluvexLink.h"

@@ -1,6 +1,7 @@
 #include "support/TestEnv.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "support/MsgBoxRecorder.h"
 #include "racelog/Database.h"
 #include "shell/TextRules.h"
 

@@ -4,6 +4,7 @@
 #include "support/TestEnv.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "support/MsgBoxRecorder.h"
 #include "platform/Registry.h"
 #include "shell/Globals.h"
 #include "shell/PluvexLink.h"

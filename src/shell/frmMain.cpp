@@ -1,12 +1,11 @@
 #include "frmMain.h"
 
+#include "CirrodynTools.h"
 #include "Globals.h"
 #include "Properties.h"
 #include "RaceLogs.h"
 #include "StationLink.h"
 #include "StatusText.h"
-#include "frmProperties.h"
-#include "frmWeather.h"
 #include "platform/MessageBox.h"
 
 #include <QAction>
@@ -24,9 +23,10 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName("frmMain");
     setWindowTitle("Cirrodyn");
-    mdiArea = new QMdiArea(this);
-    mdiArea->setObjectName("mdiArea");
-    setCentralWidget(mdiArea);
+    m_mdiArea = new QMdiArea(this);
+    m_mdiArea->setObjectName("mdiArea");
+    setCentralWidget(m_mdiArea);
+    registerCirrodynTools(m_tools);
 
     tmrSend.setObjectName("tmrSend");
     tmrSend.setInterval(4000);
@@ -165,22 +165,12 @@ bool frmMain::load()
 
 void frmMain::toolClick(const QString& name)
 {
-    if (name == "miExit")
-        close();
-    else if (name == "miWeather")
-        openWeatherPanel(mdiArea);
-    else if (name == "miProperties")
-        showPortSettings();
-    else if (name == "btnSendPage")
-        m_pager.forcePage();
-    else if (name == "btnSend")
-        m_pager.customPage(txtPageMessage->text());
+    m_tools.run(name, *this);
 }
 
-void frmMain::showPortSettings()
+QString frmMain::pageMessage() const
 {
-    frmProperties dialog(m_link, this);
-    dialog.exec();
+    return txtPageMessage->text();
 }
 
 void frmMain::tmrMainTick()
@@ -196,8 +186,8 @@ void frmMain::tmrSendTick()
 
 bool frmMain::unload()
 {
-    mdiArea->closeAllSubWindows();
-    if (!mdiArea->subWindowList().isEmpty())
+    m_mdiArea->closeAllSubWindows();
+    if (!m_mdiArea->subWindowList().isEmpty())
         return false;
     tmrSend.stop();
     tmrMain.stop();

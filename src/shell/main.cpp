@@ -1,5 +1,5 @@
 #include "frmMain.h"
-#include "platform/MessageBox.h"
+#include "platform/MessageBoxWidgets.h"
 #include "platform/Registry.h"
 #include "platform/TermSignals.h"
 
@@ -9,6 +9,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     app.setApplicationName("Cirrodyn");
+    installWidgetMessageBoxes();
     frmMain window;
     bool stopRequested = false;
     // Stopped by the system: close as the user would, so that the close steps still run.
