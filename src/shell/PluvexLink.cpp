@@ -5,20 +5,7 @@
 #include "StationLink.h"
 #include "StationRecord.h"
 #include "platform/MessageBox.h"
-
-#include <QFile>
-
-#include <sys/stat.h>
-#include <termios.h>
-#include <unistd.h>
-
-namespace {
-bool isCharacterDevice(const QString& path)
-{
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISCHR(info.st_mode);
-}
-} // namespace
+#include "platform/SerialDevice.h"
 
 PluvexLink::PluvexLink(QObject* parent) : QObject(parent)
 {
@@ -137,7 +124,7 @@ bool PluvexLink::ApplySerialSettings()
             m_openFailure = openFailure("the device is missing");
             break;
         case QSerialPort::PermissionError:
-            if (::access(QFile::encodeName(m_device).constData(), R_OK | W_OK) != 0)
+            if (!mayReadWrite(m_device))
                 m_openFailure = openFailure(
                     "no permission; join the dialout group (sudo usermod -aG dialout $USER) "
                     "and log in again");
@@ -160,12 +147,7 @@ bool PluvexLink::ApplySerialSettings()
     }
     if (iFlowControl == 3) {
         // Qt knows one kind of handshaking at a time; the line takes both.
-        termios tio{};
-        const int fd = int(serialPort.handle());
-        if (::tcgetattr(fd, &tio) == 0) {
-            tio.c_iflag |= IXON | IXOFF;
-            ::tcsetattr(fd, TCSANOW, &tio);
-        }
+        addSoftwareHandshake(int(serialPort.handle()));
     }
     m_countsAvailable = readLineErrorCounts(int(serialPort.handle()), m_counts);
     return true;
