@@ -45,9 +45,10 @@ qint64 logSize()
 // The framing loop's own entry: bytes as the port's receive event hands them over.
 void BM_SerialBytesToLogLine(benchmark::State& state)
 {
+    CirrodynState cirrodyn;
     MsgBoxRecorder boxes(vbOK);
     storeLink("25");
-    frmMain window;
+    frmMain window(cirrodyn);
     window.load();
     window.tmrSend.stop();
     window.tmrMain.stop();
@@ -58,7 +59,7 @@ void BM_SerialBytesToLogLine(benchmark::State& state)
     qint64 n = 0;
     for (auto _ : state)
         window.link().receiveSerial(records[n++ % 2]);
-    state.SetLabel(bWeatherOpen && window.lblStatus->text().startsWith("ABP=29.9") ? "panel open"
+    state.SetLabel(cirrodyn.bWeatherOpen && window.lblStatus->text().startsWith("ABP=29.9") ? "panel open"
                                                                                   : "PANEL CLOSED");
 }
 BENCHMARK(BM_SerialBytesToLogLine)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -66,7 +67,8 @@ BENCHMARK(BM_SerialBytesToLogLine)->Unit(benchmark::kMicrosecond)->Repetitions(5
 // The link's own share: framing and the hand-over, with a fan-out that does nothing.
 void BM_SerialFramingOnly(benchmark::State& state)
 {
-    PluvexLink link;
+    CirrodynState cirrodyn;
+    PluvexLink link(cirrodyn);
     link.ResetReceiveState();
     qint64 records = 0;
     link.setRecordHandler([&](const QString&) { ++records; });
@@ -80,6 +82,7 @@ BENCHMARK(BM_SerialFramingOnly)->Unit(benchmark::kMicrosecond)->Repetitions(5)->
 // timed until the log line is on disk.
 void BM_PseudoTerminalToLogLine(benchmark::State& state)
 {
+    CirrodynState cirrodyn;
     int master = -1, slave = -1;
     char name[256] = {};
     if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
@@ -94,7 +97,7 @@ void BM_PseudoTerminalToLogLine(benchmark::State& state)
     storeLink("1");
     MsgBoxRecorder boxes(vbOK);
     {
-        frmMain window;
+        frmMain window(cirrodyn);
         window.load();
         window.tmrSend.stop();
         window.tmrMain.stop();

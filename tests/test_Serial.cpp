@@ -135,7 +135,8 @@ TEST(SerialBounds, HundredMegabytesOfGarbageKeepTheBuffersBounded)
 
 TEST(SerialBounds, GarbageThroughTheLinkReachesNoParse)
 {
-    PluvexLink link;
+    CirrodynState state;
+    PluvexLink link(state);
     int parsed = 0;
     QString last;
     link.setRecordHandler([&](const QString& record) {
@@ -165,7 +166,8 @@ TEST(SerialBounds, RecordsWaitingForALongFanOutAreCapped)
 
 TEST(SerialLink, AReceiveDuringAFanOutOnlyAppends)
 {
-    PluvexLink link;
+    CirrodynState state;
+    PluvexLink link(state);
     link.ResetReceiveState();
     QStringList events;
     int depth = 0, deepest = 0;
@@ -191,7 +193,8 @@ TEST(SerialLink, AReceiveDuringAFanOutOnlyAppends)
 
 TEST(SerialLink, ALineErrorShowsItsTextAndDropsTheHalfRecord)
 {
-    PluvexLink link;
+    CirrodynState state;
+    PluvexLink link(state);
     link.ResetReceiveState();
     QStringList records;
     QString status;
@@ -210,6 +213,7 @@ TEST(SerialLink, ALineErrorShowsItsTextAndDropsTheHalfRecord)
 
 TEST(SerialLink, TheTailOfARecordCutByAResetIsNoRecord)
 {
+    CirrodynState state;
     // The port opened, or a line error struck, while the station was halfway through a record:
     // from the next space on, the rest of it would read as a record with misplaced values.
     const QByteArray overlong = " " + QByteArray(kMaxRecordLength + 20, 'x');
@@ -228,7 +232,7 @@ TEST(SerialLink, TheTailOfARecordCutByAResetIsNoRecord)
         {"after an overlong record", {}, overlong + kRecord.mid(30) + kRecord2, {kRecord2}},
     };
     for (const auto& c : cases) {
-        PluvexLink link;
+        PluvexLink link(state);
         link.ResetReceiveState();
         QList<QByteArray> records;
         link.setRecordHandler([&](const QString& record) { records << record.toLatin1(); });
@@ -242,7 +246,8 @@ TEST(SerialLink, TheTailOfARecordCutByAResetIsNoRecord)
 
 TEST(SerialLink, ALineErrorDuringAFanOutDropsWhatWaitsButAllowsNoNesting)
 {
-    PluvexLink link;
+    CirrodynState state;
+    PluvexLink link(state);
     link.ResetReceiveState();
     QStringList records;
     int depth = 0, deepest = 0;
@@ -321,39 +326,40 @@ TEST(SerialDevices, ComPortsMapToStoredPathsOrListedDevices)
 
 class SerialPortTest : public ::testing::Test {
 protected:
+    CirrodynState state;
     void SetUp() override
     {
         ASSERT_TRUE(pty.isOpen());
-        setLink(1);
+        setLink(state, 1);
     }
-    void TearDown() override { setLink(0, 0, 0, 0, 0, 0); }
+    void TearDown() override { setLink(state, 0, 0, 0, 0, 0, 0); }
     PseudoTerminal pty;
 };
 
 TEST_F(SerialPortTest, ApplyOpensTheChosenPortOrLeavesItClosed)
 {
-    PluvexLink link;
+    PluvexLink link(state);
     EXPECT_TRUE(link.ApplySerialSettings());
     EXPECT_TRUE(link.portOpen());
     EXPECT_EQ(link.device(), pty.device());
     EXPECT_EQ(link.serialPort.baudRate(), 9600);
 
     for (int choice : {0, kTcpIpPort}) {
-        iCommPort = qint16(choice);
+        state.iCommPort = qint16(choice);
         EXPECT_TRUE(link.ApplySerialSettings()) << choice;
         EXPECT_FALSE(link.portOpen()) << choice;
     }
     // Settings Linux cannot apply fail, and only where a port is to be opened.
-    iCommPort = 0;
-    iDataBits = 0;
+    state.iCommPort = 0;
+    state.iDataBits = 0;
     EXPECT_TRUE(link.ApplySerialSettings());
-    iCommPort = 1;
+    state.iCommPort = 1;
     EXPECT_FALSE(link.ApplySerialSettings());
     EXPECT_FALSE(link.portOpen());
     EXPECT_TRUE(link.lastOpenFailure().endsWith("4 data bits are not supported"))
         << link.lastOpenFailure().toStdString();
-    iDataBits = 4;
-    iParity = 9;   // a stored index outside the list
+    state.iDataBits = 4;
+    state.iParity = 9;   // a stored index outside the list
     EXPECT_FALSE(link.ApplySerialSettings());
     EXPECT_FALSE(link.portOpen());
 }
@@ -361,7 +367,7 @@ TEST_F(SerialPortTest, ApplyOpensTheChosenPortOrLeavesItClosed)
 TEST_F(SerialPortTest, AStartThatCannotOpenSaysWhyOnce)
 {
     SetRegistryValue(kDevicesKey, "1", "/dev/pluvex-not-there");
-    PluvexLink link;
+    PluvexLink link(state);
     QStringList said;
     link.setStatusSink([&](const QString& text) { said << text; });
     EXPECT_TRUE(link.StartSerialComm());
@@ -369,7 +375,7 @@ TEST_F(SerialPortTest, AStartThatCannotOpenSaysWhyOnce)
     EXPECT_EQ(said, QStringList({"Serial port Com1 (/dev/pluvex-not-there) could not be opened: "
                                  "the device is missing"}));
 
-    iCommPort = 7;   // nothing stored, and this machine lists fewer ports
+    state.iCommPort = 7;   // nothing stored, and this machine lists fewer ports
     said.clear();
     if (systemSerialDevices().size() < 7) {
         link.StartSerialComm();
@@ -384,7 +390,7 @@ TEST_F(SerialPortTest, APathThatIsNoDeviceIsNamedAsSuch)
     QFile(file).open(QIODevice::WriteOnly);
     for (const QString& path : {file, testenv::rootDir()}) {
         SetRegistryValue(kDevicesKey, "1", path);
-        PluvexLink link;
+        PluvexLink link(state);
         EXPECT_FALSE(link.ApplySerialSettings());
         EXPECT_FALSE(link.portOpen());
         EXPECT_EQ(link.lastOpenFailure().toStdString(),
@@ -403,7 +409,7 @@ TEST_F(SerialPortTest, NoPermissionAsksToJoinTheDialoutGroup)
     file.close();
     file.setPermissions(QFileDevice::Permissions());
     SetRegistryValue(kDevicesKey, "1", path);
-    PluvexLink link;
+    PluvexLink link(state);
     EXPECT_FALSE(link.ApplySerialSettings());
     EXPECT_TRUE(link.lastOpenFailure().contains("join the dialout group"))
         << link.lastOpenFailure().toStdString();
@@ -411,7 +417,7 @@ TEST_F(SerialPortTest, NoPermissionAsksToJoinTheDialoutGroup)
 
 TEST_F(SerialPortTest, ADeviceThatGoesAwayIsReportedAndClosed)
 {
-    PluvexLink link;
+    PluvexLink link(state);
     QString status;
     link.setStatusSink([&](const QString& text) { status = text; });
     ASSERT_TRUE(link.ApplySerialSettings());

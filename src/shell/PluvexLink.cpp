@@ -2,12 +2,11 @@
 
 #include "Globals.h"
 #include "LiveFanOut.h"
-#include "StationLink.h"
 #include "StationRecord.h"
 #include "platform/MessageBox.h"
 #include "platform/SerialDevice.h"
 
-PluvexLink::PluvexLink(QObject* parent) : QObject(parent)
+PluvexLink::PluvexLink(CirrodynState& state, QObject* parent) : QObject(parent), m_state(state)
 {
     serialPort.setObjectName("serialPort");
     IPPort.setObjectName("IPPort");
@@ -18,14 +17,10 @@ PluvexLink::PluvexLink(QObject* parent) : QObject(parent)
     // What waits in the socket while a fan-out runs stays bounded; the server drops a client
     // that falls this far behind.
     IPPort.setReadBufferSize(kRelayReadBufferSize);
-    if (!activeStationLink())
-        setActiveStationLink(this);
 }
 
 PluvexLink::~PluvexLink()
 {
-    if (activeStationLink() == this)
-        setActiveStationLink(nullptr);
     // A socket torn down with the window must not raise its error box on the way out.
     IPPort.disconnect(this);
     serialPort.disconnect(this);
@@ -78,10 +73,10 @@ bool PluvexLink::ApplySerialSettings()
     m_openFailure.clear();
     if (serialPort.isOpen())
         serialPort.close();
-    if (iCommPort >= 1 && iCommPort <= kLastComPort)
-        m_comPort = iCommPort;
+    if (m_state.iCommPort >= 1 && m_state.iCommPort <= kLastComPort)
+        m_comPort = m_state.iCommPort;
 
-    const QString settings = CommSettings(iBaudRate, iParity, iDataBits, iStopBits);
+    const QString settings = CommSettings(m_state.iBaudRate, m_state.iParity, m_state.iDataBits, m_state.iStopBits);
     const QStringList parts = settings.split(',');
     if (parts.contains(QString())) {
         m_openFailure = openFailure("the settings \"" + settings + "\" are not valid");
@@ -92,19 +87,19 @@ bool PluvexLink::ApplySerialSettings()
                                                      QSerialPort::SoftwareControl,
                                                      QSerialPort::HardwareControl,
                                                      QSerialPort::HardwareControl};
-    if (iFlowControl >= 0 && iFlowControl <= 3)
-        serialPort.setFlowControl(flows[iFlowControl]);
+    if (m_state.iFlowControl >= 0 && m_state.iFlowControl <= 3)
+        serialPort.setFlowControl(flows[m_state.iFlowControl]);
     static const QSerialPort::Parity parities[] = {QSerialPort::NoParity, QSerialPort::OddParity,
                                                    QSerialPort::EvenParity, QSerialPort::MarkParity,
                                                    QSerialPort::SpaceParity};
     serialPort.setBaudRate(parts[0].toInt());
-    serialPort.setParity(parities[iParity]);
-    serialPort.setStopBits(iStopBits == 0 ? QSerialPort::OneStop : QSerialPort::TwoStop);
+    serialPort.setParity(parities[m_state.iParity]);
+    serialPort.setStopBits(m_state.iStopBits == 0 ? QSerialPort::OneStop : QSerialPort::TwoStop);
     const int dataBits = parts[2].toInt();
     if (dataBits >= 5)
         serialPort.setDataBits(QSerialPort::DataBits(dataBits));
 
-    if (iCommPort == 0 || iCommPort == kTcpIpPort)
+    if (m_state.iCommPort == 0 || m_state.iCommPort == kTcpIpPort)
         return true;
 
     m_device = comDevice(m_comPort);
@@ -145,7 +140,7 @@ bool PluvexLink::ApplySerialSettings()
         serialPort.clearError();
         return false;
     }
-    if (iFlowControl == 3) {
+    if (m_state.iFlowControl == 3) {
         // Qt knows one kind of handshaking at a time; the line takes both.
         addSoftwareHandshake(int(serialPort.handle()));
     }
@@ -291,7 +286,7 @@ void PluvexLink::pump()
             if (m_recordHandler)
                 m_recordHandler(text);
             else
-                ParseWeatherRecord(text);
+                ParseWeatherRecord(m_state, text);
             // Only this station's own records go to Nubilo, each after its fan-out.
             if (relayConnected())
                 IPPort.write(record + "\r\n");
@@ -300,7 +295,7 @@ void PluvexLink::pump()
             if (m_recordHandler)
                 m_recordHandler(text);
             else
-                ParseWeatherRecord(text);
+                ParseWeatherRecord(m_state, text);
         } else if (IPPort.bytesAvailable() > 0) {
             // A piece small enough that its records never pass the framer's cap.
             m_relayFramer.append(IPPort.read(kRelayReadPiece));

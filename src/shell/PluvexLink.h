@@ -14,10 +14,13 @@
 constexpr qint64 kRelayReadPiece = 2 * kMaxPendingRecords;
 constexpr qint64 kRelayReadBufferSize = 1024 * 1024;
 
+struct CirrodynState;
+
 class PluvexLink : public QObject {
     Q_OBJECT
 public:
-    explicit PluvexLink(QObject* parent = nullptr);
+    // The link settings and the readings live in state.
+    explicit PluvexLink(CirrodynState& state, QObject* parent = nullptr);
     ~PluvexLink() override;
 
     QSerialPort serialPort;
@@ -64,6 +67,8 @@ public:
     // The device of the port number in use (empty when none is known).
     QString device() const { return m_device; }
 
+    CirrodynState& state() const { return m_state; }
+
     // What runs for each framed record; ParseWeatherRecord unless a test sets its own.
     void setRecordHandler(std::function<void(const QString&)> handler);
 
@@ -78,6 +83,7 @@ private:
     void pump();
     QString openFailure(const QString& reason) const;
 
+    CirrodynState& m_state;
     RecordFramer m_serialFramer{RecordFramer::Mode::Serial};
     RecordFramer m_relayFramer{RecordFramer::Mode::Lines};
     bool m_busy = false;

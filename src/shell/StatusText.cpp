@@ -3,11 +3,6 @@
 #include "TextRules.h"
 #include "platform/Registry.h"
 
-namespace {
-std::function<void(const QString&)> g_statusSink;
-std::function<void()> g_onlineSink;
-}
-
 QString WeatherStatusLine(const WeatherData& r)
 {
     const std::pair<const char*, QString> values[] = {
@@ -26,19 +21,4 @@ QString WeatherStatusLine(const WeatherData& r)
         status += QString::fromLatin1(name) + '=' + text + ' ';
     }
     return status.trimmed();
-}
-
-void setStatusSink(std::function<void(const QString&)> sink) { g_statusSink = std::move(sink); }
-void setStationOnlineSink(std::function<void()> sink) { g_onlineSink = std::move(sink); }
-
-void showStatusText(const QString& status)
-{
-    if (g_statusSink)
-        g_statusSink(status);
-}
-
-void showStationOnline()
-{
-    if (g_onlineSink)
-        g_onlineSink();
 }

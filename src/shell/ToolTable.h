@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 
+struct CirrodynState;
 class Pager;
 class PluvexLink;
 class QMdiArea;
@@ -16,6 +17,7 @@ public:
     virtual ~MainWindowHost() = default;
     virtual QWidget* window() = 0;
     virtual QMdiArea* mdiArea() = 0;
+    virtual CirrodynState& state() = 0;
     virtual PluvexLink& link() = 0;
     virtual Pager& pager() = 0;
     // The text of the custom page box.

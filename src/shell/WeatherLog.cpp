@@ -35,11 +35,11 @@ QString weatherLogRecord(const WeatherData& r, const QTime& time)
     return line + "\r\n";
 }
 
-void LogWeather()
+void LogWeather(CirrodynState& state, const WeatherData& reading)
 {
-    if (bLoggingWeather)
+    if (state.bLoggingWeather)
         return;
-    bLoggingWeather = true;
+    state.bLoggingWeather = true;
     // Today is taken afresh for every reading: the first one after midnight starts a new file.
     // Day and time come from one reading of the clock, so a line never lands in the wrong day.
     const QDateTime now = clockNow();
@@ -52,7 +52,7 @@ void LogWeather()
         // Another program appending to the file at the same moment could show its line half
         // written to the check below, which would then start a needless empty line.
         ::flock(file.handle(), LOCK_EX);
-        QByteArray line = weatherLogRecord(udtWeather, now.time()).toUtf8();
+        QByteArray line = weatherLogRecord(reading, now.time()).toUtf8();
         // A last line cut short by a power loss would swallow this one: start a new line.
         char last = '\n';
         if (file.size() > 0 && file.seek(file.size() - 1) && file.getChar(&last) && last != '\n')
@@ -61,7 +61,7 @@ void LogWeather()
         file.flush();
         ::flock(file.handle(), LOCK_UN);
     }
-    bLoggingWeather = false;
+    state.bLoggingWeather = false;
 }
 
 namespace {
@@ -135,18 +135,18 @@ QList<QByteArrayView> splitItems(QByteArrayView line)
 }
 }
 
-WeatherData FindLoggedWeather(const QTime& runTime, const QDate& runDay)
+WeatherData FindLoggedWeather(CirrodynState& state, const QTime& runTime, const QDate& runDay)
 {
     WeatherData result;
-    for (int round = 0; round < 6 && bLoggingWeather; ++round)
+    for (int round = 0; round < 6 && state.bLoggingWeather; ++round)
         QCoreApplication::processEvents();
 
     QFile file(weatherLogPath(runDay));
     if (!file.exists())
         return result;
 
-    const bool wasLogging = bLoggingWeather;
-    bLoggingWeather = true;
+    const bool wasLogging = state.bLoggingWeather;
+    state.bLoggingWeather = true;
     if (file.open(QIODevice::ReadOnly)) {
         // A day's file is read in one piece; mapped where the system allows it.
         QByteArray copy;
@@ -185,6 +185,6 @@ WeatherData FindLoggedWeather(const QTime& runTime, const QDate& runDay)
         }
         file.close();
     }
-    bLoggingWeather = wasLogging;
+    state.bLoggingWeather = wasLogging;
     return result;
 }

@@ -12,11 +12,12 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QMdiArea;
+struct CirrodynState;
 
 class frmMain : public QMainWindow, public MainWindowHost {
     Q_OBJECT
 public:
-    explicit frmMain(QWidget* parent = nullptr);
+    explicit frmMain(CirrodynState& state, QWidget* parent = nullptr);
     ~frmMain() override;
 
     // The load steps; false when loading failed ("Detected problems while loading the MDI
@@ -36,6 +37,7 @@ public:
 
     QWidget* window() override { return this; }
     QMdiArea* mdiArea() override { return m_mdiArea; }
+    CirrodynState& state() override { return m_state; }
     PluvexLink& link() override { return m_link; }
     Pager& pager() override { return m_pager; }
     QString pageMessage() const override;
@@ -58,6 +60,7 @@ private:
     void buildBars();
     bool unload();
 
+    CirrodynState& m_state;
     QMdiArea* m_mdiArea;
     ToolTable m_tools;
     PluvexLink m_link;

@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPointer>
 
 namespace {
 const QString kScreenSettings = QStringLiteral("SOFTWARE\\Borvenn\\Weather\\ScreenSettings");
@@ -37,11 +36,9 @@ const BoxInfo kBoxes[] = {
     {"AL", "AL:", "Ambient Light"},
     {"DP", "DP:", "Dew Point"},
 };
-
-QPointer<frmWeather> g_panel;
 }
 
-frmWeather::frmWeather(QWidget* parent) : QWidget(parent)
+frmWeather::frmWeather(CirrodynState& state, QWidget* parent) : QWidget(parent), m_state(state)
 {
     setObjectName("frmWeather");
     setWindowTitle("Weather Information");
@@ -71,11 +68,8 @@ frmWeather::frmWeather(QWidget* parent) : QWidget(parent)
 
 frmWeather::~frmWeather()
 {
-    if (m_loaded) {
-        bWeatherOpen = false;
-        if (weatherViews.weather == this)
-            weatherViews.weather = nullptr;
-    }
+    if (m_loaded && m_state.weatherViews.weather == this)
+        m_state.setWeatherPanel(nullptr);
 }
 
 void frmWeather::setCaption(const QString& caption) { setWindowTitle(caption); }
@@ -106,8 +100,7 @@ void frmWeather::load()
     if (m_loaded)
         return;
     LoadFormSettings(kScreenSettings, frame());
-    weatherViews.weather = this;
-    bWeatherOpen = true;
+    m_state.setWeatherPanel(this);
     m_loaded = true;
 }
 
@@ -116,9 +109,8 @@ void frmWeather::unload()
     if (!m_loaded)
         return;
     m_loaded = false;
-    bWeatherOpen = false;
-    if (weatherViews.weather == this)
-        weatherViews.weather = nullptr;
+    if (m_state.weatherViews.weather == this)
+        m_state.setWeatherPanel(nullptr);
     SaveFormSettings(kScreenSettings, frame());
 }
 
@@ -128,10 +120,10 @@ void frmWeather::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
 }
 
-QWidget* openWeatherPanel(QMdiArea* area)
+QWidget* openWeatherPanel(CirrodynState& state, QMdiArea* area)
 {
-    if (!g_panel) {
-        auto* panel = new frmWeather;
+    if (!weatherPanel(state)) {
+        auto* panel = new frmWeather(state);
         panel->setAttribute(Qt::WA_DeleteOnClose);
         if (area) {
             QMdiSubWindow* sub = area->addSubWindow(panel);
@@ -140,10 +132,9 @@ QWidget* openWeatherPanel(QMdiArea* area)
         } else {
             panel->resize(panel->sizeHint());
         }
-        g_panel = panel;
         panel->load();
     }
-    frmWeather* panel = g_panel;
+    frmWeather* panel = weatherPanel(state);
     auto* sub = qobject_cast<QMdiSubWindow*>(panel->parentWidget());
     QWidget* shown = sub ? static_cast<QWidget*>(sub) : panel;
     // A stored minimised or maximised state is kept by showing in that state.
@@ -163,4 +154,7 @@ QWidget* openWeatherPanel(QMdiArea* area)
     return panel;
 }
 
-frmWeather* weatherPanel() { return g_panel; }
+frmWeather* weatherPanel(const CirrodynState& state)
+{
+    return state.bWeatherOpen ? dynamic_cast<frmWeather*>(state.weatherViews.weather) : nullptr;
+}

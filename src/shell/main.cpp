@@ -1,3 +1,4 @@
+#include "Globals.h"
 #include "frmMain.h"
 #include "platform/MessageBoxWidgets.h"
 #include "platform/Registry.h"
@@ -10,7 +11,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     app.setApplicationName("Cirrodyn");
     installWidgetMessageBoxes();
-    frmMain window;
+    CirrodynState state;
+    frmMain window(state);
     bool stopRequested = false;
     // Stopped by the system: close as the user would, so that the close steps still run.
     onTermSignals([&window, &stopRequested] {
