@@ -118,8 +118,8 @@ TEST(NubiloRecord, FieldTextsOfAFullRecordWithItsLineEnd)
     const auto texts = relayFieldTexts(reading);
     ASSERT_EQ(texts.size(), expected.size());
     for (size_t i = 0; i < texts.size(); ++i) {
-        EXPECT_EQ(QString::fromLatin1(texts[i].field), expected[i].first);
-        EXPECT_EQ(texts[i].text, expected[i].second) << texts[i].field;
+        EXPECT_EQ(texts[i].field, expected[i].first);
+        EXPECT_EQ(texts[i].text, expected[i].second) << texts[i].field.toStdString();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "Globals.h"
 #include "StatusText.h"
 #include "TextRules.h"
+#include "WeatherFields.h"
 #include "WeatherLog.h"
 #include "WeatherWindows.h"
 #include "platform/Clock.h"
@@ -72,7 +73,7 @@ void runLiveFanOut(CirrodynState& state, WeatherData& reading, const QTime& at)
     }
 }
 
-void UpdateWindPlot(CirrodynState& state, WeatherData& r, const QTime& at)
+void UpdateWindPlot(CirrodynState& state, WeatherData& r, const QTime& /*at*/)
 {
     guarded([&] {
         RosePlotView* rose = state.weatherViews.rosePlot;
@@ -96,7 +97,7 @@ int windDirectionDialValue(qint32 WD)
     return WD / 22 + 1;
 }
 
-void UpdateWindDirection(CirrodynState& state, WeatherData& r, const QTime& at)
+void UpdateWindDirection(CirrodynState& state, WeatherData& r, const QTime& /*at*/)
 {
     guarded([&] {
         WindDirectionView* dial = state.weatherViews.windDirection;
@@ -120,25 +121,15 @@ void UpdateWindSpeed(CirrodynState& state, WeatherData& r, const QTime& at)
     });
 }
 
-void UpdateWeatherWindow(CirrodynState& state, WeatherData& r, const QTime& at)
+void UpdateWeatherWindow(CirrodynState& state, WeatherData& r, const QTime& /*at*/)
 {
     guarded([&] {
         WeatherPanelView* panel = state.weatherViews.weather;
         if (!state.bWeatherOpen || !panel)
             return;
         panel->setCaption(state.sWeatherStatus);
-        const std::pair<const char*, QString> boxes[] = {
-            {"txtABP", numberText(r.ABP)}, {"txtAA", numberText(r.AA)},
-            {"txtWD", numberText(r.WD)},   {"txtTEMP", numberText(r.Temp)},
-            {"txtRH", numberText(r.RH)},   {"txtAH", numberText(r.AH)},
-            {"txtGR", numberText(r.GR)},   {"txtDA", numberText(r.DA)},
-            {"txtVP", numberText(r.VP)},   {"txtPA", numberText(r.PA)},
-            {"txtADR", numberText(r.ADR)}, {"txtWS", numberText(r.WS)},
-            {"txtWG", numberText(r.WG)},   {"txtAL", numberText(r.AL)},
-            {"txtDP", numberText(r.DP)},
-        };
-        for (const auto& [box, text] : boxes)
-            panel->setBoxText(QString::fromLatin1(box), text);
+        for (const WeatherField* field : panelFields())
+            panel->setBoxText(field->boxName(), field->text(r));
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "Globals.h"
 #include "TextRules.h"
+#include "WeatherFields.h"
 #include "platform/Clock.h"
 #include "platform/DataFolder.h"
 #include "platform/Registry.h"
@@ -26,12 +27,8 @@ QString weatherLogPath(const QDate& day)
 QString weatherLogRecord(const WeatherData& r, const QTime& time)
 {
     QString line = '"' + formatTime(time, "hh:mm:ssam/pm") + '"';
-    for (const QString& value :
-         {numberText(r.ABP), numberText(r.Temp), numberText(r.RH), numberText(r.AA),
-          numberText(r.AH), numberText(r.GR), numberText(r.VP), numberText(r.DP),
-          numberText(r.ADR), numberText(r.DA), numberText(r.PA), numberText(r.WD),
-          numberText(r.WS), numberText(r.WG), numberText(r.AL)})
-        line += ',' + value;
+    for (const WeatherField& field : weatherFields())
+        line += ',' + field.text(r);
     return line + "\r\n";
 }
 
@@ -96,14 +93,15 @@ bool readWhole(QByteArrayView item, qint32& field)
 // The fifteen values of one line's items 2..16; false when one cannot be read.
 bool readValues(const QList<QByteArrayView>& items, WeatherData& r)
 {
-    return readSingle(items[1], r.ABP) && readSingle(items[2], r.Temp)
-        && readSingle(items[3], r.RH) && readWhole(items[4], r.AA)
-        && readSingle(items[5], r.AH) && readWhole(items[6], r.GR)
-        && readSingle(items[7], r.VP) && readWhole(items[8], r.DP)
-        && readSingle(items[9], r.ADR) && readWhole(items[10], r.DA)
-        && readWhole(items[11], r.PA) && readWhole(items[12], r.WD)
-        && readWhole(items[13], r.WS) && readWhole(items[14], r.WG)
-        && readWhole(items[15], r.AL);
+    qsizetype item = 1;
+    for (const WeatherField& field : weatherFields()) {
+        const bool read = field.single ? readSingle(items[item], r.*field.single)
+                                       : readWhole(items[item], r.*field.whole);
+        if (!read)
+            return false;
+        ++item;
+    }
+    return true;
 }
 
 // The time item of a line, read without building a string on the heap: this runs for every

@@ -2,6 +2,7 @@
 
 #include "Globals.h"
 #include "Settings.h"
+#include "WeatherFields.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -13,29 +14,6 @@
 namespace {
 const QString kScreenSettings = QStringLiteral("SOFTWARE\\Borvenn\\Weather\\ScreenSettings");
 
-struct BoxInfo {
-    const char* name;
-    const char* label;
-    const char* toolTip;
-};
-// Three to a row, in the panel's reading order.
-const BoxInfo kBoxes[] = {
-    {"ABP", "ABP:", "Absolute Barometric Pressure"},
-    {"AA", "AA:", "Adjusted Altitude"},
-    {"WD", "WD:", "Wind Direction"},
-    {"TEMP", "TEMP:", "Temperature in Degrees Fahrenheit"},
-    {"RH", "RH:", "Relative Humidity"},
-    {"AH", "AH:", "Absolute Humidity"},
-    {"GR", "GR:", "Grains per lb"},
-    {"DA", "DA:", "Density Altitude"},
-    {"VP", "VP:", "Vapor Pressure"},
-    {"PA", "PA:", "Pressure Altitude"},
-    {"ADR", "ADR:", "Air Density Ratio"},
-    {"WS", "WS:", "Wind Speed"},
-    {"WG", "WG:", "Wind Gust"},
-    {"AL", "AL:", "Ambient Light"},
-    {"DP", "DP:", "Dew Point"},
-};
 }
 
 frmWeather::frmWeather(CirrodynState& state, QWidget* parent) : QWidget(parent), m_state(state)
@@ -45,15 +23,16 @@ frmWeather::frmWeather(CirrodynState& state, QWidget* parent) : QWidget(parent),
     const QFont font("Tahoma", 24);
     auto* grid = new QGridLayout(this);
     int i = 0;
-    for (const BoxInfo& info : kBoxes) {
-        auto* label = new QLabel(QString::fromLatin1(info.label), this);
-        label->setObjectName("lbl" + QString::fromLatin1(info.name));
+    // Three to a row, in the panel's reading order.
+    for (const WeatherField* info : panelFields()) {
+        auto* label = new QLabel(QString::fromLatin1(info->label), this);
+        label->setObjectName("lbl" + QString::fromLatin1(info->name));
         label->setFont(font);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto* box = new QLineEdit(this);
-        box->setObjectName("txt" + QString::fromLatin1(info.name));
+        box->setObjectName(info->boxName());
         box->setFont(font);
-        box->setToolTip(QString::fromLatin1(info.toolTip));
+        box->setToolTip(QString::fromLatin1(info->toolTip));
         box->setFixedWidth(box->fontMetrics().horizontalAdvance("-0.0000000"));
         label->setBuddy(box);
         grid->addWidget(label, i / 3, (i % 3) * 2);
