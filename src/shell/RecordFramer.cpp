@@ -31,29 +31,13 @@ void RecordFramer::append(const char* data, qsizetype size)
                 return;   // outside a record and not waiting: everything is dropped
             }
         } else {
-            const auto isLineEnd = [](char c) { return c == '\r' || c == '\n'; };
-            if (m_skipToLineEnd) {
-                const char* lineEnd = std::find_if(p, end, isLineEnd);
-                if (lineEnd == end)
-                    return;
-                p = lineEnd + 1;
-                m_skipToLineEnd = false;
-            } else if (!m_inRecord) {
-                if (isLineEnd(*p))
-                    ++p;   // the sender's line end behind a record
-                else
-                    m_inRecord = true;
-            } else {
-                const char* lineEnd = std::find_if(p, end, isLineEnd);
-                const char* stop = lineEnd == end ? end : lineEnd + 1;
-                const qsizetype take = std::min<qsizetype>(stop - p, kMaxRecordLength - m_record.size());
-                m_record.append(p, take);
-                p += take;
-                if (!m_record.isEmpty() && isLineEnd(m_record.back()))
-                    complete();
-                else if (m_record.size() >= kMaxRecordLength)
-                    overflow();
-            }
+            // Line ends behind a record are dropped.
+            m_lines.append(p, end - p, [this](const QByteArray& line) {
+                m_record = line;
+                complete();
+                return true;
+            }, [](QByteArrayView, bool) {});
+            return;
         }
     }
 }
@@ -92,11 +76,8 @@ void RecordFramer::overflow()
     m_record = QByteArray();
     m_inRecord = false;
     ++m_dropped;
-    if (m_mode == Mode::Serial) {
-        m_waiting = true;
-        m_cut = true;
-    } else
-        m_skipToLineEnd = true;
+    m_waiting = true;
+    m_cut = true;
 }
 
 void RecordFramer::reset()
@@ -107,6 +88,6 @@ void RecordFramer::reset()
     m_inRecord = false;
     m_waiting = true;
     m_cut = m_mode == Mode::Serial;
-    m_skipToLineEnd = false;
+    m_lines.reset();
 }
 

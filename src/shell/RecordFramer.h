@@ -1,5 +1,7 @@
 #pragma once
 // Framing of received bytes into station records, for the serial line and for relayed lines.
+#include "LineFramer.h"
+
 #include <QByteArray>
 #include <deque>
 
@@ -32,23 +34,29 @@ public:
     void reset();
 
     bool waiting() const { return m_waiting; }
-    bool inRecord() const { return m_inRecord; }
-    qsizetype partialLength() const { return m_record.size(); }
-    qsizetype partialCapacity() const { return m_record.capacity(); }
+    bool inRecord() const { return m_mode == Mode::Serial ? m_inRecord : m_lines.inLine(); }
+    qsizetype partialLength() const
+    {
+        return m_mode == Mode::Serial ? m_record.size() : m_lines.partialLength();
+    }
+    qsizetype partialCapacity() const
+    {
+        return m_mode == Mode::Serial ? m_record.capacity() : m_lines.partialCapacity();
+    }
     qsizetype pendingRecords() const { return qsizetype(m_ready.size()); }
-    qint64 droppedRecords() const { return m_dropped; }
+    qint64 droppedRecords() const { return m_dropped + m_lines.droppedLines(); }
 
 private:
     void complete();
     void overflow();
 
     Mode m_mode;
+    LineFramer m_lines{kMaxRecordLength};   // relayed lines
     QByteArray m_record;
     std::deque<QByteArray> m_ready;
     std::deque<bool> m_readyAfterCut;
     bool m_cut = false;         // the next record framed follows a cut
     bool m_waiting = false;     // as created: no record begins until the first reset
     bool m_inRecord = false;
-    bool m_skipToLineEnd = false;
     qint64 m_dropped = 0;
 };
