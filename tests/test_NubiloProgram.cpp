@@ -138,7 +138,10 @@ TEST(NubiloProgram, SecondInstanceEndsAtOnceAndTheFirstGoesOnServing)
     QTcpSocket feeder, display;
     ASSERT_TRUE(connectTo(feeder, port));
     ASSERT_TRUE(connectTo(display, port));
-    QTest::qWait(200);   // both in the server's list before the record comes
+    // A record from the display that reaches the feeder shows both are in the server's list.
+    display.write(kRecord);
+    ASSERT_TRUE(display.waitForBytesWritten(2000));
+    ASSERT_EQ(readUpTo(feeder, kRecord.size()), kRecord);
     feeder.write(kRecord);
     ASSERT_TRUE(feeder.waitForBytesWritten(2000));
     EXPECT_EQ(readUpTo(display, kRecord.size()), kRecord);
@@ -204,7 +207,10 @@ TEST(NubiloProgram, GarbageAndAClientThatNeverReadsKeepMemoryBounded)
     to.sin_port = htons(port);
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(::connect(stuck, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
-    QTest::qWait(300);
+    // A record from the feeder that reaches the display shows the server has taken its clients.
+    feeder.write(kRecord);
+    ASSERT_TRUE(feeder.waitForBytesWritten(2000));
+    ASSERT_EQ(readUpTo(display, kRecord.size()), kRecord);
     const qint64 startKiB = residentKiB(nubilo->processId());
     ASSERT_GT(startKiB, 0);
 

@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QTest>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <limits>
 #include <sys/file.h>
 #include <thread>
@@ -18,6 +20,23 @@ namespace {
 const QDate kDay(2026, 12, 10);
 
 using testenv::sampleReading;
+
+// The processes and threads waiting for a lock on file, as /proc/locks lists them.
+int lockWaiterCount(const QFile& file)
+{
+    struct stat info {};
+    if (::fstat(file.handle(), &info) != 0)
+        return 0;
+    QFile locks("/proc/locks");
+    if (!locks.open(QIODevice::ReadOnly | QIODevice::Text))
+        return 0;
+    const QByteArray inode = ':' + QByteArray::number(qulonglong(info.st_ino)) + ' ';
+    int waiting = 0;
+    for (const QByteArray& line : locks.readAll().split('\n'))
+        if (line.contains("->") && line.contains(inode))
+            ++waiting;
+    return waiting;
+}
 
 QByteArray readFile(const QString& path)
 {
@@ -165,7 +184,8 @@ TEST_F(WeatherLog, ALineAnotherProgramIsWritingIsNotTakenForACutOne)
     writer.write(other.left(30));
 
     std::thread logging([this] { LogWeather(state, state.udtWeather); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The logging thread is blocked on the lock once the system lists it as waiting for it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lockWaiterCount(writer) > 0; }, 5000));
     writer.write(other.mid(30));
     ::flock(writer.handle(), LOCK_UN);
     logging.join();
