@@ -1,3 +1,4 @@
+#include "support/SampleReading.h"
 #include "support/TestEnv.h"
 #include "platform/Clock.h"
 #include "platform/Registry.h"
@@ -22,8 +23,7 @@
 
 namespace {
 
-const QString kFull =
-    " 12/10/2026 10:15:30 29.92 75.3 45.0 1234 5.8 78 0.4355 52 0.9876 2345 456 270 5 8 1023\r";
+const QString kFull = QString::fromLatin1(testenv::kSampleRecord);
 const QString kFullStatus = "ABP=29.92 Temp=75.3 RH=45 AA=1234 AH=5.8 GR=78 VP=0.4355 DP=52 "
                             "ADR=0.9876 DA=2345 PA=456 WD=270 WS=5 WG=8 AL=1023";
 const char* const kSwitches[] = {"ABP", "Temp", "RH", "AA", "AH", "GR", "VP", "DP",
