@@ -1,4 +1,6 @@
+#include "support/FakeSerialPort.h"
 #include "support/LinkTestSupport.h"
+#include "support/SampleReading.h"
 #include "support/TestEnv.h"
 #include "platform/Registry.h"
 #include "shell/Globals.h"
@@ -309,6 +311,90 @@ TEST(SerialSettings, LineErrorCountersGiveTheirCodes)
     EXPECT_FALSE(readLineErrorCounts(pty.slave, counts));
 }
 
+// The port's error paths, with a fake port in place of the device.
+struct FakePortLink {
+    CirrodynState state;
+    FakeSerialPort* port = new FakeSerialPort;
+    PluvexLink link{state, nullptr, std::unique_ptr<SerialPortDevice>(port)};
+    QStringList status;
+    QStringList records;
+    FakePortLink()
+    {
+        SetRegistryValue(kDevicesKey, "1", "/dev/ttyFAKE0");
+        setLink(state, 1);
+        link.setStatusSink([this](const QString& text) { status << text; });
+        link.setRecordHandler([this](const QString& record) { records << record; });
+    }
+    ~FakePortLink() { DeleteRegistryValue(kDevicesKey, "1"); }
+};
+
+TEST(SerialPortErrors, APortThatDoesNotOpenIsNamedWithItsReason)
+{
+    const struct {
+        SerialOpenError error;
+        const char* reason;
+    } cases[] = {
+        {SerialOpenError::Missing, "the device is missing"},
+        {SerialOpenError::NoPermission,
+         "no permission; join the dialout group (sudo usermod -aG dialout $USER) and log in again"},
+        {SerialOpenError::InUse, "the device is in use by another program"},
+        {SerialOpenError::NotADevice, "it is not a serial device"},
+        {SerialOpenError::SettingsRefused, "the port refused the settings 9600,N,8,1"},
+        {SerialOpenError::Other, "Input/output error"},
+    };
+    for (const auto& c : cases) {
+        FakePortLink fake;
+        fake.port->openResult = c.error;
+        fake.port->otherText = "Input/output error";
+        EXPECT_FALSE(fake.link.ApplySerialSettings()) << c.reason;
+        EXPECT_FALSE(fake.link.portOpen()) << c.reason;
+        EXPECT_EQ(fake.port->openedDevice, "/dev/ttyFAKE0");
+        EXPECT_EQ(fake.link.lastOpenFailure(),
+                  QString("Serial port Com1 (/dev/ttyFAKE0) could not be opened: ") + c.reason);
+    }
+}
+
+TEST(SerialPortErrors, RisingLineErrorCountersShowTheirTextAndDropTheHalfRecord)
+{
+    FakePortLink fake;
+    ASSERT_TRUE(fake.link.ApplySerialSettings());
+    fake.link.ResetReceiveState();
+    const QByteArray record = testenv::kSampleRecord;
+    fake.port->feed(record.left(30));
+    fake.port->counts.frame += 1;
+    fake.port->counts.parity += 2;
+    fake.port->feed(record.mid(30));
+    EXPECT_EQ(fake.status, QStringList({"Comm Error: Framing error", "Comm Error: Parity error"}));
+    EXPECT_TRUE(fake.records.isEmpty());
+    // Counters that stay put let the next record through.
+    fake.port->feed(record);
+    EXPECT_EQ(fake.records, QStringList({QString::fromLatin1(record)}));
+}
+
+TEST(SerialPortErrors, ADriverWithoutCountersStillDeliversRecords)
+{
+    FakePortLink fake;
+    fake.port->countsKept = false;
+    ASSERT_TRUE(fake.link.ApplySerialSettings());
+    fake.link.ResetReceiveState();
+    fake.port->feed(testenv::kSampleRecord);
+    EXPECT_EQ(fake.records.size(), 1);
+    EXPECT_TRUE(fake.status.isEmpty());
+}
+
+TEST(SerialPortErrors, APortThatGoesAwayIsClosedAndNamed)
+{
+    FakePortLink fake;
+    ASSERT_TRUE(fake.link.ApplySerialSettings());
+    fake.link.ResetReceiveState();
+    fake.port->feed(QByteArray(testenv::kSampleRecord).left(20));
+    fake.port->goAway();
+    EXPECT_FALSE(fake.link.portOpen());
+    EXPECT_EQ(fake.status, QStringList({"Comm Error: The device /dev/ttyFAKE0 is no longer available"}));
+    fake.link.write("l\r");
+    EXPECT_TRUE(fake.port->written.isEmpty());
+}
+
 TEST(SerialDevices, ComPortsMapToStoredPathsOrListedDevices)
 {
     const QStringList listed{"/dev/ttyS0", "/dev/ttyUSB0"};
@@ -342,7 +428,7 @@ TEST_F(SerialPortTest, ApplyOpensTheChosenPortOrLeavesItClosed)
     EXPECT_TRUE(link.ApplySerialSettings());
     EXPECT_TRUE(link.portOpen());
     EXPECT_EQ(link.device(), pty.device());
-    EXPECT_EQ(link.serialPort.baudRate(), 9600);
+    EXPECT_EQ(link.serialPort().settings().baudRate, 9600);
 
     for (int choice : {0, kTcpIpPort}) {
         state.iCommPort = qint16(choice);
