@@ -414,6 +414,33 @@ TEST_F(LiveFanOut, WeatherPanelShowsTheFifteenValuesAndTheStatusCaption)
         EXPECT_EQ(panel->box(box)->text(), text) << box;
     EXPECT_EQ(panel->windowTitle(), state.sWeatherStatus);
     EXPECT_EQ(area.subWindowList().first()->windowTitle(), state.sWeatherStatus);
+    // The widest value a station gives shows whole, and any value shows from its start: a box
+    // that showed its tail made -0.8888888 read as .8888888.
+    const struct {
+        const char* record;
+        const char* box;
+        const char* text;
+    } cases[] = {
+        {" 12/10/2026 10:15:30 29.92125 -0.8888888 45.12345 -1234 -0.8888888 78 0.4355123 -52 "
+         "0.9876543 -12345 -456 270 5 8 1023\r",
+         "txtTEMP", "-0.8888888"},
+        // Beyond what fits: its start still shows.
+        {" 12/10/2026 10:15:30 29.92 75.3 45.0 1234 5.8 78 0.4355 52 12345678 2345 456 270 5 8 1023\r",
+         "txtADR", "1.234568E+07"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        ParseWeatherRecord(state, QString::fromLatin1(c.record));
+        EXPECT_EQ(panel->box(c.box)->text(), c.text);
+        for (QLineEdit* box : panel->findChildren<QLineEdit*>()) {
+            SCOPED_TRACE(box->objectName().toStdString());
+            EXPECT_EQ(box->cursorPosition(), 0);
+            if (box->text().size() <= 10) {
+                // Frame and margins of the box on both sides: 8 pixels.
+                EXPECT_LE(box->fontMetrics().horizontalAdvance(box->text()) + 8, box->width());
+            }
+        }
+    }
     if (qEnvironmentVariableIsSet("FANOUT_GRAB"))
         area.grab().save(qEnvironmentVariable("FANOUT_GRAB"));
 

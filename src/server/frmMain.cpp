@@ -26,8 +26,6 @@ constexpr int kFieldTop[5] = {30, 750, 1470, 2190, 2910};
 
 constexpr int kFieldWidth = 1575;
 constexpr int kFieldHeight = 675;
-// The widest text a station's value gives: a sign, a zero and the point before seven digits.
-const QString kWidestValue = QStringLiteral("-0.8888888");
 
 QRect twipsRect(int left, int top, int width, int height)
 {
@@ -39,7 +37,7 @@ int missingFieldWidth(const QLineEdit& field)
 {
     // The frame and the line edit's own margins on both sides.
     constexpr int kChrome = 2 * (2 + 2) + 2;
-    const int needed = field.fontMetrics().horizontalAdvance(kWidestValue) + kChrome;
+    const int needed = field.fontMetrics().horizontalAdvance(QLatin1String(kWidestValueText)) + kChrome;
     return std::max(0, needed - twipsToPixels(kFieldWidth));
 }
 } // namespace

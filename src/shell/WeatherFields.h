@@ -22,6 +22,9 @@ struct WeatherField {
 };
 
 constexpr int kWeatherFieldCount = 15;
+// The widest text a station's value gives: a sign, a zero and the point before seven digits.
+// The value boxes of both programs are made wide enough for it.
+constexpr char kWidestValueText[] = "-0.8888888";
 
 // In the order of the station record, which is also the order of the daily log line and the
 // status line: ABP Temp RH AA AH GR VP DP ADR DA PA WD WS WG AL.

@@ -14,6 +14,8 @@
 
 namespace {
 const QString kScreenSettings = QStringLiteral("SOFTWARE\\Borvenn\\Weather\\ScreenSettings");
+// The box's frame and its text margins on both sides.
+constexpr int kBoxChrome = 2 * (2 + 2) + 2;
 
 }
 
@@ -34,7 +36,7 @@ frmWeather::frmWeather(CirrodynState& state, QWidget* parent) : QWidget(parent),
         box->setObjectName(info->boxName());
         box->setFont(font);
         box->setToolTip(QString::fromLatin1(info->toolTip));
-        box->setFixedWidth(box->fontMetrics().horizontalAdvance("-0.0000000"));
+        box->setFixedWidth(box->fontMetrics().horizontalAdvance(QLatin1String(kWidestValueText)) + kBoxChrome);
         label->setBuddy(box);
         grid->addWidget(label, i / 3, (i % 3) * 2);
         grid->addWidget(box, i / 3, (i % 3) * 2 + 1);
@@ -59,8 +61,11 @@ void frmWeather::setBoxText(const QString& box, const QString& text)
     // Most values stay the same from one reading to the next; a box re-lays out its text on
     // every setText.
     QLineEdit* edit = this->box(box);
-    if (edit && edit->text() != text)
+    if (edit && edit->text() != text) {
         edit->setText(text);
+        // A value shows from its start: its tail alone would read as another number.
+        edit->setCursorPosition(0);
+    }
 }
 
 QLineEdit* frmWeather::box(const QString& name) const
