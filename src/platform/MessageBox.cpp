@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <cstdio>
 
 namespace {
 MsgBoxHandler g_handler;
@@ -39,6 +40,21 @@ int MsgBox(const QString& prompt, int buttons, const QString& title)
     MsgBoxCall call{prompt, buttons, title.isEmpty() ? QStringLiteral("Cirrodyn") : title};
     if (g_handler)
         return g_handler(call);
+    // Started by a script that cannot click: each box is answered as the environment says and
+    // written to the error output, so that the script sees what was asked.
+    static const QByteArray scripted = qgetenv("CIRRODYN_ANSWER_BOXES");
+    if (!scripted.isEmpty()) {
+        const auto set = buttonsOf(buttons);
+        const int wanted = scripted.toInt();
+        int answer = set.front().first;
+        for (const auto& [value, text] : set)
+            if (value == wanted)
+                answer = value;
+        std::fprintf(stderr, "Cirrodyn box [%s]: %s\n", qPrintable(call.title),
+                     qPrintable(QString(prompt).replace(QLatin1Char('\n'), QLatin1String(" / "))));
+        std::fflush(stderr);
+        return answer;
+    }
 
     QMessageBox box(iconOf(buttons), call.title, prompt, QMessageBox::NoButton,
                     QApplication::activeWindow());

@@ -1,31 +1,71 @@
 #include "frmMain.h"
 
 #include "Globals.h"
+#include "MainTools.h"
 #include "Properties.h"
 #include "RaceLogs.h"
 #include "StationLink.h"
 #include "StatusText.h"
+#include "Support.h"
+#include "TextRules.h"
+#include "ViewCommands.h"
+#include "WeatherLog.h"
+#include "frmAbout.h"
 #include "frmProperties.h"
 #include "frmWeather.h"
+#include "platform/Clock.h"
+#include "platform/DataFolder.h"
+#include "platform/Desktop.h"
+#include "platform/KeyboardState.h"
 #include "platform/MessageBox.h"
+#include "platform/Registry.h"
+#include "platform/SingleInstance.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
 
-frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
+namespace {
+const QString kMainScreenSettings = QStringLiteral("SOFTWARE\\Borvenn\\Main\\ScreenSettings");
+const QString kMainDefaults = QStringLiteral("SOFTWARE\\Borvenn\\Main\\Defaults\\");
+
+// The hourglass for the length of a command, also when it ends early.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+}
+
+quint32 colorToolValue(int red, int green, int blue)
+{
+    return quint32(red) | (quint32(green) << 8) | (quint32(blue) << 16);
+}
+
+frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_backColor(kWorkspaceColor)
 {
     setObjectName("frmMain");
     setWindowTitle("Cirrodyn");
     mdiArea = new QMdiArea(this);
     mdiArea->setObjectName("mdiArea");
+    // A child window that reaches past the edge stays reachable.
+    mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdiArea);
 
     tmrSend.setObjectName("tmrSend");
@@ -36,80 +76,246 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
     connect(&tmrMain, &QTimer::timeout, this, &frmMain::tmrMainTick);
 
     buildBars();
+    buildStatusBar();
+    wireCommands();
+
+    chooseOpenFile = [this](const QString& title, const QString& folder, const QString& filter) {
+        return QFileDialog::getOpenFileName(this, title, folder, filter);
+    };
+    chooseColor = [this](const QColor& current) -> std::optional<QColor> {
+        const QColor chosen = QColorDialog::getColor(current, this);
+        if (!chosen.isValid())
+            return std::nullopt;
+        return chosen;
+    };
 
     setStatusSink([this](const QString& text) { lblStatus->setText(text); });
     setStationOnlineSink([this] { lblPluvex->setEnabled(true); });
     m_link.setStatusSink([this](const QString& text) { lblStatus->setText(text); });
     // Pages go out on this window's serial port.
     setActiveStationLink(&m_link);
+    m_helpFile = QDir(programFolder()).filePath(QStringLiteral("help/index.html"));
+    qApp->installEventFilter(this);
 }
 
 frmMain::~frmMain()
 {
+    qApp->removeEventFilter(this);
     setStatusSink(nullptr);
     setStationOnlineSink(nullptr);
 }
 
-QAction* frmMain::addTool(QWidget* owner, const QString& name, const QString& caption,
-                          const QString& description, const QString& toolTip)
+QAction* frmMain::makeTool(QObject* owner, const ToolEntry& entry)
 {
-    auto* action = new QAction(caption, this);
+    auto* action = new QAction(QString::fromLatin1(entry.caption), owner);
+    const QString name = QString::fromLatin1(entry.name);
     action->setObjectName(name);
+    const QString description = QString::fromLatin1(entry.description);
+    const QString tip = QString::fromLatin1(entry.toolTip);
     action->setStatusTip(description);
-    action->setToolTip(toolTip.isEmpty() ? description : toolTip);
+    // A tool without a hint shows its caption as its tip, as the bar does.
+    action->setToolTip(!tip.isEmpty() ? tip : !description.isEmpty() ? description : action->iconText());
+    if (*entry.shortcut)
+        action->setShortcut(QKeySequence(QString::fromLatin1(entry.shortcut)));
+    action->setCheckable(entry.checkable);
     connect(action, &QAction::triggered, this, [this, name] { toolClick(name); });
-    owner->addAction(action);
     return action;
 }
 
 void frmMain::buildBars()
 {
-    QMenu* miFile = menuBar()->addMenu("&File");
-    miFile->setObjectName("miFile");
-    addTool(miFile, "miExit", "E&xit", "Exit Software");
+    // The pop-up bands first: the menus and the tool bar drop them down.
+    for (const BandEntry& band : popupBands()) {
+        auto* menu = new QMenu(QString::fromLatin1(band.caption), this);
+        menu->setObjectName(QString::fromLatin1(band.name));
+        for (const ToolEntry& entry : band.tools) {
+            if (entry.isSeparator())
+                menu->addSeparator();
+            else
+                menu->addAction(makeTool(this, entry));
+        }
+        m_bands[menu->objectName()] = menu;
+    }
+    auto* raceLogType = new QMenu("RaceLogType", this);
+    raceLogType->setObjectName("RaceLogType");
+    m_bands["RaceLogType"] = raceLogType;
 
-    QMenu* miView = menuBar()->addMenu("&View");
-    miView->setObjectName("miView");
-    addTool(miView, "miWeather", "Weather...", "Large Weather Variable Display");
+    for (const BandEntry& band : menuBands()) {
+        QMenu* menu = menuBar()->addMenu(QString::fromLatin1(band.caption));
+        menu->setObjectName(QString::fromLatin1(band.name));
+        m_bands[menu->objectName()] = menu;
+        for (const ToolEntry& entry : band.tools) {
+            if (entry.isSeparator()) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action = makeTool(this, entry);
+            if (*entry.dropDown)
+                action->setMenu(m_bands.at(QString::fromLatin1(entry.dropDown)));
+            menu->addAction(action);
+        }
+    }
+    m_windowList = new QMenu("Window List", this);
+    m_windowList->setObjectName("WindowList");
+    tool("miWindowList")->setMenu(m_windowList);
+    connect(m_windowList, &QMenu::aboutToShow, this, &frmMain::fillWindowList);
 
-    QMenu* miPluvex = menuBar()->addMenu("&Pluvex");
-    miPluvex->setObjectName("miPluvex");
-    addTool(miPluvex, "miSetDateTime", "Set Date / Time...", "Set Pluvex Date and Time");
-    miPluvex->addSeparator();
-    addTool(miPluvex, "miProperties", "Properties...", "(Serial) / (TCP/IP) Port Properties");
+    m_tbMain = addToolBar("Main");
+    m_tbMain->setObjectName("tbMain");
+    const BandEntry& bar = toolBarBand();
+    for (const ToolEntry& entry : bar.tools) {
+        const QString name = QString::fromLatin1(entry.name ? entry.name : "");
+        if (entry.isSeparator()) {
+            m_tbMain->addSeparator();
+        } else if (name == "txtPageMessage") {
+            txtPageMessage = new QLineEdit(m_tbMain);
+            txtPageMessage->setObjectName(name);
+            txtPageMessage->setPlaceholderText(QString::fromLatin1(entry.caption));
+            txtPageMessage->setStatusTip(QString::fromLatin1(entry.description));
+            txtPageMessage->setToolTip(QString::fromLatin1(entry.toolTip));
+            txtPageMessage->setMaximumWidth(240);
+            m_tbMain->addWidget(txtPageMessage);
+        } else {
+            // A menu tool with the same hints is the same tool; others get the bar's hints.
+            QAction* menuTool = tool(name);
+            const bool sameHints = menuTool && menuTool->statusTip() == QLatin1String(entry.description) &&
+                                   (!*entry.toolTip || menuTool->toolTip() == QLatin1String(entry.toolTip));
+            QAction* action = sameHints ? menuTool : makeTool(m_tbMain, entry);
+            if (!sameHints && *entry.dropDown)
+                action->setMenu(m_bands.at(QString::fromLatin1(entry.dropDown)));
+            m_tbMain->addAction(action);
+            if (*entry.dropDown)
+                if (auto* button = qobject_cast<QToolButton*>(m_tbMain->widgetForAction(action)))
+                    button->setPopupMode(QToolButton::MenuButtonPopup);
+        }
+    }
+    tool("miAutomaticUpdates")->setChecked(true);
+}
 
-    QToolBar* tbMain = addToolBar("Main");
-    tbMain->setObjectName("tbMain");
-    addTool(tbMain, "btnSendPage", "Page", "Force Page", "Send default page");
-    tbMain->addSeparator();
-    tbMain->addAction(tool("miWeather"));
-    tbMain->addSeparator();
-    txtPageMessage = new QLineEdit(tbMain);
-    txtPageMessage->setObjectName("txtPageMessage");
-    txtPageMessage->setPlaceholderText("Pager Message");
-    txtPageMessage->setStatusTip("Custom Page Message");
-    txtPageMessage->setToolTip("Custom message to pager");
-    txtPageMessage->setMaximumWidth(240);
-    tbMain->addWidget(txtPageMessage);
-    addTool(tbMain, "btnSend", "Send", "Send Custom Page", "Send custom message to pager");
-
+void frmMain::buildStatusBar()
+{
     QStatusBar* sbMain = statusBar();
     sbMain->setObjectName("sbMain");
-    lblStatus = new QLabel("Waiting for Weather Update...", sbMain);
-    lblStatus->setObjectName("lblStatus");
-    lblStatus->setToolTip("Current Weather");
-    lblPluvex = new QLabel("Pluvex", sbMain);
-    lblPluvex->setObjectName("lblPluvex");
-    lblPluvex->setToolTip("Pluvex Online Status");
+    auto field = [sbMain](const char* name, const QString& text, const QString& tip) {
+        auto* label = new QLabel(text, sbMain);
+        label->setObjectName(name);
+        label->setToolTip(tip);
+        return label;
+    };
+    lblStatus = field("lblStatus", "Waiting for Weather Update...", "Current Weather");
+    lblPluvex = field("lblPluvex", "Pluvex", "Pluvex Online Status");
     lblPluvex->setEnabled(false);
+    lblINS = field("lblINS", "INS", "Insert");
+    lblCAPS = field("lblCAPS", "CAPS", "Caps Lock");
+    lblNUM = field("lblNUM", "NUM", "Num Lock");
+    lblTIME = field("lblTIME", QString(), "Time");
+    lblDATE = field("lblDATE", QString(), "Date");
+    auto* separator = new QFrame(sbMain);
+    separator->setObjectName("sbSeparator");
+    separator->setFrameShape(QFrame::VLine);
+    auto* space = new QWidget(sbMain);
+    space->setFixedWidth(8);
     // Permanent, so that no message of the bar ever hides the weather or the indicator.
     sbMain->addPermanentWidget(lblStatus, 1);
     sbMain->addPermanentWidget(lblPluvex);
+    sbMain->addPermanentWidget(separator);
+    for (QLabel* lock : {lblINS, lblCAPS, lblNUM})
+        sbMain->addPermanentWidget(lock);
+    sbMain->addPermanentWidget(space);
+    sbMain->addPermanentWidget(lblTIME);
+    sbMain->addPermanentWidget(lblDATE);
+    m_clock.setInterval(1000);
+    connect(&m_clock, &QTimer::timeout, this, &frmMain::updateStatusFields);
+    m_clock.start();
+    updateStatusFields();
+}
+
+void frmMain::updateStatusFields()
+{
+    // A lock that is off shows greyed, as a keyboard light that is out.
+    const KeyboardLocks locks = keyboardLocks();
+    lblINS->setEnabled(locks.insert);
+    lblCAPS->setEnabled(locks.caps);
+    lblNUM->setEnabled(locks.num);
+    const QDateTime now = clockNow();
+    const QLocale locale;
+    lblTIME->setText(locale.toString(now.time(), QLocale::ShortFormat));
+    lblDATE->setText(locale.toString(now.date(), QLocale::ShortFormat));
+}
+
+void frmMain::wireCommands()
+{
+    ToolDispatch& t = m_tools;
+    t.set("miClose", [this] {
+        if (QMdiSubWindow* active = mdiArea->activeSubWindow())
+            active->close();
+    });
+    t.set("miPrint", [this] { callOnActiveWindow("PrintDocument"); });
+    t.set("miPDFExport", [this] { callOnActiveWindow("SaveAsPDF"); });
+    t.set("miExit", [this] { close(); });
+    t.set("miLoadLoggedWeather", [this] { loadLoggedWeatherCommand(); });
+    t.set("miClearViews", [] { ClearViews(); });
+    for (const ViewTool& view : viewTools()) {
+        const QString window = QString::fromLatin1(view.window);
+        t.set(QString::fromLatin1(view.tool), [this, window] { showChildWindow(window); });
+    }
+    setChildWindow("frmWeather", [this] { return openWeatherPanel(mdiArea); });
+    t.set("miAutomaticUpdates", [this] { toggleOption("miAutomaticUpdates", bAutoUpdates); });
+    t.set("miDeltaVP", [this] { toggleOption("miDeltaVP", bDeltaVP); });
+    t.set("miCalculator", [this] { startCalculator(); });
+    t.set("miProperties", [this] { showPortSettings(); });
+    t.set("miRefresh", [this] { refreshBars(); });
+    t.set("miNoFill", [this] { setBackColor(kDesktopColor); });
+    for (const ColorTool& color : colorTools()) {
+        const quint32 value = colorToolValue(color.red, color.green, color.blue);
+        t.set(QString::fromLatin1(color.name), [this, value] { setBackColor(value); });
+    }
+    t.set("miMoreColors", [this] {
+        if (const std::optional<QColor> chosen = chooseColor(backgroundColor()))
+            setBackColor(colorToolValue(chosen->red(), chosen->green(), chosen->blue()));
+    });
+    t.set("miTileHorizontally", [this] { tile(Qt::Vertical); });
+    t.set("miTileVertically", [this] { tile(Qt::Horizontal); });
+    t.set("miCascade", [this] { mdiArea->cascadeSubWindows(); });
+    t.set("miCloseAll", [this] { closeAllChildWindows(); });
+    t.set("miHelpContents", [this] { openInBrowser(QUrl::fromLocalFile(m_helpFile)); });
+    t.set("miAbout", [this] { showAbout(); });
+    t.set("btnPredict", [] {
+        for (RaceLogWindow* log : RaceLogs)
+            if (log)
+                log->updatePredictions();
+    });
+    t.set("btnSendPage", [this] { m_pager.forcePage(); });
+    t.set("btnSend", [this] { m_pager.customPage(txtPageMessage->text()); });
 }
 
 QAction* frmMain::tool(const QString& name) const
 {
+    // The menu's tool, a direct child; the tool bar's own tools are children of the bar.
+    for (QObject* child : children())
+        if (child->objectName() == name)
+            if (auto* action = qobject_cast<QAction*>(child))
+                return action;
     return findChild<QAction*>(name);
+}
+
+QWidget* frmMain::band(const QString& name) const
+{
+    if (name == QLatin1String("tbMain"))
+        return m_tbMain;
+    const auto it = m_bands.find(name);
+    return it == m_bands.end() ? nullptr : it->second;
+}
+
+QAction* frmMain::bandTool(const QString& bandName, const QString& toolName) const
+{
+    const QWidget* owner = band(bandName);
+    if (!owner)
+        return nullptr;
+    for (QAction* action : owner->actions())
+        if (action->objectName() == toolName)
+            return action;
+    return nullptr;
 }
 
 bool frmMain::pluvexOnline() const
@@ -117,70 +323,297 @@ bool frmMain::pluvexOnline() const
     return lblPluvex->isEnabled();
 }
 
+void frmMain::setBackColor(quint32 value)
+{
+    m_backColor = value;
+    mdiArea->setBackground(backgroundColor());
+}
+
+QColor frmMain::backgroundColor() const
+{
+    // System colours stand for the desktop's own: the work space colour of the style.
+    if (m_backColor >= 0x80000000u)
+        return palette().color(QPalette::Dark);
+    return QColor(int(m_backColor & 0xFF), int((m_backColor >> 8) & 0xFF), int((m_backColor >> 16) & 0xFF));
+}
+
 bool frmMain::load()
 {
-    resize(1024, 720);
-    if (const QScreen* screen = QApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
-    }
-    if (bDisplayMode)
-        setWindowTitle("Lumenfold");
-    m_pager.iPagerFrequency = LoadPagerFrequency();
-    resetRaceLogs();
-    LoadSerialSettings();
-    tool("miSetDateTime")->setEnabled(false);
-    bWindDirectionOpen = false;
-    bWindSpeedOpen = false;
-    bVPOpen = false;
-    bAutoUpdates = true;
-    bLoggingWeather = false;
-
-    if (iCommPort == 0)
-        MsgBox("Please go to Pluvex->Properties\nand select a port that Pluvex\nis connected to.",
-               vbInformation, "Cirrodyn - Communications");
-
-    if (bDisplayMode) {
-        tool("miProperties")->setEnabled(false);
-        if (sServerHost.isEmpty() || sServerHost == "None")
-            sServerHost = "localhost";
-        if (sServerPort.isEmpty() || sServerPort == "None")
-            sServerPort = "5555";
-    } else if (iCommPort != kTcpIpPort) {
-        if (!m_link.StartSerialComm()) {
-            MsgBox("Detected problems while loading the MDI form!", vbCritical, "Cirrodyn");
-            return false;
+    try {
+        resize(1024, 720);
+        if (const QScreen* screen = QApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
         }
-        m_link.ResetReceiveState();
-    } else if (!sServerHost.isEmpty() && sServerHost != "None" && !sServerPort.isEmpty() &&
-               sServerPort != "None") {
-        // A link on TCP/IP that stayed unconnected after a restart would show no weather at all.
-        m_link.connectRelay(sServerHost, sServerPort);
-    }
+        if (bDisplayMode)
+            setWindowTitle("Lumenfold");
+        const QString background = GetRegistryValue(kMainScreenSettings, "Background");
+        if (IsNumeric(background))
+            if (const std::optional<qint32> value = toInt32(Val(background)))
+                setBackColor(quint32(*value));
+        m_pager.iPagerFrequency = LoadPagerFrequency();
+        bDeltaVP = GetRegistryValue(kMainDefaults, "DeltaVP") == QLatin1String("1");
+        tool("miDeltaVP")->setChecked(bDeltaVP);
+        resetRaceLogs();
+        LoadSerialSettings();
+        tool("miSetDateTime")->setEnabled(false);
+        CreateRaceLogListing();
+        bWindDirectionOpen = false;
+        bWindSpeedOpen = false;
+        bVPOpen = false;
+        bAutoUpdates = true;
+        tool("miAutomaticUpdates")->setChecked(true);
+        bLoggingWeather = false;
 
-    tmrSend.start();
-    tmrMain.start();
-    return true;
+        if (iCommPort == 0)
+            MsgBox("Please go to Pluvex->Properties\nand select a port that Pluvex\nis connected to.",
+                   vbInformation, "Cirrodyn - Communications");
+
+        if (bDisplayMode) {
+            tool("miProperties")->setEnabled(false);
+            if (sServerHost.isEmpty() || sServerHost == "None")
+                sServerHost = "localhost";
+            if (sServerPort.isEmpty() || sServerPort == "None")
+                sServerPort = "5555";
+        } else if (iCommPort != kTcpIpPort) {
+            if (!m_link.StartSerialComm())
+                throw std::runtime_error("serial port");
+            m_link.ResetReceiveState();
+        } else if (!sServerHost.isEmpty() && sServerHost != "None" && !sServerPort.isEmpty() &&
+                   sServerPort != "None") {
+            // A link on TCP/IP that stayed unconnected after a restart would show no weather at all.
+            m_link.connectRelay(sServerHost, sServerPort);
+        }
+
+        tmrSend.start();
+        tmrMain.start();
+        return true;
+    } catch (...) {
+        MsgBox("Detected problems while loading the MDI form!", vbCritical, "Cirrodyn");
+        return false;
+    }
+}
+
+void frmMain::CreateRaceLogListing()
+{
+    auto* raceLogType = qobject_cast<QMenu*>(band("RaceLogType"));
+    raceLogType->clear();
+    QStringList types;
+    if (!GetRegistrySubKeys(kMainDefaults, types))
+        return;
+    for (const QString& type : types) {
+        auto* action = new QAction(type, raceLogType);
+        const QString name = "new" + type;
+        action->setObjectName(name);
+        action->setProperty("category", "RaceLogType");
+        connect(action, &QAction::triggered, this, [this, name] { toolClick(name); });
+        raceLogType->addAction(action);
+    }
 }
 
 void frmMain::toolClick(const QString& name)
 {
-    if (name == "miExit")
-        close();
-    else if (name == "miWeather")
-        openWeatherPanel(mdiArea);
-    else if (name == "miProperties")
-        showPortSettings();
-    else if (name == "btnSendPage")
-        m_pager.forcePage();
-    else if (name == "btnSend")
-        m_pager.customPage(txtPageMessage->text());
+    try {
+        m_tools.run(name);
+    } catch (...) {
+        // A command that fails ends its click without a message.
+    }
+}
+
+void frmMain::setChildWindow(const QString& windowName, std::function<QWidget*()> create)
+{
+    m_windowMakers[windowName] = std::move(create);
+}
+
+QWidget* frmMain::showChildWindow(const QString& windowName)
+{
+    QPointer<QWidget>& window = m_windows[windowName];
+    if (!window) {
+        const auto maker = m_windowMakers.find(windowName);
+        if (maker == m_windowMakers.end() || !maker->second)
+            return nullptr;
+        window = maker->second();
+        if (!window)
+            return nullptr;
+    }
+    QMdiSubWindow* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    if (!frame && !qobject_cast<QMdiSubWindow*>(window.data()))
+        frame = mdiArea->addSubWindow(window);
+    QWidget* shown = frame ? static_cast<QWidget*>(frame) : window.data();
+    shown->show();
+    window->show();
+    if (frame)
+        mdiArea->setActiveSubWindow(frame);
+    shown->raise();
+    return window;
+}
+
+void frmMain::OpenFile(const QString& sFileName)
+{
+    WaitCursor wait;
+    const QString title = GetFileName(sFileName);
+    bool loaded = false;
+    try {
+        loaded = LoadRaceLog && LoadRaceLog(sFileName, title);
+    } catch (...) {
+        loaded = false;
+    }
+    if (!loaded)
+        MsgBox("Not able to load Race Log...\n" + sFileName, vbInformation, "Cirrodyn - Load Race Log");
+}
+
+bool frmMain::HookWindow(bool on)
+{
+    if (!on) {
+        delete m_handoff;
+        m_handoff = nullptr;
+        return true;
+    }
+    if (m_handoff)
+        return true;
+    // The path is opened after the sender has its answer, so a box of the open keeps no
+    // second start waiting.
+    m_handoff = new HandoffServer([this](const QString& path) {
+        QMetaObject::invokeMethod(this, [this, path] { OpenFile(path); }, Qt::QueuedConnection);
+        return true;
+    }, this);
+    if (m_handoff->listen())
+        return true;
+    delete m_handoff;
+    m_handoff = nullptr;
+    return false;
+}
+
+void frmMain::loadLoggedWeatherCommand()
+{
+    WaitCursor wait;
+    QString folder = weatherLogFolder();
+    if (folder == kFolderNotValid || !QDir(folder).exists())
+        folder = programFolder();
+    const QString path = chooseOpenFile("Load Logged Weather", folder,
+                                        "Cirrodyn Weather Log Files (*.csv);;All Files (*.*)");
+    QCoreApplication::processEvents();
+    if (path.isEmpty())
+        return;
+    const int answer = MsgBox("Do you want to clear the existing logged weather data\nfrom the graph "
+                              "before loading\n" + path + "?",
+                              vbQuestion | vbYesNo, "Load Logged Weather");
+    if (answer == vbYes)
+        ClearViews();
+    if (LoadLoggedWeather)
+        LoadLoggedWeather(path);
+}
+
+void frmMain::toggleOption(const QString& toolName, bool& flag)
+{
+    // The click has already flipped a checkable action; the flag follows the old state.
+    QAction* action = tool(toolName);
+    const bool wasChecked = flag;
+    flag = !wasChecked;
+    action->setChecked(flag);
+}
+
+void frmMain::tile(Qt::Orientation orientation)
+{
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* w : mdiArea->subWindowList())
+        if (w->isVisible() && !w->isMinimized())
+            windows << w;
+    if (windows.isEmpty())
+        return;
+    const QRect area = mdiArea->viewport()->rect();
+    const int n = int(windows.size());
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow* w = windows[i];
+        if (w->isMaximized())
+            w->showNormal();
+        if (orientation == Qt::Vertical) {   // one above the other
+            const int top = area.height() * i / n, bottom = area.height() * (i + 1) / n;
+            w->setGeometry(0, top, area.width(), bottom - top);
+        } else {                             // side by side
+            const int left = area.width() * i / n, right = area.width() * (i + 1) / n;
+            w->setGeometry(left, 0, right - left, area.height());
+        }
+    }
+}
+
+void frmMain::closeAllChildWindows()
+{
+    for (RaceLogWindow* log : std::vector<RaceLogWindow*>(RaceLogs))
+        if (auto* widget = dynamic_cast<QWidget*>(log))
+            widget->close();
+    if (std::all_of(RaceLogs.begin(), RaceLogs.end(), [](RaceLogWindow* w) { return !w; }))
+        resetRaceLogs();
+    // Each window is asked once; one that stays open ends the command.
+    for (QMdiSubWindow* window : mdiArea->subWindowList()) {
+        QPointer<QMdiSubWindow> asked(window);
+        window->close();
+        if (asked && asked->isVisible())
+            return;
+    }
+}
+
+void frmMain::callOnActiveWindow(const char* member)
+{
+    QMdiSubWindow* active = mdiArea->activeSubWindow();
+    if (!active)
+        return;
+    QWidget* window = active->widget() ? active->widget() : active;
+    if (!QMetaObject::invokeMethod(window, member, Qt::DirectConnection))
+        MsgBox("The Active Form does not support this feature.", vbInformation, "Cirrodyn - Print");
+}
+
+void frmMain::refreshBars()
+{
+    menuBar()->adjustSize();
+    menuBar()->update();
+    QCoreApplication::processEvents();
+    m_tbMain->update();
+    QCoreApplication::processEvents();
+    statusBar()->repaint();
+}
+
+void frmMain::startCalculator()
+{
+    const QString calculator = findCalculator();
+    if (calculator.isEmpty()) {
+        MsgBox("No calculator is installed.\nInstall a desktop calculator, for example "
+               "gnome-calculator, kcalc or galculator.",
+               vbInformation, "Cirrodyn - Calculator");
+        return;
+    }
+    // A calculator that does not start is not reported.
+    startDetachedProgram(calculator);
+}
+
+void frmMain::fillWindowList()
+{
+    m_windowList->clear();
+    int number = 0;
+    for (QMdiSubWindow* window : mdiArea->subWindowList()) {
+        ++number;
+        const QString caption = window->windowTitle().isEmpty() && window->widget()
+                                    ? window->widget()->windowTitle()
+                                    : window->windowTitle();
+        QAction* entry = m_windowList->addAction(QStringLiteral("&%1 %2").arg(number).arg(caption));
+        entry->setCheckable(true);
+        entry->setChecked(window == mdiArea->activeSubWindow());
+        connect(entry, &QAction::triggered, this, [this, window] { mdiArea->setActiveSubWindow(window); });
+    }
+    if (number == 0)
+        m_windowList->addAction("(no window open)")->setEnabled(false);
 }
 
 void frmMain::showPortSettings()
 {
     frmProperties dialog(m_link, this);
     dialog.exec();
+}
+
+void frmMain::showAbout()
+{
+    frmAbout about(m_helpFile, this);
+    about.exec();
 }
 
 void frmMain::tmrMainTick()
@@ -206,13 +639,25 @@ bool frmMain::unload()
         if (bLoggingWeather) {
             MsgBox("Please wait a second so the log file can close!", vbInformation,
                    "Logging Weather Data");
+            // The program runs on: polls, pages and the online indicator go on with it.
+            tmrSend.start();
+            tmrMain.start();
             return false;
         }
     }
-    if (m_link.relayConnected())
-        m_link.disconnectRelay();
-    m_link.StopSerialComm();
-    SaveSerialSettings();
+    try {
+        if (m_link.relayConnected())
+            m_link.disconnectRelay();
+        m_link.StopSerialComm();
+        SaveSerialSettings();
+        SetRegistryValue(kMainDefaults, "DeltaVP", tool("miDeltaVP")->isChecked() ? "1" : "0");
+        SetRegistryValue(kMainScreenSettings, "Background", numberText(qint64(qint32(m_backColor))));
+        if (!bDisplayMode)
+            HookWindow(false);
+    } catch (...) {
+        MsgBox("Detected error in shutdown!", vbInformation, "Cirrodyn");
+        QCoreApplication::exit(1);
+    }
     return true;
 }
 
@@ -221,7 +666,22 @@ bool frmMain::event(QEvent* event)
     // A tool's hint shows as its tool tip; in the status bar it would cover the weather.
     if (event->type() == QEvent::StatusTip)
         return true;
+    if (event->type() == QEvent::WindowActivate)
+        m_helpFile = QDir(programFolder()).filePath(QStringLiteral("help/index.html"));
     return QMainWindow::event(event);
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    // Each key press reaches the filter once per widget on its way; count it at its target.
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() && watched == QApplication::focusWidget()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Insert && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
+            toggleInsertMode();
+        if (key == Qt::Key_Insert || key == Qt::Key_CapsLock || key == Qt::Key_NumLock)
+            QTimer::singleShot(50, this, &frmMain::updateStatusFields);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void frmMain::closeEvent(QCloseEvent* event)

@@ -1,0 +1,138 @@
+#include "Startup.h"
+
+#include "Globals.h"
+#include "frmMain.h"
+#include "frmSplash.h"
+#include "platform/DataFolder.h"
+#include "platform/Desktop.h"
+#include "platform/MessageBox.h"
+#include "platform/Monitors.h"
+#include "platform/Registry.h"
+#include "platform/SingleInstance.h"
+#include "platform/TermSignals.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <QWindow>
+
+QString commandLineOf(const QStringList& arguments) { return arguments.mid(1).join(QLatin1Char(' ')); }
+
+QString nubiloPath() { return QDir(programFolder()).filePath(QStringLiteral("nubilo")); }
+
+bool PlaceOnSecondMonitor(QWidget* window)
+{
+    const clsMonitors oMonitors;
+    if (oMonitors.Monitors.size() < 2)
+        return true;
+    // The normal instance opens centred on the primary screen: take the first other one.
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const QPoint primaryCentre = primary ? primary->geometry().center() : QPoint(0, 0);
+    const clsMonitor* target = &oMonitors.Monitors[1];
+    for (const clsMonitor& m : oMonitors.Monitors) {
+        if (!m.rect().contains(primaryCentre)) {
+            target = &m;
+            break;
+        }
+    }
+    window->setWindowState(Qt::WindowNoState);
+    const QSize size = window->frameGeometry().size();
+    window->move(target->Left + (target->Width - size.width()) / 2,
+                 target->Top + (target->Height - size.height()) / 2);
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen->geometry() == target->rect() && window->windowHandle())
+            window->windowHandle()->setScreen(screen);
+    window->setWindowState(Qt::WindowMaximized);
+    return true;
+}
+
+int Main(QApplication& app, const QString& commandLine, const StartOptions& options)
+{
+    const InstanceLock instances;
+    bool openHere = !commandLine.isEmpty();
+    if (instances.othersRunning() && !commandLine.isEmpty()) {
+        if (handOffPath(commandLine) == HandoffResult::Taken)
+            return 0;
+        // Only display-only instances run: this start becomes the normal one and opens the path.
+    } else if (instances.othersRunning()) {
+        const int answer = MsgBox("A previous instance of Cirrodyn has been detected.\n"
+                                  "Cirrodyn is being configured with display options!",
+                                  vbInformation | vbOKCancel, "Cirrodyn");
+        if (answer != vbOK)
+            return 0;
+        bDisplayMode = true;
+        openHere = false;
+    }
+
+    auto splash = std::make_unique<frmSplash>();
+    splash->show();
+    splash->repaint();
+    QCoreApplication::processEvents();
+    if (options.splashPauseMs > 0)
+        QThread::msleep(ulong(options.splashPauseMs));
+
+    frmMain window;
+    bool stopRequested = false;
+    // Stopped by the system: close as the user would, so that the close steps still run.
+    onTermSignals([&window, &stopRequested] {
+        if (window.isVisible())
+            window.close();
+        else
+            stopRequested = true;   // still loading
+        // A box still up (one of the load, or one that no window owns) would wait for an
+        // answer nobody gives; every loop ends, and boxes shown later return at once. A close
+        // that was refused keeps the program running, as it would for the user.
+        if (stopRequested || !window.isVisible())
+            QCoreApplication::exit(0);
+    });
+    if (!window.load())
+        return 1;
+    QCoreApplication::processEvents();
+    splash.reset();
+    if (stopRequested) {
+        window.close();
+        return 0;
+    }
+    window.show();
+    if (options.quitWhenShown) {
+        QTimer::singleShot(0, &app, &QCoreApplication::quit);
+        return app.exec();
+    }
+
+    if (!bDisplayMode && !window.HookWindow(true) && !commandLine.isEmpty() && openHere) {
+        // Another normal instance came up meanwhile and listens: it takes the path.
+        if (handOffPath(commandLine) == HandoffResult::Taken)
+            openHere = false;
+    }
+    if (openHere)
+        window.OpenFile(commandLine);
+
+    if (bDisplayMode) {
+        const QString server = nubiloPath();
+        const QFileInfo info(server);
+        if (!info.isFile() || !info.isExecutable()) {
+            MsgBox("Nubilo, the weather relay, was not found:\n" + server +
+                   "\nThe display-only instance needs it and ends now.",
+                   vbCritical, "Cirrodyn - Startup");
+            return 1;
+        }
+        if (!startDetachedProgram(server)) {
+            MsgBox("Nubilo, the weather relay, could not be started:\n" + server, vbCritical,
+                   "Cirrodyn - Startup");
+            return 1;
+        }
+        if (!window.link().connectRelay(sServerHost, sServerPort))
+            return 1;
+        if (!PlaceOnSecondMonitor(&window))
+            MsgBox("Unable to determine how many monitors are in use.", vbInformation,
+                   "Cirrodyn - Startup");
+    }
+
+    const QString notice = takeSettingsStoreNotice();
+    if (!notice.isEmpty())
+        MsgBox(notice, vbExclamation, "Cirrodyn - Settings");
+    return app.exec();
+}
