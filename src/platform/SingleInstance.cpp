@@ -113,15 +113,14 @@ HandoffServer::~HandoffServer() { close(); }
 bool HandoffServer::listen(const QString& name)
 {
     const QString path = instanceSocketPath(name);
-    if (m_server->listen(path))
-        return true;
-    if (m_server->serverError() != QAbstractSocket::AddressInUseError)
-        return false;
-    // Someone answers there: that is a normal instance, not a leftover.
-    QLocalSocket probe;
-    probe.connectToServer(path);
-    if (probe.waitForConnected(500))
-        return false;
+    // Someone answers there: that is a normal instance, not a leftover. (Listening with access
+    // options would put a new socket over the old one without a word.)
+    {
+        QLocalSocket probe;
+        probe.connectToServer(path);
+        if (probe.waitForConnected(500))
+            return false;
+    }
     QLocalServer::removeServer(path);
     return m_server->listen(path);
 }

@@ -25,7 +25,8 @@ struct BandEntry {
 const std::vector<BandEntry>& menuBands();
 // The pop-up bands "Race Log Options" (miRaceLog) and "Color" (tbColor).
 const std::vector<BandEntry>& popupBands();
-// The tool bar tbMain; the entry named txtPageMessage is the custom page text box.
+// The tool bar tbMain; the entry named txtPageMessage is the custom page text box, and an entry
+// without a caption is the menu's tool of that name.
 const BandEntry& toolBarBand();
 
 // The sixteen fixed background colours: tool name and (red, green, blue).

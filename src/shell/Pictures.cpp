@@ -18,6 +18,7 @@ void drawCloud(QPainter& p, const QRectF& box)
     cloud.addRect(QRectF(box.left() + 0.20 * w, box.top() + 0.55 * h, 0.55 * w, 0.25 * h));
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(245, 248, 255));
+    cloud.setFillRule(Qt::WindingFill);
     p.drawPath(cloud.simplified());
 }
 }
@@ -45,7 +46,7 @@ QImage splashPicture()
     p.setRenderHint(QPainter::TextAntialiasing, true);
     drawCloud(p, QRectF(18, 20, 88, 62));
     // A strip of track under the words.
-    p.fillRect(QRect(128, 76, 380, 4), QColor(250, 190, 30));
+    p.fillRect(QRect(128, 80, 380, 4), QColor(250, 190, 30));
     QFont title(QStringLiteral("Liberation Sans"), 34, QFont::Bold);
     title.setPixelSize(46);
     p.setFont(title);

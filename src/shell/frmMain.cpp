@@ -176,12 +176,10 @@ void frmMain::buildBars()
             txtPageMessage->setMaximumWidth(240);
             m_tbMain->addWidget(txtPageMessage);
         } else {
-            // A menu tool with the same hints is the same tool; others get the bar's hints.
-            QAction* menuTool = tool(name);
-            const bool sameHints = menuTool && menuTool->statusTip() == QLatin1String(entry.description) &&
-                                   (!*entry.toolTip || menuTool->toolTip() == QLatin1String(entry.toolTip));
-            QAction* action = sameHints ? menuTool : makeTool(m_tbMain, entry);
-            if (!sameHints && *entry.dropDown)
+            // The bar's own tools carry the bar's hints.
+            const bool menuTool = !*entry.caption;
+            QAction* action = menuTool ? tool(name) : makeTool(m_tbMain, entry);
+            if (!menuTool && *entry.dropDown)
                 action->setMenu(m_bands.at(QString::fromLatin1(entry.dropDown)));
             m_tbMain->addAction(action);
             if (*entry.dropDown)
