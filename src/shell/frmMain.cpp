@@ -557,7 +557,8 @@ void frmMain::callOnActiveWindow(const char* member)
     if (!active)
         return;
     QWidget* window = active->widget() ? active->widget() : active;
-    if (!QMetaObject::invokeMethod(window, member, Qt::DirectConnection))
+    const bool has = window->metaObject()->indexOfMethod(QByteArray(member) + "()") >= 0;
+    if (!has || !QMetaObject::invokeMethod(window, member, Qt::DirectConnection))
         MsgBox("The Active Form does not support this feature.", vbInformation, "Cirrodyn - Print");
 }
 
