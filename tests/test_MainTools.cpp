@@ -442,9 +442,7 @@ TEST_F(MainToolsTest, HelpAboutCalculatorAndPredictAll)
     EXPECT_EQ(about, "About Cirrodyn|Cirrodyn  v2.9.2");
 
     FakeRaceLog first, third;
-    takeRaceLogSlot(&first);
-    takeRaceLogSlot(nullptr);
-    takeRaceLogSlot(&third);
+    RaceLogs = {&first, nullptr, &third};
     window.toolClick("btnPredict");
     EXPECT_EQ(first.predictions, 1);
     EXPECT_EQ(third.predictions, 1);
