@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTcpSocket>
 #include <QFileInfo>
 #include <QScreen>
 #include <QThread>
@@ -23,21 +25,24 @@ QString commandLineOf(const QStringList& arguments) { return arguments.mid(1).jo
 
 QString nubiloPath() { return QDir(programFolder()).filePath(QStringLiteral("nubilo")); }
 
+const clsMonitor* secondMonitor(const clsMonitors& monitors, const QPoint& normalInstanceAt)
+{
+    if (monitors.Monitors.size() < 2)
+        return nullptr;
+    for (const clsMonitor& m : monitors.Monitors)
+        if (!m.rect().contains(normalInstanceAt))
+            return &m;
+    return &monitors.Monitors[1];
+}
+
 bool PlaceOnSecondMonitor(QWidget* window)
 {
     const clsMonitors oMonitors;
-    if (oMonitors.Monitors.size() < 2)
-        return true;
-    // The normal instance opens centred on the primary screen: take the first other one.
+    // The normal instance opens centred on the primary screen.
     const QScreen* primary = QGuiApplication::primaryScreen();
-    const QPoint primaryCentre = primary ? primary->geometry().center() : QPoint(0, 0);
-    const clsMonitor* target = &oMonitors.Monitors[1];
-    for (const clsMonitor& m : oMonitors.Monitors) {
-        if (!m.rect().contains(primaryCentre)) {
-            target = &m;
-            break;
-        }
-    }
+    const clsMonitor* target = secondMonitor(oMonitors, primary ? primary->geometry().center() : QPoint());
+    if (!target)
+        return true;
     window->setWindowState(Qt::WindowNoState);
     const QSize size = window->frameGeometry().size();
     window->move(target->Left + (target->Width - size.width()) / 2,
@@ -46,6 +51,49 @@ bool PlaceOnSecondMonitor(QWidget* window)
         if (screen->geometry() == target->rect() && window->windowHandle())
             window->windowHandle()->setScreen(screen);
     window->setWindowState(Qt::WindowMaximized);
+    return true;
+}
+
+namespace {
+// Nubilo needs a moment before it listens; a connect sent before would fail for good, since
+// nothing reconnects. A relay that is not up after a few seconds is left to the connect's own
+// error report.
+void waitForRelay(const QString& host, const QString& port)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 5000) {
+        QTcpSocket probe;
+        probe.connectToHost(host, quint16(port.toUInt()));
+        if (probe.waitForConnected(250)) {
+            probe.disconnectFromHost();
+            return;
+        }
+        QThread::msleep(50);
+    }
+}
+}
+
+bool startDisplayOnly(frmMain& window)
+{
+    const QString server = nubiloPath();
+    const QFileInfo info(server);
+    if (!info.isFile() || !info.isExecutable()) {
+        MsgBox("Nubilo, the weather relay, was not found:\n" + server +
+               "\nThe display-only instance needs it and ends now.",
+               vbCritical, "Cirrodyn - Startup");
+        return false;
+    }
+    if (!startDetachedProgram(server)) {
+        MsgBox("Nubilo, the weather relay, could not be started:\n" + server, vbCritical,
+               "Cirrodyn - Startup");
+        return false;
+    }
+    waitForRelay(sServerHost, sServerPort);
+    if (!window.link().connectRelay(sServerHost, sServerPort))
+        return false;
+    if (!PlaceOnSecondMonitor(&window))
+        MsgBox("Unable to determine how many monitors are in use.", vbInformation, "Cirrodyn - Startup");
     return true;
 }
 
@@ -110,26 +158,8 @@ int Main(QApplication& app, const QString& commandLine, const StartOptions& opti
     if (openHere)
         window.OpenFile(commandLine);
 
-    if (bDisplayMode) {
-        const QString server = nubiloPath();
-        const QFileInfo info(server);
-        if (!info.isFile() || !info.isExecutable()) {
-            MsgBox("Nubilo, the weather relay, was not found:\n" + server +
-                   "\nThe display-only instance needs it and ends now.",
-                   vbCritical, "Cirrodyn - Startup");
-            return 1;
-        }
-        if (!startDetachedProgram(server)) {
-            MsgBox("Nubilo, the weather relay, could not be started:\n" + server, vbCritical,
-                   "Cirrodyn - Startup");
-            return 1;
-        }
-        if (!window.link().connectRelay(sServerHost, sServerPort))
-            return 1;
-        if (!PlaceOnSecondMonitor(&window))
-            MsgBox("Unable to determine how many monitors are in use.", vbInformation,
-                   "Cirrodyn - Startup");
-    }
+    if (bDisplayMode && !startDisplayOnly(window))
+        return 1;
 
     const QString notice = takeSettingsStoreNotice();
     if (!notice.isEmpty())
