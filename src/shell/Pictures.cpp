@@ -25,6 +25,15 @@ void drawCloud(QPainter& p, const QRectF& box)
 
 QImage splashPicture()
 {
+    // Drawn at build time into the program's resources, when the program has them.
+    const QImage built(QStringLiteral(":/pictures/splash.png"));
+    if (!built.isNull())
+        return built.convertToFormat(QImage::Format_RGB32);
+    return drawSplashPicture();
+}
+
+QImage drawSplashPicture()
+{
     QImage image(537, 101, QImage::Format_RGB32);
     image.fill(kSplashBackColor);
     QPainter p(&image);
@@ -65,6 +74,14 @@ QImage splashPicture()
 }
 
 QImage logoPicture(int size)
+{
+    const QImage built(QStringLiteral(":/pictures/logo.png"));
+    if (!built.isNull() && built.width() == size)
+        return built;
+    return drawLogoPicture(size);
+}
+
+QImage drawLogoPicture(int size)
 {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);

@@ -119,9 +119,11 @@ int Main(QApplication& app, const QString& commandLine, const StartOptions& opti
     splash->show();
     splash->repaint();
     QCoreApplication::processEvents();
-    if (options.splashPauseMs > 0)
-        QThread::msleep(ulong(options.splashPauseMs));
+    QElapsedTimer splashUp;
+    splashUp.start();
 
+    // The main window is built and loaded behind the splash, which stays up for its second
+    // all the same: the racer waits no longer than the splash.
     frmMain window;
     bool stopRequested = false;
     // Stopped by the system: close as the user would, so that the close steps still run.
@@ -138,6 +140,12 @@ int Main(QApplication& app, const QString& commandLine, const StartOptions& opti
     });
     if (!window.load())
         return 1;
+    // What showing the window would lay out and polish is done behind the splash too.
+    window.ensurePolished();
+    QCoreApplication::processEvents();
+    const qint64 rest = options.splashPauseMs - splashUp.elapsed();
+    if (rest > 0)
+        QThread::msleep(ulong(rest));
     QCoreApplication::processEvents();
     splash.reset();
     if (stopRequested) {
@@ -145,9 +153,9 @@ int Main(QApplication& app, const QString& commandLine, const StartOptions& opti
         return 0;
     }
     window.show();
-    if (options.quitWhenShown) {
-        QTimer::singleShot(0, &app, &QCoreApplication::quit);
-        return app.exec();
+    if (options.shown) {
+        options.shown();
+        return 0;
     }
 
     if (!bDisplayMode && !window.HookWindow(true) && !commandLine.isEmpty() && openHere) {

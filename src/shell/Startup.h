@@ -5,14 +5,16 @@
 #include <QString>
 #include <QPoint>
 #include <QStringList>
+#include <functional>
 
 class QApplication;
 class QWidget;
 
 struct StartOptions {
+    // The least time the splash is up; the main window is built and loaded meanwhile.
     int splashPauseMs = 1000;
-    // Ends the program once the main window is shown (for timing the start).
-    bool quitWhenShown = false;
+    // Runs once the main window is shown, and then ends the program (for timing the start).
+    std::function<void()> shown;
 };
 
 // The command line as one path: the program's arguments joined by blanks, unchanged otherwise.
