@@ -152,6 +152,21 @@ const BandEntry& toolBarBand()
     return band;
 }
 
+QString toolBarLabel(const QString& toolName)
+{
+    static const std::pair<const char*, const char*> kLabels[] = {
+        {"miNewRaceLog", "New"},        {"miOpenRaceLog", "Open"},      {"miWindPlot", "Wind Rose"},
+        {"miWindDirection", "Wind Dir"}, {"miWindSpeed", "Wind Speed"}, {"miVaporPressure", "VP"},
+        {"miAADA", "AA/DA"},            {"miWeather", "Weather"},       {"miRH", "RH"},
+        {"miABP", "ABP"},               {"miGR", "GR"},                 {"miADR", "ADR"},
+        {"miCF", "CF"},
+    };
+    for (const auto& [name, label] : kLabels)
+        if (toolName == QLatin1String(name))
+            return QString::fromLatin1(label);
+    return QString();
+}
+
 const std::vector<ViewTool>& viewTools()
 {
     static const std::vector<ViewTool> tools = {

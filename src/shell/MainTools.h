@@ -29,6 +29,10 @@ const std::vector<BandEntry>& popupBands();
 // without a caption is the menu's tool of that name.
 const BandEntry& toolBarBand();
 
+// The short label a tool shows on the tool bar, where its caption would be too long; empty
+// for the caption itself.
+QString toolBarLabel(const QString& toolName);
+
 // The sixteen fixed background colours: tool name and (red, green, blue).
 struct ColorTool {
     const char* name;

@@ -55,7 +55,7 @@ frmAbout::frmAbout(const QString& helpFile, QWidget* parent) : QDialog(parent), 
     txtSpecialThanks->setPlainText(
         "The racers at the track who tested every build with their own cars and their own "
         "weather.\nThe people behind Qt, QCustomPlot and LibreOffice.");
-    txtSpecialThanks->setMaximumHeight(64);
+    txtSpecialThanks->setMaximumHeight(84);
     txtSpecialThanks->installEventFilter(this);
     grid->addWidget(label("Label1", "Version:"), 0, 0);
     grid->addWidget(lblVersion, 0, 1);

@@ -173,6 +173,7 @@ void frmMain::buildBars()
             txtPageMessage->setPlaceholderText(QString::fromLatin1(entry.caption));
             txtPageMessage->setStatusTip(QString::fromLatin1(entry.description));
             txtPageMessage->setToolTip(QString::fromLatin1(entry.toolTip));
+            txtPageMessage->setMinimumWidth(140);
             txtPageMessage->setMaximumWidth(240);
             m_tbMain->addWidget(txtPageMessage);
         } else {
@@ -181,6 +182,10 @@ void frmMain::buildBars()
             QAction* action = menuTool ? tool(name) : makeTool(m_tbMain, entry);
             if (!menuTool && *entry.dropDown)
                 action->setMenu(m_bands.at(QString::fromLatin1(entry.dropDown)));
+            // The menus show the caption; the bar the short label, so that every tool fits.
+            const QString label = toolBarLabel(name);
+            if (!label.isEmpty())
+                action->setIconText(label);
             m_tbMain->addAction(action);
             if (*entry.dropDown)
                 if (auto* button = qobject_cast<QToolButton*>(m_tbMain->widgetForAction(action)))
