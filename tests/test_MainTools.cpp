@@ -6,6 +6,7 @@
 #include "platform/KeyboardState.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
+#include "platform/SingleInstance.h"
 #include "shell/Globals.h"
 #include "shell/MainTools.h"
 #include "shell/RaceLogs.h"
@@ -25,7 +26,9 @@
 #include <QMenuBar>
 #include <QTimer>
 #include <QToolBar>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace linktest;
 
@@ -470,6 +473,41 @@ TEST_F(MainToolsTest, StatusFieldsShowTheKeyboardLocksTimeAndDate)
     EXPECT_TRUE(waitFor([&] { return window.lblDATE->text() == QLocale().toString(QDate(2009, 4, 6), QLocale::ShortFormat); }, 3000));
 }
 
+} // namespace
+
+
+namespace {
+TEST_F(MainToolsTest, APathHandedOverOpensAsARaceLogAndBringsTheWindowForward)
+{
+    QStringList loaded;
+    window.LoadRaceLog = [&](const QString& path, const QString& title) {
+        loaded << path + "|" + title;
+        return true;
+    };
+    ASSERT_TRUE(window.HookWindow(true));
+    window.showMinimized();
+    HandoffResult result = HandoffResult::NoListener;
+    std::atomic<bool> done{false};
+    std::thread second([&] {
+        result = handOffPath("/home/racer/logs/Cedar Park.qrl");
+        done = true;
+    });
+    EXPECT_TRUE(waitFor([&] { return done.load() && !loaded.isEmpty(); }, 5000));
+    second.join();
+    EXPECT_EQ(result, HandoffResult::Taken);
+    EXPECT_EQ(loaded, QStringList{"/home/racer/logs/Cedar Park.qrl|Cedar Park.qrl"});
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_TRUE(boxes.calls().empty());
+
+    // A path that does not load is said, with the path.
+    window.LoadRaceLog = [](const QString&, const QString&) { return false; };
+    window.OpenFile("C:\\Races\\missing.qrl");
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].prompt, "Not able to load Race Log...\nC:\\Races\\missing.qrl");
+    EXPECT_EQ(boxes.calls()[0].title, "Cirrodyn - Load Race Log");
+    window.HookWindow(false);
+    EXPECT_EQ(handOffPath("/tmp/x.qrl", 500), HandoffResult::NoListener);
+}
 } // namespace
 
 #include "test_MainTools.moc"

@@ -477,6 +477,11 @@ bool frmMain::HookWindow(bool on)
     // The path is opened after the sender has its answer, so a box of the open keeps no
     // second start waiting.
     m_handoff = new HandoffServer([this](const QString& path) {
+        // Forward, restored when minimised, as the racer expects of the program that opens it.
+        if (isMinimized())
+            showNormal();
+        raise();
+        activateWindow();
         QMetaObject::invokeMethod(this, [this, path] { OpenFile(path); }, Qt::QueuedConnection);
         return true;
     }, this);
