@@ -132,3 +132,25 @@ TEST(SingleInstance, TheLockTellsALaterStartThatOneRuns)
     const InstanceLock again(name);
     EXPECT_FALSE(again.othersRunning());
 }
+
+TEST(SingleInstance, ALaterStartLearnsWhereTheNormalInstanceStands)
+{
+    const QString name = freshName();
+    EXPECT_FALSE(askWhereNormalInstanceStands(500, name).has_value());   // nobody listens
+    HandoffServer server([](const QString&) { return true; });
+    ASSERT_TRUE(server.listen(name));
+    auto ask = [&] {
+        std::optional<QPoint> where;
+        std::atomic<bool> done{false};
+        std::thread later([&] {
+            where = askWhereNormalInstanceStands(2000, name);
+            done = true;
+        });
+        waitFor([&] { return done.load(); }, 6000);
+        later.join();
+        return where;
+    };
+    EXPECT_FALSE(ask().has_value());   // it does not know
+    server.setLocator([] { return QPoint(-1500, 2400); });
+    EXPECT_EQ(ask(), std::optional<QPoint>(QPoint(-1500, 2400)));
+}

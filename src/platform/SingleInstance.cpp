@@ -16,6 +16,8 @@ namespace {
 // A handoff: magic, the text's length in UTF-16 units (32-bit, big-endian), the UTF-16 units.
 // The answer is one byte.
 const QByteArray kMagic = QByteArrayLiteral("CDH1");
+// A question where the window stands: no text; the answer is kTaken and two 32-bit numbers.
+const QByteArray kWhere = QByteArrayLiteral("CDW1");
 constexpr int kHeaderSize = 8;
 // A path is far shorter; a longer claim is not read into memory.
 constexpr quint32 kMaxUnits = 32768;
@@ -101,6 +103,23 @@ HandoffResult handOffPath(const QString& path, int timeoutMs, const QString& nam
     return answer == kTaken ? HandoffResult::Taken : HandoffResult::Refused;
 }
 
+std::optional<QPoint> askWhereNormalInstanceStands(int timeoutMs, const QString& name)
+{
+    QLocalSocket socket;
+    socket.connectToServer(instanceSocketPath(name));
+    if (!socket.waitForConnected(timeoutMs))
+        return std::nullopt;
+    socket.write(kWhere + QByteArray(4, '\0'));
+    if (!socket.waitForBytesWritten(timeoutMs))
+        return std::nullopt;
+    while (socket.bytesAvailable() < 9 && socket.waitForReadyRead(timeoutMs)) {
+    }
+    const QByteArray answer = socket.read(9);
+    if (answer.size() < 9 || answer.at(0) != kTaken)
+        return std::nullopt;
+    return QPoint(qFromBigEndian<qint32>(answer.constData() + 1), qFromBigEndian<qint32>(answer.constData() + 5));
+}
+
 HandoffServer::HandoffServer(Receiver receiver, QObject* parent)
     : QObject(parent), m_receiver(std::move(receiver)), m_server(new QLocalServer(this))
 {
@@ -153,6 +172,23 @@ void HandoffServer::onReadyRead(QLocalSocket* socket)
         return;
     const QByteArray header = socket->peek(kHeaderSize);
     const quint32 units = qFromBigEndian<quint32>(header.constData() + 4);
+    if (header.startsWith(kWhere)) {
+        socket->read(kHeaderSize);
+        socket->setProperty("answered", true);
+        QByteArray answer(1, m_locator ? kTaken : kRefused);
+        if (m_locator) {
+            const QPoint at = m_locator();
+            char number[4];
+            qToBigEndian(qint32(at.x()), number);
+            answer.append(number, 4);
+            qToBigEndian(qint32(at.y()), number);
+            answer.append(number, 4);
+        }
+        socket->write(answer);
+        socket->flush();
+        socket->disconnectFromServer();
+        return;
+    }
     if (!header.startsWith(kMagic) || units > kMaxUnits) {
         socket->abort();
         return;

@@ -3,6 +3,8 @@
 // runtime folder, so a start learns whether any instance runs; only the normal instance listens
 // on a local socket beside it, where a later start hands over its race log path.
 #include <QObject>
+#include <QPoint>
+#include <optional>
 #include <QString>
 #include <functional>
 
@@ -37,6 +39,11 @@ enum class HandoffResult {
 HandoffResult handOffPath(const QString& path, int timeoutMs = 5000,
                           const QString& name = QStringLiteral("cirrodyn"));
 
+// Where the normal instance's window stands (its centre, in desktop pixels); nothing when no
+// normal instance answers.
+std::optional<QPoint> askWhereNormalInstanceStands(int timeoutMs = 2000,
+                                                   const QString& name = QStringLiteral("cirrodyn"));
+
 // The normal instance's end of the handoff. Only connections of the same user are served.
 class HandoffServer : public QObject {
     Q_OBJECT
@@ -45,6 +52,8 @@ public:
     using Receiver = std::function<bool(const QString& path)>;
 
     explicit HandoffServer(Receiver receiver, QObject* parent = nullptr);
+    // Answers where the instance's window stands.
+    void setLocator(std::function<QPoint()> locator) { m_locator = std::move(locator); }
     ~HandoffServer() override;
 
     // Listens on the socket of name; a socket left by an instance that died is replaced.
@@ -57,5 +66,6 @@ private:
     void onReadyRead(QLocalSocket* socket);
 
     Receiver m_receiver;
+    std::function<QPoint()> m_locator;
     QLocalServer* m_server;
 };

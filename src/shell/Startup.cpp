@@ -38,9 +38,10 @@ const clsMonitor* secondMonitor(const clsMonitors& monitors, const QPoint& norma
 bool PlaceOnSecondMonitor(QWidget* window)
 {
     const clsMonitors oMonitors;
-    // The normal instance opens centred on the primary screen.
+    // Where the normal instance stands, when one answers; else where it opens, on the primary.
     const QScreen* primary = QGuiApplication::primaryScreen();
-    const clsMonitor* target = secondMonitor(oMonitors, primary ? primary->geometry().center() : QPoint());
+    const QPoint normalAt = askWhereNormalInstanceStands().value_or(primary ? primary->geometry().center() : QPoint());
+    const clsMonitor* target = secondMonitor(oMonitors, normalAt);
     if (!target)
         return true;
     window->setWindowState(Qt::WindowNoState);

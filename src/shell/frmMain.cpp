@@ -485,6 +485,8 @@ bool frmMain::HookWindow(bool on)
         QMetaObject::invokeMethod(this, [this, path] { OpenFile(path); }, Qt::QueuedConnection);
         return true;
     }, this);
+    // A display-only instance asks, to take another screen than this window's.
+    m_handoff->setLocator([this] { return frameGeometry().center(); });
     if (m_handoff->listen())
         return true;
     delete m_handoff;
