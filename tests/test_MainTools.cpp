@@ -19,7 +19,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
+#include <QWindow>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -507,6 +510,21 @@ TEST_F(MainToolsTest, APathHandedOverOpensAsARaceLogAndBringsTheWindowForward)
     EXPECT_EQ(boxes.calls()[0].title, "Cirrodyn - Load Race Log");
     window.HookWindow(false);
     EXPECT_EQ(handOffPath("/tmp/x.qrl", 500), HandoffResult::NoListener);
+}
+} // namespace
+
+namespace {
+TEST_F(MainToolsTest, TheInsertKeyTogglesTheInsField)
+{
+    ASSERT_NE(window.windowHandle(), nullptr);
+    const bool before = keyboardLocks().insert;
+    for (int press = 1; press <= 2; ++press) {
+        QKeyEvent insert(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier);
+        QApplication::sendEvent(window.windowHandle(), &insert);   // as the keyboard delivers it
+        const bool expected = (press % 2 == 1) ? !before : before;
+        EXPECT_EQ(keyboardLocks().insert, expected) << press;
+        EXPECT_TRUE(waitFor([&] { return window.lblINS->isEnabled() == expected; }, 2000)) << press;
+    }
 }
 } // namespace
 

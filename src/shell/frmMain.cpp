@@ -684,8 +684,9 @@ bool frmMain::event(QEvent* event)
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event)
 {
-    // Each key press reaches the filter once per widget on its way; count it at its target.
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType() && watched == QApplication::focusWidget()) {
+    // A key press reaches the filter at its window first, then at each widget on its way:
+    // it is counted once, at the window.
+    if (event->type() == QEvent::KeyPress && watched->isWindowType()) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Insert && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
             toggleInsertMode();
