@@ -19,6 +19,7 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -30,12 +31,18 @@ using namespace linktest;
 
 namespace {
 
-// Boxes are answered OK and written to the error output, where the test reads them.
-std::unique_ptr<QProcess> startCirrodyn(const QStringList& arguments, const QString& program = {})
+// Boxes are answered OK and written to the error output, where the test reads them. With a
+// display, the program runs on it.
+std::unique_ptr<QProcess> startCirrodyn(const QStringList& arguments, const QString& program = {},
+                                        const QString& display = {})
 {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("CIRRODYN_ANSWER_BOXES", QString::number(vbOK));
+    if (!display.isEmpty()) {
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DISPLAY", display);
+    }
     process->setProcessEnvironment(env);
     process->start(program.isEmpty() ? testenv::buildPath("cirrodyn") : program, arguments);
     process->waitForStarted();
@@ -160,15 +167,54 @@ TEST(Startup, APathWithOnlyADisplayOnlyInstanceRunningOpensInThisStart)
     stop(*start);
 }
 
+// A private X display for the test, where a window manager's view of the windows can be read;
+// empty where Xvfb or xdotool is not installed.
+class PrivateDisplay {
+public:
+    PrivateDisplay()
+    {
+        if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
+            return;
+        m_server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        if (!m_server.waitForStarted() || !m_server.waitForReadyRead(10000))
+            return;
+        m_display = ":" + QString::fromLatin1(m_server.readAllStandardOutput().trimmed());
+    }
+    ~PrivateDisplay()
+    {
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.terminate();
+            m_server.waitForFinished(5000);
+        }
+    }
+    QString name() const { return m_display; }
+    // The windows whose title is exactly title.
+    QStringList windowsTitled(const QString& title) const
+    {
+        QProcess search;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", m_display);
+        search.setProcessEnvironment(env);
+        search.start("xdotool", {"search", "--name", "^" + title + "$"});
+        search.waitForFinished(5000);
+        return QString::fromLatin1(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    }
+
+private:
+    QProcess m_server;
+    QString m_display;
+};
+
 TEST(Startup, ASecondStartWithoutPathAnsweredOkBecomesLumenfoldWithNubilo)
 {
     NubiloReaper reaper;
+    const PrivateDisplay display;
     const quint16 port = freePort();
     storeLink(kTcpIpPort, "127.0.0.1", QString::number(port));
-    auto first = startCirrodyn({});
+    auto first = startCirrodyn({}, {}, display.name());
     ASSERT_TRUE(waitFor([] { return listening(); }, 15000));
 
-    auto second = startCirrodyn({});
+    auto second = startCirrodyn({}, {}, display.name());
     QByteArray said;
     ASSERT_TRUE(waitFor([&] {
         said += second->readAllStandardError();
@@ -193,6 +239,11 @@ TEST(Startup, ASecondStartWithoutPathAnsweredOkBecomesLumenfoldWithNubilo)
     EXPECT_EQ(second->state(), QProcess::Running);
     // It does not listen for paths: the first still takes them.
     EXPECT_TRUE(listening());
+    if (!display.name().isEmpty()) {
+        // Its window is captioned Lumenfold, beside the first's Cirrodyn.
+        EXPECT_TRUE(waitFor([&] { return !display.windowsTitled("Lumenfold").isEmpty(); }, 10000));
+        EXPECT_FALSE(display.windowsTitled("Cirrodyn").isEmpty());
+    }
     stop(*second);
     stop(*first);
     EXPECT_EQ(second->exitCode(), 0);
