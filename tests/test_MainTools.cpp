@@ -5,6 +5,7 @@
 #include "platform/Desktop.h"
 #include "platform/KeyboardState.h"
 #include "platform/MessageBox.h"
+#include "support/MsgBoxRecorder.h"
 #include "platform/Registry.h"
 #include "platform/SingleInstance.h"
 #include "shell/Globals.h"
@@ -98,17 +99,16 @@ protected:
         setDesktopHandler(nullptr);
         setKeyboardLocksReader(nullptr);
         setClockNow(QDateTime());
-        weatherViews = WeatherViews();
-        bWindSpeedOpen = bABPOpen = bRHOpen = bGROpen = bVPOpen = bAADAOpen = bRosePlotOpen =
-            bADROpen = bCFOpen = false;
-        resetRaceLogs();
+        state.weatherViews = WeatherViews();
+        state.resetRaceLogs();
     }
     MsgBoxRecorder boxes{vbOK};
     std::vector<DesktopRequest> desktop;
     QStringList dialogs;
     QString lastFolder;
     QString chosenFile;
-    frmMain window;
+    CirrodynState state;
+    frmMain window{state};
 };
 
 TEST_F(MainToolsTest, TheMenusHoldTheirToolsInOrderWithSeparators)
@@ -201,7 +201,7 @@ TEST_F(MainToolsTest, ToolsOfLaterWindowsArePresentAndDoNothingYet)
         }
         window.toolClick(name);
         EXPECT_TRUE(window.isVisible()) << name;
-        EXPECT_TRUE(window.mdiArea->subWindowList().isEmpty()) << name;
+        EXPECT_TRUE(window.mdiArea()->subWindowList().isEmpty()) << name;
     }
     EXPECT_TRUE(boxes.calls().empty());
 }
@@ -209,7 +209,7 @@ TEST_F(MainToolsTest, ToolsOfLaterWindowsArePresentAndDoNothingYet)
 TEST_F(MainToolsTest, NamesDispatchExactlyAndNewTypesCreateRaceLogs)
 {
     QStringList created;
-    window.tools().setNewRaceLog([&](const QString& type) { created << "[" + type + "]"; });
+    window.tools().setNewRaceLog([&](MainWindowHost&, const QString& type) { created << "[" + type + "]"; });
     for (const char* name : {"newStreet", "miNewRaceLog", "newDrag Radial", "NewStreet", "MIEXIT", "miexit", "new"})
         window.toolClick(name);
     EXPECT_EQ(created, QStringList({"[Street]", "[]", "[Drag Radial]", "[]"}));
@@ -223,7 +223,7 @@ TEST_F(MainToolsTest, RaceLogTypesBecomeToolsOfTheNewRaceLogBand)
         SetRegistryValue(defaults + type, "TSR", "1");
     window.CreateRaceLogListing();
     QStringList created;
-    window.tools().setNewRaceLog([&](const QString& type) { created << type; });
+    window.tools().setNewRaceLog([&](MainWindowHost&, const QString& type) { created << type; });
     QStringList names;
     for (QAction* a : window.band("RaceLogType")->actions()) {
         names << a->objectName() + "=" + a->text();
@@ -241,16 +241,16 @@ TEST_F(MainToolsTest, ShowWindowLoadsOnceAndBringsToTheFront)
     window.setChildWindow("frmABP", [&] { ++made; auto* w = new QWidget; w->setWindowTitle("ABP"); return w; });
     window.toolClick("miABP");
     window.toolClick("miWeather");
-    ASSERT_EQ(window.mdiArea->subWindowList().size(), 2);
-    EXPECT_EQ(window.mdiArea->activeSubWindow()->widget(), weatherPanel());
+    ASSERT_EQ(window.mdiArea()->subWindowList().size(), 2);
+    EXPECT_EQ(window.mdiArea()->activeSubWindow()->widget(), weatherPanel(state));
     window.toolClick("miABP");
     EXPECT_EQ(made, 1);
-    EXPECT_EQ(window.mdiArea->subWindowList().size(), 2);
-    EXPECT_EQ(window.mdiArea->activeSubWindow()->windowTitle(), "ABP");
+    EXPECT_EQ(window.mdiArea()->subWindowList().size(), 2);
+    EXPECT_EQ(window.mdiArea()->activeSubWindow()->windowTitle(), "ABP");
     // The ET graph tool shows its own window, never the weather panel.
     window.setChildWindow("frmGraphET", [] { auto* w = new QWidget; w->setWindowTitle("ET"); return w; });
     window.toolClick("miGraphET");
-    EXPECT_EQ(window.mdiArea->activeSubWindow()->windowTitle(), "ET");
+    EXPECT_EQ(window.mdiArea()->activeSubWindow()->windowTitle(), "ET");
 
     // The window list lists them; choosing one runs no command and activates it.
     QMenu* list = window.tool("miWindowList")->menu();
@@ -259,11 +259,11 @@ TEST_F(MainToolsTest, ShowWindowLoadsOnceAndBringsToTheFront)
     ASSERT_EQ(list->actions().size(), 3);
     EXPECT_TRUE(list->actions()[2]->isChecked());
     list->actions()[0]->trigger();
-    EXPECT_EQ(window.mdiArea->activeSubWindow()->windowTitle(), "ABP");
+    EXPECT_EQ(window.mdiArea()->activeSubWindow()->windowTitle(), "ABP");
 
     // Tiled one above the other, side by side, cascaded; then all closed.
     window.toolClick("miTileHorizontally");
-    QList<QMdiSubWindow*> subs = window.mdiArea->subWindowList();
+    QList<QMdiSubWindow*> subs = window.mdiArea()->subWindowList();
     EXPECT_EQ(subs[0]->x(), subs[1]->x());
     EXPECT_LT(subs[0]->y(), subs[1]->y());
     window.toolClick("miTileVertically");
@@ -272,10 +272,10 @@ TEST_F(MainToolsTest, ShowWindowLoadsOnceAndBringsToTheFront)
     window.toolClick("miCascade");
     EXPECT_NE(subs[0]->pos(), subs[1]->pos());
     window.toolClick("miClose");
-    EXPECT_TRUE(waitFor([&] { return window.mdiArea->subWindowList().size() == 2; }, 2000));
+    EXPECT_TRUE(waitFor([&] { return window.mdiArea()->subWindowList().size() == 2; }, 2000));
     window.toolClick("miCloseAll");
-    EXPECT_TRUE(waitFor([&] { return window.mdiArea->subWindowList().isEmpty(); }, 2000));
-    EXPECT_FALSE(bWeatherOpen);
+    EXPECT_TRUE(waitFor([&] { return window.mdiArea()->subWindowList().isEmpty(); }, 2000));
+    EXPECT_FALSE(state.bWeatherOpen);
 }
 
 TEST_F(MainToolsTest, PrintAndPdfGoToTheActiveWindowOrAreRefused)
@@ -305,17 +305,17 @@ TEST_F(MainToolsTest, ClearViewsAndLoadLoggedWeather)
     FakeTrend ws(&cleared, "WS"), abp(&cleared, "ABP"), rh(&cleared, "RH"), gr(&cleared, "GR"),
         vp(&cleared, "VP"), aada(&cleared, "AADA"), adr(&cleared, "ADR"), cf(&cleared, "CF");
     FakeRose rose(&cleared);
-    weatherViews.windSpeed = &ws; weatherViews.abp = &abp; weatherViews.rh = &rh; weatherViews.gr = &gr;
-    weatherViews.vp = &vp; weatherViews.aada = &aada; weatherViews.adr = &adr; weatherViews.cf = &cf;
-    weatherViews.rosePlot = &rose;
 
     window.toolClick("miClearViews");   // every window closed: nothing
     EXPECT_TRUE(cleared.isEmpty());
-    bRosePlotOpen = true;
+    state.setRosePlot(&rose);
     window.toolClick("miClearViews");
     EXPECT_EQ(cleared, QStringList{"rose"});
     cleared.clear();
-    bWindSpeedOpen = bABPOpen = bRHOpen = bGROpen = bVPOpen = bAADAOpen = bADROpen = bCFOpen = true;
+    const std::pair<Trend, TrendView*> trends[] = {{Trend::WindSpeed, &ws}, {Trend::ABP, &abp}, {Trend::RH, &rh},
+        {Trend::GR, &gr}, {Trend::VP, &vp}, {Trend::AADA, &aada}, {Trend::ADR, &adr}, {Trend::CF, &cf}};
+    for (const auto& [trend, view] : trends)
+        state.setTrend(trend, view);
     window.toolClick("miClearViews");
     EXPECT_EQ(cleared, QStringList({"WS", "ABP", "RH", "GR", "VP", "AADA", "rose", "ADR", "CF"}));
 
@@ -352,17 +352,17 @@ TEST_F(MainToolsTest, ClearViewsAndLoadLoggedWeather)
 
 TEST_F(MainToolsTest, OptionsToggleAndDeltaVpIsKeptAcrossARestart)
 {
-    ASSERT_TRUE(bAutoUpdates);
+    ASSERT_TRUE(state.bAutoUpdates);
     window.toolClick("miAutomaticUpdates");
-    EXPECT_FALSE(bAutoUpdates);
+    EXPECT_FALSE(state.bAutoUpdates);
     EXPECT_FALSE(window.tool("miAutomaticUpdates")->isChecked());
     window.tool("miAutomaticUpdates")->trigger();   // a click on the menu
-    EXPECT_TRUE(bAutoUpdates);
+    EXPECT_TRUE(state.bAutoUpdates);
     EXPECT_TRUE(window.tool("miAutomaticUpdates")->isChecked());
 
-    ASSERT_FALSE(bDeltaVP);
+    ASSERT_FALSE(state.bDeltaVP);
     window.tool("miDeltaVP")->trigger();
-    EXPECT_TRUE(bDeltaVP);
+    EXPECT_TRUE(state.bDeltaVP);
     EXPECT_TRUE(window.close());
     EXPECT_EQ(GetRegistryValue(kMainDefaults, "DeltaVP"), "1");
 
@@ -370,12 +370,12 @@ TEST_F(MainToolsTest, OptionsToggleAndDeltaVpIsKeptAcrossARestart)
     const struct { const char* stored; bool on; } cases[] = {{"1", true}, {" 1", false}, {"true", false}, {"0", false}};
     for (const auto& c : cases) {
         SetRegistryValue(kMainDefaults, "DeltaVP", c.stored);
-        frmMain again;
+        CirrodynState againState;
+        frmMain again(againState);
         ASSERT_TRUE(again.load());
-        EXPECT_EQ(bDeltaVP, c.on) << c.stored;
+        EXPECT_EQ(againState.bDeltaVP, c.on) << c.stored;
         EXPECT_EQ(again.tool("miDeltaVP")->isChecked(), c.on) << c.stored;
     }
-    bDeltaVP = false;
 }
 
 TEST_F(MainToolsTest, BackgroundColoursAreSetAndKept)
@@ -392,7 +392,7 @@ TEST_F(MainToolsTest, BackgroundColoursAreSetAndKept)
         EXPECT_EQ(window.BackColor(), c.value) << c.tool;
     }
     window.toolClick("miRed");
-    EXPECT_EQ(window.mdiArea->background().color(), QColor(192, 0, 0));
+    EXPECT_EQ(window.mdiArea()->background().color(), QColor(192, 0, 0));
     window.chooseColor = [](const QColor&) { return std::optional<QColor>(QColor(1, 2, 3)); };
     window.toolClick("miMoreColors");
     EXPECT_EQ(window.BackColor(), 0x030201u);
@@ -408,7 +408,8 @@ TEST_F(MainToolsTest, BackgroundColoursAreSetAndKept)
         {"-2147483647", kDesktopColor}, {"255", 0xFF}, {"not a colour", kWorkspaceColor}};
     for (const auto& s : stored) {
         SetRegistryValue(kMainScreen, "Background", s.stored);
-        frmMain again;
+        CirrodynState againState;
+        frmMain again(againState);
         ASSERT_TRUE(again.load());
         EXPECT_EQ(again.BackColor(), s.value) << s.stored;
     }
@@ -448,7 +449,7 @@ TEST_F(MainToolsTest, HelpAboutCalculatorAndPredictAll)
     EXPECT_EQ(about, "About Cirrodyn|Cirrodyn  v2.9.2");
 
     FakeRaceLog first, third;
-    RaceLogs = {&first, nullptr, &third};
+    state.RaceLogs = {&first, nullptr, &third};
     window.toolClick("btnPredict");
     EXPECT_EQ(first.predictions, 1);
     EXPECT_EQ(third.predictions, 1);

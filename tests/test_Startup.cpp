@@ -4,6 +4,7 @@
 #include "support/TestEnv.h"
 #include "platform/Monitors.h"
 #include "platform/MessageBox.h"
+#include "support/MsgBoxRecorder.h"
 #include "platform/Registry.h"
 #include "platform/SingleInstance.h"
 #include "shell/Globals.h"
@@ -31,9 +32,22 @@ using namespace linktest;
 
 namespace {
 
+void stop(QProcess& process);
+
+// A program started by a test, stopped when the test ends however it ends.
+struct Started : std::unique_ptr<QProcess> {
+    using std::unique_ptr<QProcess>::unique_ptr;
+    Started(std::unique_ptr<QProcess> p) : std::unique_ptr<QProcess>(std::move(p)) {}
+    ~Started()
+    {
+        if (get())
+            stop(*get());
+    }
+};
+
 // Boxes are answered OK and written to the error output, where the test reads them. With a
 // display, the program runs on it.
-std::unique_ptr<QProcess> startCirrodyn(const QStringList& arguments, const QString& program = {},
+Started startCirrodyn(const QStringList& arguments, const QString& program = {},
                                         const QString& display = {})
 {
     auto process = std::make_unique<QProcess>();
@@ -46,7 +60,7 @@ std::unique_ptr<QProcess> startCirrodyn(const QStringList& arguments, const QStr
     process->setProcessEnvironment(env);
     process->start(program.isEmpty() ? testenv::buildPath("cirrodyn") : program, arguments);
     process->waitForStarted();
-    return process;
+    return Started(std::move(process));
 }
 
 void stop(QProcess& process)
@@ -76,7 +90,7 @@ quint16 freePort()
 QList<qint64> ourProcesses(const QString& program)
 {
     QList<qint64> found;
-    const QByteArray marker = "XDG_RUNTIME_DIR=" + testenv::rootDir().toUtf8();
+    const QByteArray marker = "XDG_RUNTIME_DIR=" + qgetenv("XDG_RUNTIME_DIR");
     QDirIterator it("/proc", QDir::Dirs | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         const QString dir = it.next();
@@ -273,18 +287,19 @@ TEST(Startup, LumenfoldShowsTheRelayedWeatherInItsPanel)
     const quint16 port = freePort();
     storeLink(kTcpIpPort, "None", "None");
     SetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "7", QString::number(port));
-    bDisplayMode = true;
+    CirrodynState state;
+    state.bDisplayMode = true;
     {
-        frmMain window;
+        frmMain window(state);
         ASSERT_TRUE(window.load());
         window.show();
         EXPECT_EQ(window.windowTitle(), "Lumenfold");
         // The empty host is taken as this machine; the port as Nubilo reads it.
-        sServerPort = QString::number(port);
+        state.sServerPort = QString::number(port);
         ASSERT_TRUE(startDisplayOnly(window));
         ASSERT_TRUE(waitFor([&] { return window.link().relayConnected(); }, 5000));
         window.toolClick("miWeather");
-        ASSERT_NE(weatherPanel(), nullptr);
+        ASSERT_NE(weatherPanel(state), nullptr);
 
         QTcpSocket feeder;
         feeder.connectToHost(QHostAddress::LocalHost, port);
@@ -292,13 +307,12 @@ TEST(Startup, LumenfoldShowsTheRelayedWeatherInItsPanel)
         ASSERT_TRUE(waitFor([&] {
             feeder.write(kRecord);
             feeder.flush();
-            return weatherPanel()->box("txtABP")->text() == "29.92";
+            return weatherPanel(state)->box("txtABP")->text() == "29.92";
         }, 10000));
-        EXPECT_EQ(weatherPanel()->box("txtAL")->text(), "1023");
+        EXPECT_EQ(weatherPanel(state)->box("txtAL")->text(), "1023");
         EXPECT_TRUE(boxes.calls().empty()) << boxes.calls().front().prompt.toStdString();
         window.close();
     }
-    bDisplayMode = false;
 }
 
 TEST(Startup, TheSecondScreenIsOneTheNormalInstanceDoesNotStandOn)

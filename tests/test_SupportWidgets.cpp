@@ -1,7 +1,7 @@
 // The shared helpers on entry fields and lists.
 #include "support/LinkTestSupport.h"
 #include "platform/Registry.h"
-#include "shell/RaceLogs.h"
+#include "shell/Globals.h"
 #include "shell/SupportWidgets.h"
 
 #include <QComboBox>
@@ -66,14 +66,14 @@ TEST(SupportWidgets, FillTracksComboAppendsTheStoredTracks)
 TEST(SupportWidgets, FillRaceLogComboListsOpenRaceLogsBySlot)
 {
     LogStandIn first(0, ""), third(2, "ALPHA");
-    RaceLogs = {&first, nullptr, &third};   // slot 1 closed
+    CirrodynState state;
+    state.RaceLogs = {&first, nullptr, &third};   // slot 1 closed
     QComboBox list;
-    EXPECT_TRUE(FillRaceLogCombo(&list));
+    EXPECT_TRUE(FillRaceLogCombo(state, &list));
     ASSERT_EQ(list.count(), 2);
     EXPECT_EQ(list.itemText(0), "Race Log# 1");
     EXPECT_EQ(list.itemData(0).toInt(), 0);
     EXPECT_EQ(list.itemText(1), "ALPHA");
     EXPECT_EQ(list.itemData(1).toInt(), 2);
-    EXPECT_FALSE(FillRaceLogCombo(nullptr));
-    resetRaceLogs();
+    EXPECT_FALSE(FillRaceLogCombo(state, nullptr));
 }

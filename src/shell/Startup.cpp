@@ -90,8 +90,8 @@ bool startDisplayOnly(frmMain& window)
                "Cirrodyn - Startup");
         return false;
     }
-    waitForRelay(sServerHost, sServerPort);
-    if (!window.link().connectRelay(sServerHost, sServerPort))
+    waitForRelay(window.state().sServerHost, window.state().sServerPort);
+    if (!window.link().connectRelay(window.state().sServerHost, window.state().sServerPort))
         return false;
     if (!PlaceOnSecondMonitor(&window))
         MsgBox("Unable to determine how many monitors are in use.", vbInformation, "Cirrodyn - Startup");
@@ -100,6 +100,7 @@ bool startDisplayOnly(frmMain& window)
 
 int Main(QApplication& app, const QString& commandLine, const StartOptions& options)
 {
+    CirrodynState state;
     const InstanceLock instances;
     bool openHere = !commandLine.isEmpty();
     if (instances.othersRunning() && !commandLine.isEmpty()) {
@@ -112,7 +113,7 @@ int Main(QApplication& app, const QString& commandLine, const StartOptions& opti
                                   vbInformation | vbOKCancel, "Cirrodyn");
         if (answer != vbOK)
             return 0;
-        bDisplayMode = true;
+        state.bDisplayMode = true;
         openHere = false;
     }
 
@@ -125,7 +126,7 @@ int Main(QApplication& app, const QString& commandLine, const StartOptions& opti
 
     // The main window is built and loaded behind the splash, which stays up for its second
     // all the same: the racer waits no longer than the splash.
-    frmMain window;
+    frmMain window(state);
     bool stopRequested = false;
     // Stopped by the system: close as the user would, so that the close steps still run.
     onTermSignals([&window, &stopRequested] {
@@ -159,7 +160,7 @@ int Main(QApplication& app, const QString& commandLine, const StartOptions& opti
         return 0;
     }
 
-    if (!bDisplayMode && !window.HookWindow(true) && !commandLine.isEmpty() && openHere) {
+    if (!state.bDisplayMode && !window.HookWindow(true) && !commandLine.isEmpty() && openHere) {
         // Another normal instance came up meanwhile and listens: it takes the path.
         if (handOffPath(commandLine) == HandoffResult::Taken)
             openHere = false;
@@ -167,7 +168,7 @@ int Main(QApplication& app, const QString& commandLine, const StartOptions& opti
     if (openHere)
         window.OpenFile(commandLine);
 
-    if (bDisplayMode && !startDisplayOnly(window))
+    if (state.bDisplayMode && !startDisplayOnly(window))
         return 1;
 
     const QString notice = takeSettingsStoreNotice();

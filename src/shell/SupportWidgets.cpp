@@ -1,6 +1,6 @@
 #include "SupportWidgets.h"
 
-#include "RaceLogs.h"
+#include "Globals.h"
 #include "platform/Registry.h"
 
 #include <QComboBox>
@@ -47,11 +47,11 @@ void FillTracksCombo(QComboBox* list)
     list->addItems(names);
 }
 
-bool FillRaceLogCombo(QComboBox* list)
+bool FillRaceLogCombo(const CirrodynState& state, QComboBox* list)
 {
     if (!list)
         return false;
-    for (const RaceLogWindow* log : RaceLogs) {
+    for (const RaceLogWindow* log : state.RaceLogs) {
         if (!log)
             continue;
         const QString ident = log->txtPageIdentifier();

@@ -5,22 +5,16 @@
 
 #include <utility>
 
-void ClearViews()
+void ClearViews(CirrodynState& state)
 {
-    const std::pair<bool, TrendView*> before[] = {
-        {bWindSpeedOpen, weatherViews.windSpeed}, {bABPOpen, weatherViews.abp},
-        {bRHOpen, weatherViews.rh},               {bGROpen, weatherViews.gr},
-        {bVPOpen, weatherViews.vp},               {bAADAOpen, weatherViews.aada},
-    };
-    for (const auto& [open, view] : before)
-        if (open && view)
+    for (Trend trend : {Trend::WindSpeed, Trend::ABP, Trend::RH, Trend::GR, Trend::VP, Trend::AADA})
+        if (TrendView* view = state.trend(trend))
             view->clearGraph();
-    if (bRosePlotOpen && weatherViews.rosePlot)
-        weatherViews.rosePlot->clearValues();
-    if (bADROpen && weatherViews.adr)
-        weatherViews.adr->clearGraph();
-    if (bCFOpen && weatherViews.cf)
-        weatherViews.cf->clearGraph();
+    if (state.bRosePlotOpen && state.weatherViews.rosePlot)
+        state.weatherViews.rosePlot->clearValues();
+    for (Trend trend : {Trend::ADR, Trend::CF})
+        if (TrendView* view = state.trend(trend))
+            view->clearGraph();
 }
 
 QString screenSettingsKey(const QString& windowName)

@@ -3,9 +3,11 @@
 // where each kind of child window keeps its placement.
 #include <QString>
 
+struct CirrodynState;
+
 // Clears the open charts: wind speed, ABP, RH, GR, VP, AA/DA, the wind rose, ADR and CF, in
 // this order; closed windows are skipped.
-void ClearViews();
+void ClearViews(CirrodynState& state);
 
 // The key under which a kind of child window keeps its placement, by the window's name
 // ("frmWindSpeed", "frmLog" ...); empty for a window that keeps none.

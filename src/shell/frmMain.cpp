@@ -1,11 +1,10 @@
 #include "frmMain.h"
 
+#include "CirrodynTools.h"
 #include "Globals.h"
 #include "MainTools.h"
 #include "Properties.h"
 #include "RaceLogs.h"
-#include "StationLink.h"
-#include "StatusText.h"
 #include "Support.h"
 #include "TextRules.h"
 #include "ViewCommands.h"
@@ -57,16 +56,18 @@ quint32 colorToolValue(int red, int green, int blue)
     return quint32(red) | (quint32(green) << 8) | (quint32(blue) << 16);
 }
 
-frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_backColor(kWorkspaceColor)
+frmMain::frmMain(CirrodynState& state, QWidget* parent)
+    : QMainWindow(parent), m_state(state), m_link(state), m_pager(state, &m_link), m_backColor(kWorkspaceColor)
 {
     setObjectName("frmMain");
     setWindowTitle("Cirrodyn");
-    mdiArea = new QMdiArea(this);
-    mdiArea->setObjectName("mdiArea");
+    m_mdiArea = new QMdiArea(this);
+    m_mdiArea->setObjectName("mdiArea");
     // A child window that reaches past the edge stays reachable.
-    mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setCentralWidget(mdiArea);
+    m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(m_mdiArea);
+    registerCirrodynTools(m_tools);
 
     tmrSend.setObjectName("tmrSend");
     tmrSend.setInterval(4000);
@@ -89,11 +90,9 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_backColor(kWorkspaceC
         return chosen;
     };
 
-    setStatusSink([this](const QString& text) { lblStatus->setText(text); });
-    setStationOnlineSink([this] { lblPluvex->setEnabled(true); });
+    m_state.statusSink = [this](const QString& text) { lblStatus->setText(text); };
+    m_state.stationOnlineSink = [this] { lblPluvex->setEnabled(true); };
     m_link.setStatusSink([this](const QString& text) { lblStatus->setText(text); });
-    // Pages go out on this window's serial port.
-    setActiveStationLink(&m_link);
     m_helpFile = QDir(programFolder()).filePath(QStringLiteral("help/index.html"));
     qApp->installEventFilter(this);
 }
@@ -101,8 +100,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_backColor(kWorkspaceC
 frmMain::~frmMain()
 {
     qApp->removeEventFilter(this);
-    setStatusSink(nullptr);
-    setStationOnlineSink(nullptr);
+    m_state.statusSink = nullptr;
+    m_state.stationOnlineSink = nullptr;
 }
 
 QAction* frmMain::makeTool(QObject* owner, const ToolEntry& entry)
@@ -248,48 +247,47 @@ void frmMain::updateStatusFields()
 
 void frmMain::wireCommands()
 {
-    ToolDispatch& t = m_tools;
-    t.set("miClose", [this] {
-        if (QMdiSubWindow* active = mdiArea->activeSubWindow())
+    // The main window's own commands; those of the windows come from their registration.
+    auto set = [this](const QString& name, std::function<void()> command) {
+        m_tools.add(name, [command](MainWindowHost&) { command(); });
+    };
+    set("miClose", [this] {
+        if (QMdiSubWindow* active = m_mdiArea->activeSubWindow())
             active->close();
     });
-    t.set("miPrint", [this] { callOnActiveWindow("PrintDocument"); });
-    t.set("miPDFExport", [this] { callOnActiveWindow("SaveAsPDF"); });
-    t.set("miExit", [this] { close(); });
-    t.set("miLoadLoggedWeather", [this] { loadLoggedWeatherCommand(); });
-    t.set("miClearViews", [] { ClearViews(); });
+    set("miPrint", [this] { callOnActiveWindow("PrintDocument"); });
+    set("miPDFExport", [this] { callOnActiveWindow("SaveAsPDF"); });
+    set("miLoadLoggedWeather", [this] { loadLoggedWeatherCommand(); });
+    set("miClearViews", [this] { ClearViews(m_state); });
     for (const ViewTool& view : viewTools()) {
         const QString window = QString::fromLatin1(view.window);
-        t.set(QString::fromLatin1(view.tool), [this, window] { showChildWindow(window); });
+        if (!m_tools.contains(QString::fromLatin1(view.tool)))
+            set(QString::fromLatin1(view.tool), [this, window] { showChildWindow(window); });
     }
-    setChildWindow("frmWeather", [this] { return openWeatherPanel(mdiArea); });
-    t.set("miAutomaticUpdates", [this] { toggleOption("miAutomaticUpdates", bAutoUpdates); });
-    t.set("miDeltaVP", [this] { toggleOption("miDeltaVP", bDeltaVP); });
-    t.set("miCalculator", [this] { startCalculator(); });
-    t.set("miProperties", [this] { showPortSettings(); });
-    t.set("miRefresh", [this] { refreshBars(); });
-    t.set("miNoFill", [this] { setBackColor(kDesktopColor); });
+    set("miAutomaticUpdates", [this] { toggleOption("miAutomaticUpdates", m_state.bAutoUpdates); });
+    set("miDeltaVP", [this] { toggleOption("miDeltaVP", m_state.bDeltaVP); });
+    set("miCalculator", [this] { startCalculator(); });
+    set("miRefresh", [this] { refreshBars(); });
+    set("miNoFill", [this] { setBackColor(kDesktopColor); });
     for (const ColorTool& color : colorTools()) {
         const quint32 value = colorToolValue(color.red, color.green, color.blue);
-        t.set(QString::fromLatin1(color.name), [this, value] { setBackColor(value); });
+        set(QString::fromLatin1(color.name), [this, value] { setBackColor(value); });
     }
-    t.set("miMoreColors", [this] {
+    set("miMoreColors", [this] {
         if (const std::optional<QColor> chosen = chooseColor(backgroundColor()))
             setBackColor(colorToolValue(chosen->red(), chosen->green(), chosen->blue()));
     });
-    t.set("miTileHorizontally", [this] { tile(Qt::Vertical); });
-    t.set("miTileVertically", [this] { tile(Qt::Horizontal); });
-    t.set("miCascade", [this] { mdiArea->cascadeSubWindows(); });
-    t.set("miCloseAll", [this] { closeAllChildWindows(); });
-    t.set("miHelpContents", [this] { openInBrowser(QUrl::fromLocalFile(m_helpFile)); });
-    t.set("miAbout", [this] { showAbout(); });
-    t.set("btnPredict", [] {
-        for (RaceLogWindow* log : RaceLogs)
+    set("miTileHorizontally", [this] { tile(Qt::Vertical); });
+    set("miTileVertically", [this] { tile(Qt::Horizontal); });
+    set("miCascade", [this] { m_mdiArea->cascadeSubWindows(); });
+    set("miCloseAll", [this] { closeAllChildWindows(); });
+    set("miHelpContents", [this] { openInBrowser(QUrl::fromLocalFile(m_helpFile)); });
+    set("miAbout", [this] { showAbout(); });
+    set("btnPredict", [this] {
+        for (RaceLogWindow* log : m_state.RaceLogs)
             if (log)
                 log->updatePredictions();
     });
-    t.set("btnSendPage", [this] { m_pager.forcePage(); });
-    t.set("btnSend", [this] { m_pager.customPage(txtPageMessage->text()); });
 }
 
 QAction* frmMain::tool(const QString& name) const
@@ -321,6 +319,11 @@ QAction* frmMain::bandTool(const QString& bandName, const QString& toolName) con
     return nullptr;
 }
 
+QString frmMain::pageMessage() const
+{
+    return txtPageMessage->text();
+}
+
 bool frmMain::pluvexOnline() const
 {
     return lblPluvex->isEnabled();
@@ -329,7 +332,7 @@ bool frmMain::pluvexOnline() const
 void frmMain::setBackColor(quint32 value)
 {
     m_backColor = value;
-    mdiArea->setBackground(backgroundColor());
+    m_mdiArea->setBackground(backgroundColor());
 }
 
 QColor frmMain::backgroundColor() const
@@ -348,44 +351,44 @@ bool frmMain::load()
             const QRect area = screen->availableGeometry();
             move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
         }
-        if (bDisplayMode)
+        if (m_state.bDisplayMode)
             setWindowTitle("Lumenfold");
         const QString background = GetRegistryValue(kMainScreenSettings, "Background");
         if (IsNumeric(background))
             if (const std::optional<qint32> value = toInt32(Val(background)))
                 setBackColor(quint32(*value));
         m_pager.iPagerFrequency = LoadPagerFrequency();
-        bDeltaVP = GetRegistryValue(kMainDefaults, "DeltaVP") == QLatin1String("1");
-        tool("miDeltaVP")->setChecked(bDeltaVP);
-        resetRaceLogs();
-        LoadSerialSettings();
+        m_state.bDeltaVP = GetRegistryValue(kMainDefaults, "DeltaVP") == QLatin1String("1");
+        tool("miDeltaVP")->setChecked(m_state.bDeltaVP);
+        m_state.resetRaceLogs();
+        LoadSerialSettings(m_state);
         tool("miSetDateTime")->setEnabled(false);
         CreateRaceLogListing();
-        bWindDirectionOpen = false;
-        bWindSpeedOpen = false;
-        bVPOpen = false;
-        bAutoUpdates = true;
+        m_state.setWindDirection(nullptr);
+        m_state.setTrend(Trend::WindSpeed, nullptr);
+        m_state.setTrend(Trend::VP, nullptr);
+        m_state.bAutoUpdates = true;
         tool("miAutomaticUpdates")->setChecked(true);
-        bLoggingWeather = false;
+        m_state.bLoggingWeather = false;
 
-        if (iCommPort == 0)
+        if (m_state.iCommPort == 0)
             MsgBox("Please go to Pluvex->Properties\nand select a port that Pluvex\nis connected to.",
                    vbInformation, "Cirrodyn - Communications");
 
-        if (bDisplayMode) {
+        if (m_state.bDisplayMode) {
             tool("miProperties")->setEnabled(false);
-            if (sServerHost.isEmpty() || sServerHost == "None")
-                sServerHost = "localhost";
-            if (sServerPort.isEmpty() || sServerPort == "None")
-                sServerPort = "5555";
-        } else if (iCommPort != kTcpIpPort) {
+            if (m_state.sServerHost.isEmpty() || m_state.sServerHost == "None")
+                m_state.sServerHost = "localhost";
+            if (m_state.sServerPort.isEmpty() || m_state.sServerPort == "None")
+                m_state.sServerPort = "5555";
+        } else if (m_state.iCommPort != kTcpIpPort) {
             if (!m_link.StartSerialComm())
                 throw std::runtime_error("serial port");
             m_link.ResetReceiveState();
-        } else if (!sServerHost.isEmpty() && sServerHost != "None" && !sServerPort.isEmpty() &&
-                   sServerPort != "None") {
+        } else if (!m_state.sServerHost.isEmpty() && m_state.sServerHost != "None" &&
+                   !m_state.sServerPort.isEmpty() && m_state.sServerPort != "None") {
             // A link on TCP/IP that stayed unconnected after a restart would show no weather at all.
-            m_link.connectRelay(sServerHost, sServerPort);
+            m_link.connectRelay(m_state.sServerHost, m_state.sServerPort);
         }
 
         tmrSend.start();
@@ -417,7 +420,7 @@ void frmMain::CreateRaceLogListing()
 void frmMain::toolClick(const QString& name)
 {
     try {
-        m_tools.run(name);
+        m_tools.run(name, *this);
     } catch (...) {
         // A command that fails ends its click without a message.
     }
@@ -441,12 +444,12 @@ QWidget* frmMain::showChildWindow(const QString& windowName)
     }
     QMdiSubWindow* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
     if (!frame && !qobject_cast<QMdiSubWindow*>(window.data()))
-        frame = mdiArea->addSubWindow(window);
+        frame = m_mdiArea->addSubWindow(window);
     QWidget* shown = frame ? static_cast<QWidget*>(frame) : window.data();
     shown->show();
     window->show();
     if (frame)
-        mdiArea->setActiveSubWindow(frame);
+        m_mdiArea->setActiveSubWindow(frame);
     shown->raise();
     return window;
 }
@@ -509,7 +512,7 @@ void frmMain::loadLoggedWeatherCommand()
                               "before loading\n" + path + "?",
                               vbQuestion | vbYesNo, "Load Logged Weather");
     if (answer == vbYes)
-        ClearViews();
+        ClearViews(m_state);
     if (LoadLoggedWeather)
         LoadLoggedWeather(path);
 }
@@ -526,12 +529,12 @@ void frmMain::toggleOption(const QString& toolName, bool& flag)
 void frmMain::tile(Qt::Orientation orientation)
 {
     QList<QMdiSubWindow*> windows;
-    for (QMdiSubWindow* w : mdiArea->subWindowList())
+    for (QMdiSubWindow* w : m_mdiArea->subWindowList())
         if (w->isVisible() && !w->isMinimized())
             windows << w;
     if (windows.isEmpty())
         return;
-    const QRect area = mdiArea->viewport()->rect();
+    const QRect area = m_mdiArea->viewport()->rect();
     const int n = int(windows.size());
     for (int i = 0; i < n; ++i) {
         QMdiSubWindow* w = windows[i];
@@ -549,13 +552,13 @@ void frmMain::tile(Qt::Orientation orientation)
 
 void frmMain::closeAllChildWindows()
 {
-    for (RaceLogWindow* log : std::vector<RaceLogWindow*>(RaceLogs))
+    for (RaceLogWindow* log : std::vector<RaceLogWindow*>(m_state.RaceLogs))
         if (auto* widget = dynamic_cast<QWidget*>(log))
             widget->close();
-    if (std::all_of(RaceLogs.begin(), RaceLogs.end(), [](RaceLogWindow* w) { return !w; }))
-        resetRaceLogs();
+    if (std::all_of(m_state.RaceLogs.begin(), m_state.RaceLogs.end(), [](RaceLogWindow* w) { return !w; }))
+        m_state.resetRaceLogs();
     // Each window is asked once; one that stays open ends the command.
-    for (QMdiSubWindow* window : mdiArea->subWindowList()) {
+    for (QMdiSubWindow* window : m_mdiArea->subWindowList()) {
         QPointer<QMdiSubWindow> asked(window);
         window->close();
         if (asked && asked->isVisible())
@@ -565,7 +568,7 @@ void frmMain::closeAllChildWindows()
 
 void frmMain::callOnActiveWindow(const char* member)
 {
-    QMdiSubWindow* active = mdiArea->activeSubWindow();
+    QMdiSubWindow* active = m_mdiArea->activeSubWindow();
     if (!active)
         return;
     QWidget* window = active->widget() ? active->widget() : active;
@@ -601,24 +604,18 @@ void frmMain::fillWindowList()
 {
     m_windowList->clear();
     int number = 0;
-    for (QMdiSubWindow* window : mdiArea->subWindowList()) {
+    for (QMdiSubWindow* window : m_mdiArea->subWindowList()) {
         ++number;
         const QString caption = window->windowTitle().isEmpty() && window->widget()
                                     ? window->widget()->windowTitle()
                                     : window->windowTitle();
         QAction* entry = m_windowList->addAction(QStringLiteral("&%1 %2").arg(number).arg(caption));
         entry->setCheckable(true);
-        entry->setChecked(window == mdiArea->activeSubWindow());
-        connect(entry, &QAction::triggered, this, [this, window] { mdiArea->setActiveSubWindow(window); });
+        entry->setChecked(window == m_mdiArea->activeSubWindow());
+        connect(entry, &QAction::triggered, this, [this, window] { m_mdiArea->setActiveSubWindow(window); });
     }
     if (number == 0)
         m_windowList->addAction("(no window open)")->setEnabled(false);
-}
-
-void frmMain::showPortSettings()
-{
-    frmProperties dialog(m_link, this);
-    dialog.exec();
 }
 
 void frmMain::showAbout()
@@ -640,14 +637,14 @@ void frmMain::tmrSendTick()
 
 bool frmMain::unload()
 {
-    mdiArea->closeAllSubWindows();
-    if (!mdiArea->subWindowList().isEmpty())
+    m_mdiArea->closeAllSubWindows();
+    if (!m_mdiArea->subWindowList().isEmpty())
         return false;
     tmrSend.stop();
     tmrMain.stop();
-    if (bLoggingWeather) {
+    if (m_state.bLoggingWeather) {
         QCoreApplication::processEvents();
-        if (bLoggingWeather) {
+        if (m_state.bLoggingWeather) {
             MsgBox("Please wait a second so the log file can close!", vbInformation,
                    "Logging Weather Data");
             // The program runs on: polls, pages and the online indicator go on with it.
@@ -660,10 +657,10 @@ bool frmMain::unload()
         if (m_link.relayConnected())
             m_link.disconnectRelay();
         m_link.StopSerialComm();
-        SaveSerialSettings();
+        SaveSerialSettings(m_state);
         SetRegistryValue(kMainDefaults, "DeltaVP", tool("miDeltaVP")->isChecked() ? "1" : "0");
         SetRegistryValue(kMainScreenSettings, "Background", numberText(qint64(qint32(m_backColor))));
-        if (!bDisplayMode)
+        if (!m_state.bDisplayMode)
             HookWindow(false);
     } catch (...) {
         MsgBox("Detected error in shutdown!", vbInformation, "Cirrodyn");

@@ -4,7 +4,7 @@
 // which finds the tool's command by name in tools().
 #include "Pager.h"
 #include "PluvexLink.h"
-#include "ToolDispatch.h"
+#include "ToolTable.h"
 
 #include <QColor>
 #include <QMainWindow>
@@ -21,11 +21,12 @@ class QLineEdit;
 class QMdiArea;
 class QMenu;
 class QToolBar;
+struct CirrodynState;
 
-class frmMain : public QMainWindow {
+class frmMain : public QMainWindow, public MainWindowHost {
     Q_OBJECT
 public:
-    explicit frmMain(QWidget* parent = nullptr);
+    explicit frmMain(CirrodynState& state, QWidget* parent = nullptr);
     ~frmMain() override;
 
     // The load steps; false when loading failed ("Detected problems while loading the MDI
@@ -35,7 +36,7 @@ public:
     // Runs the command of a tool by its name; a command's error ends the click silently.
     void toolClick(const QString& name);
     // The commands by tool name; the race log, chart and report windows add theirs.
-    ToolDispatch& tools() { return m_tools; }
+    ToolTable& tools() { return m_tools; }
 
     // A child window that a view tool shows: create builds and loads it when it is not loaded.
     void setChildWindow(const QString& windowName, std::function<QWidget*()> create);
@@ -82,11 +83,14 @@ public:
     std::function<QString(const QString& title, const QString& folder, const QString& filter)> chooseOpenFile;
     std::function<std::optional<QColor>(const QColor& current)> chooseColor;
 
-    PluvexLink& link() { return m_link; }
-    Pager& pager() { return m_pager; }
+    QWidget* window() override { return this; }
+    QMdiArea* mdiArea() override { return m_mdiArea; }
+    CirrodynState& state() override { return m_state; }
+    PluvexLink& link() override { return m_link; }
+    Pager& pager() override { return m_pager; }
+    QString pageMessage() const override;
     bool pluvexOnline() const;
 
-    QMdiArea* mdiArea;
     QLabel* lblStatus;
     QLabel* lblPluvex;
     QLabel* lblINS;
@@ -109,7 +113,6 @@ private:
     void buildStatusBar();
     void wireCommands();
     void fillWindowList();
-    void showPortSettings();
     void showAbout();
     void loadLoggedWeatherCommand();
     void toggleOption(const QString& toolName, bool& flag);
@@ -120,9 +123,11 @@ private:
     void startCalculator();
     bool unload();
 
+    CirrodynState& m_state;
+    QMdiArea* m_mdiArea;
     PluvexLink m_link;
     Pager m_pager;
-    ToolDispatch m_tools;
+    ToolTable m_tools;
     QTimer m_clock;
     quint32 m_backColor;
     QString m_helpFile;

@@ -1,4 +1,5 @@
 #include "Startup.h"
+#include "platform/MessageBoxWidgets.h"
 
 #include <QApplication>
 
@@ -6,5 +7,6 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     app.setApplicationName("Cirrodyn");
+    installWidgetMessageBoxes();
     return Main(app, commandLineOf(QCoreApplication::arguments()));
 }
