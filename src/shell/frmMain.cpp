@@ -13,6 +13,7 @@
 #include "frmProperties.h"
 #include "frmWeather.h"
 #include "platform/Clock.h"
+#include "platform/Colors.h"
 #include "platform/DataFolder.h"
 #include "platform/Desktop.h"
 #include "platform/KeyboardState.h"
@@ -49,11 +50,6 @@ struct WaitCursor {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
-}
-
-quint32 colorToolValue(int red, int green, int blue)
-{
-    return quint32(red) | (quint32(green) << 8) | (quint32(blue) << 16);
 }
 
 frmMain::frmMain(CirrodynState& state, QWidget* parent)
@@ -270,12 +266,12 @@ void frmMain::wireCommands()
     set("miRefresh", [this] { refreshBars(); });
     set("miNoFill", [this] { setBackColor(kDesktopColor); });
     for (const ColorTool& color : colorTools()) {
-        const quint32 value = colorToolValue(color.red, color.green, color.blue);
+        const quint32 value = valueFromColor(QColor(color.red, color.green, color.blue));
         set(QString::fromLatin1(color.name), [this, value] { setBackColor(value); });
     }
     set("miMoreColors", [this] {
         if (const std::optional<QColor> chosen = chooseColor(backgroundColor()))
-            setBackColor(colorToolValue(chosen->red(), chosen->green(), chosen->blue()));
+            setBackColor(valueFromColor(*chosen));
     });
     set("miTileHorizontally", [this] { tile(Qt::Vertical); });
     set("miTileVertically", [this] { tile(Qt::Horizontal); });
@@ -337,10 +333,10 @@ void frmMain::setBackColor(quint32 value)
 
 QColor frmMain::backgroundColor() const
 {
-    // System colours stand for the desktop's own: the work space colour of the style.
-    if (m_backColor >= 0x80000000u)
+    // The designed colour is the style's own for a workspace.
+    if (m_backColor == kWorkspaceColor)
         return palette().color(QPalette::Dark);
-    return QColor(int(m_backColor & 0xFF), int((m_backColor >> 8) & 0xFF), int((m_backColor >> 16) & 0xFF));
+    return colorFromValue(m_backColor);
 }
 
 bool frmMain::load()

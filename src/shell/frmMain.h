@@ -139,8 +139,6 @@ private:
     std::map<QString, QPointer<QWidget>> m_windows;
 };
 
-// The fixed background of a colour tool, as (red, green, blue) into 0x00BBGGRR.
-quint32 colorToolValue(int red, int green, int blue);
 // The desktop colour, chosen by No Fill; the designed colour of the window is the workspace's.
 constexpr quint32 kDesktopColor = 0x80000001u;
 constexpr quint32 kWorkspaceColor = 0x8000000Cu;

@@ -1,12 +1,11 @@
 #include "frmSplash.h"
 
 #include "Pictures.h"
+#include "platform/Colors.h"
 
 #include <QApplication>
 #include <QPainter>
 #include <QScreen>
-
-qint32 colorValue(QRgb rgb) { return qint32(qRed(rgb) | (qGreen(rgb) << 8) | (qBlue(rgb) << 16)); }
 
 frmSplash::frmSplash(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
@@ -34,19 +33,19 @@ QRegion frmSplash::fRegionFromBitmap(const QImage& picSource, qint32& lBackColor
         return QRegion();
     const QImage image = picSource.convertToFormat(QImage::Format_RGB32);
     if (lBackColor < 1)
-        lBackColor = colorValue(image.pixel(0, 0));
-    const qint32 back = lBackColor;
+        lBackColor = qint32(valueFromColor(QColor(image.pixel(0, 0))));
+    const QRgb back = colorFromValue(quint32(lBackColor)).rgb() & RGB_MASK;
     QList<QRect> runs;
     for (int y = 0; y < image.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         int x = 0;
         while (x < image.width()) {
-            while (x < image.width() && colorValue(row[x]) == back)
+            while (x < image.width() && (row[x] & RGB_MASK) == back)
                 ++x;
             if (x >= image.width())
                 break;
             const int x0 = x;
-            while (x < image.width() && colorValue(row[x]) != back)
+            while (x < image.width() && (row[x] & RGB_MASK) != back)
                 ++x;
             runs.append(QRect(x0, y, x - x0, 1));
         }

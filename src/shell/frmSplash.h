@@ -23,6 +23,3 @@ protected:
 private:
     QImage m_picture;
 };
-
-// A colour as the 32-bit value of the settings and regions: red in the low byte.
-qint32 colorValue(QRgb rgb);
