@@ -10,9 +10,6 @@
 #include <functional>
 #include <vector>
 
-// One copied run row for all race log windows; slot 0 is never used.
-using RunClipboard = std::array<QString, 34>;
-
 // The trend windows, each with one TrendView.
 enum class Trend { WindSpeed, VP, AADA, ABP, RH, GR, CF, ADR };
 

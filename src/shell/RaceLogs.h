@@ -2,6 +2,10 @@
 // A race log window as the live fan-out, the pager and the list fillers see it; it sits in one
 // slot of CirrodynState::RaceLogs.
 #include <QString>
+#include <array>
+
+// One copied run row for all race log windows; slot 0 is never used.
+using RunClipboard = std::array<QString, 34>;
 
 class RaceLogWindow {
 public:

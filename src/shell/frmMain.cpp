@@ -1,5 +1,6 @@
 #include "frmMain.h"
 
+#include "ChildWindow.h"
 #include "CirrodynTools.h"
 #include "Globals.h"
 #include "MainTools.h"
@@ -438,15 +439,9 @@ QWidget* frmMain::showChildWindow(const QString& windowName)
         if (!window)
             return nullptr;
     }
-    QMdiSubWindow* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
-    if (!frame && !qobject_cast<QMdiSubWindow*>(window.data()))
-        frame = m_mdiArea->addSubWindow(window);
-    QWidget* shown = frame ? static_cast<QWidget*>(frame) : window.data();
-    shown->show();
-    window->show();
-    if (frame)
-        m_mdiArea->setActiveSubWindow(frame);
-    shown->raise();
+    if (!qobject_cast<QMdiSubWindow*>(window->parentWidget()) && !qobject_cast<QMdiSubWindow*>(window.data()))
+        m_mdiArea->addSubWindow(window);
+    ::showChildWindow(window);
     return window;
 }
 
