@@ -529,4 +529,18 @@ TEST_F(MainToolsTest, TheInsertKeyTogglesTheInsField)
 }
 } // namespace
 
+namespace {
+TEST_F(MainToolsTest, AWindowsOwnCommandTakesOverTheMainWindowsOne)
+{
+    QStringList ran;
+    for (const char* name : {"miCloseAll", "miPrint", "btnPredict", "miWindSpeed"})
+        window.tools().add(name, [&ran, name](MainWindowHost& host) {
+            ran << QString(name) + (host.window() != nullptr ? "" : "?");
+        });
+    for (const char* name : {"miCloseAll", "miPrint", "btnPredict", "miWindSpeed"})
+        window.toolClick(name);
+    EXPECT_EQ(ran, QStringList({"miCloseAll", "miPrint", "btnPredict", "miWindSpeed"}));
+}
+} // namespace
+
 #include "test_MainTools.moc"

@@ -244,9 +244,11 @@ void frmMain::updateStatusFields()
 
 void frmMain::wireCommands()
 {
-    // The main window's own commands; those of the windows come from their registration.
+    // The main window's own commands. A subsystem that registered a command of the same name
+    // (its windows' own Close All, print routing, ...) keeps it.
     auto set = [this](const QString& name, std::function<void()> command) {
-        m_tools.add(name, [command](MainWindowHost&) { command(); });
+        if (!m_tools.contains(name))
+            m_tools.add(name, [command](MainWindowHost&) { command(); });
     };
     set("miClose", [this] {
         if (QMdiSubWindow* active = m_mdiArea->activeSubWindow())
@@ -258,8 +260,7 @@ void frmMain::wireCommands()
     set("miClearViews", [this] { ClearViews(m_state); });
     for (const ViewTool& view : viewTools()) {
         const QString window = QString::fromLatin1(view.window);
-        if (!m_tools.contains(QString::fromLatin1(view.tool)))
-            set(QString::fromLatin1(view.tool), [this, window] { showChildWindow(window); });
+        set(QString::fromLatin1(view.tool), [this, window] { showChildWindow(window); });
     }
     set("miAutomaticUpdates", [this] { toggleOption("miAutomaticUpdates", m_state.bAutoUpdates); });
     set("miDeltaVP", [this] { toggleOption("miDeltaVP", m_state.bDeltaVP); });
