@@ -20,6 +20,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
+#include <cstdio>
 
 QString commandLineOf(const QStringList& arguments) { return arguments.mid(1).join(QLatin1Char(' ')); }
 
@@ -172,7 +173,11 @@ int Main(QApplication& app, const QString& commandLine, const StartOptions& opti
         return 1;
 
     const QString notice = takeSettingsStoreNotice();
-    if (!notice.isEmpty())
+    if (!notice.isEmpty()) {
+        // Said on stderr too: a box may have nobody to read it.
+        std::fprintf(stderr, "%s\n", notice.toLocal8Bit().constData());
+        std::fflush(stderr);
         MsgBox(notice, vbExclamation, "Cirrodyn - Settings");
+    }
     return app.exec();
 }
