@@ -155,8 +155,8 @@ const BandEntry& toolBarBand()
 QString toolBarLabel(const QString& toolName)
 {
     static const std::pair<const char*, const char*> kLabels[] = {
-        {"miNewRaceLog", "New"},        {"miOpenRaceLog", "Open"},      {"miWindPlot", "Wind Rose"},
-        {"miWindDirection", "Wind Dir"}, {"miWindSpeed", "Wind Speed"}, {"miVaporPressure", "VP"},
+        {"miNewRaceLog", "New"},        {"miOpenRaceLog", "Open"},      {"miWindPlot", "Rose"},
+        {"miWindDirection", "WD"},      {"miWindSpeed", "WS"}, {"miVaporPressure", "VP"},
         {"miAADA", "AA/DA"},            {"miWeather", "Weather"},       {"miRH", "RH"},
         {"miABP", "ABP"},               {"miGR", "GR"},                 {"miADR", "ADR"},
         {"miCF", "CF"},

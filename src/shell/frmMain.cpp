@@ -169,7 +169,7 @@ void frmMain::buildBars()
             txtPageMessage->setPlaceholderText(QString::fromLatin1(entry.caption));
             txtPageMessage->setStatusTip(QString::fromLatin1(entry.description));
             txtPageMessage->setToolTip(QString::fromLatin1(entry.toolTip));
-            txtPageMessage->setMinimumWidth(140);
+            txtPageMessage->setMinimumWidth(120);
             txtPageMessage->setMaximumWidth(240);
             m_tbMain->addWidget(txtPageMessage);
         } else {
