@@ -28,6 +28,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
 #include <atomic>
@@ -540,6 +541,22 @@ TEST_F(MainToolsTest, AWindowsOwnCommandTakesOverTheMainWindowsOne)
     for (const char* name : {"miCloseAll", "miPrint", "btnPredict", "miWindSpeed"})
         window.toolClick(name);
     EXPECT_EQ(ran, QStringList({"miCloseAll", "miPrint", "btnPredict", "miWindSpeed"}));
+}
+} // namespace
+
+namespace {
+TEST_F(MainToolsTest, AChildWindowPastTheEdgeStaysReachableByScrolling)
+{
+    window.resize(800, 600);
+    window.setChildWindow("frmRH", [] { auto* w = new QWidget; w->setWindowTitle("RH"); return w; });
+    window.toolClick("miRH");
+    QMdiSubWindow* sub = window.mdiArea()->activeSubWindow();
+    ASSERT_NE(sub, nullptr);
+    sub->setGeometry(1500, 1200, 300, 200);
+    EXPECT_TRUE(waitFor([&] {
+        return window.mdiArea()->horizontalScrollBar()->maximum() > 0 &&
+               window.mdiArea()->verticalScrollBar()->maximum() > 0;
+    }, 2000));
 }
 } // namespace
 
