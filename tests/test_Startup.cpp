@@ -48,11 +48,11 @@ struct Started : std::unique_ptr<QProcess> {
 // Boxes are answered OK and written to the error output, where the test reads them. With a
 // display, the program runs on it.
 Started startCirrodyn(const QStringList& arguments, const QString& program = {},
-                                        const QString& display = {})
+                                        const QString& display = {}, int answer = vbOK)
 {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("CIRRODYN_ANSWER_BOXES", QString::number(vbOK));
+    env.insert("CIRRODYN_ANSWER_BOXES", QString::number(answer));
     if (!display.isEmpty()) {
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("DISPLAY", display);
@@ -261,6 +261,19 @@ TEST(Startup, ASecondStartWithoutPathAnsweredOkBecomesLumenfoldWithNubilo)
     stop(*second);
     stop(*first);
     EXPECT_EQ(second->exitCode(), 0);
+}
+
+TEST(Startup, ASecondStartWithoutPathAnsweredCancelEnds)
+{
+    NubiloReaper reaper;
+    storeLink(kTcpIpPort);
+    const InstanceLock running;
+    auto start = startCirrodyn({}, {}, {}, vbCancel);
+    ASSERT_TRUE(start->waitForFinished(10000));
+    EXPECT_EQ(start->exitCode(), 0);
+    EXPECT_TRUE(start->readAllStandardError().contains("A previous instance of Cirrodyn has been detected."));
+    EXPECT_TRUE(ourProcesses("nubilo").isEmpty());
+    EXPECT_FALSE(listening());
 }
 
 TEST(Startup, ADisplayOnlyStartWithoutNubiloSaysSoAndEnds)
