@@ -10,7 +10,10 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-QString programPath(const char* name) { return QCoreApplication::applicationDirPath() + "/" + name; }
+QString programPath(const char* name)
+{
+    return QCoreApplication::applicationDirPath() + "/" + name;
+}
 
 // Milliseconds from starting the program to its word that the window is shown.
 double runOnce(const QString& program, const QStringList& arguments = {})
@@ -65,4 +68,4 @@ void BM_StartToMainWindowShown(benchmark::State& state)
     state.counters["ratio"] = cirrodynMs / bareMs;
 }
 BENCHMARK(BM_StartToMainWindowShown)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-}
+} // namespace

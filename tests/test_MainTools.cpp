@@ -1,11 +1,8 @@
 // The main window's bars and the commands of its tools, driven by tool name.
-#include "support/LinkTestSupport.h"
-#include "support/TestEnv.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "platform/KeyboardState.h"
 #include "platform/MessageBox.h"
-#include "support/MsgBoxRecorder.h"
 #include "platform/Registry.h"
 #include "platform/SingleInstance.h"
 #include "shell/Globals.h"
@@ -16,12 +13,14 @@
 #include "shell/frmAbout.h"
 #include "shell/frmMain.h"
 #include "shell/frmWeather.h"
+#include "support/LinkTestSupport.h"
+#include "support/MsgBoxRecorder.h"
+#include "support/TestEnv.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
-#include <QWindow>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -31,6 +30,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -83,11 +83,15 @@ class MainToolsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        storeLink(kTcpIpPort);   // nothing to open, nothing to connect
+        storeLink(kTcpIpPort); // nothing to open, nothing to connect
         DeleteRegistryValue(kMainScreen, "Background");
         DeleteRegistryValue(kMainDefaults, "DeltaVP");
-        setDesktopHandler([this](const DesktopRequest& r) { desktop.push_back(r); return true; });
-        window.chooseOpenFile = [this](const QString& title, const QString& folder, const QString& filter) {
+        setDesktopHandler([this](const DesktopRequest& r) {
+            desktop.push_back(r);
+            return true;
+        });
+        window.chooseOpenFile = [this](const QString& title, const QString& folder,
+                                       const QString& filter) {
             dialogs << title + "|" + filter;
             lastFolder = folder;
             return chosenFile;
@@ -116,15 +120,21 @@ TEST_F(MainToolsTest, TheMenusHoldTheirToolsInOrderWithSeparators)
 {
     // A separator stands as "-".
     const std::vector<std::pair<QString, QStringList>> menus = {
-        {"&File", {"miNewRaceLog", "miOpenRaceLog", "miClose", "-", "miSave", "miSaveAs", "miSaveAll", "-",
-                   "miPrint", "miPDFExport", "miExcelExport", "-", "miExit"}},
-        {"&View", {"miLoadLoggedWeather", "miClearViews", "-", "miWindPlot", "miWindDirection", "miWindSpeed",
-                   "miVaporPressure", "miAADA", "miWeather", "miRH", "miABP", "miGR", "miADR", "miCF", "-",
-                   "miGraph", "miGraphTS", "miGraphET"}},
-        {"&Tools", {"miConfiguration", "miRaceLogOptions", "-", "miCalculator", "miBackgroundColor", "miRefresh"}},
+        {"&File",
+         {"miNewRaceLog", "miOpenRaceLog", "miClose", "-", "miSave", "miSaveAs", "miSaveAll", "-",
+          "miPrint", "miPDFExport", "miExcelExport", "-", "miExit"}},
+        {"&View",
+         {"miLoadLoggedWeather", "miClearViews", "-", "miWindPlot", "miWindDirection",
+          "miWindSpeed", "miVaporPressure", "miAADA", "miWeather", "miRH", "miABP", "miGR", "miADR",
+          "miCF", "-", "miGraph", "miGraphTS", "miGraphET"}},
+        {"&Tools",
+         {"miConfiguration", "miRaceLogOptions", "-", "miCalculator", "miBackgroundColor",
+          "miRefresh"}},
         {"&Pluvex", {"miSetDateTime", "-", "miProperties"}},
         {"Reports", {"miIncrementalTimes"}},
-        {"&Window", {"miTileHorizontally", "miTileVertically", "miCascade", "-", "miCloseAll", "miWindowList"}},
+        {"&Window",
+         {"miTileHorizontally", "miTileVertically", "miCascade", "-", "miCloseAll",
+          "miWindowList"}},
         {"&Help", {"miHelpContents", "-", "miAbout"}},
         {"Race Log Options", {"miSelectColumns", "-", "miAutomaticUpdates", "miDeltaVP"}},
     };
@@ -147,9 +157,11 @@ TEST_F(MainToolsTest, TheMenusHoldTheirToolsInOrderWithSeparators)
     QStringList colors;
     for (QAction* a : window.band("tbColor")->actions())
         colors << (a->isSeparator() ? "-" : a->text());
-    EXPECT_EQ(colors, QStringList({"No Fill", "-", "Black", "Gray 50%", "Dark Red", "Dark Yellow", "Yellow",
-                                   "Green", "Teal", "Dark Blue", "Violiet", "White", "Gray 25%", "Red", "Green",
-                                   "Turquoise", "Blue", "Pink", "-", "More Colors..."}));
+    EXPECT_EQ(colors,
+              QStringList({"No Fill",     "-",      "Black",    "Gray 50%", "Dark Red",
+                           "Dark Yellow", "Yellow", "Green",    "Teal",     "Dark Blue",
+                           "Violiet",     "White",  "Gray 25%", "Red",      "Green",
+                           "Turquoise",   "Blue",   "Pink",     "-",        "More Colors..."}));
     EXPECT_EQ(window.bandTool("tbColor", "miBrightGreen")->statusTip(), "Bright Green");
     EXPECT_EQ(window.tool("miRaceLogOptions")->menu(), window.band("miRaceLog"));
     EXPECT_EQ(window.tool("miBackgroundColor")->menu(), window.band("tbColor"));
@@ -158,21 +170,33 @@ TEST_F(MainToolsTest, TheMenusHoldTheirToolsInOrderWithSeparators)
 
 TEST_F(MainToolsTest, ToolsCarryTheirCaptionsAndHints)
 {
-    const struct { const char* band; const char* name; const char* caption; const char* description; const char* tip; }
-        tools[] = {
-            {"miFile", "miSaveAll", "Save All", "Save All Open Log Files...", "Save All Open Race Log Files..."},
-            {"miView", "miVaporPressure", "Vapor Pressure...", "Vapor Pressure", "Vapor Pressure vs. Temperature"},
-            {"miView", "miGraphTS", "TS Graph...", "Throttle Stop Ratio", "Predict Throttle Stop Ratio [TSR] using graph"},
-            {"miHelp", "miAbout", "&About Borvenn...", "About Borvenn (Ferrand & Lobb Motorsports)",
-             "About Borvenn (Ferrand & Lobb Motorsports)"},
-            {"miRaceLog", "miDeltaVP", "VP Variance", "VP variance", "Show VP variance from reference run"},
-            {"tbMain", "miNewRaceLog", "&New Race Log", "Create New Race Log", "New Race Log"},
-            {"tbMain", "miSaveAll", "Save All", "Save All Race Log Files", "Save all open log files..."},
-            {"tbMain", "btnPredict", "Predict", "Force Prediction for All Race Logs", "Predict all open Race Logs"},
-            {"tbMain", "miWindPlot", "Wind Plot", "Wind Rose Plot", "Wind Rose Plot"},
-            {"tbMain", "miGR", "Grains per lb...", "Grains per lb.", "Grains per lb."},
-            {"tbColor", "miMoreColors", "More Colors...", "Additional Colors...", "Additional Colors..."},
-        };
+    const struct {
+        const char* band;
+        const char* name;
+        const char* caption;
+        const char* description;
+        const char* tip;
+    } tools[] = {
+        {"miFile", "miSaveAll", "Save All", "Save All Open Log Files...",
+         "Save All Open Race Log Files..."},
+        {"miView", "miVaporPressure", "Vapor Pressure...", "Vapor Pressure",
+         "Vapor Pressure vs. Temperature"},
+        {"miView", "miGraphTS", "TS Graph...", "Throttle Stop Ratio",
+         "Predict Throttle Stop Ratio [TSR] using graph"},
+        {"miHelp", "miAbout", "&About Borvenn...", "About Borvenn (Ferrand & Lobb Motorsports)",
+         "About Borvenn (Ferrand & Lobb Motorsports)"},
+        {"miRaceLog", "miDeltaVP", "VP Variance", "VP variance",
+         "Show VP variance from reference run"},
+        {"tbMain", "miNewRaceLog", "&New Race Log", "Create New Race Log", "New Race Log"},
+        {"tbMain", "miSaveAll", "Save All", "Save All Race Log Files",
+         "Save all open log files..."},
+        {"tbMain", "btnPredict", "Predict", "Force Prediction for All Race Logs",
+         "Predict all open Race Logs"},
+        {"tbMain", "miWindPlot", "Wind Plot", "Wind Rose Plot", "Wind Rose Plot"},
+        {"tbMain", "miGR", "Grains per lb...", "Grains per lb.", "Grains per lb."},
+        {"tbColor", "miMoreColors", "More Colors...", "Additional Colors...",
+         "Additional Colors..."},
+    };
     for (const auto& t : tools) {
         const QAction* action = window.bandTool(t.band, t.name);
         ASSERT_NE(action, nullptr) << t.band << " " << t.name;
@@ -183,20 +207,38 @@ TEST_F(MainToolsTest, ToolsCarryTheirCaptionsAndHints)
     QStringList bar;
     for (QAction* a : window.band("tbMain")->actions())
         bar << (a->isSeparator() ? "-" : a->objectName().isEmpty() ? "widget" : a->objectName());
-    EXPECT_EQ(bar, QStringList({"miNewRaceLog", "miOpenRaceLog", "miSave", "miSaveAll", "-", "btnPredict",
-                                "btnSendPage", "-", "miWindPlot", "miWindDirection", "miWindSpeed",
-                                "miVaporPressure", "miAADA", "miWeather", "miRH", "miABP", "miGR", "miADR",
-                                "miCF", "-", "widget", "btnSend"}));
+    EXPECT_EQ(bar, QStringList({"miNewRaceLog",
+                                "miOpenRaceLog",
+                                "miSave",
+                                "miSaveAll",
+                                "-",
+                                "btnPredict",
+                                "btnSendPage",
+                                "-",
+                                "miWindPlot",
+                                "miWindDirection",
+                                "miWindSpeed",
+                                "miVaporPressure",
+                                "miAADA",
+                                "miWeather",
+                                "miRH",
+                                "miABP",
+                                "miGR",
+                                "miADR",
+                                "miCF",
+                                "-",
+                                "widget",
+                                "btnSend"}));
     EXPECT_TRUE(window.tool("miAutomaticUpdates")->isChecked());
     EXPECT_FALSE(window.tool("miSetDateTime")->isEnabled());
 }
 
 TEST_F(MainToolsTest, ToolsOfLaterWindowsArePresentAndDoNothingYet)
 {
-    for (const char* name : {"miOpenRaceLog", "miSave", "miSaveAs", "miSaveAll", "miExcelExport",
-                             "miConfiguration", "miSelectColumns", "miIncrementalTimes", "miSetDateTime",
-                             "miWindPlot", "miWindSpeed", "miGraph", "miGraphET", "miWindowList",
-                             "miNewRaceLog", "newStreet"}) {
+    for (const char* name :
+         {"miOpenRaceLog", "miSave", "miSaveAs", "miSaveAll", "miExcelExport", "miConfiguration",
+          "miSelectColumns", "miIncrementalTimes", "miSetDateTime", "miWindPlot", "miWindSpeed",
+          "miGraph", "miGraphET", "miWindowList", "miNewRaceLog", "newStreet"}) {
         if (QString(name).startsWith("mi")) {
             ASSERT_NE(window.tool(name), nullptr) << name;
         }
@@ -210,8 +252,10 @@ TEST_F(MainToolsTest, ToolsOfLaterWindowsArePresentAndDoNothingYet)
 TEST_F(MainToolsTest, NamesDispatchExactlyAndNewTypesCreateRaceLogs)
 {
     QStringList created;
-    window.tools().setNewRaceLog([&](MainWindowHost&, const QString& type) { created << "[" + type + "]"; });
-    for (const char* name : {"newStreet", "miNewRaceLog", "newDrag Radial", "NewStreet", "MIEXIT", "miexit", "new"})
+    window.tools().setNewRaceLog(
+        [&](MainWindowHost&, const QString& type) { created << "[" + type + "]"; });
+    for (const char* name :
+         {"newStreet", "miNewRaceLog", "newDrag Radial", "NewStreet", "MIEXIT", "miexit", "new"})
         window.toolClick(name);
     EXPECT_EQ(created, QStringList({"[Street]", "[]", "[Drag Radial]", "[]"}));
     EXPECT_TRUE(window.isVisible());
@@ -239,7 +283,12 @@ TEST_F(MainToolsTest, RaceLogTypesBecomeToolsOfTheNewRaceLogBand)
 TEST_F(MainToolsTest, ShowWindowLoadsOnceAndBringsToTheFront)
 {
     int made = 0;
-    window.setChildWindow("frmABP", [&] { ++made; auto* w = new QWidget; w->setWindowTitle("ABP"); return w; });
+    window.setChildWindow("frmABP", [&] {
+        ++made;
+        auto* w = new QWidget;
+        w->setWindowTitle("ABP");
+        return w;
+    });
     window.toolClick("miABP");
     window.toolClick("miWeather");
     ASSERT_EQ(window.mdiArea()->subWindowList().size(), 2);
@@ -249,7 +298,11 @@ TEST_F(MainToolsTest, ShowWindowLoadsOnceAndBringsToTheFront)
     EXPECT_EQ(window.mdiArea()->subWindowList().size(), 2);
     EXPECT_EQ(window.mdiArea()->activeSubWindow()->windowTitle(), "ABP");
     // The ET graph tool shows its own window, never the weather panel.
-    window.setChildWindow("frmGraphET", [] { auto* w = new QWidget; w->setWindowTitle("ET"); return w; });
+    window.setChildWindow("frmGraphET", [] {
+        auto* w = new QWidget;
+        w->setWindowTitle("ET");
+        return w;
+    });
     window.toolClick("miGraphET");
     EXPECT_EQ(window.mdiArea()->activeSubWindow()->windowTitle(), "ET");
 
@@ -281,7 +334,7 @@ TEST_F(MainToolsTest, ShowWindowLoadsOnceAndBringsToTheFront)
 
 TEST_F(MainToolsTest, PrintAndPdfGoToTheActiveWindowOrAreRefused)
 {
-    window.toolClick("miPrint");   // no window: nothing
+    window.toolClick("miPrint"); // no window: nothing
     EXPECT_TRUE(boxes.calls().empty());
     auto* chart = new PrintableWindow;
     window.setChildWindow("frmCF", [chart] { return chart; });
@@ -307,14 +360,15 @@ TEST_F(MainToolsTest, ClearViewsAndLoadLoggedWeather)
         vp(&cleared, "VP"), aada(&cleared, "AADA"), adr(&cleared, "ADR"), cf(&cleared, "CF");
     FakeRose rose(&cleared);
 
-    window.toolClick("miClearViews");   // every window closed: nothing
+    window.toolClick("miClearViews"); // every window closed: nothing
     EXPECT_TRUE(cleared.isEmpty());
     state.setRosePlot(&rose);
     window.toolClick("miClearViews");
     EXPECT_EQ(cleared, QStringList{"rose"});
     cleared.clear();
-    const std::pair<Trend, TrendView*> trends[] = {{Trend::WindSpeed, &ws}, {Trend::ABP, &abp}, {Trend::RH, &rh},
-        {Trend::GR, &gr}, {Trend::VP, &vp}, {Trend::AADA, &aada}, {Trend::ADR, &adr}, {Trend::CF, &cf}};
+    const std::pair<Trend, TrendView*> trends[] = {
+        {Trend::WindSpeed, &ws}, {Trend::ABP, &abp},   {Trend::RH, &rh},   {Trend::GR, &gr},
+        {Trend::VP, &vp},        {Trend::AADA, &aada}, {Trend::ADR, &adr}, {Trend::CF, &cf}};
     for (const auto& [trend, view] : trends)
         state.setTrend(trend, view);
     window.toolClick("miClearViews");
@@ -322,8 +376,12 @@ TEST_F(MainToolsTest, ClearViewsAndLoadLoggedWeather)
 
     QStringList replayed;
     window.LoadLoggedWeather = [&](const QString& path) { replayed << path; };
-    const struct { QString chosen; int answer; bool clears; } cases[] = {
-        {"", vbYes, false},                          // Cancel: nothing
+    const struct {
+        QString chosen;
+        int answer;
+        bool clears;
+    } cases[] = {
+        {"", vbYes, false}, // Cancel: nothing
         {"/logs/2026-06-01.csv", vbNo, false},
         {"/logs/2026-06-02.csv", vbYes, true},
     };
@@ -340,13 +398,16 @@ TEST_F(MainToolsTest, ClearViewsAndLoadLoggedWeather)
         }
         ASSERT_EQ(boxes.calls().size(), before + 1);
         const MsgBoxCall& box = boxes.calls().back();
-        EXPECT_EQ(box.prompt, "Do you want to clear the existing logged weather data\nfrom the graph before "
-                              "loading\n" + c.chosen + "?");
+        EXPECT_EQ(box.prompt,
+                  "Do you want to clear the existing logged weather data\nfrom the graph before "
+                  "loading\n"
+                      + c.chosen + "?");
         EXPECT_EQ(box.title, "Load Logged Weather");
         EXPECT_EQ(box.buttons, vbQuestion | vbYesNo);
     }
     EXPECT_EQ(replayed, QStringList({"/logs/2026-06-01.csv", "/logs/2026-06-02.csv"}));
-    EXPECT_EQ(dialogs.front(), "Load Logged Weather|Cirrodyn Weather Log Files (*.csv);;All Files (*.*)");
+    EXPECT_EQ(dialogs.front(),
+              "Load Logged Weather|Cirrodyn Weather Log Files (*.csv);;All Files (*.*)");
     EXPECT_EQ(lastFolder, testenv::dataDir() + "/Cirrodyn");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -357,7 +418,7 @@ TEST_F(MainToolsTest, OptionsToggleAndDeltaVpIsKeptAcrossARestart)
     window.toolClick("miAutomaticUpdates");
     EXPECT_FALSE(state.bAutoUpdates);
     EXPECT_FALSE(window.tool("miAutomaticUpdates")->isChecked());
-    window.tool("miAutomaticUpdates")->trigger();   // a click on the menu
+    window.tool("miAutomaticUpdates")->trigger(); // a click on the menu
     EXPECT_TRUE(state.bAutoUpdates);
     EXPECT_TRUE(window.tool("miAutomaticUpdates")->isChecked());
 
@@ -368,7 +429,10 @@ TEST_F(MainToolsTest, OptionsToggleAndDeltaVpIsKeptAcrossARestart)
     EXPECT_EQ(GetRegistryValue(kMainDefaults, "DeltaVP"), "1");
 
     // Only exactly "1" turns it on at load.
-    const struct { const char* stored; bool on; } cases[] = {{"1", true}, {" 1", false}, {"true", false}, {"0", false}};
+    const struct {
+        const char* stored;
+        bool on;
+    } cases[] = {{"1", true}, {" 1", false}, {"true", false}, {"0", false}};
     for (const auto& c : cases) {
         SetRegistryValue(kMainDefaults, "DeltaVP", c.stored);
         CirrodynState againState;
@@ -381,12 +445,16 @@ TEST_F(MainToolsTest, OptionsToggleAndDeltaVpIsKeptAcrossARestart)
 
 TEST_F(MainToolsTest, BackgroundColoursAreSetAndKept)
 {
-    const struct { const char* tool; quint32 value; } cases[] = {
-        {"miBlack", 0x000000}, {"miGray50", 0x808080}, {"miDarkRed", 0x000080}, {"miDarkYellow", 0x008080},
-        {"miYellow", 0x00FFFF}, {"miGreen", 0x008000}, {"miTeal", 0x808000}, {"miDarkBlue", 0x800000},
-        {"miVioliet", 0x800080}, {"miWhite", 0xFFFFFF}, {"miGray25", 0xC0C0C0}, {"miRed", 0x0000C0},
-        {"miBrightGreen", 0x00FF00}, {"miTurquoise", 0xFFFF00}, {"miBlue", 0xC00000}, {"miPink", 0xC000C0},
-        {"miNoFill", kDesktopColor},
+    const struct {
+        const char* tool;
+        quint32 value;
+    } cases[] = {
+        {"miBlack", 0x000000},       {"miGray50", 0x808080},      {"miDarkRed", 0x000080},
+        {"miDarkYellow", 0x008080},  {"miYellow", 0x00FFFF},      {"miGreen", 0x008000},
+        {"miTeal", 0x808000},        {"miDarkBlue", 0x800000},    {"miVioliet", 0x800080},
+        {"miWhite", 0xFFFFFF},       {"miGray25", 0xC0C0C0},      {"miRed", 0x0000C0},
+        {"miBrightGreen", 0x00FF00}, {"miTurquoise", 0xFFFF00},   {"miBlue", 0xC00000},
+        {"miPink", 0xC000C0},        {"miNoFill", kDesktopColor},
     };
     for (const auto& c : cases) {
         window.toolClick(c.tool);
@@ -398,15 +466,17 @@ TEST_F(MainToolsTest, BackgroundColoursAreSetAndKept)
     window.toolClick("miMoreColors");
     EXPECT_EQ(window.BackColor(), 0x030201u);
     window.chooseColor = [](const QColor&) { return std::optional<QColor>(); };
-    window.toolClick("miMoreColors");   // Cancel
+    window.toolClick("miMoreColors"); // Cancel
     EXPECT_EQ(window.BackColor(), 0x030201u);
 
     // No Fill is stored as the desktop colour and comes back at the next start.
     window.toolClick("miNoFill");
     EXPECT_TRUE(window.close());
     EXPECT_EQ(GetRegistryValue(kMainScreen, "Background"), "-2147483647");
-    const struct { const char* stored; quint32 value; } stored[] = {
-        {"-2147483647", kDesktopColor}, {"255", 0xFF}, {"not a colour", kWorkspaceColor}};
+    const struct {
+        const char* stored;
+        quint32 value;
+    } stored[] = {{"-2147483647", kDesktopColor}, {"255", 0xFF}, {"not a colour", kWorkspaceColor}};
     for (const auto& s : stored) {
         SetRegistryValue(kMainScreen, "Background", s.stored);
         CirrodynState againState;
@@ -458,7 +528,8 @@ TEST_F(MainToolsTest, HelpAboutCalculatorAndPredictAll)
 
 TEST_F(MainToolsTest, StatusFieldsShowTheKeyboardLocksTimeAndDate)
 {
-    const KeyboardLocks cases[] = {{false, false, false}, {true, false, true}, {false, true, false}, {true, true, true}};
+    const KeyboardLocks cases[] = {
+        {false, false, false}, {true, false, true}, {false, true, false}, {true, true, true}};
     for (const KeyboardLocks& locks : cases) {
         setKeyboardLocksReader([locks] { return locks; });
         window.updateStatusFields();
@@ -475,11 +546,15 @@ TEST_F(MainToolsTest, StatusFieldsShowTheKeyboardLocksTimeAndDate)
     EXPECT_EQ(window.lblDATE->text(), QLocale().toString(QDate(2008, 3, 5), QLocale::ShortFormat));
     // The clock runs on by itself.
     setClockNow(QDateTime(QDate(2009, 4, 6), QTime(9, 30, 0)));
-    EXPECT_TRUE(waitFor([&] { return window.lblDATE->text() == QLocale().toString(QDate(2009, 4, 6), QLocale::ShortFormat); }, 3000));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return window.lblDATE->text()
+                   == QLocale().toString(QDate(2009, 4, 6), QLocale::ShortFormat);
+        },
+        3000));
 }
 
 } // namespace
-
 
 namespace {
 TEST_F(MainToolsTest, APathHandedOverOpensAsARaceLogAndBringsTheWindowForward)
@@ -522,7 +597,7 @@ TEST_F(MainToolsTest, TheInsertKeyTogglesTheInsField)
     const bool before = keyboardLocks().insert;
     for (int press = 1; press <= 2; ++press) {
         QKeyEvent insert(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier);
-        QApplication::sendEvent(window.windowHandle(), &insert);   // as the keyboard delivers it
+        QApplication::sendEvent(window.windowHandle(), &insert); // as the keyboard delivers it
         const bool expected = (press % 2 == 1) ? !before : before;
         EXPECT_EQ(keyboardLocks().insert, expected) << press;
         EXPECT_TRUE(waitFor([&] { return window.lblINS->isEnabled() == expected; }, 2000)) << press;
@@ -548,15 +623,21 @@ namespace {
 TEST_F(MainToolsTest, AChildWindowPastTheEdgeStaysReachableByScrolling)
 {
     window.resize(800, 600);
-    window.setChildWindow("frmRH", [] { auto* w = new QWidget; w->setWindowTitle("RH"); return w; });
+    window.setChildWindow("frmRH", [] {
+        auto* w = new QWidget;
+        w->setWindowTitle("RH");
+        return w;
+    });
     window.toolClick("miRH");
     QMdiSubWindow* sub = window.mdiArea()->activeSubWindow();
     ASSERT_NE(sub, nullptr);
     sub->setGeometry(1500, 1200, 300, 200);
-    EXPECT_TRUE(waitFor([&] {
-        return window.mdiArea()->horizontalScrollBar()->maximum() > 0 &&
-               window.mdiArea()->verticalScrollBar()->maximum() > 0;
-    }, 2000));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return window.mdiArea()->horizontalScrollBar()->maximum() > 0
+                   && window.mdiArea()->verticalScrollBar()->maximum() > 0;
+        },
+        2000));
 }
 } // namespace
 

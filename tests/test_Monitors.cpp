@@ -36,11 +36,12 @@ TEST(Monitors, TheScreensAreListedWithTheirWorkAreas)
 TEST(Monitors, KeepInsideMovesAndShrinksIntoTheArea)
 {
     const QRect area(0, 0, 800, 600);
-    const struct { QRect in; QRect out; } cases[] = {
-        {{10, 10, 100, 100}, {10, 10, 100, 100}},
-        {{5000, 5000, 100, 100}, {700, 500, 100, 100}},
-        {{-300, -20, 100, 100}, {0, 0, 100, 100}},
-        {{-10, 100, 2000, 100}, {0, 100, 800, 100}},
+    const struct {
+        QRect in;
+        QRect out;
+    } cases[] = {
+        {{10, 10, 100, 100}, {10, 10, 100, 100}},  {{5000, 5000, 100, 100}, {700, 500, 100, 100}},
+        {{-300, -20, 100, 100}, {0, 0, 100, 100}}, {{-10, 100, 2000, 100}, {0, 100, 800, 100}},
         {{790, 590, 20, 20}, {780, 580, 20, 20}},
     };
     for (const auto& c : cases)

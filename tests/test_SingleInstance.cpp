@@ -1,6 +1,6 @@
 // One normal Cirrodyn per user: the instance lock and the path handoff between two starts.
-#include "support/LinkTestSupport.h"
 #include "platform/SingleInstance.h"
+#include "support/LinkTestSupport.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,10 +15,14 @@ using linktest::waitFor;
 
 namespace {
 // A socket name of its own for each test, so tests in any order never meet.
-QString freshName() { return "test-" + QUuid::createUuid().toString(QUuid::Id128); }
+QString freshName()
+{
+    return "test-" + QUuid::createUuid().toString(QUuid::Id128);
+}
 
 // Hands path over from another thread, as a second start would, while this one serves.
-HandoffResult handOffFromAnotherStart(const QString& path, const QString& name, int timeoutMs = 5000)
+HandoffResult handOffFromAnotherStart(const QString& path, const QString& name,
+                                      int timeoutMs = 5000)
 {
     std::atomic<bool> done{false};
     HandoffResult result = HandoffResult::NoListener;
@@ -30,13 +34,16 @@ HandoffResult handOffFromAnotherStart(const QString& path, const QString& name, 
     sender.join();
     return result;
 }
-}
+} // namespace
 
 TEST(SingleInstance, EveryPathArrivesWholeAndUnchanged)
 {
     const QString name = freshName();
     QStringList received;
-    HandoffServer server([&](const QString& path) { received << path; return true; });
+    HandoffServer server([&](const QString& path) {
+        received << path;
+        return true;
+    });
     ASSERT_TRUE(server.listen(name));
     const QString cases[] = {
         "/home/racer/logs/2026-06-01.qrl",
@@ -47,7 +54,8 @@ TEST(SingleInstance, EveryPathArrivesWholeAndUnchanged)
         QString(5000, QLatin1Char('x')),
     };
     for (const QString& path : cases)
-        EXPECT_EQ(handOffFromAnotherStart(path, name), HandoffResult::Taken) << path.left(40).toStdString();
+        EXPECT_EQ(handOffFromAnotherStart(path, name), HandoffResult::Taken)
+            << path.left(40).toStdString();
     ASSERT_EQ(received.size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(received[int(i)], cases[i]);
@@ -55,7 +63,11 @@ TEST(SingleInstance, EveryPathArrivesWholeAndUnchanged)
 
 TEST(SingleInstance, TheSenderLearnsWhetherThePathWasTaken)
 {
-    const struct { bool listening; bool takes; HandoffResult expected; } cases[] = {
+    const struct {
+        bool listening;
+        bool takes;
+        HandoffResult expected;
+    } cases[] = {
         {true, true, HandoffResult::Taken},
         {true, false, HandoffResult::Refused},
         {false, false, HandoffResult::NoListener},
@@ -66,7 +78,8 @@ TEST(SingleInstance, TheSenderLearnsWhetherThePathWasTaken)
         if (c.listening) {
             ASSERT_TRUE(server.listen(name));
         }
-        EXPECT_EQ(handOffFromAnotherStart("/tmp/a.qrl", name, 2000), c.expected) << c.listening << c.takes;
+        EXPECT_EQ(handOffFromAnotherStart("/tmp/a.qrl", name, 2000), c.expected)
+            << c.listening << c.takes;
     }
 }
 
@@ -98,11 +111,14 @@ TEST(SingleInstance, GarbledTalkIsDroppedAndTheServerGoesOn)
 {
     const QString name = freshName();
     QStringList received;
-    HandoffServer server([&](const QString& path) { received << path; return true; });
+    HandoffServer server([&](const QString& path) {
+        received << path;
+        return true;
+    });
     ASSERT_TRUE(server.listen(name));
     const QByteArray garbage[] = {
         QByteArray("GET / HTTP/1.0\r\n\r\n"),
-        QByteArray("CDH1\x7f\xff\xff\xff", 8),   // claims two gigabytes
+        QByteArray("CDH1\x7f\xff\xff\xff", 8), // claims two gigabytes
     };
     for (const QByteArray& bytes : garbage) {
         QLocalSocket socket;
@@ -110,7 +126,8 @@ TEST(SingleInstance, GarbledTalkIsDroppedAndTheServerGoesOn)
         ASSERT_TRUE(socket.waitForConnected(2000));
         socket.write(bytes);
         socket.flush();
-        EXPECT_TRUE(waitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; }, 3000));
+        EXPECT_TRUE(
+            waitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; }, 3000));
     }
     EXPECT_TRUE(received.isEmpty());
     EXPECT_EQ(handOffFromAnotherStart("/tmp/c.qrl", name), HandoffResult::Taken);
@@ -136,7 +153,7 @@ TEST(SingleInstance, TheLockTellsALaterStartThatOneRuns)
 TEST(SingleInstance, ALaterStartLearnsWhereTheNormalInstanceStands)
 {
     const QString name = freshName();
-    EXPECT_FALSE(askWhereNormalInstanceStands(500, name).has_value());   // nobody listens
+    EXPECT_FALSE(askWhereNormalInstanceStands(500, name).has_value()); // nobody listens
     HandoffServer server([](const QString&) { return true; });
     ASSERT_TRUE(server.listen(name));
     auto ask = [&] {
@@ -150,7 +167,7 @@ TEST(SingleInstance, ALaterStartLearnsWhereTheNormalInstanceStands)
         later.join();
         return where;
     };
-    EXPECT_FALSE(ask().has_value());   // it does not know
+    EXPECT_FALSE(ask().has_value()); // it does not know
     server.setLocator([] { return QPoint(-1500, 2400); });
     EXPECT_EQ(ask(), std::optional<QPoint>(QPoint(-1500, 2400)));
 }

@@ -20,7 +20,10 @@ QImage pictureOf(const QStringList& rows, QColor background = Qt::magenta)
     QImage image(int(rows.front().size()), int(rows.size()), QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            image.setPixelColor(x, y, rows[y][x] == '.' ? background : rows[y][x] == 'b' ? QColor(Qt::blue) : QColor(Qt::white));
+            image.setPixelColor(x, y,
+                                rows[y][x] == '.'   ? background
+                                : rows[y][x] == 'b' ? QColor(Qt::blue)
+                                                    : QColor(Qt::white));
     return image;
 }
 
@@ -36,15 +39,21 @@ QStringList rowsOf(const QRegion& region, QSize size)
     }
     return rows;
 }
-}
+} // namespace
 
 TEST(Splash, TheRegionHoldsEveryPixelThatIsNotTheBackground)
 {
-    const struct { const char* name; QStringList picture; QStringList region; } cases[] = {
+    const struct {
+        const char* name;
+        QStringList picture;
+        QStringList region;
+    } cases[] = {
         {"a row of background adds nothing, a full row one rectangle",
-         {"....", "wwww", "...."}, {"....", "####", "...."}},
+         {"....", "wwww", "...."},
+         {"....", "####", "...."}},
         {"runs in a row", {".w.ww.", "w.w..w"}, {".#.##.", "#.#..#"}},
-        {"the border colour recurring inside is cut out too", {"......", ".wb.w.", "......"},
+        {"the border colour recurring inside is cut out too",
+         {"......", ".wb.w.", "......"},
          {"......", ".##.#.", "......"}},
         {"nothing but background", {"...", "..."}, {"...", "..."}},
     };
@@ -53,7 +62,7 @@ TEST(Splash, TheRegionHoldsEveryPixelThatIsNotTheBackground)
         qint32 back = 0;
         const QRegion region = frmSplash::fRegionFromBitmap(picture, back);
         EXPECT_EQ(rowsOf(region, picture.size()), c.region) << c.name;
-        EXPECT_EQ(back, 0xFF00FF) << c.name;   // magenta as red in the low byte
+        EXPECT_EQ(back, 0xFF00FF) << c.name; // magenta as red in the low byte
     }
     // A colour given by the caller is used as given and left as it was.
     qint32 white = 0xFFFFFF;
@@ -83,7 +92,10 @@ TEST(Splash, TheWindowIsItsPictureCutToItsOutline)
 TEST(About, ItShowsTheVersionAndOpensTheLicenceHelpAndWebSite)
 {
     std::vector<QUrl> opened;
-    setDesktopHandler([&](const DesktopRequest& r) { opened.push_back(r.url); return true; });
+    setDesktopHandler([&](const DesktopRequest& r) {
+        opened.push_back(r.url);
+        return true;
+    });
     frmAbout about("/opt/cirrodyn/help/index.html");
     EXPECT_EQ(about.windowTitle(), "About Cirrodyn");
     EXPECT_EQ(about.lblVersion->text(), "Cirrodyn  v2.9.2");

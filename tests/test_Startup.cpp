@@ -1,10 +1,7 @@
 // Cirrodyn's start as the racer meets it: real programs from the build, a second start handing
 // its path to the first, the display-only instance starting Nubilo and showing its weather.
-#include "support/LinkTestSupport.h"
-#include "support/TestEnv.h"
-#include "platform/Monitors.h"
 #include "platform/MessageBox.h"
-#include "support/MsgBoxRecorder.h"
+#include "platform/Monitors.h"
 #include "platform/Registry.h"
 #include "platform/SingleInstance.h"
 #include "shell/Globals.h"
@@ -12,6 +9,9 @@
 #include "shell/Startup.h"
 #include "shell/frmMain.h"
 #include "shell/frmWeather.h"
+#include "support/LinkTestSupport.h"
+#include "support/MsgBoxRecorder.h"
+#include "support/TestEnv.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -48,7 +48,7 @@ struct Started : std::unique_ptr<QProcess> {
 // Boxes are answered OK and written to the error output, where the test reads them. With a
 // display, the program runs on it.
 Started startCirrodyn(const QStringList& arguments, const QString& program = {},
-                                        const QString& display = {}, int answer = vbOK)
+                      const QString& display = {}, int answer = vbOK)
 {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -108,7 +108,8 @@ QList<qint64> ourProcesses(const QString& program)
 bool connectedTo(qint64 pid, quint16 port)
 {
     QSet<QByteArray> inodes;
-    QDirIterator fds(QString("/proc/%1/fd").arg(pid), QDir::System | QDir::Files | QDir::NoDotAndDotDot);
+    QDirIterator fds(QString("/proc/%1/fd").arg(pid),
+                     QDir::System | QDir::Files | QDir::NoDotAndDotDot);
     while (fds.hasNext()) {
         const QString target = QFile::symLinkTarget(fds.next());
         if (target.contains("socket:["))
@@ -145,7 +146,8 @@ TEST(Startup, ASecondStartHandsItsPathToTheFirstAndEnds)
 {
     storeLink(kTcpIpPort);
     auto first = startCirrodyn({});
-    ASSERT_TRUE(waitFor([] { return listening(); }, 15000)) << first->readAllStandardError().constData();
+    ASSERT_TRUE(waitFor([] { return listening(); }, 15000))
+        << first->readAllStandardError().constData();
 
     const QString path = "/home/racer/race logs/Mulberry 06-01.qrl";
     auto second = startCirrodyn({path});
@@ -154,10 +156,13 @@ TEST(Startup, ASecondStartHandsItsPathToTheFirstAndEnds)
     EXPECT_EQ(second->readAllStandardError(), "");
     // Until the race log window is there, the first says it cannot load the path it received.
     QByteArray said;
-    EXPECT_TRUE(waitFor([&] {
-        said += first->readAllStandardError();
-        return said.contains("Not able to load Race Log... / " + path.toUtf8());
-    }, 5000)) << said.constData();
+    EXPECT_TRUE(waitFor(
+        [&] {
+            said += first->readAllStandardError();
+            return said.contains("Not able to load Race Log... / " + path.toUtf8());
+        },
+        5000))
+        << said.constData();
     EXPECT_TRUE(said.contains("Cirrodyn box [Cirrodyn - Load Race Log]"));
     EXPECT_EQ(first->state(), QProcess::Running);
     stop(*first);
@@ -171,10 +176,13 @@ TEST(Startup, APathWithOnlyADisplayOnlyInstanceRunningOpensInThisStart)
     const QString path = "/home/racer/only-here.qrl";
     auto start = startCirrodyn({path});
     QByteArray said;
-    EXPECT_TRUE(waitFor([&] {
-        said += start->readAllStandardError();
-        return said.contains("Not able to load Race Log... / " + path.toUtf8());
-    }, 15000)) << said.constData();
+    EXPECT_TRUE(waitFor(
+        [&] {
+            said += start->readAllStandardError();
+            return said.contains("Not able to load Race Log... / " + path.toUtf8());
+        },
+        15000))
+        << said.constData();
     // It has become the normal instance: later paths come to it.
     EXPECT_TRUE(waitFor([] { return listening(); }, 5000));
     EXPECT_EQ(start->state(), QProcess::Running);
@@ -187,9 +195,11 @@ class PrivateDisplay {
 public:
     PrivateDisplay()
     {
-        if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
+        if (QStandardPaths::findExecutable("Xvfb").isEmpty()
+            || QStandardPaths::findExecutable("xdotool").isEmpty())
             return;
-        m_server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        m_server.start("Xvfb",
+                       {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
         if (!m_server.waitForStarted() || !m_server.waitForReadyRead(10000))
             return;
         m_display = ":" + QString::fromLatin1(m_server.readAllStandardOutput().trimmed());
@@ -230,22 +240,28 @@ TEST(Startup, ASecondStartWithoutPathAnsweredOkBecomesLumenfoldWithNubilo)
 
     auto second = startCirrodyn({}, {}, display.name());
     QByteArray said;
-    ASSERT_TRUE(waitFor([&] {
-        said += second->readAllStandardError();
-        return said.contains("Cirrodyn box [Cirrodyn]: A previous instance of Cirrodyn has been detected. / "
-                             "Cirrodyn is being configured with display options!");
-    }, 15000)) << said.constData();
+    ASSERT_TRUE(waitFor(
+        [&] {
+            said += second->readAllStandardError();
+            return said.contains(
+                "Cirrodyn box [Cirrodyn]: A previous instance of Cirrodyn has been detected. / "
+                "Cirrodyn is being configured with display options!");
+        },
+        15000))
+        << said.constData();
     // A real Nubilo from the build folder, listening on the stored port.
     ASSERT_TRUE(waitFor([] { return !ourProcesses("nubilo").isEmpty(); }, 10000));
     QTcpSocket feeder;
-    ASSERT_TRUE(waitFor([&] {
-        if (feeder.state() != QAbstractSocket::ConnectedState) {
-            feeder.abort();
-            feeder.connectToHost(QHostAddress::LocalHost, port);
-            feeder.waitForConnected(200);
-        }
-        return feeder.state() == QAbstractSocket::ConnectedState;
-    }, 10000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            if (feeder.state() != QAbstractSocket::ConnectedState) {
+                feeder.abort();
+                feeder.connectToHost(QHostAddress::LocalHost, port);
+                feeder.waitForConnected(200);
+            }
+            return feeder.state() == QAbstractSocket::ConnectedState;
+        },
+        10000));
     // Lumenfold is connected to it.
     EXPECT_TRUE(waitFor([&] { return connectedTo(second->processId(), port); }, 10000));
     said += second->readAllStandardError();
@@ -271,7 +287,8 @@ TEST(Startup, ASecondStartWithoutPathAnsweredCancelEnds)
     auto start = startCirrodyn({}, {}, {}, vbCancel);
     ASSERT_TRUE(start->waitForFinished(10000));
     EXPECT_EQ(start->exitCode(), 0);
-    EXPECT_TRUE(start->readAllStandardError().contains("A previous instance of Cirrodyn has been detected."));
+    EXPECT_TRUE(start->readAllStandardError().contains(
+        "A previous instance of Cirrodyn has been detected."));
     EXPECT_TRUE(ourProcesses("nubilo").isEmpty());
     EXPECT_FALSE(listening());
 }
@@ -287,8 +304,9 @@ TEST(Startup, ADisplayOnlyStartWithoutNubiloSaysSoAndEnds)
     auto start = startCirrodyn({}, copy);
     ASSERT_TRUE(start->waitForFinished(15000));
     const QByteArray said = start->readAllStandardError();
-    EXPECT_TRUE(said.contains("Cirrodyn box [Cirrodyn - Startup]: Nubilo, the weather relay, was not found: / " +
-                              folder.filePath("nubilo").toUtf8()))
+    EXPECT_TRUE(said.contains(
+        "Cirrodyn box [Cirrodyn - Startup]: Nubilo, the weather relay, was not found: / "
+        + folder.filePath("nubilo").toUtf8()))
         << said.constData();
     EXPECT_NE(start->exitCode(), 0);
 }
@@ -317,11 +335,13 @@ TEST(Startup, LumenfoldShowsTheRelayedWeatherInItsPanel)
         QTcpSocket feeder;
         feeder.connectToHost(QHostAddress::LocalHost, port);
         ASSERT_TRUE(feeder.waitForConnected(5000));
-        ASSERT_TRUE(waitFor([&] {
-            feeder.write(kRecord);
-            feeder.flush();
-            return weatherPanel(state)->box("txtABP")->text() == "29.92";
-        }, 10000));
+        ASSERT_TRUE(waitFor(
+            [&] {
+                feeder.write(kRecord);
+                feeder.flush();
+                return weatherPanel(state)->box("txtABP")->text() == "29.92";
+            },
+            10000));
         EXPECT_EQ(weatherPanel(state)->box("txtAL")->text(), "1023");
         EXPECT_TRUE(boxes.calls().empty()) << boxes.calls().front().prompt.toStdString();
         window.close();
@@ -332,22 +352,37 @@ TEST(Startup, TheSecondScreenIsOneTheNormalInstanceDoesNotStandOn)
 {
     auto monitor = [](int left, int top, int width, int height) {
         clsMonitor m;
-        m.Left = left; m.Top = top; m.Width = width; m.Height = height;
-        m.Right = left + width; m.Bottom = top + height;
+        m.Left = left;
+        m.Top = top;
+        m.Width = width;
+        m.Height = height;
+        m.Right = left + width;
+        m.Bottom = top + height;
         return m;
     };
     const struct {
         const char* layout;
         QList<clsMonitor> monitors;
         QPoint normalAt;
-        int expectedLeft;   // -1: none
+        int expectedLeft; // -1: none
     } cases[] = {
         {"one screen", {monitor(0, 0, 1920, 1080)}, {960, 540}, -1},
-        {"second to the right", {monitor(0, 0, 1920, 1080), monitor(1920, 0, 1280, 1024)}, {960, 540}, 1920},
-        {"second to the left", {monitor(-1280, 0, 1280, 1024), monitor(0, 0, 1920, 1080)}, {960, 540}, -1280},
-        {"normal moved right", {monitor(0, 0, 1920, 1080), monitor(1920, 0, 1280, 1024)}, {2500, 500}, 0},
-        {"three screens", {monitor(0, 0, 1920, 1080), monitor(1920, 0, 1920, 1080), monitor(3840, 0, 800, 600)},
-         {2000, 10}, 0},
+        {"second to the right",
+         {monitor(0, 0, 1920, 1080), monitor(1920, 0, 1280, 1024)},
+         {960, 540},
+         1920},
+        {"second to the left",
+         {monitor(-1280, 0, 1280, 1024), monitor(0, 0, 1920, 1080)},
+         {960, 540},
+         -1280},
+        {"normal moved right",
+         {monitor(0, 0, 1920, 1080), monitor(1920, 0, 1280, 1024)},
+         {2500, 500},
+         0},
+        {"three screens",
+         {monitor(0, 0, 1920, 1080), monitor(1920, 0, 1920, 1080), monitor(3840, 0, 800, 600)},
+         {2000, 10},
+         0},
     };
     clsMonitors monitors;
     for (const auto& c : cases) {
@@ -359,7 +394,10 @@ TEST(Startup, TheSecondScreenIsOneTheNormalInstanceDoesNotStandOn)
 
 TEST(Startup, TheCommandLineIsOnePathAsGiven)
 {
-    const struct { QStringList arguments; QString line; } cases[] = {
+    const struct {
+        QStringList arguments;
+        QString line;
+    } cases[] = {
         {{"cirrodyn"}, ""},
         {{"cirrodyn", "/home/racer/a.qrl"}, "/home/racer/a.qrl"},
         {{"cirrodyn", "/home/racer/race logs/a.qrl"}, "/home/racer/race logs/a.qrl"},

@@ -1,8 +1,8 @@
 // The shared helpers on entry fields and lists.
-#include "support/LinkTestSupport.h"
 #include "platform/Registry.h"
 #include "shell/Globals.h"
 #include "shell/SupportWidgets.h"
+#include "support/LinkTestSupport.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -21,7 +21,7 @@ struct LogStandIn : RaceLogWindow {
     int chkPagerPredictions() const override { return 0; }
     QString txtPageIdentifier() const override { return ident; }
 };
-}
+} // namespace
 
 TEST(SupportWidgets, SelectAllTextSelectsTheWholeText)
 {
@@ -32,7 +32,7 @@ TEST(SupportWidgets, SelectAllTextSelectsTheWholeText)
         EXPECT_EQ(box.selectedText(), text);
         EXPECT_EQ(box.selectionStart(), QString(text).isEmpty() ? -1 : 0);
     }
-    SelectAllText(nullptr);   // nothing to select: no harm
+    SelectAllText(nullptr); // nothing to select: no harm
 
     QLineEdit focused("8.5");
     selectAllOnFocus(&focused);
@@ -47,7 +47,7 @@ TEST(SupportWidgets, FillTracksComboAppendsTheStoredTracks)
     const QString tracks = "SOFTWARE\\Borvenn\\Main\\Tracks\\";
     QComboBox empty;
     empty.addItem("kept");
-    FillTracksCombo(&empty);   // no tracks stored: nothing added, nothing cleared
+    FillTracksCombo(&empty); // no tracks stored: nothing added, nothing cleared
     EXPECT_EQ(empty.count(), 1);
 
     for (const char* track : {"Mulberry Dragway", "Sandhill 1/8", "Cedar Park"})
@@ -67,7 +67,7 @@ TEST(SupportWidgets, FillRaceLogComboListsOpenRaceLogsBySlot)
 {
     LogStandIn first(0, ""), third(2, "ALPHA");
     CirrodynState state;
-    state.RaceLogs = {&first, nullptr, &third};   // slot 1 closed
+    state.RaceLogs = {&first, nullptr, &third}; // slot 1 closed
     QComboBox list;
     EXPECT_TRUE(FillRaceLogCombo(state, &list));
     ASSERT_EQ(list.count(), 2);

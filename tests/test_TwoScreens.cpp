@@ -1,10 +1,10 @@
 // Two screens side by side: the display-only instance goes to the one the normal instance does
 // not stand on. The offscreen platform is given two screens before the program's QApplication.
-#include "support/TestEnv.h"
-#include "support/LinkTestSupport.h"
 #include "platform/Monitors.h"
 #include "platform/SingleInstance.h"
 #include "shell/Startup.h"
+#include "support/LinkTestSupport.h"
+#include "support/TestEnv.h"
 
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -14,7 +14,8 @@
 
 namespace {
 const bool kTwoScreens = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + testenv::dataPath("two-screens.json").toUtf8());
+    qputenv("QT_QPA_PLATFORM",
+            "offscreen:configfile=" + testenv::dataPath("two-screens.json").toUtf8());
     return true;
 }();
 
@@ -28,7 +29,8 @@ public:
         m_server->moveToThread(&m_thread);
         QObject::connect(&m_thread, &QThread::finished, m_server, &QObject::deleteLater);
         m_thread.start();
-        QMetaObject::invokeMethod(m_server, [this] { m_server->listen(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            m_server, [this] { m_server->listen(); }, Qt::BlockingQueuedConnection);
     }
     ~NormalInstance()
     {
@@ -40,7 +42,7 @@ private:
     QThread m_thread;
     HandoffServer* m_server;
 };
-}
+} // namespace
 
 TEST(TwoScreens, TheMonitorsAreListedLeftToRight)
 {
@@ -55,7 +57,12 @@ TEST(TwoScreens, TheMonitorsAreListedLeftToRight)
 
 TEST(TwoScreens, LumenfoldFillsTheScreenTheNormalInstanceDoesNotStandOn)
 {
-    const struct { const char* where; QPoint normalAt; bool normalRuns; QString screen; } cases[] = {
+    const struct {
+        const char* where;
+        QPoint normalAt;
+        bool normalRuns;
+        QString screen;
+    } cases[] = {
         {"no normal instance answers: it stands on the primary", {}, false, "right"},
         {"the normal instance on the left", {900, 500}, true, "right"},
         {"the normal instance moved to the right", {2500, 400}, true, "left"},

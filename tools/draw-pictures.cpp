@@ -13,7 +13,7 @@ int main(int argc, char** argv)
         return 2;
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     QDir().mkpath(folder.path());
-    const bool written = drawSplashPicture().save(folder.filePath("splash.png")) &&
-                         drawLogoPicture(72).save(folder.filePath("logo.png"));
+    const bool written = drawSplashPicture().save(folder.filePath("splash.png"))
+                         && drawLogoPicture(72).save(folder.filePath("logo.png"));
     return written ? 0 : 1;
 }

@@ -22,13 +22,17 @@ bool startDetachedProgram(const QString& program, const QStringList& arguments)
     return QProcess::startDetached(program, arguments);
 }
 
-void setDesktopHandler(DesktopHandler handler) { g_handler = std::move(handler); }
+void setDesktopHandler(DesktopHandler handler)
+{
+    g_handler = std::move(handler);
+}
 
 QString findCalculator()
 {
     static const char* const kCalculators[] = {
-        "gnome-calculator", "kcalc", "mate-calc", "galculator", "qalculate-gtk", "qalculate-qt",
-        "xfce4-calculator", "speedcrunch", "xcalc",
+        "gnome-calculator", "kcalc",         "mate-calc",
+        "galculator",       "qalculate-gtk", "qalculate-qt",
+        "xfce4-calculator", "speedcrunch",   "xcalc",
     };
     for (const char* name : kCalculators) {
         const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));

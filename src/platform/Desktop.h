@@ -11,9 +11,9 @@ bool openInBrowser(const QUrl& url);
 bool startDetachedProgram(const QString& program, const QStringList& arguments = {});
 
 struct DesktopRequest {
-    QString program;          // empty for a page
+    QString program; // empty for a page
     QStringList arguments;
-    QUrl url;                 // empty for a program
+    QUrl url; // empty for a program
 };
 // While a handler is set nothing is started: the handler sees each request and answers it.
 using DesktopHandler = std::function<bool(const DesktopRequest&)>;

@@ -20,7 +20,7 @@ bool lightOn(const char* suffix)
     }
     return false;
 }
-}
+} // namespace
 
 KeyboardLocks keyboardLocks()
 {
@@ -29,6 +29,12 @@ KeyboardLocks keyboardLocks()
     return {g_insert, lightOn("capslock"), lightOn("numlock")};
 }
 
-void toggleInsertMode() { g_insert = !g_insert; }
+void toggleInsertMode()
+{
+    g_insert = !g_insert;
+}
 
-void setKeyboardLocksReader(std::function<KeyboardLocks()> reader) { g_reader = std::move(reader); }
+void setKeyboardLocksReader(std::function<KeyboardLocks()> reader)
+{
+    g_reader = std::move(reader);
+}

@@ -22,9 +22,12 @@ clsMonitor monitorOf(const QRect& r, const QRect& work, int handle)
     m.WorkBottom = work.top() + work.height();
     return m;
 }
-}
+} // namespace
 
-clsMonitors::clsMonitors() { Refresh(); }
+clsMonitors::clsMonitors()
+{
+    Refresh();
+}
 
 void clsMonitors::Refresh()
 {
@@ -36,9 +39,10 @@ void clsMonitors::Refresh()
         m_desktop = m_desktop.united(screen->geometry());
     }
     // Rows from the top, each from the left, as a scan of the desktop meets them.
-    std::stable_sort(Monitors.begin(), Monitors.end(), [](const clsMonitor& a, const clsMonitor& b) {
-        return a.Top != b.Top ? a.Top < b.Top : a.Left < b.Left;
-    });
+    std::stable_sort(Monitors.begin(), Monitors.end(),
+                     [](const clsMonitor& a, const clsMonitor& b) {
+                         return a.Top != b.Top ? a.Top < b.Top : a.Left < b.Left;
+                     });
     for (int i = 0; i < Monitors.size(); ++i)
         Monitors[i].Handle = i + 1;
     if (Monitors.isEmpty()) {
@@ -49,10 +53,22 @@ void clsMonitors::Refresh()
     }
 }
 
-int clsMonitors::DesktopLeft() const { return m_desktop.left(); }
-int clsMonitors::DesktopTop() const { return m_desktop.top(); }
-int clsMonitors::DesktopWidth() const { return m_desktop.width(); }
-int clsMonitors::DesktopHeight() const { return m_desktop.height(); }
+int clsMonitors::DesktopLeft() const
+{
+    return m_desktop.left();
+}
+int clsMonitors::DesktopTop() const
+{
+    return m_desktop.top();
+}
+int clsMonitors::DesktopWidth() const
+{
+    return m_desktop.width();
+}
+int clsMonitors::DesktopHeight() const
+{
+    return m_desktop.height();
+}
 
 const clsMonitor* clsMonitors::GetMonitorFromXYPoint(int x, int y, bool defaultToPrimary) const
 {
@@ -92,8 +108,8 @@ void clsMonitors::CenterFormOnMonitor(QWidget* FormToCenter, const QWidget* Refe
 {
     if (!FormToCenter)
         return;
-    const clsMonitor* m = ReferenceForm ? GetMonitorFromWindow(ReferenceForm)
-                                        : GetMonitorFromXYPoint(1, 1, true);
+    const clsMonitor* m =
+        ReferenceForm ? GetMonitorFromWindow(ReferenceForm) : GetMonitorFromXYPoint(1, 1, true);
     if (!m)
         return;
     const QRect work = m->workArea();

@@ -9,11 +9,14 @@ class QWidget;
 
 // One monitor: its rectangle and its work area (the rectangle without panels and docks).
 struct clsMonitor {
-    qint32 Handle = 0;   // its place in the list plus one; 0 for the stand-in of no screen
+    qint32 Handle = 0; // its place in the list plus one; 0 for the stand-in of no screen
     qint32 Height = 0, Width = 0, Left = 0, Right = 0, Top = 0, Bottom = 0;
     qint32 WorkLeft = 0, WorkRight = 0, WorkTop = 0, WorkBottom = 0;
     QRect rect() const { return QRect(Left, Top, Width, Height); }
-    QRect workArea() const { return QRect(QPoint(WorkLeft, WorkTop), QPoint(WorkRight - 1, WorkBottom - 1)); }
+    QRect workArea() const
+    {
+        return QRect(QPoint(WorkLeft, WorkTop), QPoint(WorkRight - 1, WorkBottom - 1));
+    }
 };
 
 class clsMonitors {

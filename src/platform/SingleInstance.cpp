@@ -59,7 +59,7 @@ QByteArray encode(const QString& path)
     }
     return bytes;
 }
-}
+} // namespace
 
 QString instanceSocketPath(const QString& name)
 {
@@ -117,7 +117,8 @@ std::optional<QPoint> askWhereNormalInstanceStands(int timeoutMs, const QString&
     const QByteArray answer = socket.read(9);
     if (answer.size() < 9 || answer.at(0) != kTaken)
         return std::nullopt;
-    return QPoint(qFromBigEndian<qint32>(answer.constData() + 1), qFromBigEndian<qint32>(answer.constData() + 5));
+    return QPoint(qFromBigEndian<qint32>(answer.constData() + 1),
+                  qFromBigEndian<qint32>(answer.constData() + 5));
 }
 
 HandoffServer::HandoffServer(Receiver receiver, QObject* parent)
@@ -127,7 +128,10 @@ HandoffServer::HandoffServer(Receiver receiver, QObject* parent)
     connect(m_server, &QLocalServer::newConnection, this, &HandoffServer::onNewConnection);
 }
 
-HandoffServer::~HandoffServer() { close(); }
+HandoffServer::~HandoffServer()
+{
+    close();
+}
 
 bool HandoffServer::listen(const QString& name)
 {
@@ -144,7 +148,10 @@ bool HandoffServer::listen(const QString& name)
     return m_server->listen(path);
 }
 
-bool HandoffServer::isListening() const { return m_server->isListening(); }
+bool HandoffServer::isListening() const
+{
+    return m_server->isListening();
+}
 
 void HandoffServer::close()
 {

@@ -4,9 +4,9 @@
 // on a local socket beside it, where a later start hands over its race log path.
 #include <QObject>
 #include <QPoint>
-#include <optional>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QLocalServer;
 class QLocalSocket;
@@ -30,9 +30,9 @@ private:
 };
 
 enum class HandoffResult {
-    Taken,        // the normal instance took the path
-    Refused,      // it answered but did not take it
-    NoListener,   // no normal instance listens, or it did not answer in time
+    Taken,      // the normal instance took the path
+    Refused,    // it answered but did not take it
+    NoListener, // no normal instance listens, or it did not answer in time
 };
 
 // Sends path, whole and unchanged, to the normal instance and waits for its answer.
@@ -41,8 +41,9 @@ HandoffResult handOffPath(const QString& path, int timeoutMs = 5000,
 
 // Where the normal instance's window stands (its centre, in desktop pixels); nothing when no
 // normal instance answers.
-std::optional<QPoint> askWhereNormalInstanceStands(int timeoutMs = 2000,
-                                                   const QString& name = QStringLiteral("cirrodyn"));
+std::optional<QPoint>
+askWhereNormalInstanceStands(int timeoutMs = 2000,
+                             const QString& name = QStringLiteral("cirrodyn"));
 
 // The normal instance's end of the handoff. Only connections of the same user are served.
 class HandoffServer : public QObject {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+// The tables stand as laid out by hand, one tool a line.
+// clang-format off
 namespace {
 const ToolEntry kSeparator{nullptr};
 }
@@ -200,3 +202,4 @@ std::vector<QString> allToolNames()
     add(toolBarBand());
     return names;
 }
+// clang-format on

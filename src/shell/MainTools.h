@@ -5,18 +5,18 @@
 #include <vector>
 
 struct ToolEntry {
-    const char* name;          // nullptr for a separator
+    const char* name; // nullptr for a separator
     const char* caption = "";
-    const char* description = "";   // the first hint: status tip
-    const char* toolTip = "";       // the second hint; empty when the one hint serves for both
+    const char* description = ""; // the first hint: status tip
+    const char* toolTip = "";     // the second hint; empty when the one hint serves for both
     const char* shortcut = "";
-    const char* dropDown = "";      // the pop-up band the tool drops down
+    const char* dropDown = ""; // the pop-up band the tool drops down
     bool checkable = false;
     bool isSeparator() const { return name == nullptr; }
 };
 
 struct BandEntry {
-    const char* name;          // miFile, miRaceLog, tbMain ...
+    const char* name; // miFile, miRaceLog, tbMain ...
     const char* caption;
     std::vector<ToolEntry> tools;
 };

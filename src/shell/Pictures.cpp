@@ -21,7 +21,7 @@ void drawCloud(QPainter& p, const QRectF& box)
     cloud.setFillRule(Qt::WindingFill);
     p.drawPath(cloud.simplified());
 }
-}
+} // namespace
 
 QImage splashPicture()
 {
@@ -60,7 +60,8 @@ QImage drawSplashPicture()
     title.setPixelSize(46);
     p.setFont(title);
     p.setPen(Qt::white);
-    p.drawText(QRect(128, 8, 300, 60), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Cirrodyn"));
+    p.drawText(QRect(128, 8, 300, 60), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("Cirrodyn"));
     QFont small(QStringLiteral("Liberation Sans"));
     small.setPixelSize(14);
     p.setFont(small);

@@ -14,17 +14,23 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QTcpSocket>
 #include <QFileInfo>
 #include <QScreen>
+#include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
 
-QString commandLineOf(const QStringList& arguments) { return arguments.mid(1).join(QLatin1Char(' ')); }
+QString commandLineOf(const QStringList& arguments)
+{
+    return arguments.mid(1).join(QLatin1Char(' '));
+}
 
-QString nubiloPath() { return QDir(programFolder()).filePath(QStringLiteral("nubilo")); }
+QString nubiloPath()
+{
+    return QDir(programFolder()).filePath(QStringLiteral("nubilo"));
+}
 
 const clsMonitor* secondMonitor(const clsMonitors& monitors, const QPoint& normalInstanceAt)
 {
@@ -41,7 +47,8 @@ bool PlaceOnSecondMonitor(QWidget* window)
     const clsMonitors oMonitors;
     // Where the normal instance stands, when one answers; else where it opens, on the primary.
     const QScreen* primary = QGuiApplication::primaryScreen();
-    const QPoint normalAt = askWhereNormalInstanceStands().value_or(primary ? primary->geometry().center() : QPoint());
+    const QPoint normalAt =
+        askWhereNormalInstanceStands().value_or(primary ? primary->geometry().center() : QPoint());
     const clsMonitor* target = secondMonitor(oMonitors, normalAt);
     if (!target)
         return true;
@@ -74,15 +81,15 @@ void waitForRelay(const QString& host, const QString& port)
         QThread::msleep(50);
     }
 }
-}
+} // namespace
 
 bool startDisplayOnly(frmMain& window)
 {
     const QString server = nubiloPath();
     const QFileInfo info(server);
     if (!info.isFile() || !info.isExecutable()) {
-        MsgBox("Nubilo, the weather relay, was not found:\n" + server +
-               "\nThe display-only instance needs it and ends now.",
+        MsgBox("Nubilo, the weather relay, was not found:\n" + server
+                   + "\nThe display-only instance needs it and ends now.",
                vbCritical, "Cirrodyn - Startup");
         return false;
     }
@@ -95,7 +102,8 @@ bool startDisplayOnly(frmMain& window)
     if (!window.link().connectRelay(window.state().sServerHost, window.state().sServerPort))
         return false;
     if (!PlaceOnSecondMonitor(&window))
-        MsgBox("Unable to determine how many monitors are in use.", vbInformation, "Cirrodyn - Startup");
+        MsgBox("Unable to determine how many monitors are in use.", vbInformation,
+               "Cirrodyn - Startup");
     return true;
 }
 
@@ -134,7 +142,7 @@ int Main(QApplication& app, const QString& commandLine, const StartOptions& opti
         if (window.isVisible())
             window.close();
         else
-            stopRequested = true;   // still loading
+            stopRequested = true; // still loading
         // A box still up (one of the load, or one that no window owns) would wait for an
         // answer nobody gives; every loop ends, and boxes shown later return at once. A close
         // that was refused keeps the program running, as it would for the user.

@@ -2,8 +2,8 @@
 // Cirrodyn's start: which kind of start this is (a handoff to the running Cirrodyn, the
 // display-only instance, or the normal one), the splash, the main window, and what the start
 // opens or starts.
-#include <QString>
 #include <QPoint>
+#include <QString>
 #include <QStringList>
 #include <functional>
 

@@ -28,7 +28,7 @@ public:
         return false;
     }
 };
-}
+} // namespace
 
 void selectAllOnFocus(QLineEdit* box)
 {
@@ -42,7 +42,8 @@ void FillTracksCombo(QComboBox* list)
         return;
     QStringList names;
     int valueType = 0;
-    if (!GetRegistryValueNames(QStringLiteral("SOFTWARE\\Borvenn\\Main\\Tracks\\"), names, valueType))
+    if (!GetRegistryValueNames(QStringLiteral("SOFTWARE\\Borvenn\\Main\\Tracks\\"), names,
+                               valueType))
         return;
     list->addItems(names);
 }

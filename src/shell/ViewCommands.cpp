@@ -20,15 +20,23 @@ void ClearViews(CirrodynState& state)
 QString screenSettingsKey(const QString& windowName)
 {
     static const std::pair<const char*, const char*> kKeys[] = {
-        {"frmLog", "RaceLog"},           {"frmWindSpeed", "WindSpeed"},
-        {"frmWindDirection", "WindDirection"}, {"frmRosePlot", "WindDirectionSpeed"},
-        {"frmWeather", "Weather"},       {"frmVP", "VaporPressure"},
-        {"frmAADA", "AADA"},             {"frmABP", "ABP"},
-        {"frmGR", "GR"},                 {"frmRH", "RH"},
-        {"frmCF", "CF"},                 {"frmADR", "ADR"},
-        {"frmGraph", "Graph"},           {"frmGraphTS", "GraphTS"},
+        {"frmLog", "RaceLog"},
+        {"frmWindSpeed", "WindSpeed"},
+        {"frmWindDirection", "WindDirection"},
+        {"frmRosePlot", "WindDirectionSpeed"},
+        {"frmWeather", "Weather"},
+        {"frmVP", "VaporPressure"},
+        {"frmAADA", "AADA"},
+        {"frmABP", "ABP"},
+        {"frmGR", "GR"},
+        {"frmRH", "RH"},
+        {"frmCF", "CF"},
+        {"frmADR", "ADR"},
+        {"frmGraph", "Graph"},
+        {"frmGraphTS", "GraphTS"},
         // The performance-factor graph shares the throttle-stop graph's placement.
-        {"frmGraphET", "GraphTS"},       {"frmVPE", "View"},
+        {"frmGraphET", "GraphTS"},
+        {"frmVPE", "View"},
         {"frmReportViewer", "Report"},
     };
     for (const auto& [window, key] : kKeys)

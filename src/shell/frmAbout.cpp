@@ -5,8 +5,8 @@
 #include "platform/Desktop.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -69,7 +69,8 @@ frmAbout::frmAbout(const QString& helpFile, QWidget* parent) : QDialog(parent), 
     grid->addWidget(txtSpecialThanks, 4, 1);
     auto* lblCopyright = new QLabel(
         "Copyright (C) Borvenn and Ferrand & Lobb Motorsports. Cirrodyn is free software under the "
-        "GNU General Public License, version 3 or any later version.", this);
+        "GNU General Public License, version 3 or any later version.",
+        this);
     lblCopyright->setObjectName("lblCopyright");
     lblCopyright->setWordWrap(true);
 
@@ -110,15 +111,25 @@ frmAbout::frmAbout(const QString& helpFile, QWidget* parent) : QDialog(parent), 
     adjustSize();
     if (const QScreen* screen = QApplication::primaryScreen()) {
         const QRect area = screen->geometry();
-        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+        move(area.left() + (area.width() - width()) / 2,
+             area.top() + (area.height() - height()) / 2);
     }
 }
 
-void frmAbout::cmdEulaClick() { openInBrowser(QUrl::fromLocalFile(licensePageOf(m_helpFile))); }
+void frmAbout::cmdEulaClick()
+{
+    openInBrowser(QUrl::fromLocalFile(licensePageOf(m_helpFile)));
+}
 
-void frmAbout::cmdHepClick() { openInBrowser(QUrl::fromLocalFile(m_helpFile)); }
+void frmAbout::cmdHepClick()
+{
+    openInBrowser(QUrl::fromLocalFile(m_helpFile));
+}
 
-void frmAbout::lblBorvennInstrumentClick() { openInBrowser(QUrl(QString::fromLatin1(kMakerWebAddress))); }
+void frmAbout::lblBorvennInstrumentClick()
+{
+    openInBrowser(QUrl(QString::fromLatin1(kMakerWebAddress)));
+}
 
 bool frmAbout::eventFilter(QObject* watched, QEvent* event)
 {

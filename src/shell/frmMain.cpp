@@ -23,7 +23,6 @@
 #include "platform/SingleInstance.h"
 
 #include <QAction>
-#include <algorithm>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QColorDialog>
@@ -41,6 +40,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
 
 namespace {
 const QString kMainScreenSettings = QStringLiteral("SOFTWARE\\Borvenn\\Main\\ScreenSettings");
@@ -51,10 +51,11 @@ struct WaitCursor {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
-}
+} // namespace
 
 frmMain::frmMain(CirrodynState& state, QWidget* parent)
-    : QMainWindow(parent), m_state(state), m_link(state), m_pager(state, &m_link), m_backColor(kWorkspaceColor)
+    : QMainWindow(parent), m_state(state), m_link(state), m_pager(state, &m_link),
+      m_backColor(kWorkspaceColor)
 {
     setObjectName("frmMain");
     setWindowTitle("Cirrodyn");
@@ -110,7 +111,9 @@ QAction* frmMain::makeTool(QObject* owner, const ToolEntry& entry)
     const QString tip = QString::fromLatin1(entry.toolTip);
     action->setStatusTip(description);
     // A tool without a hint shows its caption as its tip, as the bar does.
-    action->setToolTip(!tip.isEmpty() ? tip : !description.isEmpty() ? description : action->iconText());
+    action->setToolTip(!tip.isEmpty()           ? tip
+                       : !description.isEmpty() ? description
+                                                : action->iconText());
     if (*entry.shortcut)
         action->setShortcut(QKeySequence(QString::fromLatin1(entry.shortcut)));
     action->setCheckable(entry.checkable);
@@ -347,7 +350,8 @@ bool frmMain::load()
         resize(1024, 720);
         if (const QScreen* screen = QApplication::primaryScreen()) {
             const QRect area = screen->availableGeometry();
-            move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+            move(area.left() + (area.width() - width()) / 2,
+                 area.top() + (area.height() - height()) / 2);
         }
         if (m_state.bDisplayMode)
             setWindowTitle("Lumenfold");
@@ -370,8 +374,9 @@ bool frmMain::load()
         m_state.bLoggingWeather = false;
 
         if (m_state.iCommPort == 0)
-            MsgBox("Please go to Pluvex->Properties\nand select a port that Pluvex\nis connected to.",
-                   vbInformation, "Cirrodyn - Communications");
+            MsgBox(
+                "Please go to Pluvex->Properties\nand select a port that Pluvex\nis connected to.",
+                vbInformation, "Cirrodyn - Communications");
 
         if (m_state.bDisplayMode) {
             tool("miProperties")->setEnabled(false);
@@ -383,9 +388,10 @@ bool frmMain::load()
             if (!m_link.StartSerialComm())
                 throw std::runtime_error("serial port");
             m_link.ResetReceiveState();
-        } else if (!m_state.sServerHost.isEmpty() && m_state.sServerHost != "None" &&
-                   !m_state.sServerPort.isEmpty() && m_state.sServerPort != "None") {
-            // A link on TCP/IP that stayed unconnected after a restart would show no weather at all.
+        } else if (!m_state.sServerHost.isEmpty() && m_state.sServerHost != "None"
+                   && !m_state.sServerPort.isEmpty() && m_state.sServerPort != "None") {
+            // A link on TCP/IP that stayed unconnected after a restart would show no weather at
+            // all.
             m_link.connectRelay(m_state.sServerHost, m_state.sServerPort);
         }
 
@@ -440,7 +446,8 @@ QWidget* frmMain::showChildWindow(const QString& windowName)
         if (!window)
             return nullptr;
     }
-    if (!qobject_cast<QMdiSubWindow*>(window->parentWidget()) && !qobject_cast<QMdiSubWindow*>(window.data()))
+    if (!qobject_cast<QMdiSubWindow*>(window->parentWidget())
+        && !qobject_cast<QMdiSubWindow*>(window.data()))
         m_mdiArea->addSubWindow(window);
     ::showChildWindow(window);
     return window;
@@ -457,7 +464,8 @@ void frmMain::OpenFile(const QString& sFileName)
         loaded = false;
     }
     if (!loaded)
-        MsgBox("Not able to load Race Log...\n" + sFileName, vbInformation, "Cirrodyn - Load Race Log");
+        MsgBox("Not able to load Race Log...\n" + sFileName, vbInformation,
+               "Cirrodyn - Load Race Log");
 }
 
 bool frmMain::HookWindow(bool on)
@@ -471,15 +479,18 @@ bool frmMain::HookWindow(bool on)
         return true;
     // The path is opened after the sender has its answer, so a box of the open keeps no
     // second start waiting.
-    m_handoff = new HandoffServer([this](const QString& path) {
-        // Forward, restored when minimised, as the racer expects of the program that opens it.
-        if (isMinimized())
-            showNormal();
-        raise();
-        activateWindow();
-        QMetaObject::invokeMethod(this, [this, path] { OpenFile(path); }, Qt::QueuedConnection);
-        return true;
-    }, this);
+    m_handoff = new HandoffServer(
+        [this](const QString& path) {
+            // Forward, restored when minimised, as the racer expects of the program that opens it.
+            if (isMinimized())
+                showNormal();
+            raise();
+            activateWindow();
+            QMetaObject::invokeMethod(
+                this, [this, path] { OpenFile(path); }, Qt::QueuedConnection);
+            return true;
+        },
+        this);
     // A display-only instance asks, to take another screen than this window's.
     m_handoff->setLocator([this] { return frameGeometry().center(); });
     if (m_handoff->listen())
@@ -500,9 +511,11 @@ void frmMain::loadLoggedWeatherCommand()
     QCoreApplication::processEvents();
     if (path.isEmpty())
         return;
-    const int answer = MsgBox("Do you want to clear the existing logged weather data\nfrom the graph "
-                              "before loading\n" + path + "?",
-                              vbQuestion | vbYesNo, "Load Logged Weather");
+    const int answer =
+        MsgBox("Do you want to clear the existing logged weather data\nfrom the graph "
+               "before loading\n"
+                   + path + "?",
+               vbQuestion | vbYesNo, "Load Logged Weather");
     if (answer == vbYes)
         ClearViews(m_state);
     if (LoadLoggedWeather)
@@ -532,10 +545,10 @@ void frmMain::tile(Qt::Orientation orientation)
         QMdiSubWindow* w = windows[i];
         if (w->isMaximized())
             w->showNormal();
-        if (orientation == Qt::Vertical) {   // one above the other
+        if (orientation == Qt::Vertical) { // one above the other
             const int top = area.height() * i / n, bottom = area.height() * (i + 1) / n;
             w->setGeometry(0, top, area.width(), bottom - top);
-        } else {                             // side by side
+        } else { // side by side
             const int left = area.width() * i / n, right = area.width() * (i + 1) / n;
             w->setGeometry(left, 0, right - left, area.height());
         }
@@ -547,7 +560,8 @@ void frmMain::closeAllChildWindows()
     for (RaceLogWindow* log : std::vector<RaceLogWindow*>(m_state.RaceLogs))
         if (auto* widget = dynamic_cast<QWidget*>(log))
             widget->close();
-    if (std::all_of(m_state.RaceLogs.begin(), m_state.RaceLogs.end(), [](RaceLogWindow* w) { return !w; }))
+    if (std::all_of(m_state.RaceLogs.begin(), m_state.RaceLogs.end(),
+                    [](RaceLogWindow* w) { return !w; }))
         m_state.resetRaceLogs();
     // Each window is asked once; one that stays open ends the command.
     for (QMdiSubWindow* window : m_mdiArea->subWindowList()) {
@@ -604,7 +618,8 @@ void frmMain::fillWindowList()
         QAction* entry = m_windowList->addAction(QStringLiteral("&%1 %2").arg(number).arg(caption));
         entry->setCheckable(true);
         entry->setChecked(window == m_mdiArea->activeSubWindow());
-        connect(entry, &QAction::triggered, this, [this, window] { m_mdiArea->setActiveSubWindow(window); });
+        connect(entry, &QAction::triggered, this,
+                [this, window] { m_mdiArea->setActiveSubWindow(window); });
     }
     if (number == 0)
         m_windowList->addAction("(no window open)")->setEnabled(false);
@@ -651,7 +666,8 @@ bool frmMain::unload()
         m_link.StopSerialComm();
         SaveSerialSettings(m_state);
         SetRegistryValue(kMainDefaults, "DeltaVP", tool("miDeltaVP")->isChecked() ? "1" : "0");
-        SetRegistryValue(kMainScreenSettings, "Background", numberText(qint64(qint32(m_backColor))));
+        SetRegistryValue(kMainScreenSettings, "Background",
+                         numberText(qint64(qint32(m_backColor))));
         if (!m_state.bDisplayMode)
             HookWindow(false);
     } catch (...) {

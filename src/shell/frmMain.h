@@ -80,7 +80,8 @@ public:
     QString helpFile() const { return m_helpFile; }
 
     // The dialogs of the commands; tests answer them. An empty path or no colour is Cancel.
-    std::function<QString(const QString& title, const QString& folder, const QString& filter)> chooseOpenFile;
+    std::function<QString(const QString& title, const QString& folder, const QString& filter)>
+        chooseOpenFile;
     std::function<std::optional<QColor>(const QColor& current)> chooseColor;
 
     QWidget* window() override { return this; }

@@ -17,7 +17,8 @@ frmSplash::frmSplash(QWidget* parent)
     setFixedSize(m_picture.size());
     if (const QScreen* screen = QApplication::primaryScreen()) {
         const QRect area = screen->geometry();
-        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+        move(area.left() + (area.width() - width()) / 2,
+             area.top() + (area.height() - height()) / 2);
     }
     qint32 backColor = 0;
     const QRegion region = fRegionFromBitmap(m_picture, backColor);
@@ -25,7 +26,10 @@ frmSplash::frmSplash(QWidget* parent)
         setMask(region);
 }
 
-frmSplash::~frmSplash() { unsetCursor(); }
+frmSplash::~frmSplash()
+{
+    unsetCursor();
+}
 
 QRegion frmSplash::fRegionFromBitmap(const QImage& picSource, qint32& lBackColor)
 {
