@@ -149,7 +149,16 @@ int Main(QApplication& app, const QString& commandLine, const StartOptions& opti
         if (stopRequested || !window.isVisible())
             QCoreApplication::exit(0);
     });
-    if (!window.load())
+    // A box of the load comes while the splash is up: the splash makes way for it.
+    const MsgBoxHandler boxes = msgBoxHandler();
+    setMsgBoxHandler([&splash, &boxes](const MsgBoxCall& call) {
+        if (splash)
+            splash->hide();
+        return boxes ? boxes(call) : defaultAnswer(call);
+    });
+    const bool loaded = window.load();
+    setMsgBoxHandler(boxes);
+    if (!loaded)
         return 1;
     // What showing the window would lay out and polish is done behind the splash too.
     window.ensurePolished();
