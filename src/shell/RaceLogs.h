@@ -2,6 +2,7 @@
 // The open race log windows as the live fan-out, the pager and the list fillers see them.
 // A race log window implements RaceLogWindow and sits in one slot of RaceLogs.
 #include <QString>
+#include <QtGlobal>
 #include <vector>
 
 class RaceLogWindow {
@@ -30,3 +31,6 @@ void resetRaceLogs();
 int takeRaceLogSlot(RaceLogWindow* window);
 // Empties the slot holding window (its unload does this).
 void releaseRaceLogSlot(RaceLogWindow* window);
+// A number that changes each time the slot is taken, so that a reference kept from an earlier
+// window in the slot never reaches the window that reuses it. 0 for a slot never taken.
+quint64 raceLogGeneration(qint64 slot);
