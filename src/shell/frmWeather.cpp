@@ -1,5 +1,6 @@
 #include "frmWeather.h"
 
+#include "ChildWindow.h"
 #include "Globals.h"
 #include "Settings.h"
 
@@ -133,34 +134,12 @@ QWidget* openWeatherPanel(QMdiArea* area)
     if (!g_panel) {
         auto* panel = new frmWeather;
         panel->setAttribute(Qt::WA_DeleteOnClose);
-        if (area) {
-            QMdiSubWindow* sub = area->addSubWindow(panel);
-            sub->setAttribute(Qt::WA_DeleteOnClose);
-            sub->resize(sub->sizeHint());
-        } else {
-            panel->resize(panel->sizeHint());
-        }
+        placeChildWindow(panel, area);
         g_panel = panel;
         panel->load();
     }
-    frmWeather* panel = g_panel;
-    auto* sub = qobject_cast<QMdiSubWindow*>(panel->parentWidget());
-    QWidget* shown = sub ? static_cast<QWidget*>(sub) : panel;
-    // A stored minimised or maximised state is kept by showing in that state.
-    if (shown->isHidden()) {
-        if (shown->windowState() & Qt::WindowMaximized)
-            shown->showMaximized();
-        else if (shown->windowState() & Qt::WindowMinimized)
-            shown->showMinimized();
-        else
-            shown->show();
-    }
-    panel->show();
-    if (sub && area)
-        area->setActiveSubWindow(sub);
-    shown->raise();
-    shown->activateWindow();
-    return panel;
+    showChildWindow(g_panel, area);
+    return g_panel;
 }
 
 frmWeather* weatherPanel() { return g_panel; }

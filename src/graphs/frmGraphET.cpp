@@ -1,0 +1,141 @@
+#include "frmGraphET.h"
+
+#include "platform/MessageBox.h"
+#include "shell/Support.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <qcustomplot.h>
+
+namespace {
+QPointer<frmGraphET> g_window;
+}
+
+frmGraphET::frmGraphET(QWidget* parent)
+    : RaceChartFrame("frmGraphET", QStringLiteral(" Performance Factor"),
+                     QStringLiteral("SOFTWARE\\Borvenn\\GraphTS\\ScreenSettings"), false, parent)
+{
+    m_txtPF = new QLineEdit(this);
+    m_txtPF->setObjectName("txtPF");
+    m_txtPF->setMaximumWidth(m_txtPF->fontMetrics().horizontalAdvance("-000.0000") + 12);
+    m_txtPF->installEventFilter(this);
+    m_cmdGraph = new QPushButton(QStringLiteral("&Graph"), this);
+    m_cmdGraph->setObjectName("cmdGraph");
+    m_cboRun = new QComboBox(this);
+    m_cboRun->setObjectName("cboRun");
+    m_cboRun->addItem(QStringLiteral("All"));
+    m_cboRun->setCurrentIndex(-1);
+    m_cboRun->setMinimumContentsLength(4);
+    m_cmdSet = new QPushButton(QStringLiteral("Set &PF"), this);
+    m_cmdSet->setObjectName("cmdSet");
+    addControl(m_txtPF);
+    addControl(m_cmdGraph);
+    addControl(m_cboRun);
+    addStretch();
+    addControl(m_cmdSet);
+    connect(m_cboRun, &QComboBox::activated, this, &frmGraphET::chooseRun);
+    connect(m_cmdGraph, &QPushButton::clicked, this, &frmGraphET::recompute);
+    connect(m_cmdSet, &QPushButton::clicked, this, &frmGraphET::setPF);
+    connect(graph(), &QCustomPlot::mousePress, this, [this](QMouseEvent* e) { graphButton(e->button()); });
+
+    graph()->xAxis->setLabel(QStringLiteral("AA"));
+    graph()->yAxis->setLabel(QStringLiteral("ET"));
+}
+
+void frmGraphET::raceLogChosen()
+{
+    OpenRaceLog* log = chosenRaceLog();
+    if (!log)
+        return;
+    const PfOutcome outcome = m_chart.build(log->raceLogModel());
+    m_txtPF->setText(m_chart.txtPF);
+    m_cboRun->clear();
+    m_cboRun->addItems(m_chart.runItems);
+    m_cboRun->setCurrentIndex(-1);
+    showPlots();
+    showOutcome(outcome);
+}
+
+void frmGraphET::chooseRun(int index)
+{
+    m_cboRun->setCurrentIndex(index);
+    if (index < 0)
+        return;
+    const PfOutcome outcome = m_chart.draw(index);
+    showPlots();
+    showOutcome(outcome);
+}
+
+void frmGraphET::recompute()
+{
+    m_cmdGraph->setEnabled(false);
+    m_chart.txtPF = m_txtPF->text();
+    const PfOutcome outcome = m_chart.recompute();
+    m_txtPF->setText(m_chart.txtPF);
+    m_cboRun->setCurrentIndex(-1);
+    m_cmdGraph->setEnabled(true);
+    showOutcome(outcome);
+}
+
+void frmGraphET::setPF() { setRaceLogPF(chosenRef(), m_txtPF->text()); }
+
+void frmGraphET::graphButton(Qt::MouseButton button)
+{
+    if (button == Qt::LeftButton) {
+        if (trackMode() != TrackZoom)
+            rescaleAxes();
+        setTrackMode(TrackZoom);
+    } else if (button == Qt::RightButton) {
+        widenAxes();
+        setTrackMode(TrackNone);
+    }
+}
+
+void frmGraphET::showPlots()
+{
+    QCustomPlot* g = graph();
+    const auto& plots = m_chart.plots();
+    while (g->graphCount() > int(plots.size()))
+        g->removeGraph(g->graphCount() - 1);
+    while (g->graphCount() < int(plots.size()))
+        g->addGraph();
+    for (size_t i = 0; i < plots.size(); ++i) {
+        QCPGraph* plot = g->graph(int(i));
+        const PlotColor c = plots[i].color;
+        plot->setPen(QPen(QColor(c.red, c.green, c.blue), 1.5));
+        setPlotPoints(plot, plots[i].points);
+    }
+    g->replot();
+}
+
+void frmGraphET::showOutcome(const PfOutcome& outcome)
+{
+    setNote(outcome.note);
+    if (!outcome.message.isEmpty())
+        MsgBox(outcome.message, vbOKOnly + vbInformation);
+}
+
+bool frmGraphET::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_txtPF) {
+        if (event->type() == QEvent::FocusIn) {
+            // After the click that gave the focus has placed the caret.
+            QTimer::singleShot(0, m_txtPF, &QLineEdit::selectAll);
+        } else if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const QString text = key->text();
+            if (text.size() == 1 && text[0].unicode() >= 32 && text[0].unicode() < 127 &&
+                FilterKeySignedDecimal(text[0].unicode()) == 0)
+                return true;  // dropped, as the field takes only a signed decimal
+        }
+    }
+    return RaceChartFrame::eventFilter(watched, event);
+}
+
+frmGraphET* openPfChart(QMdiArea* area)
+{
+    return openChartWindow(g_window, area);
+}
