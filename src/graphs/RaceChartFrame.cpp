@@ -93,7 +93,6 @@ QString RaceChartFrame::note() const { return m_note->text(); }
 void RaceChartFrame::setNote(const QString& note)
 {
     m_note->setText(note);
-    m_graph->replot();
 }
 
 QWidget* RaceChartFrame::frame() const
@@ -180,14 +179,12 @@ void RaceChartFrame::rescaleAxes()
         const double room = range.size() > 0 ? range.size() * 0.04 : 0.5;
         axis->setRange(range.lower - room, range.upper + room);
     }
-    m_graph->replot();
 }
 
 void RaceChartFrame::widenAxes()
 {
     for (QCPAxis* axis : allAxes())
         axis->setRange(axis->range().lower - 0.2, axis->range().upper + 0.2);
-    m_graph->replot();
 }
 
 void RaceChartFrame::setTrackMode(int mode)

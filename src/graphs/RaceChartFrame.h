@@ -64,7 +64,8 @@ protected:
     void addStretch();
     void setNote(const QString& note);
     void setTrackMode(int mode);
-    // Every axis rescaled to the data now charted, or widened by 0.2 at each end.
+    // Every axis rescaled to the data now charted, or widened by 0.2 at each end. These and the
+    // note change the chart; the caller draws it once at the end of its step.
     void rescaleAxes();
     void widenAxes();
     QList<QCPAxis*> allAxes() const;

@@ -71,10 +71,10 @@ void frmGraph::raceLogChosen()
     if (answer != vbYes)
         return;
     m_data.clear();
-    for (int p = 0; p < graph()->graphCount(); ++p) {
+    for (int p = 0; p < graph()->graphCount(); ++p)
         graph()->graph(p)->data()->clear();
-        showPlot(p);
-    }
+    for (int a = 1; a < m_yAxes.size(); ++a)
+        m_yAxes[a]->setVisible(false);
     setNote(QString());
     graph()->replot();
 }
@@ -94,6 +94,7 @@ void frmGraph::chooseChart(int index)
     m_data.append(entry.plot, read.values);
     showPlot(entry.plot);
     setNote(runChartNote(read, index));
+    graph()->replot();
     if (read.failed)
         MsgBox(kRunChartFailed, vbOKOnly + vbCritical);
 }
@@ -120,7 +121,6 @@ void frmGraph::showPlot(int plot)
         }
         g->rescaleValueAxis(false, true);
     }
-    graph()->replot();
 }
 
 void frmGraph::showCursors(bool shown) { m_cursor->setVisible(shown); }

@@ -92,6 +92,7 @@ void frmGraphET::graphButton(Qt::MouseButton button)
         widenAxes();
         setTrackMode(TrackNone);
     }
+    graph()->replot();
 }
 
 void frmGraphET::showPlots()
@@ -108,12 +109,12 @@ void frmGraphET::showPlots()
         plot->setPen(QPen(QColor(c.red, c.green, c.blue), 1.5));
         setPlotPoints(plot, plots[i].points);
     }
-    g->replot();
 }
 
 void frmGraphET::showOutcome(const PfOutcome& outcome)
 {
     setNote(outcome.note);
+    graph()->replot();
     if (!outcome.message.isEmpty())
         MsgBox(outcome.message, vbOKOnly + vbInformation);
 }

@@ -1,9 +1,8 @@
 #pragma once
 // Race logs for the chart tests: a log filled from a CSV fixture whose first line names the
-// grid columns by caption, and an open race log window without a window.
+// grid columns by caption, and a log of a few runs given cell by cell.
+#include "OpenLog.h"
 #include "TestEnv.h"
-#include "racelog/OpenRaceLog.h"
-#include "shell/RaceLogs.h"
 
 #include <QFile>
 #include <QStringList>
@@ -39,29 +38,6 @@ inline RaceLogModel raceLogFromCsv(const QString& name)
     }
     return log;
 }
-
-// A race log window as the charts see it: in a slot of RaceLogs while open.
-class OpenLog : public RaceLogWindow, public OpenRaceLog {
-public:
-    explicit OpenLog(RaceLogModel model = {}) : log(std::move(model)) { open(); }
-    ~OpenLog() override { close(); }
-    void open() { log.iIndex = qint16(takeRaceLogSlot(this)); }
-    void close() { releaseRaceLogSlot(this); }
-
-    int iIndex() const override { return log.iIndex; }
-    void setTxtAA(const QString& text) override { log.txtAA = text; }
-    void setTxtVP(const QString& text) override { log.txtVP = text; }
-    void updatePredictions() override {}
-    QString sPagerMessage() const override { return log.sPagerMessage; }
-    int chkPagerPredictions() const override { return 0; }
-    QString txtPageIdentifier() const override { return log.txtPageIdentifier; }
-
-    const RaceLogModel& raceLogModel() const override { return log; }
-    void setTxtPF(const QString& text) override { log.txtPF = text; }
-    void setTxtTSR(const QString& text) override { log.txtTSR = text; }
-
-    RaceLogModel log;
-};
 
 // A log of the given runs; each run lists (column, text) pairs.
 inline RaceLogModel raceLogOf(const std::vector<std::vector<std::pair<int, QString>>>& runs)
