@@ -381,8 +381,9 @@ TEST_F(RaceChartWindowsTest, ThrottleStopAndPerformanceGraphsShareTheirPlacement
 namespace {
 TEST_F(RaceChartWindowsTest, EachChartWindowExistsOnceInTheMainArea)
 {
+    OpenLog log(season());
     QMdiArea area;
-    area.resize(1000, 700);
+    area.resize(1400, 900);
     area.show();
     frmGraph* run = openRunChart(&area);
     frmGraphTS* ts = openTsrChart(&area);
@@ -393,11 +394,44 @@ TEST_F(RaceChartWindowsTest, EachChartWindowExistsOnceInTheMainArea)
     EXPECT_EQ(area.activeSubWindow()->widget(), ts);
     EXPECT_EQ(openPfChart(&area), et);
     EXPECT_EQ(area.activeSubWindow()->widget(), et);
+    area.tileSubWindows();
+    saveShot(&area, "mainArea");
     QPointer<frmGraphTS> closed = ts;
     area.closeAllSubWindows();
     // Closed windows are gone: the next command makes a fresh one.
     EXPECT_TRUE(QTest::qWaitFor([&] { return area.subWindowList().isEmpty() && !closed; }));
     EXPECT_NE(openTsrChart(&area), nullptr);
     EXPECT_EQ(area.subWindowList().size(), 1);
+}
+}
+
+namespace {
+TEST_F(RaceChartWindowsTest, ListIsFilledOnlyWhenTheWindowLoads)
+{
+    auto only = std::make_unique<OpenLog>(season());
+    MsgBoxRecorder boxes(vbYes);
+    frmGraphTS ts;
+    frmGraph run;
+    ts.load();
+    run.load();
+    OpenLog later(season());  // opened after the chart windows: not offered
+    EXPECT_EQ(ts.cboRaceLogs()->count(), 1);
+    ts.chooseRaceLog(0);
+    run.chooseRaceLog(0);
+    run.chooseChart(11);
+    ASSERT_EQ(ts.plot("left")->dataCount(), 15);
+
+    // The only race log closed: its entry goes, nothing is charted, the graph keeps its data.
+    only.reset();
+    ts.chooseRaceLog(0);
+    EXPECT_EQ(ts.cboRaceLogs()->count(), 0);
+    EXPECT_EQ(ts.plot("left")->dataCount(), 15);
+    const size_t asked = boxes.calls().size();
+    run.chooseChart(11);
+    EXPECT_EQ(run.cboRaceLogs()->count(), 0);
+    EXPECT_EQ(run.graph()->graph(11)->dataCount(), 30);
+    EXPECT_EQ(boxes.calls().size(), asked);  // no race log left to ask about
+    ts.setTSR();
+    EXPECT_EQ(later.log.txtTSR, "0.0100");
 }
 }

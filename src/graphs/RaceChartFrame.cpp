@@ -25,6 +25,7 @@ void styleAxis(QCPAxis* axis)
     axis->setTickLabelColor(kAxisColor);
     axis->setLabelColor(kAxisColor);
     axis->grid()->setPen(QPen(QColor(70, 70, 70), 1, Qt::DotLine));
+    axis->grid()->setZeroLinePen(axis->grid()->pen());  // no value is special
 }
 }
 

@@ -49,6 +49,8 @@ frmGraph::frmGraph(QWidget* parent)
         axis->setSubTickPen(g->xAxis->subTickPen());
         axis->setTickLabelColor(kPlotColors[i]);
         axis->setLabelColor(kPlotColors[i]);
+        axis->grid()->setPen(g->yAxis->grid()->pen());
+        axis->grid()->setZeroLinePen(g->yAxis->grid()->pen());
         axis->grid()->setVisible(i == 0);
         axis->setVisible(i == 0);
     }
