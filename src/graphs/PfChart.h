@@ -28,9 +28,6 @@ std::optional<std::array<QPointF, 3>> runLine(double ET, double AA, double ratio
 inline const QString kPfBuildFailed = QStringLiteral("Error detected in data retrieve!");
 inline const QString kPfDrawFailed = QStringLiteral("Error detected in slope calculation!");
 inline const QString kPfRecomputeFailed = QStringLiteral("Error detected in graph option!");
-inline const QString kPfSetFailed = QStringLiteral("Error detected while setting performance factor!");
-inline const QString kPfZoomFailed = QStringLiteral("Error detected in graph function!");
-inline const QString kPfLoadFailed = QStringLiteral("Error detected in ET Graph form load!");
 
 // One step's outcome: the message box to show (empty: none) and the chart's note (empty: none).
 struct PfOutcome {
