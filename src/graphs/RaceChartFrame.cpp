@@ -96,10 +96,18 @@ void RaceChartFrame::setNote(const QString& note)
     m_note->setText(note);
 }
 
-QWidget* RaceChartFrame::frame() const
+QWidget* RaceChartFrame::frame() const { return windowFrame(const_cast<RaceChartFrame*>(this)); }
+
+void placeChartWindow(QWidget* window, QMdiArea* area)
 {
-    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-    return sub ? static_cast<QWidget*>(sub) : const_cast<RaceChartFrame*>(this);
+    const QSize size(720, 460);
+    if (!area) {
+        window->resize(size);
+        return;
+    }
+    QMdiSubWindow* sub = area->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->resize(size);
 }
 
 void RaceChartFrame::load()

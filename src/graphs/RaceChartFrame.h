@@ -90,6 +90,9 @@ private:
     bool m_loaded = false;
 };
 
+// Puts a new chart window into a sub-window of the area (on its own without an area).
+void placeChartWindow(QWidget* window, QMdiArea* area);
+
 // A plot's whole data from points.
 void setPlotPoints(QCPGraph* plot, const std::vector<QPointF>& points);
 
@@ -101,9 +104,9 @@ Window* openChartWindow(QPointer<Window>& single, QMdiArea* area)
     if (!single) {
         single = new Window;
         single->setAttribute(Qt::WA_DeleteOnClose);
-        placeChildWindow(single, area, QSize(720, 460));
+        placeChartWindow(single, area);
         single->load();
     }
-    showChildWindow(single, area);
+    showChildWindow(single);
     return single;
 }

@@ -3,22 +3,15 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-void placeChildWindow(QWidget* window, QMdiArea* area, QSize size)
+QWidget* windowFrame(QWidget* content)
 {
-    if (area) {
-        QMdiSubWindow* sub = area->addSubWindow(window);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->resize(size.isEmpty() ? sub->sizeHint() : size);
-    } else {
-        window->resize(size.isEmpty() ? window->sizeHint() : size);
-    }
+    auto* sub = qobject_cast<QMdiSubWindow*>(content->parentWidget());
+    return sub ? static_cast<QWidget*>(sub) : content;
 }
 
-void showChildWindow(QWidget* window, QMdiArea* area)
+void showChildWindow(QWidget* content)
 {
-    auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
-    QWidget* shown = sub ? static_cast<QWidget*>(sub) : window;
-    // A stored minimised or maximised state is kept by showing in that state.
+    QWidget* shown = windowFrame(content);
     if (shown->isHidden()) {
         if (shown->windowState() & Qt::WindowMaximized)
             shown->showMaximized();
@@ -27,9 +20,9 @@ void showChildWindow(QWidget* window, QMdiArea* area)
         else
             shown->show();
     }
-    window->show();
-    if (sub && area)
-        area->setActiveSubWindow(sub);
+    content->show();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(shown); sub && sub->mdiArea())
+        sub->mdiArea()->setActiveSubWindow(sub);
     shown->raise();
     shown->activateWindow();
 }

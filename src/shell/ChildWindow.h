@@ -1,14 +1,10 @@
 #pragma once
-// Child windows of the main window's area.
-#include <QSize>
-
-class QMdiArea;
+// Child windows of the main window: a window's content widget sits in an MDI sub-window, whose
+// frame carries the placement and is what the user sees.
 class QWidget;
 
-// Puts a new child window into a sub-window of the area, sized to size (its size hint when
-// empty); without an area the window stays on its own at that size. Its placement is then
-// loaded on the frame, before it is shown.
-void placeChildWindow(QWidget* window, QMdiArea* area, QSize size = QSize());
-// Shows the child window, keeping a stored minimised or maximised state, and brings it to the
-// front.
-void showChildWindow(QWidget* window, QMdiArea* area);
+// The MDI sub-window around content, or content itself when it has none.
+QWidget* windowFrame(QWidget* content);
+// Shows the window in the state its placement restored (a minimised or maximised window stays
+// so) and brings it to the front.
+void showChildWindow(QWidget* content);

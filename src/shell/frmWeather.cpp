@@ -98,8 +98,7 @@ QLineEdit* frmWeather::box(const QString& name) const
 
 QWidget* frmWeather::frame() const
 {
-    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-    return sub ? static_cast<QWidget*>(sub) : const_cast<frmWeather*>(this);
+    return windowFrame(const_cast<frmWeather*>(this));
 }
 
 void frmWeather::load()
@@ -134,12 +133,19 @@ QWidget* openWeatherPanel(QMdiArea* area)
     if (!g_panel) {
         auto* panel = new frmWeather;
         panel->setAttribute(Qt::WA_DeleteOnClose);
-        placeChildWindow(panel, area);
+        if (area) {
+            QMdiSubWindow* sub = area->addSubWindow(panel);
+            sub->setAttribute(Qt::WA_DeleteOnClose);
+            sub->resize(sub->sizeHint());
+        } else {
+            panel->resize(panel->sizeHint());
+        }
         g_panel = panel;
         panel->load();
     }
-    showChildWindow(g_panel, area);
-    return g_panel;
+    frmWeather* panel = g_panel;
+    showChildWindow(panel);
+    return panel;
 }
 
 frmWeather* weatherPanel() { return g_panel; }
