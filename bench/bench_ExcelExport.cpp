@@ -1,7 +1,7 @@
 // The Excel export of a race log of 200 runs into the default template: the whole export with
 // the start and quit of LibreOffice, and the part of it that is our own program's work
 // (the cells of the layout and the helper's job).
-#include "RaceLogSamples.h"
+#include "support/SampleRaceLog.h"
 #include "racelog/ExcelExport.h"
 
 #include <QTemporaryDir>
@@ -12,7 +12,7 @@ namespace {
 
 RaceLogModel twoHundredRuns()
 {
-    RaceLogModel log = seasonOfRuns(200);
+    RaceLogModel log = testenv::sampleSeason(200);
     log.cboRaceTrack = QStringLiteral("North Star Dragway");
     log.txtNotes = QStringLiteral("Notes of the season.");
     return log;

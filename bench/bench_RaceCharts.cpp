@@ -1,12 +1,12 @@
 // A race log of 1,000 runs charted by each race-log chart window, against loading the same race
 // log from its file without a window; the ratio of the two (counter "xLoad") should stay under 3.
-#include "RaceLogSamples.h"
 #include "graphs/frmGraph.h"
 #include "graphs/frmGraphET.h"
 #include "graphs/frmGraphTS.h"
-#include "platform/MessageBox.h"
 #include "racelog/Database.h"
+#include "support/MsgBoxRecorder.h"
 #include "support/OpenLog.h"
+#include "support/SampleRaceLog.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -36,17 +36,17 @@ void BM_ChartRaceLog1000Runs(benchmark::State& state)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("season.qrl"));
     MsgBoxRecorder boxes(vbYes);
-    RaceLogModel season = thousandRuns();
+    RaceLogModel season = testenv::sampleSeason(1000);
     season.txtPF = QStringLiteral("2.5");
     if (!writeLogFile(path, season)) {
         state.SkipWithError("save failed");
         return;
     }
-    resetRaceLogs();
-    fixture::OpenLog log;
-    frmGraph run;
-    frmGraphTS ts;
-    frmGraphET et;
+    CirrodynState cirrodyn;
+    fixture::OpenLog log(cirrodyn);
+    frmGraph run(cirrodyn);
+    frmGraphTS ts(cirrodyn);
+    frmGraphET et(cirrodyn);
     for (RaceChartFrame* window : std::initializer_list<RaceChartFrame*>{&run, &ts, &et}) {
         window->resize(900, 560);
         window->load();
@@ -86,7 +86,6 @@ void BM_ChartRaceLog1000Runs(benchmark::State& state)
     state.counters["loadMs"] = double(loadNs) / 1e6 / iterations;
     state.counters["chartMs"] = double(chartNs) / 1e6 / iterations;
     state.counters["xLoad"] = loadNs > 0 ? double(chartNs) / double(loadNs) : 0.0;
-    resetRaceLogs();
 }
 BENCHMARK(BM_ChartRaceLog1000Runs)
     ->ArgName("chart")  // 0 run chart, 1 throttle-stop ratio, 2 performance factor

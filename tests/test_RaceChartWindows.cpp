@@ -7,6 +7,7 @@
 #include "graphs/frmGraphET.h"
 #include "graphs/frmGraphTS.h"
 #include "platform/MessageBox.h"
+#include "support/MsgBoxRecorder.h"
 #include "platform/Registry.h"
 #include "shell/TextRules.h"
 
@@ -40,9 +41,9 @@ void clickAt(QCustomPlot* graph, double x, double y)
 }
 
 template <class Window>
-std::unique_ptr<Window> shownWindow()
+std::unique_ptr<Window> shownWindow(CirrodynState& state)
 {
-    auto window = std::make_unique<Window>();
+    auto window = std::make_unique<Window>(state);
     window->resize(900, 560);
     window->load();
     window->show();
@@ -60,29 +61,29 @@ void saveShot(QWidget* window, const QString& name)
 
 class RaceChartWindowsTest : public ::testing::Test {
 protected:
+    CirrodynState state;
+
     void SetUp() override
     {
-        resetRaceLogs();
         // Every window opens at its laid-out place.
         for (const char* key : {"Graph", "GraphTS"})
             DeleteRegistryKey("SOFTWARE\\Borvenn\\" + QString(key), "ScreenSettings");
     }
-    void TearDown() override { resetRaceLogs(); }
 };
 
 TEST_F(RaceChartWindowsTest, FramesOpenAsLaidOut)
 {
-    OpenLog first(season());
-    OpenLog second;
+    OpenLog first(state, season());
+    OpenLog second(state);
     second.log.txtPageIdentifier = "Qualifying";
     struct Case {
         std::unique_ptr<RaceChartFrame> window;
         QString caption;
         bool tools;
     };
-    Case cases[3] = {{std::make_unique<frmGraph>(), "Run / Weather Information", true},
-                     {std::make_unique<frmGraphTS>(), "Throttle Stop Ratio", true},
-                     {std::make_unique<frmGraphET>(), " Performance Factor", false}};
+    Case cases[3] = {{std::make_unique<frmGraph>(state), "Run / Weather Information", true},
+                     {std::make_unique<frmGraphTS>(state), "Throttle Stop Ratio", true},
+                     {std::make_unique<frmGraphET>(state), " Performance Factor", false}};
     for (Case& c : cases) {
         SCOPED_TRACE(c.caption.toStdString());
         c.window->load();
@@ -110,7 +111,7 @@ TEST_F(RaceChartWindowsTest, FramesOpenAsLaidOut)
 
 TEST_F(RaceChartWindowsTest, ZoomOutWidensEveryAxisEachTime)
 {
-    frmGraphTS window;
+    frmGraphTS window(state);
     window.load();
     window.graph()->xAxis->setRange(10, 11);
     window.graph()->yAxis->setRange(3, 4);
@@ -123,9 +124,9 @@ TEST_F(RaceChartWindowsTest, ZoomOutWidensEveryAxisEachTime)
 
 TEST_F(RaceChartWindowsTest, ThrottleStopRatioFromTheMouseIntoTheRaceLog)
 {
-    OpenLog other;
-    OpenLog charted(season());
-    auto window = shownWindow<frmGraphTS>();
+    OpenLog other(state);
+    OpenLog charted(state, season());
+    auto window = shownWindow<frmGraphTS>(state);
     window->chooseRaceLog(1);
     EXPECT_EQ(window->plot("left")->dataCount(), 15);
     EXPECT_EQ(window->plot("right")->dataCount(), 12);
@@ -165,9 +166,9 @@ TEST_F(RaceChartWindowsTest, ThrottleStopRatioFromTheMouseIntoTheRaceLog)
 
 TEST_F(RaceChartWindowsTest, ThrottleStopGraphSaysWhyItIsEmpty)
 {
-    OpenLog log(season());
+    OpenLog log(state, season());
     log.log.txtPF = "";
-    frmGraphTS window;
+    frmGraphTS window(state);
     window.load();
     window.chooseRaceLog(0);
     EXPECT_EQ(window.plot("left")->dataCount(), 0);
@@ -179,17 +180,17 @@ TEST_F(RaceChartWindowsTest, ThrottleStopGraphSaysWhyItIsEmpty)
 
 TEST_F(RaceChartWindowsTest, ClosedRaceLogLeavesTheListAndItsSlotsNewLogGetsNothing)
 {
-    auto closed = std::make_unique<OpenLog>(season());
-    OpenLog second(season());
+    auto closed = std::make_unique<OpenLog>(state, season());
+    OpenLog second(state, season());
     second.log.txtPageIdentifier = "Second";
-    frmGraphTS ts;
-    frmGraphET et;
+    frmGraphTS ts(state);
+    frmGraphET et(state);
     ts.load();
     et.load();
     ts.chooseRaceLog(0);
     et.chooseRaceLog(0);
     closed.reset();
-    OpenLog reuser;  // takes slot 0
+    OpenLog reuser(state);  // takes slot 0
     reuser.log.txtPF = "1";
     reuser.log.txtTSR = "0.0200";
 
@@ -218,10 +219,10 @@ TEST_F(RaceChartWindowsTest, ClosedRaceLogLeavesTheListAndItsSlotsNewLogGetsNoth
 
 TEST_F(RaceChartWindowsTest, PerformanceFactorGraph)
 {
-    OpenLog log(season());
+    OpenLog log(state, season());
     log.log.txtPF = "";
     MsgBoxRecorder boxes;
-    auto window = shownWindow<frmGraphET>();
+    auto window = shownWindow<frmGraphET>(state);
     window->chooseRaceLog(0);
     EXPECT_EQ(window->txtPF()->text(), "0.00");
     EXPECT_EQ(window->cboRun()->count(), 31);
@@ -266,13 +267,13 @@ TEST_F(RaceChartWindowsTest, PerformanceFactorGraph)
 TEST_F(RaceChartWindowsTest, PerformanceFactorMessages)
 {
     MsgBoxRecorder boxes;
-    frmGraphET window;
+    frmGraphET window(state);
     window.load();
     window.chooseRun(0);  // before any race log
     window.recompute();
-    OpenLog log(season());
+    OpenLog log(state, season());
     log.log.txtPF = "10";
-    frmGraphET fresh;
+    frmGraphET fresh(state);
     fresh.load();
     fresh.chooseRaceLog(0);
     fresh.chooseRun(0);
@@ -290,9 +291,9 @@ TEST_F(RaceChartWindowsTest, PerformanceFactorMessages)
 
 TEST_F(RaceChartWindowsTest, RunChartChartsAndReadsTheCursor)
 {
-    OpenLog log(season());
+    OpenLog log(state, season());
     MsgBoxRecorder boxes(vbYes);
-    auto window = shownWindow<frmGraph>();
+    auto window = shownWindow<frmGraph>(state);
     window->chooseRaceLog(0);
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].title, "Graph Clear");
@@ -345,13 +346,13 @@ TEST_F(RaceChartWindowsTest, RunChartChartsAndReadsTheCursor)
 TEST_F(RaceChartWindowsTest, RunChartWithoutRaceLogChartsNothing)
 {
     MsgBoxRecorder boxes;
-    frmGraph window;
+    frmGraph window(state);
     window.load();
     window.chooseChart(0);
     EXPECT_EQ(window.graph()->graph(0)->dataCount(), 0);
     EXPECT_TRUE(boxes.calls().empty());
-    OpenLog log(fixture::raceLogOf({{{LogCol::ft60, "1.4"}}, {{LogCol::ft60, "1e39"}}}));
-    frmGraph listed;
+    OpenLog log(state, fixture::raceLogOf({{{LogCol::ft60, "1.4"}}, {{LogCol::ft60, "1e39"}}}));
+    frmGraph listed(state);
     listed.load();
     boxes.setAnswer(vbYes);
     listed.chooseRaceLog(0);
@@ -365,13 +366,13 @@ TEST_F(RaceChartWindowsTest, RunChartWithoutRaceLogChartsNothing)
 TEST_F(RaceChartWindowsTest, ThrottleStopAndPerformanceGraphsShareTheirPlacement)
 {
     {
-        frmGraphTS ts;
+        frmGraphTS ts(state);
         ts.load();
         ts.resize(640, 410);
         ts.move(33, 44);
         ts.close();
     }
-    frmGraphET et;
+    frmGraphET et(state);
     et.load();
     EXPECT_EQ(et.size(), QSize(640, 410));
 }
@@ -381,18 +382,18 @@ TEST_F(RaceChartWindowsTest, ThrottleStopAndPerformanceGraphsShareTheirPlacement
 namespace {
 TEST_F(RaceChartWindowsTest, EachChartWindowExistsOnceInTheMainArea)
 {
-    OpenLog log(season());
+    OpenLog log(state, season());
     QMdiArea area;
     area.resize(1400, 900);
     area.show();
-    frmGraph* run = openRunChart(&area);
-    frmGraphTS* ts = openTsrChart(&area);
-    frmGraphET* et = openPfChart(&area);
-    EXPECT_EQ(openRunChart(&area), run);
-    EXPECT_EQ(openTsrChart(&area), ts);
+    frmGraph* run = openRunChart(state, &area);
+    frmGraphTS* ts = openTsrChart(state, &area);
+    frmGraphET* et = openPfChart(state, &area);
+    EXPECT_EQ(openRunChart(state, &area), run);
+    EXPECT_EQ(openTsrChart(state, &area), ts);
     EXPECT_EQ(area.subWindowList().size(), 3);
     EXPECT_EQ(area.activeSubWindow()->widget(), ts);
-    EXPECT_EQ(openPfChart(&area), et);
+    EXPECT_EQ(openPfChart(state, &area), et);
     EXPECT_EQ(area.activeSubWindow()->widget(), et);
     area.tileSubWindows();
     saveShot(&area, "mainArea");
@@ -400,7 +401,7 @@ TEST_F(RaceChartWindowsTest, EachChartWindowExistsOnceInTheMainArea)
     area.closeAllSubWindows();
     // Closed windows are gone: the next command makes a fresh one.
     EXPECT_TRUE(QTest::qWaitFor([&] { return area.subWindowList().isEmpty() && !closed; }));
-    EXPECT_NE(openTsrChart(&area), nullptr);
+    EXPECT_NE(openTsrChart(state, &area), nullptr);
     EXPECT_EQ(area.subWindowList().size(), 1);
 }
 }
@@ -408,13 +409,13 @@ TEST_F(RaceChartWindowsTest, EachChartWindowExistsOnceInTheMainArea)
 namespace {
 TEST_F(RaceChartWindowsTest, ListIsFilledOnlyWhenTheWindowLoads)
 {
-    auto only = std::make_unique<OpenLog>(season());
+    auto only = std::make_unique<OpenLog>(state, season());
     MsgBoxRecorder boxes(vbYes);
-    frmGraphTS ts;
-    frmGraph run;
+    frmGraphTS ts(state);
+    frmGraph run(state);
     ts.load();
     run.load();
-    OpenLog later(season());  // opened after the chart windows: not offered
+    OpenLog later(state, season());  // opened after the chart windows: not offered
     EXPECT_EQ(ts.cboRaceLogs()->count(), 1);
     ts.chooseRaceLog(0);
     run.chooseRaceLog(0);

@@ -162,9 +162,9 @@ PfOutcome PfChart::recompute()
     return outcome;
 }
 
-bool setRaceLogPF(const RaceLogRef& ref, const QString& txtPF)
+bool setRaceLogPF(const CirrodynState& state, const RaceLogRef& ref, const QString& txtPF)
 {
-    OpenRaceLog* log = findRaceLog(ref);
+    OpenRaceLog* log = findRaceLog(state, ref);
     if (!log || !IsNumeric(txtPF))
         return false;
     log->setTxtPF(txtPF);

@@ -70,4 +70,4 @@ private:
 
 // "Set PF": the window's field, when it is a number, into the race log behind ref. False when
 // the race log has closed since or the field holds no number.
-bool setRaceLogPF(const RaceLogRef& ref, const QString& txtPF);
+bool setRaceLogPF(const CirrodynState& state, const RaceLogRef& ref, const QString& txtPF);

@@ -29,9 +29,9 @@ void styleAxis(QCPAxis* axis)
 }
 }
 
-RaceChartFrame::RaceChartFrame(const QString& name, const QString& caption, const QString& placementKey,
-                               bool withTools, QWidget* parent)
-    : QWidget(parent), m_placementKey(placementKey)
+RaceChartFrame::RaceChartFrame(CirrodynState& state, const QString& name, const QString& caption,
+                               const QString& placementKey, bool withTools, QWidget* parent)
+    : QWidget(parent), m_state(state), m_placementKey(placementKey)
 {
     setObjectName(name);
     setWindowTitle(caption);
@@ -116,7 +116,7 @@ void RaceChartFrame::load()
         return;
     m_loaded = true;
     LoadFormSettings(m_placementKey, frame());
-    m_entries = ::raceLogEntries();
+    m_entries = ::raceLogEntries(m_state);
     for (const RaceLogEntry& entry : m_entries)
         m_cboRaceLogs->addItem(entry.text);
     m_cboRaceLogs->setCurrentIndex(-1);
@@ -154,7 +154,7 @@ OpenRaceLog* RaceChartFrame::chosenRaceLog()
     const int index = m_cboRaceLogs->currentIndex();
     if (index < 0 || size_t(index) >= m_entries.size())
         return nullptr;
-    if (OpenRaceLog* log = findRaceLog(m_entries[size_t(index)].ref))
+    if (OpenRaceLog* log = findRaceLog(m_state, m_entries[size_t(index)].ref))
         return log;
     m_entries.erase(m_entries.begin() + index);
     m_cboRaceLogs->removeItem(index);

@@ -23,8 +23,8 @@ public:
     // Track modes: what the mouse does on the plot area.
     enum TrackMode { TrackNone = 1, TrackCursors = 2, TrackPan = 3, TrackZoom = 6 };
 
-    RaceChartFrame(const QString& name, const QString& caption, const QString& placementKey,
-                   bool withTools, QWidget* parent = nullptr);
+    RaceChartFrame(CirrodynState& state, const QString& name, const QString& caption,
+                   const QString& placementKey, bool withTools, QWidget* parent = nullptr);
     ~RaceChartFrame() override;
 
     QComboBox* cboRaceLogs() const { return m_cboRaceLogs; }
@@ -59,6 +59,7 @@ protected:
     // off the list and the first remaining one chosen; then, as with no entry chosen, nullptr.
     OpenRaceLog* chosenRaceLog();
     RaceLogRef chosenRef() const;
+    CirrodynState& state() const { return m_state; }
 
     void addControl(QWidget* control, int stretch = 0);
     void addStretch();
@@ -77,6 +78,7 @@ private:
     void mousePressed(QMouseEvent* event);
     void mouseMoved(QMouseEvent* event);
 
+    CirrodynState& m_state;
     QString m_placementKey;
     QHBoxLayout* m_row;
     QComboBox* m_cboRaceLogs;
@@ -99,10 +101,10 @@ void setPlotPoints(QCPGraph* plot, const std::vector<QPointF>& points);
 // Each chart window exists once: created and loaded when missing, then shown in the main
 // window's area and brought to the front.
 template <class Window>
-Window* openChartWindow(QPointer<Window>& single, QMdiArea* area)
+Window* openChartWindow(QPointer<Window>& single, CirrodynState& state, QMdiArea* area)
 {
     if (!single) {
-        single = new Window;
+        single = new Window(state);
         single->setAttribute(Qt::WA_DeleteOnClose);
         placeChartWindow(single, area);
         single->load();

@@ -1,27 +1,25 @@
 #include "RaceLogChoice.h"
 
-#include "shell/RaceLogs.h"
-
-std::vector<RaceLogEntry> raceLogEntries()
+std::vector<RaceLogEntry> raceLogEntries(const CirrodynState& state)
 {
     std::vector<RaceLogEntry> entries;
-    for (size_t slot = 0; slot < RaceLogs.size(); ++slot) {
-        const RaceLogWindow* window = RaceLogs[slot];
+    for (size_t slot = 0; slot < state.RaceLogs.size(); ++slot) {
+        const RaceLogWindow* window = state.RaceLogs[slot];
         if (!window)
             continue;
         QString text = window->txtPageIdentifier();
         if (text.isEmpty())
             text = QStringLiteral("Race Log# ") + QString::number(window->iIndex() + 1);
-        entries.push_back({text, {qint64(slot), raceLogGeneration(qint64(slot))}});
+        entries.push_back({text, {qint64(slot), state.raceLogGeneration(qint64(slot))}});
     }
     return entries;
 }
 
-OpenRaceLog* findRaceLog(const RaceLogRef& ref)
+OpenRaceLog* findRaceLog(const CirrodynState& state, const RaceLogRef& ref)
 {
-    if (ref.slot < 0 || size_t(ref.slot) >= RaceLogs.size())
+    if (ref.slot < 0 || size_t(ref.slot) >= state.RaceLogs.size())
         return nullptr;
-    if (raceLogGeneration(ref.slot) != ref.generation)
+    if (state.raceLogGeneration(ref.slot) != ref.generation)
         return nullptr;
-    return dynamic_cast<OpenRaceLog*>(RaceLogs[size_t(ref.slot)]);
+    return dynamic_cast<OpenRaceLog*>(state.RaceLogs[size_t(ref.slot)]);
 }

@@ -3,6 +3,7 @@
 // the slot's generation, so a race log closed since the list was filled counts as closed even
 // when another race log has taken its slot.
 #include "racelog/OpenRaceLog.h"
+#include "shell/Globals.h"
 
 #include <QString>
 #include <vector>
@@ -18,7 +19,7 @@ struct RaceLogEntry {
 };
 
 // One entry per open race log window, in slot order.
-std::vector<RaceLogEntry> raceLogEntries();
+std::vector<RaceLogEntry> raceLogEntries(const CirrodynState& state);
 
 // The race log window the entry was made for, or nullptr when it has closed since.
-OpenRaceLog* findRaceLog(const RaceLogRef& ref);
+OpenRaceLog* findRaceLog(const CirrodynState& state, const RaceLogRef& ref);

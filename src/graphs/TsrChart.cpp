@@ -80,9 +80,9 @@ std::optional<QString> TsrRatio::ratioText() const
     return text;
 }
 
-bool setRaceLogTSR(const RaceLogRef& ref, const TsrRatio& ratio)
+bool setRaceLogTSR(const CirrodynState& state, const RaceLogRef& ref, const TsrRatio& ratio)
 {
-    OpenRaceLog* log = findRaceLog(ref);
+    OpenRaceLog* log = findRaceLog(state, ref);
     const auto text = ratio.ratioText();
     if (!log || !text)
         return false;

@@ -49,4 +49,4 @@ private:
 
 // "Set TSR": writes the caption's ratio into the race log behind ref. False when the race log
 // has closed since or the caption holds no ratio.
-bool setRaceLogTSR(const RaceLogRef& ref, const TsrRatio& ratio);
+bool setRaceLogTSR(const CirrodynState& state, const RaceLogRef& ref, const TsrRatio& ratio);

@@ -16,8 +16,8 @@ const QColor kPlotColors[] = {{255, 255, 255}, {0, 255, 0}, {255, 80, 80}, {255,
 QPointer<frmGraph> g_window;
 }
 
-frmGraph::frmGraph(QWidget* parent)
-    : RaceChartFrame("frmGraph", QStringLiteral("Run / Weather Information"),
+frmGraph::frmGraph(CirrodynState& state, QWidget* parent)
+    : RaceChartFrame(state, "frmGraph", QStringLiteral("Run / Weather Information"),
                      QStringLiteral("SOFTWARE\\Borvenn\\Graph\\ScreenSettings"), true, parent)
 {
     m_cboChart = new QComboBox(this);
@@ -136,7 +136,7 @@ void frmGraph::placeCursors(int snapMode)
     m_cursor->setVisible(true);
 }
 
-frmGraph* openRunChart(QMdiArea* area)
+frmGraph* openRunChart(CirrodynState& state, QMdiArea* area)
 {
-    return openChartWindow(g_window, area);
+    return openChartWindow(g_window, state, area);
 }

@@ -14,8 +14,8 @@ namespace {
 QPointer<frmGraphET> g_window;
 }
 
-frmGraphET::frmGraphET(QWidget* parent)
-    : RaceChartFrame("frmGraphET", QStringLiteral(" Performance Factor"),
+frmGraphET::frmGraphET(CirrodynState& state, QWidget* parent)
+    : RaceChartFrame(state, "frmGraphET", QStringLiteral(" Performance Factor"),
                      QStringLiteral("SOFTWARE\\Borvenn\\GraphTS\\ScreenSettings"), false, parent)
 {
     m_txtPF = new QLineEdit(this);
@@ -80,7 +80,7 @@ void frmGraphET::recompute()
     showOutcome(outcome);
 }
 
-void frmGraphET::setPF() { setRaceLogPF(chosenRef(), m_txtPF->text()); }
+void frmGraphET::setPF() { setRaceLogPF(state(), chosenRef(), m_txtPF->text()); }
 
 void frmGraphET::graphButton(Qt::MouseButton button)
 {
@@ -136,7 +136,7 @@ bool frmGraphET::eventFilter(QObject* watched, QEvent* event)
     return RaceChartFrame::eventFilter(watched, event);
 }
 
-frmGraphET* openPfChart(QMdiArea* area)
+frmGraphET* openPfChart(CirrodynState& state, QMdiArea* area)
 {
-    return openChartWindow(g_window, area);
+    return openChartWindow(g_window, state, area);
 }

@@ -10,7 +10,7 @@ class QPushButton;
 class frmGraphET : public RaceChartFrame {
     Q_OBJECT
 public:
-    explicit frmGraphET(QWidget* parent = nullptr);
+    explicit frmGraphET(CirrodynState& state, QWidget* parent = nullptr);
 
     QComboBox* cboRun() const { return m_cboRun; }
     QLineEdit* txtPF() const { return m_txtPF; }
@@ -38,4 +38,4 @@ private:
     PfChart m_chart;
 };
 
-frmGraphET* openPfChart(QMdiArea* area);
+frmGraphET* openPfChart(CirrodynState& state, QMdiArea* area);

@@ -12,8 +12,8 @@ namespace {
 QPointer<frmGraphTS> g_window;
 }
 
-frmGraphTS::frmGraphTS(QWidget* parent)
-    : RaceChartFrame("frmGraphTS", TsrRatio::kCaption,
+frmGraphTS::frmGraphTS(CirrodynState& state, QWidget* parent)
+    : RaceChartFrame(state, "frmGraphTS", TsrRatio::kCaption,
                      QStringLiteral("SOFTWARE\\Borvenn\\GraphTS\\ScreenSettings"), true, parent)
 {
     addControl(cboGraph());
@@ -101,7 +101,7 @@ void frmGraphTS::cursorMoved()
     graph()->replot();
 }
 
-void frmGraphTS::setTSR() { setRaceLogTSR(chosenRef(), m_ratio); }
+void frmGraphTS::setTSR() { setRaceLogTSR(state(), chosenRef(), m_ratio); }
 
 void frmGraphTS::showCursors(bool shown)
 {
@@ -123,7 +123,7 @@ void frmGraphTS::placeCursors(int snapMode)
 
 void frmGraphTS::emptyLine() { plot("line")->data()->clear(); }
 
-frmGraphTS* openTsrChart(QMdiArea* area)
+frmGraphTS* openTsrChart(CirrodynState& state, QMdiArea* area)
 {
-    return openChartWindow(g_window, area);
+    return openChartWindow(g_window, state, area);
 }

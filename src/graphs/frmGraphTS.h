@@ -13,7 +13,7 @@ class QCPGraph;
 class frmGraphTS : public RaceChartFrame {
     Q_OBJECT
 public:
-    explicit frmGraphTS(QWidget* parent = nullptr);
+    explicit frmGraphTS(CirrodynState& state, QWidget* parent = nullptr);
 
     QPushButton* cmdSet() const { return m_cmdSet; }
     QLabel* lblCursor(int index) const { return m_lblCursor[size_t(index)]; }
@@ -39,4 +39,4 @@ private:
     TsrRatio m_ratio;
 };
 
-frmGraphTS* openTsrChart(QMdiArea* area);
+frmGraphTS* openTsrChart(CirrodynState& state, QMdiArea* area);

@@ -1,21 +1,102 @@
 #include "Globals.h"
 
-WeatherData udtWeather;
-WeatherData udtLoggedWeather;
+#include <algorithm>
 
-bool bWeatherOpen = false, bRosePlotOpen = false, bWindDirectionOpen = false,
-     bWindSpeedOpen = false, bABPOpen = false, bRHOpen = false, bGROpen = false, bCFOpen = false,
-     bADROpen = false, bVPOpen = false, bAADAOpen = false, bVPEOpen = false,
-     bReportViewerOpen = false;
+namespace {
+struct TrendSlot {
+    bool CirrodynState::*open;
+    TrendView* WeatherViews::*view;
+};
 
-bool bAutoUpdates = false;   // the main window's load turns it on
-bool bDeltaVP = false;
-bool bDisplayMode = false;
-bool bLoggingWeather = false;
+TrendSlot slotOf(Trend trend)
+{
+    switch (trend) {
+    case Trend::WindSpeed: return {&CirrodynState::bWindSpeedOpen, &WeatherViews::windSpeed};
+    case Trend::VP: return {&CirrodynState::bVPOpen, &WeatherViews::vp};
+    case Trend::AADA: return {&CirrodynState::bAADAOpen, &WeatherViews::aada};
+    case Trend::ABP: return {&CirrodynState::bABPOpen, &WeatherViews::abp};
+    case Trend::RH: return {&CirrodynState::bRHOpen, &WeatherViews::rh};
+    case Trend::GR: return {&CirrodynState::bGROpen, &WeatherViews::gr};
+    case Trend::CF: return {&CirrodynState::bCFOpen, &WeatherViews::cf};
+    case Trend::ADR: break;
+    }
+    return {&CirrodynState::bADROpen, &WeatherViews::adr};
+}
+}
 
-QString sWeatherStatus;
+void CirrodynState::setWeatherPanel(WeatherPanelView* view)
+{
+    weatherViews.weather = view;
+    bWeatherOpen = view != nullptr;
+}
 
-qint16 iCommPort = 0, iBaudRate = 0, iParity = 0, iDataBits = 0, iStopBits = 0, iFlowControl = 0;
-QString sServerHost, sServerPort;
+void CirrodynState::setRosePlot(RosePlotView* view)
+{
+    weatherViews.rosePlot = view;
+    bRosePlotOpen = view != nullptr;
+}
 
-std::array<QString, 34> sClipboard;
+void CirrodynState::setWindDirection(WindDirectionView* view)
+{
+    weatherViews.windDirection = view;
+    bWindDirectionOpen = view != nullptr;
+}
+
+void CirrodynState::setTrend(Trend trend, TrendView* view)
+{
+    const TrendSlot slot = slotOf(trend);
+    weatherViews.*slot.view = view;
+    this->*slot.open = view != nullptr;
+}
+
+TrendView* CirrodynState::trend(Trend trend) const
+{
+    const TrendSlot slot = slotOf(trend);
+    return this->*slot.open ? weatherViews.*slot.view : nullptr;
+}
+
+void CirrodynState::resetRaceLogs()
+{
+    RaceLogs.assign(1, nullptr);
+    raceLogGenerations.clear();
+}
+
+int CirrodynState::takeRaceLogSlot(RaceLogWindow* window)
+{
+    auto free = std::find(RaceLogs.begin(), RaceLogs.end(), nullptr);
+    const size_t slot = size_t(free - RaceLogs.begin());
+    if (free == RaceLogs.end())
+        RaceLogs.push_back(window);
+    else
+        *free = window;
+    if (raceLogGenerations.size() <= slot)
+        raceLogGenerations.resize(slot + 1, 0);
+    raceLogGenerations[slot] = ++lastRaceLogGeneration;
+    return int(slot);
+}
+
+quint64 CirrodynState::raceLogGeneration(qint64 slot) const
+{
+    if (slot < 0 || size_t(slot) >= raceLogGenerations.size())
+        return 0;
+    return raceLogGenerations[size_t(slot)];
+}
+
+void CirrodynState::releaseRaceLogSlot(RaceLogWindow* window)
+{
+    for (auto& slot : RaceLogs)
+        if (slot == window)
+            slot = nullptr;
+}
+
+void CirrodynState::showStatusText(const QString& status) const
+{
+    if (statusSink)
+        statusSink(status);
+}
+
+void CirrodynState::showStationOnline() const
+{
+    if (stationOnlineSink)
+        stationOnlineSink();
+}

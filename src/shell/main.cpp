@@ -1,5 +1,6 @@
+#include "Globals.h"
 #include "frmMain.h"
-#include "platform/MessageBox.h"
+#include "platform/MessageBoxWidgets.h"
 #include "platform/Registry.h"
 #include "platform/TermSignals.h"
 
@@ -9,7 +10,9 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     app.setApplicationName("Cirrodyn");
-    frmMain window;
+    installWidgetMessageBoxes();
+    CirrodynState state;
+    frmMain window(state);
     bool stopRequested = false;
     // Stopped by the system: close as the user would, so that the close steps still run.
     onTermSignals([&window, &stopRequested] {

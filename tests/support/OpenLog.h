@@ -2,17 +2,20 @@
 // An open race log as the race-log charts see it, without its window: it holds a slot of
 // RaceLogs while open. Tests and benchmarks chart through it.
 #include "racelog/OpenRaceLog.h"
-#include "shell/RaceLogs.h"
+#include "shell/Globals.h"
 
 namespace fixture {
 
 // A race log window as the charts see it: in a slot of RaceLogs while open.
 class OpenLog : public RaceLogWindow, public OpenRaceLog {
 public:
-    explicit OpenLog(RaceLogModel model = {}) : log(std::move(model)) { open(); }
+    explicit OpenLog(CirrodynState& state, RaceLogModel model = {}) : log(std::move(model)), m_state(state)
+    {
+        open();
+    }
     ~OpenLog() override { close(); }
-    void open() { log.iIndex = qint16(takeRaceLogSlot(this)); }
-    void close() { releaseRaceLogSlot(this); }
+    void open() { log.iIndex = qint16(m_state.takeRaceLogSlot(this)); }
+    void close() { m_state.releaseRaceLogSlot(this); }
 
     int iIndex() const override { return log.iIndex; }
     void setTxtAA(const QString& text) override { log.txtAA = text; }
@@ -27,6 +30,9 @@ public:
     void setTxtTSR(const QString& text) override { log.txtTSR = text; }
 
     RaceLogModel log;
+
+private:
+    CirrodynState& m_state;
 };
 
 }
