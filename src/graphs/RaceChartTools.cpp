@@ -3,11 +3,13 @@
 #include "frmGraph.h"
 #include "frmGraphET.h"
 #include "frmGraphTS.h"
-#include "shell/ToolTable.h"
 
-void registerRaceChartTools(ToolTable& tools)
+const std::vector<RaceChartWindow>& raceChartWindows()
 {
-    tools.add("miGraph", [](MainWindowHost& host) { openRunChart(host.state(), host.mdiArea()); });
-    tools.add("miGraphTS", [](MainWindowHost& host) { openTsrChart(host.state(), host.mdiArea()); });
-    tools.add("miGraphET", [](MainWindowHost& host) { openPfChart(host.state(), host.mdiArea()); });
+    static const std::vector<RaceChartWindow> windows{
+        {"frmGraph", [](CirrodynState& state, QMdiArea* area) -> QWidget* { return openRunChart(state, area); }},
+        {"frmGraphTS", [](CirrodynState& state, QMdiArea* area) -> QWidget* { return openTsrChart(state, area); }},
+        {"frmGraphET", [](CirrodynState& state, QMdiArea* area) -> QWidget* { return openPfChart(state, area); }},
+    };
+    return windows;
 }

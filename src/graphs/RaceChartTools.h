@@ -1,5 +1,16 @@
 #pragma once
-// The main window's commands that open the race-log charts: miGraph, miGraphTS, miGraphET.
-class ToolTable;
+// The race-log chart windows as the main window's view tools show them (miGraph, miGraphTS,
+// miGraphET): each maker creates, places and loads its window when it is not open.
+#include <QString>
+#include <functional>
+#include <vector>
 
-void registerRaceChartTools(ToolTable& tools);
+class QMdiArea;
+class QWidget;
+struct CirrodynState;
+
+struct RaceChartWindow {
+    QString name;  // "frmGraph", "frmGraphTS", "frmGraphET"
+    std::function<QWidget*(CirrodynState& state, QMdiArea* area)> make;
+};
+const std::vector<RaceChartWindow>& raceChartWindows();

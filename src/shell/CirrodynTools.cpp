@@ -2,11 +2,9 @@
 
 #include "ShellTools.h"
 #include "ToolTable.h"
-#include "graphs/RaceChartTools.h"
 
 // A subsystem with windows of its own adds its registration here.
 void registerCirrodynTools(ToolTable& tools)
 {
     registerShellTools(tools);
-    registerRaceChartTools(tools);
 }
