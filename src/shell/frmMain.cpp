@@ -163,9 +163,16 @@ bool frmMain::load()
     return true;
 }
 
+void frmMain::registerTool(const QString& name, std::function<void()> command)
+{
+    m_tools[name] = std::move(command);
+}
+
 void frmMain::toolClick(const QString& name)
 {
-    if (name == "miExit")
+    if (const auto registered = m_tools.find(name); registered != m_tools.end())
+        registered->second();
+    else if (name == "miExit")
         close();
     else if (name == "miWeather")
         openWeatherPanel(mdiArea);

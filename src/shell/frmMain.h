@@ -6,6 +6,8 @@
 
 #include <QMainWindow>
 #include <QTimer>
+#include <functional>
+#include <map>
 
 class QAction;
 class QLabel;
@@ -24,6 +26,10 @@ public:
 
     // Runs the command of a tool by its name.
     void toolClick(const QString& name);
+    // Commands that the subsystems' windows bring, by tool name.
+    void registerTool(const QString& name, std::function<void()> command);
+    // Opens a race log file in a new window (the command line, a later start's handoff).
+    std::function<void(const QString& sFileName)> OpenFile = [](const QString&) {};
 
     // The two timers' handlers, callable directly.
     void tmrMainTick();
@@ -57,4 +63,5 @@ private:
 
     PluvexLink m_link;
     Pager m_pager;
+    std::map<QString, std::function<void()>> m_tools;
 };

@@ -1,4 +1,5 @@
 #include "frmMain.h"
+#include "racelog/frmRaceLogs.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "platform/TermSignals.h"
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     app.setApplicationName("Cirrodyn");
     frmMain window;
+    new RaceLogDesk(window);
     bool stopRequested = false;
     // Stopped by the system: close as the user would, so that the close steps still run.
     onTermSignals([&window, &stopRequested] {
@@ -30,6 +32,9 @@ int main(int argc, char** argv)
         return 0;
     }
     window.show();
+    // A race log named on the command line opens in a window.
+    if (const QString path = commandLinePath(app.arguments()); !path.isEmpty())
+        window.OpenFile(path);
     const QString notice = takeSettingsStoreNotice();
     if (!notice.isEmpty())
         MsgBox(notice, vbExclamation, "Cirrodyn - Settings");
