@@ -120,15 +120,6 @@ frmLog::frmLog(QWidget* parent) : QWidget(parent)
                 commitEdit();
                 syncCurrentFromView();
             });
-    // The model's reset gives the view a new selection model.
-    connect(gridModel, &QAbstractItemModel::modelReset, this, [this] {
-        connect(gridLog->selectionModel(), &QItemSelectionModel::currentChanged, this,
-                [this](const QModelIndex&, const QModelIndex&) {
-                    commitEdit();
-                    syncCurrentFromView();
-                },
-                Qt::UniqueConnection);
-    });
     connect(gridLog->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { commitEdit(); });
     connect(gridLog->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { commitEdit(); });
     connect(gridLog->verticalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -153,6 +144,14 @@ frmLog::frmLog(QWidget* parent) : QWidget(parent)
 frmLog::~frmLog()
 {
     releaseRaceLogSlot(this);
+    // The children outlive this object's members: nothing they say while they go may reach it.
+    for (QObject* child : findChildren<QObject*>()) {
+        child->disconnect(this);
+        child->removeEventFilter(this);
+    }
+    // The grid reads the race log until it goes.
+    delete gridLog;
+    delete gridModel;
 }
 
 // ---- composition ---------------------------------------------------------------------------
@@ -357,8 +356,12 @@ void frmLog::connectFields()
     follow(ui.txtVP, &RaceLogModel::txtVP);
     connect(ui.cboRaceTrack, &QComboBox::currentTextChanged, this,
             [this](const QString& text) { m_log.cboRaceTrack = text; });
-    connect(ui.txtNotes, &QPlainTextEdit::textChanged, this,
-            [this] { m_log.txtNotes = ui.txtNotes->toPlainText(); });
+    // The box knows only line feeds; the race log keeps its notes' line ends as CR LF.
+    connect(ui.txtNotes, &QPlainTextEdit::textChanged, this, [this] {
+        QString text = ui.txtNotes->toPlainText();
+        if (QString(m_log.txtNotes).remove(u'\r') != text)
+            m_log.txtNotes = text.replace(u'\n', QStringLiteral("\r\n"));
+    });
     connect(ui.cboRefRun, &QComboBox::activated, this, [this](int index) { refRunChosen(index); });
     connect(ui.chkPagerPredictions, &QCheckBox::clicked, this, [this] { pagerPredictionsClicked(); });
     connect(ui.cmdPredict, &QPushButton::clicked, this, [this] {
@@ -387,8 +390,11 @@ void frmLog::pushFields()
     ui.txtFileName->setToolTip(m_log.txtFileNameToolTip);
     if (ui.cboRaceTrack->currentText() != m_log.cboRaceTrack)
         ui.cboRaceTrack->setEditText(m_log.cboRaceTrack);
-    if (ui.txtNotes->toPlainText() != m_log.txtNotes)
-        ui.txtNotes->setPlainText(m_log.txtNotes);
+    if (ui.txtNotes->toPlainText() != QString(m_log.txtNotes).remove(u'\r')) {
+        const QString notes = m_log.txtNotes;
+        ui.txtNotes->setPlainText(notes);
+        m_log.txtNotes = notes;
+    }
     QStringList items;
     for (int i = 0; i < ui.cboRefRun->count(); ++i)
         items << ui.cboRefRun->itemText(i);
