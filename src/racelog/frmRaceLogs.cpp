@@ -19,6 +19,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMetaMethod>
 #include <QPointer>
 #include <QToolBar>
 #include <QToolButton>
@@ -138,7 +139,7 @@ void RaceLogDesk::CreateRaceLogListing()
         int id = 10000;
         for (const QString& type : types) {
             const QString name = QStringLiteral("new") + type;
-            auto* action = new QAction(type, &m_main);
+            auto* action = new QAction(type, RaceLogType);
             action->setObjectName(name);
             action->setProperty("toolId", id++);
             action->setProperty("category", QStringLiteral("RaceLogType"));
@@ -251,13 +252,16 @@ void RaceLogDesk::printActive(bool pdf)
         return;
     QWidget* window = sub->widget();
     const char* member = pdf ? "SaveAsPDF" : "PrintDocument";
-    // The chart and preview windows offer these members; any other window does not.
-    bool done = false;
-    bool invoked = window && !qobject_cast<frmLog*>(window) &&
-                   QMetaObject::invokeMethod(window, member, Qt::DirectConnection, Q_RETURN_ARG(bool, done));
-    if (!invoked && window && !qobject_cast<frmLog*>(window)) {
-        invoked = QMetaObject::invokeMethod(window, member, Qt::DirectConnection);
-        done = invoked;
+    // The chart and preview windows offer these members by name; any other window does not.
+    const QMetaObject* meta = window ? window->metaObject() : nullptr;
+    const int at = meta ? meta->indexOfMethod(QByteArray(member) + "()") : -1;
+    bool invoked = false;
+    bool done = true;
+    if (at >= 0 && !qobject_cast<frmLog*>(window)) {
+        const QMetaMethod method = meta->method(at);
+        invoked = method.returnType() == QMetaType::Bool
+                      ? method.invoke(window, Qt::DirectConnection, Q_RETURN_ARG(bool, done))
+                      : method.invoke(window, Qt::DirectConnection);
     }
     if (!invoked || !done)
         MsgBox(QStringLiteral("The Active Form does not support this feature."), vbInformation,

@@ -38,5 +38,8 @@ int main(int argc, char** argv)
     const QString notice = takeSettingsStoreNotice();
     if (!notice.isEmpty())
         MsgBox(notice, vbExclamation, "Cirrodyn - Settings");
+    // Stopped while a box of the start was up: the window has closed already.
+    if (!window.isVisible())
+        return 0;
     return app.exec();
 }
