@@ -1,5 +1,6 @@
 #include "frmConfiguration.h"
 
+#include "ExcelExport.h"
 #include "RaceLogModel.h"
 #include "frmKeyFilter.h"
 #include "frmLog.h"
@@ -53,7 +54,7 @@ QPushButton* button(const QString& name, const QString& text, QWidget* parent)
 
 QString frmConfiguration::defaultTemplate()
 {
-    return QDir(programFolder()).filePath(QStringLiteral("Kestrowmotors.xls"));
+    return QDir(programFolder()).filePath(kDefaultTemplateName);
 }
 
 QString frmConfiguration::refusedName(const QString& name)
@@ -242,7 +243,7 @@ void frmConfiguration::load()
         const QRect area = screen->geometry();
         move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
     }
-    const QString stored = GetRegistryValue(kTemplatesKey, QStringLiteral("MasterTemplate"));
+    const QString stored = GetRegistryValue(kTemplatesKey, kMasterTemplateValue);
     if (stored == kNoKeyValue || stored == defaultTemplate()) {
         optTemplateDefault->setChecked(true);
     } else {
@@ -308,9 +309,9 @@ void frmConfiguration::LoadSetting()
 void frmConfiguration::SaveConfiguration()
 {
     if (optTemplateDefault->isChecked())
-        SetRegistryValue(kTemplatesKey, QStringLiteral("MasterTemplate"), defaultTemplate());
+        SetRegistryValue(kTemplatesKey, kMasterTemplateValue, defaultTemplate());
     else if (QFileInfo(txtTemplateFile->text()).isFile())
-        SetRegistryValue(kTemplatesKey, QStringLiteral("MasterTemplate"), txtTemplateFile->text());
+        SetRegistryValue(kTemplatesKey, kMasterTemplateValue, txtTemplateFile->text());
     const QString name = cboPageIdentifier->currentText();
     if (!name.isEmpty()) {
         const QString why = refusedName(name);

@@ -10,8 +10,6 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 
-inline const QString kTemplatesKey = QStringLiteral("SOFTWARE\\Borvenn\\Templates\\");
-
 class frmConfiguration : public QDialog {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "frmRaceLogs.h"
 
+#include "ExcelExport.h"
 #include "frmConfiguration.h"
 #include "frmLog.h"
 #include "frmSelectLogColumns.h"
@@ -23,8 +24,6 @@
 #include <QPointer>
 #include <QToolBar>
 #include <QToolButton>
-
-std::function<bool(const QString&, frmLog&)> RaceLogDesk::excelExport;
 
 namespace {
 struct ToolInfo {
@@ -270,11 +269,6 @@ void RaceLogDesk::printActive(bool pdf)
 
 void RaceLogDesk::exportExcel()
 {
-    if (!excelExport) {
-        MsgBox(QStringLiteral("The Excel export is not available in this version."), vbInformation,
-               QStringLiteral("Cirrodyn - Excel Export"));
-        return;
-    }
     FileDialogRequest request;
     request.save = true;
     request.title = QStringLiteral("Save Excel File");
@@ -286,10 +280,20 @@ void RaceLogDesk::exportExcel()
     if (chosen.isEmpty())
         return;
     SetRegistryValue(kRaceLogPathKey, QStringLiteral("0"), GetTextBefore(chosen, QFileInfo(chosen).fileName()));
-    if (frmLog* window = activeRaceLog()) {
+    frmLog* window = activeRaceLog();
+    if (!window)
+        return;
+    QString why;
+    bool exported;
+    {
         BusyCursor busy;
-        excelExport(chosen, *window);
+        window->commitEdit();
+        exported = exportLogToExcel(chosen, window->log(), &why);
     }
+    // The export itself says nothing; a racer who finds no workbook should know why.
+    if (!exported)
+        MsgBox(QStringLiteral("The race log was not exported to Excel:\r\n  ") + why, vbExclamation,
+               QStringLiteral("Cirrodyn - Excel Export"));
 }
 
 void RaceLogDesk::command(const QString& name)

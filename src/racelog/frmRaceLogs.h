@@ -4,7 +4,6 @@
 // printing routed to the active window, Predict for all, and the two race log dialogs.
 #include <QObject>
 #include <QString>
-#include <functional>
 
 class QMainWindow;
 class QMdiArea;
@@ -32,9 +31,6 @@ public:
     static const QStringList& toolNames();
 
     QMenu* RaceLogType = nullptr;
-
-    // The spreadsheet export, when it is built in: the file and the window to export.
-    static std::function<bool(const QString& file, frmLog& window)> excelExport;
 
 private:
     frmLog* activeRaceLog() const;
