@@ -215,6 +215,8 @@ void frmConfiguration::build()
     KeyFilter::install(cboPageIdentifier, KeyFilter::alphaNumericSpace());
     for (QLineEdit* f : {txtPF, txtTSR, txtTargetET})
         f->installEventFilter(this);
+    // The list forwards its focus to its line edit past any filter: both are watched.
+    cboPageIdentifier->installEventFilter(this);
     cboPageIdentifier->lineEdit()->installEventFilter(this);
 
     for (QLineEdit* f : {txtCarNumber, txtPF, txtTSR, txtTargetET})
@@ -418,7 +420,7 @@ bool frmConfiguration::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::FocusOut)
         return false;
-    if (watched == cboPageIdentifier->lineEdit()) {
+    if (watched == cboPageIdentifier || watched == cboPageIdentifier->lineEdit()) {
         const QString trimmed = cboPageIdentifier->currentText().trimmed();
         if (trimmed != cboPageIdentifier->currentText())
             cboPageIdentifier->setEditText(trimmed);
