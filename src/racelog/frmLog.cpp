@@ -43,7 +43,7 @@ std::function<void(frmLog&, const QString&, const QString&)> frmLog::previewHand
 std::function<void(frmLog&)> frmLog::annotationsHandler;
 
 namespace {
-constexpr int kPanelWidth = 210;
+constexpr int kPanelWidth = 260;
 const int kRowHeight = twipsToPixels(285);
 
 QFont gridFont()
