@@ -89,6 +89,9 @@ frmLog::frmLog(QWidget* parent) : QWidget(parent)
     gridLog = new LogGrid(this);
     gridLog->setObjectName(QStringLiteral("gridLog"));
     gridLog->setFont(gridFont());
+    QPalette cells = gridLog->palette();
+    cells.setColor(QPalette::Base, Qt::white);  // run cells are white whatever the theme
+    gridLog->setPalette(cells);
     gridModel = new LogGridModel(m_log, this);
     gridLog->setModel(gridModel);
     gridLog->verticalHeader()->setDefaultSectionSize(kRowHeight);

@@ -37,7 +37,8 @@ QVariant LogGridModel::data(const QModelIndex& index, int role) const
     case Qt::TextAlignmentRole:
         return int(Qt::AlignCenter);
     case Qt::BackgroundRole:
-        return m_log.rowTinted(r) ? QVariant(kStripe) : QVariant(QColor(Qt::white));
+        // Untinted cells keep the view's white base.
+        return m_log.rowTinted(r) ? QVariant(kStripe) : QVariant();
     default:
         return {};
     }
