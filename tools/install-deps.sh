@@ -5,7 +5,9 @@ packages=(cmake ninja-build g++ pkg-config
           qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6sql6-sqlite libgl-dev
           libgtest-dev libgmock-dev libbenchmark-dev sqlite3
           libreoffice-calc-nogui python3-uno # the Excel export runs LibreOffice Calc headless
-          fonts-dejavu-extra) # DejaVu Sans Condensed: Nubilo's narrow face where Tahoma is missing
+          fonts-dejavu-extra # DejaVu Sans Condensed: Nubilo's narrow face where Tahoma is missing
+          fonts-liberation   # metric twins of Arial and Arial Narrow: printed sheets measure alike
+          poppler-utils)     # pdftotext and pdfinfo read back the PDFs the tests write
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

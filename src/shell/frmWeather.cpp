@@ -1,5 +1,6 @@
 #include "frmWeather.h"
 
+#include "ChildWindow.h"
 #include "Globals.h"
 #include "Settings.h"
 
@@ -97,8 +98,7 @@ QLineEdit* frmWeather::box(const QString& name) const
 
 QWidget* frmWeather::frame() const
 {
-    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-    return sub ? static_cast<QWidget*>(sub) : const_cast<frmWeather*>(this);
+    return windowFrame(const_cast<frmWeather*>(this));
 }
 
 void frmWeather::load()
@@ -144,22 +144,7 @@ QWidget* openWeatherPanel(QMdiArea* area)
         panel->load();
     }
     frmWeather* panel = g_panel;
-    auto* sub = qobject_cast<QMdiSubWindow*>(panel->parentWidget());
-    QWidget* shown = sub ? static_cast<QWidget*>(sub) : panel;
-    // A stored minimised or maximised state is kept by showing in that state.
-    if (shown->isHidden()) {
-        if (shown->windowState() & Qt::WindowMaximized)
-            shown->showMaximized();
-        else if (shown->windowState() & Qt::WindowMinimized)
-            shown->showMinimized();
-        else
-            shown->show();
-    }
-    panel->show();
-    if (sub && area)
-        area->setActiveSubWindow(sub);
-    shown->raise();
-    shown->activateWindow();
+    showChildWindow(panel);
     return panel;
 }
 

@@ -1,5 +1,7 @@
 #include "frmMain.h"
+#include "racelog/frmLog.h"
 #include "racelog/frmRaceLogs.h"
+#include "reports/frmVPE.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "platform/TermSignals.h"
@@ -12,6 +14,9 @@ int main(int argc, char** argv)
     app.setApplicationName("Cirrodyn");
     frmMain window;
     new RaceLogDesk(window);
+    frmLog::previewHandler = [&window](frmLog& log, const QString& item, const QString& title) {
+        showRaceLogSheet(window.mdiArea, log.log(), item, title);
+    };
     bool stopRequested = false;
     // Stopped by the system: close as the user would, so that the close steps still run.
     onTermSignals([&window, &stopRequested] {
