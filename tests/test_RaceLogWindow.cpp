@@ -28,6 +28,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -553,6 +554,26 @@ TEST_F(RaceLogWindowTest, ThePagerBoxWarnsFromTheThirdCheckedLogOn)
     }
     EXPECT_EQ(boxes.calls().back().title, "Pager Predictions");
     EXPECT_EQ(boxes.calls().back().buttons, vbOKCancel + vbExclamation);
+}
+
+TEST_F(RaceLogWindowTest, PreviewsGetTheGridAndTheTitleOfTheLog)
+{
+    auto w = newWindow();
+    w->command("miSettings");
+    typeField(w->ui.txtPageIdentifier, "ALPHA");
+    w->ui.imgDate->click();
+    QStringList asked;
+    frmLog::previewHandler = [&asked](frmLog& log, const QString& item, const QString& title) {
+        asked << item << title << QString::number(log.log().Rows());
+    };
+    w->command("miRaceLog");
+    w->command("miIncrementalTimes");
+    frmLog::previewHandler = nullptr;
+    EXPECT_EQ(asked, (QStringList{"miRaceLog", "ALPHA 07/04/2026", "2", "miIncrementalTimes", "ALPHA 07/04/2026", "2"}));
+    // Without a viewer the command says so instead of doing nothing.
+    const size_t before = boxes.calls().size();
+    w->command("miRaceLog");
+    EXPECT_EQ(boxes.calls().size(), before + 1);
 }
 
 TEST_F(RaceLogWindowTest, TheCornerOpensAndClosesThePanel)

@@ -687,7 +687,7 @@ bool frmLog::eventFilter(QObject* watched, QEvent* event)
             // The focus moved to another control of the window: the value is checked, the
             // editor stays over its cell until a write-back.
             QWidget* now = QApplication::focusWidget();
-            if (now && now != gridLog && isAncestorOf(now) && !m_editor->isAncestorOf(now)) {
+            if (now && now != widget && now != gridLog && isAncestorOf(now) && !widget->isAncestorOf(now)) {
                 auto* edit = static_cast<QLineEdit*>(widget);
                 edit->setText(checkedEditorText(edit));
             }
