@@ -28,6 +28,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -331,6 +332,53 @@ TEST_F(RaceLogWindowTest, RunPopupCommandsActOnTheClickedRun)
     EXPECT_EQ(w->gridModel->rowCount(), 2);
     EXPECT_EQ(w->ui.cboRefRun->count(), 2);
     EXPECT_EQ(w->ui.cboRefRun->currentText(), "1");
+}
+
+TEST_F(RaceLogWindowTest, ARightClickOpensTheRunPopupOnARunNumberAndTheColumnPopupElsewhere)
+{
+    auto w = newWindow();
+    w->command("miNewRun");
+    w->command("miNewRun");
+    typeInto(*w, 3, LogCol::RT, "0.5");
+    // The menu that opens is answered: the chosen item runs while it is up.
+    QStringList seen;
+    auto answer = [&seen](const char* item) {
+        QTimer::singleShot(0, [&seen, item] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            seen << menu->objectName();
+            if (auto* remove = menu->findChild<QAction*>("miDelete"))
+                seen << remove->text();
+            QAction* chosen = menu->findChild<QAction*>(item);
+            menu->close();
+            if (chosen)
+                chosen->trigger();
+        });
+    };
+    auto rightClick = [](QWidget* over, QPoint at) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, over->mapToGlobal(at));
+        QApplication::sendEvent(over, &event);
+    };
+    QHeaderView* numbers = w->gridLog->verticalHeader();
+    const int run3 = numbers->sectionViewportPosition(2) + 2;
+    answer("miCopy");
+    rightClick(numbers->viewport(), QPoint(5, run3));
+    EXPECT_EQ(seen, (QStringList{"miRow", "Delete Run# 3"}));
+    EXPECT_EQ(sClipboard[LogCol::RT], "0.5");
+
+    // Below the last run no menu opens.
+    seen.clear();
+    answer("miCopy");
+    rightClick(numbers->viewport(), QPoint(5, numbers->sectionViewportPosition(2) + 200));
+    QApplication::processEvents();
+    EXPECT_TRUE(seen.isEmpty());
+
+    seen.clear();
+    answer("miNewRunNum");
+    rightClick(w->gridLog->viewport(), QPoint(40, 10));
+    EXPECT_EQ(seen, QStringList{"miColumn"});
+    EXPECT_EQ(w->gridModel->rowCount(), 4);
 }
 
 TEST_F(RaceLogWindowTest, RunCompleteFillsTheFinishFromTheReferenceRun)
