@@ -78,6 +78,19 @@ TEST(MessageBoxLayer, WithoutAHandlerTheRealBoxShowsAndAnswers)
     }
 }
 
+TEST(MessageBoxLayer, DefaultAnswerIsTheDefaultButtons)
+{
+    const struct { int buttons; int answer; } cases[] = {
+        {vbOKOnly, vbOK},
+        {vbYesNo + vbQuestion, vbYes},
+        {vbYesNo + vbQuestion + vbDefaultButton2, vbNo},
+        {vbYesNoCancel + vbDefaultButton3, vbCancel},
+        {vbOKCancel + vbDefaultButton3, vbOK},  // no third button: the first
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(defaultAnswer(c.buttons), c.answer) << c.buttons;
+}
+
 TEST(ClockSeam, TestSetsDateAndTime)
 {
     setClockNow(QDateTime(QDate(2026, 12, 10), QTime(23, 59, 59)));

@@ -17,7 +17,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QFileInfo>
 #include <QProcess>
+#include <csignal>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -221,8 +223,9 @@ TEST(CommandLinePath, IsTheWholeLineWithoutQuotes)
 }
 
 // Cirrodyn started from the build with a race log path opens it in a window: the window's
-// load restores, and so first writes, the race log windows' placement.
-TEST(RaceLogFromTheCommandLine, OpensInAWindow)
+// load restores, and so first writes, the race log windows' placement. Stopped by the system,
+// it saves the log to its file (the question's default answer) and ends.
+TEST(RaceLogFromTheCommandLine, OpensInAWindowAndIsSavedWhenTheSystemStopsIt)
 {
     linktest::PseudoTerminal pty;
     ASSERT_TRUE(pty.isOpen());
@@ -244,6 +247,7 @@ TEST(RaceLogFromTheCommandLine, OpensInAWindow)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DeleteRegistryKey("SOFTWARE\\Borvenn\\RaceLog", "ScreenSettings");
+        const QDateTime saved = QFileInfo(path).lastModified();
         QProcess cirrodyn;
         cirrodyn.setProcessChannelMode(QProcess::ForwardedChannels);
         cirrodyn.start(testenv::buildPath("cirrodyn"), c.arguments);
@@ -252,9 +256,11 @@ TEST(RaceLogFromTheCommandLine, OpensInAWindow)
             return GetRegistryValue(kRaceLogScreenKey, "Width") != kNoKeyValue;
         }, c.opens ? 10000 : 1500);
         EXPECT_EQ(opened, c.opens);
-        // Its close would ask about the race log; nobody is there to answer.
-        cirrodyn.kill();
+        linktest::waitFor([] { return false; }, 1100);  // a save shows in the file's time
+        ::kill(pid_t(cirrodyn.processId()), SIGTERM);
         ASSERT_TRUE(cirrodyn.waitForFinished(10000));
+        EXPECT_EQ(cirrodyn.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(QFileInfo(path).lastModified() > saved, c.opens);
     }
 }
 

@@ -62,6 +62,13 @@ int MsgBox(const QString& prompt, int buttons, const QString& title)
     return set.front().first;
 }
 
+int defaultAnswer(int buttons)
+{
+    const auto set = buttonsOf(buttons);
+    const int def = defaultIndex(buttons);
+    return def < int(set.size()) ? set[size_t(def)].first : set.front().first;
+}
+
 void setMsgBoxHandler(MsgBoxHandler handler) { g_handler = std::move(handler); }
 
 MsgBoxRecorder::MsgBoxRecorder(int answer) : m_answer(answer)

@@ -39,6 +39,9 @@ struct MsgBoxCall {
     int buttonSet() const { return buttons & 0x0F; }
 };
 
+// The answer of a box's default button (what Enter gives).
+int defaultAnswer(int buttons);
+
 // While a handler is set no box appears: the handler sees each call and gives the answer.
 using MsgBoxHandler = std::function<int(const MsgBoxCall&)>;
 void setMsgBoxHandler(MsgBoxHandler handler);

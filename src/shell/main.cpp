@@ -2,6 +2,7 @@
 #include "racelog/frmLog.h"
 #include "racelog/frmRaceLogs.h"
 #include "reports/frmVPE.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "platform/TermSignals.h"
@@ -20,9 +21,17 @@ int main(int argc, char** argv)
     bool stopRequested = false;
     // Stopped by the system: close as the user would, so that the close steps still run.
     onTermSignals([&window, &stopRequested] {
-        if (window.isVisible())
+        if (window.isVisible()) {
+            // Nobody is there to answer what the close asks: each box takes its default
+            // button (a race log that has a file is saved to it), a file dialog is cancelled.
+            setMsgBoxHandler([](const MsgBoxCall& call) { return defaultAnswer(call.buttons); });
+            setFileDialogHandler([](const FileDialogRequest&) { return QString(); });
             window.close();
-        else
+            if (window.isVisible()) {
+                setMsgBoxHandler(nullptr);
+                setFileDialogHandler(nullptr);
+            }
+        } else
             stopRequested = true;   // still loading
         // A box still up (one of the load, or one that no window owns) would wait for an
         // answer nobody gives; every loop ends, and boxes shown later return at once. A close
