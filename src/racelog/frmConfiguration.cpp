@@ -96,6 +96,7 @@ void frmConfiguration::build()
     txtTemplateFile->setReadOnly(true);
     txtTemplateFile->setFocusPolicy(Qt::NoFocus);
     cmdFolder = button(QStringLiteral("cmdFolder"), QStringLiteral("..."), frmExcelExport);
+    cmdFolder->setFixedWidth(32);
     excel->addWidget(optTemplateDefault, 0, 0, 1, 3);
     excel->addWidget(optFolder, 1, 0);
     excel->addWidget(txtTemplateFile, 1, 1);
