@@ -147,6 +147,9 @@ TEST_F(RaceLogWindowTest, TypedRunsReachTheirCellsThroughTheEditorsAndTheirCheck
         SCOPED_TRACE(c.name);
         typeInto(*w, 1, c.col, c.keys);
         EXPECT_EQ(w->openEditor(), nullptr);
+        // Enter leaves the current cell where it was, and the grid has the focus.
+        EXPECT_EQ(w->gridLog->currentIndex().column(), c.col - 1);
+        EXPECT_TRUE(w->gridLog->hasFocus());
         EXPECT_EQ(w->log().cellText(1, c.col), c.cell);
         EXPECT_EQ(w->gridModel->index(0, c.col - 1).data().toString(), c.cell);
     }

@@ -44,6 +44,8 @@ std::function<void(frmLog&)> frmLog::annotationsHandler;
 
 namespace {
 constexpr int kPanelWidth = 260;
+constexpr int kFirstWidth = 820;
+constexpr int kFirstHeight = 440;
 const int kRowHeight = twipsToPixels(285);
 
 QFont gridFont()
@@ -106,6 +108,9 @@ frmLog::frmLog(QWidget* parent) : QWidget(parent)
     gridLog->gotFocus = [this] { commitEdit(); };
     gridLog->keyTyped = [this](QKeyEvent* event) { return gridKey(event); };
 
+    // The window's focus is the grid's: a race log opened or activated takes typed runs.
+    setFocusProxy(gridLog);
+
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -141,7 +146,7 @@ frmLog::frmLog(QWidget* parent) : QWidget(parent)
     connect(gridLog->horizontalHeader(), &QWidget::customContextMenuRequested, this,
             [this, columnPopup](const QPoint& at) { columnPopup(gridLog->horizontalHeader(), at); });
 
-    resize(760, 420);
+    resize(kFirstWidth, kFirstHeight);
 }
 
 frmLog::~frmLog()
@@ -471,8 +476,11 @@ QMdiSubWindow* frmLog::subWindow() const
 void frmLog::load()
 {
     BusyCursor busy;
-    if (QMdiSubWindow* sub = subWindow())
+    if (QMdiSubWindow* sub = subWindow()) {
+        // The first size, before any placement is stored.
+        sub->resize(kFirstWidth, kFirstHeight);
         LoadFormSettings(kRaceLogScreenKey, sub);
+    }
     m_log.load();
     fillTracksCombo(ui.cboRaceTrack);
     ui.cboRaceTrack->setEditText(QString());
@@ -627,8 +635,8 @@ void frmLog::openPanel(int page)
 void frmLog::togglePanel()
 {
     if (panelOpen()) {
-        tabLog->hide();
         gridLog->setFocus();
+        tabLog->hide();
         commitEdit();
         m_log.setTextMatrix(0, 0, QStringLiteral(">>>"));
     } else {
@@ -780,12 +788,18 @@ void frmLog::commitEdit()
     QWidget* editor = m_editor;
     m_editor = nullptr;
     const QString text = checkedEditorText(editor);
-    const bool hadFocus = editor->hasFocus() || editor->isAncestorOf(QApplication::focusWidget());
-    editor->hide();
+    hideEditor(editor);
     if (m_log.setTextMatrix(m_editRow, m_editCol, text))
         gridModel->cellChanged(m_editRow, m_editCol);
-    if (hadFocus)
+}
+
+void frmLog::hideEditor(QWidget* editor)
+{
+    // The grid takes the focus first: a focused editor that hides hands the focus on as a Tab,
+    // which the grid would take for a move to the next column.
+    if (editor->hasFocus() || editor->isAncestorOf(QApplication::focusWidget()))
         gridLog->setFocus();
+    editor->hide();
 }
 
 bool frmLog::editorKey(QWidget* editor, QKeyEvent* event)
@@ -799,7 +813,7 @@ bool frmLog::editorKey(QWidget* editor, QKeyEvent* event)
     case Qt::Key_Escape:
         if (m_editor == editor) {
             m_editor = nullptr;
-            editor->hide();
+            hideEditor(editor);
         }
         gridLog->setFocus();
         return true;

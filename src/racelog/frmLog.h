@@ -137,6 +137,7 @@ private:
     bool gridKey(QKeyEvent* event);
     void tabToNextColumn();
     bool editorKey(QWidget* editor, QKeyEvent* event);
+    void hideEditor(QWidget* editor);
     QString checkedEditorText(QWidget* editor) const;
     void fieldLeft(QLineEdit* field, bool withinWindow);
     void pagerPredictionsClicked();

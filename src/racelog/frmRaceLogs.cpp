@@ -168,6 +168,8 @@ frmLog* RaceLogDesk::NewRaceLog(const QString& sRaceLogType)
     window->load();
     sub->show();
     window->show();
+    m_area->setActiveSubWindow(sub);
+    window->gridLog->setFocus();
     return window;
 }
 
@@ -187,6 +189,7 @@ bool RaceLogDesk::LoadRaceLog(const QString& sPath, const QString& sTitle)
     sub->show();
     window->show();
     m_area->setActiveSubWindow(sub);
+    window->gridLog->setFocus();
     return true;
 }
 
