@@ -1,10 +1,11 @@
 // Saving and loading a race log of 1,000 runs (each should stay under 100 ms), and loading a
 // time-slip reader's log of 100,000 slips (under 300 ms).
 #include "platform/MessageBox.h"
+#include "support/MsgBoxRecorder.h"
+#include "support/SampleRaceLog.h"
 #include "platform/Registry.h"
 #include "racelog/Database.h"
 #include "racelog/TimeSlip.h"
-#include "RaceLogSample.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,11 +14,12 @@
 
 namespace {
 
+
 void BM_SaveRaceLog1000Runs(benchmark::State& state)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("season.qrl"));
-    const RaceLogModel log = sampleRaceLog(1000);
+    const RaceLogModel log = testenv::sampleSeason(1000);
     MsgBoxRecorder boxes;
     for (auto _ : state)
         if (!writeLogFile(path, log))
@@ -30,7 +32,7 @@ void BM_LoadRaceLog1000Runs(benchmark::State& state)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("season.qrl"));
     MsgBoxRecorder boxes;
-    if (!writeLogFile(path, sampleRaceLog(1000))) {
+    if (!writeLogFile(path, testenv::sampleSeason(1000))) {
         state.SkipWithError("save failed");
         return;
     }

@@ -1,14 +1,13 @@
 // The race log window's own cost: opening a race log of 1,000 runs into a window, as a ratio
 // to loading the same file without one (at most 2), and one live reading with 8 race logs of
 // 200 runs open (under 5 ms of the window thread).
-#include "RaceLogSample.h"
+#include "support/MsgBoxRecorder.h"
+#include "support/SampleRaceLog.h"
 #include "platform/FileDialog.h"
-#include "platform/MessageBox.h"
 #include "racelog/Database.h"
 #include "racelog/frmLog.h"
 #include "shell/Globals.h"
 #include "shell/LiveFanOut.h"
-#include "shell/RaceLogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -24,7 +23,7 @@ namespace {
 QString writeSample(const QTemporaryDir& dir, const QString& name, int runs)
 {
     const QString path = dir.filePath(name);
-    RaceLogModel log = sampleRaceLog(runs);
+    RaceLogModel log = testenv::sampleSeason(runs);
     // Run 1 as the reference: the prediction is made on every reading.
     log.setRefRunListIndex(0);
     return writeLogFile(path, log) ? path : QString();
@@ -42,6 +41,7 @@ void BM_OpenRaceLog1000RunsIntoWindow(benchmark::State& state)
         state.SkipWithError("save failed");
         return;
     }
+    CirrodynState cirrodyn;
     qint64 floorNs = 0;
     qint64 windowNs = 0;
     for (auto _ : state) {
@@ -57,9 +57,9 @@ void BM_OpenRaceLog1000RunsIntoWindow(benchmark::State& state)
         floorNs += timer.nsecsElapsed();
 
         timer.restart();
-        auto window = std::make_unique<frmLog>();
+        auto window = std::make_unique<frmLog>(cirrodyn);
         window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->setIndex(takeRaceLogSlot(window.get()));
+        window->setIndex(cirrodyn.takeRaceLogSlot(window.get()));
         window->load();
         window->logFile(path, QStringLiteral("season.qrl"));
         window->loadFile(path);
@@ -73,7 +73,6 @@ void BM_OpenRaceLog1000RunsIntoWindow(benchmark::State& state)
     }
     state.counters["ratio"] = floorNs > 0 ? double(windowNs) / double(floorNs) : 0;
     setFileDialogHandler(nullptr);
-    resetRaceLogs();
 }
 BENCHMARK(BM_OpenRaceLog1000RunsIntoWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -85,12 +84,13 @@ void BM_LiveReadingWith8RaceLogs(benchmark::State& state)
     MsgBoxRecorder boxes(vbNo);
     setFileDialogHandler([](const FileDialogRequest&) { return QString(); });
     const QString path = writeSample(dir, QStringLiteral("day.qrl"), 200);
+    CirrodynState cirrodyn;
     QMdiArea area;
     area.resize(1200, 800);
     area.show();
     for (int i = 0; i < 8; ++i) {
-        auto* window = new frmLog;
-        window->setIndex(takeRaceLogSlot(window));
+        auto* window = new frmLog(cirrodyn);
+        window->setIndex(cirrodyn.takeRaceLogSlot(window));
         QMdiSubWindow* sub = area.addSubWindow(window);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         window->load();
@@ -99,8 +99,8 @@ void BM_LiveReadingWith8RaceLogs(benchmark::State& state)
         sub->show();
     }
     QApplication::processEvents();
-    bAutoUpdates = true;
-    bDisplayMode = true;  // no daily log file: the window thread's own work only
+    cirrodyn.bAutoUpdates = true;
+    cirrodyn.bDisplayMode = true;  // no daily log file: the window thread's own work only
     WeatherData reading;
     reading.ABP = 29.92f;
     reading.Temp = 75.3f;
@@ -108,13 +108,11 @@ void BM_LiveReadingWith8RaceLogs(benchmark::State& state)
     int aa = 1000;
     for (auto _ : state) {
         reading.AA = aa++;  // a new value each time, so every field and caption changes
-        runLiveFanOut(reading);
+        runLiveFanOut(cirrodyn, reading, QTime(14, 5));
         QApplication::processEvents();
     }
-    bDisplayMode = false;
     area.closeAllSubWindows();
     setFileDialogHandler(nullptr);
-    resetRaceLogs();
 }
 BENCHMARK(BM_LiveReadingWith8RaceLogs)->Unit(benchmark::kMillisecond);
 

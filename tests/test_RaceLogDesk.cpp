@@ -1,13 +1,14 @@
 // The main window's race log commands: slots, the New Race Log list, opening files, the file
 // commands, Close All, Predict for all, printing routed to the active window.
 #include "support/LinkTestSupport.h"
+#include "support/MsgBoxRecorder.h"
 #include "support/TestEnv.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "racelog/frmLog.h"
 #include "racelog/frmRaceLogs.h"
-#include "shell/RaceLogs.h"
+#include "shell/Globals.h"
 #include "shell/frmMain.h"
 #include "shell/frmWeather.h"
 
@@ -31,25 +32,23 @@ protected:
     {
         DeleteRegistryKey(kDefaultsKey, "Drag");
         DeleteRegistryKey(kDefaultsKey, "Street");
-        resetRaceLogs();
         // Logs never saved close through a cancelled Save As.
         setFileDialogHandler([](const FileDialogRequest&) { return QString(); });
-        main = std::make_unique<frmMain>();
-        desk = new RaceLogDesk(*main);
+        main = std::make_unique<frmMain>(state);
+        desk = &RaceLogDesk::of(*main);
         main->show();
     }
     void TearDown() override
     {
         boxes.setAnswer(vbNo);
         setFileDialogHandler([](const FileDialogRequest&) { return QString(); });
-        main->mdiArea->closeAllSubWindows();
+        main->mdiArea()->closeAllSubWindows();
         main.reset();
         setFileDialogHandler(nullptr);
-        resetRaceLogs();
     }
     frmLog* logIn(int slot) const
     {
-        return slot < int(RaceLogs.size()) ? dynamic_cast<frmLog*>(RaceLogs[size_t(slot)]) : nullptr;
+        return slot < int(state.RaceLogs.size()) ? dynamic_cast<frmLog*>(state.RaceLogs[size_t(slot)]) : nullptr;
     }
     QString savedLog(const QString& name)
     {
@@ -64,6 +63,7 @@ protected:
         return path;
     }
 
+    CirrodynState state;
     MsgBoxRecorder boxes{vbNo};
     std::unique_ptr<frmMain> main;
     RaceLogDesk* desk = nullptr;
@@ -74,20 +74,20 @@ TEST_F(RaceLogDeskTest, NewWindowsTakeTheLowestFreeSlotAndItsCaption)
 {
     for (int i = 0; i < 3; ++i)
         main->toolClick("miNewRaceLog");
-    ASSERT_EQ(RaceLogs.size(), 3u);
+    ASSERT_EQ(state.RaceLogs.size(), 3u);
     EXPECT_EQ(logIn(2)->windowTitle(), "Race Log# 3");
     qobject_cast<QMdiSubWindow*>(logIn(1)->parentWidget())->close();
-    EXPECT_EQ(RaceLogs[1], nullptr);
+    EXPECT_EQ(state.RaceLogs[1], nullptr);
     main->toolClick("miNewRaceLog");
     ASSERT_NE(logIn(1), nullptr);
     EXPECT_EQ(logIn(1)->windowTitle(), "Race Log# 2");
     main->toolClick("miNewRaceLog");
-    EXPECT_EQ(RaceLogs.size(), 4u);
+    EXPECT_EQ(state.RaceLogs.size(), 4u);
     EXPECT_EQ(logIn(3)->iIndex(), 3);
 
     // Close All closes every race log and starts the slots afresh.
     main->toolClick("miCloseAll");
-    EXPECT_EQ(RaceLogs.size(), 1u);
+    EXPECT_EQ(state.RaceLogs.size(), 1u);
     main->toolClick("miNewRaceLog");
     EXPECT_EQ(logIn(0)->windowTitle(), "Race Log# 1");
 }
@@ -96,8 +96,9 @@ TEST_F(RaceLogDeskTest, TheTypesBecomeNewRaceLogToolsInTheirOrder)
 {
     SetRegistryValue(kDefaultsKey + "Drag\\", "PF", "1");
     SetRegistryValue(kDefaultsKey + "Street\\", "TSR", "0.5");
-    frmMain other;
-    auto* otherDesk = new RaceLogDesk(other);
+    CirrodynState otherState;
+    frmMain other(otherState);
+    RaceLogDesk* otherDesk = &RaceLogDesk::of(other);
     const struct { const char* name; const char* caption; int id; } tools[] = {
         {"newDrag", "Drag", 10000}, {"newStreet", "Street", 10001}};
     for (const auto& t : tools) {
@@ -108,21 +109,21 @@ TEST_F(RaceLogDeskTest, TheTypesBecomeNewRaceLogToolsInTheirOrder)
         EXPECT_EQ(tool->property("category").toString(), "RaceLogType");
     }
     EXPECT_EQ(other.tool("miNewRaceLog")->menu(), otherDesk->RaceLogType);
-    other.toolClick("newStreet");
-    frmLog* street = logIn(0);
+    otherDesk->RaceLogType->findChild<QAction*>("newStreet")->trigger();
+    auto* street = dynamic_cast<frmLog*>(otherState.RaceLogs[0]);
     ASSERT_NE(street, nullptr);
     EXPECT_EQ(street->sRaceLogType(), "Street");
     EXPECT_EQ(street->windowTitle(), "Street");
     EXPECT_EQ(street->ui.txtTSR->text(), "0.5");
     setFileDialogHandler([](const FileDialogRequest&) { return QString(); });
-    other.mdiArea->closeAllSubWindows();
+    other.mdiArea()->closeAllSubWindows();
 }
 
 TEST_F(RaceLogDeskTest, OpeningAFileShowsItAndAMissingOneIsSaid)
 {
     const QString path = savedLog("open.qrl");
     ASSERT_TRUE(QFile::exists(path));
-    main->OpenFile(path);
+    openRaceLogFile(*main, path);
     frmLog* opened = logIn(0);
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->sFilePath(), path);
@@ -134,11 +135,11 @@ TEST_F(RaceLogDeskTest, OpeningAFileShowsItAndAMissingOneIsSaid)
         {"no file", dir.filePath("gone.qrl")}, {"no title", dir.path() + "/"}, {"short", "ab"}};
     for (const auto& m : missing) {
         SCOPED_TRACE(m.name);
-        const size_t windows = main->mdiArea->subWindowList().size();
-        main->OpenFile(m.path);
+        const size_t windows = main->mdiArea()->subWindowList().size();
+        openRaceLogFile(*main, m.path);
         EXPECT_EQ(boxes.calls().back().prompt, "Not able to load Race Log...\r\n" + m.path);
         EXPECT_EQ(boxes.calls().back().title, "Cirrodyn - Load Race Log");
-        EXPECT_EQ(main->mdiArea->subWindowList().size(), windows);
+        EXPECT_EQ(main->mdiArea()->subWindowList().size(), windows);
     }
 
     // The open dialog remembers the folder of the file chosen.
@@ -172,7 +173,7 @@ TEST_F(RaceLogDeskTest, FileCommandsActOnRaceLogsOnly)
     EXPECT_EQ(boxes.calls().back().title, "Cirrodyn - Print");
 
     // A race log active: print is refused alike, PDF export too.
-    main->mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(logIn(0)->parentWidget()));
+    main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(logIn(0)->parentWidget()));
     main->toolClick("miPDFExport");
     EXPECT_EQ(boxes.calls().back().prompt, "The Active Form does not support this feature.");
 }
@@ -205,7 +206,7 @@ TEST_F(RaceLogDeskTest, CloseAllStopsAtALogWhoseSaveFails)
     main->toolClick("miCloseAll");
     EXPECT_NE(logIn(0), nullptr);
     EXPECT_EQ(logIn(1), nullptr);
-    EXPECT_EQ(RaceLogs.size(), 2u);
+    EXPECT_EQ(state.RaceLogs.size(), 2u);
     EXPECT_EQ(boxes.calls().back().prompt, "Unable to create log database!");
     setFileDialogHandler([](const FileDialogRequest&) { return QString(); });
 }
@@ -234,7 +235,8 @@ TEST(RaceLogFromTheCommandLine, OpensInAWindowAndIsSavedWhenTheSystemStopsIt)
     const QString path = dir.filePath("from the line.qrl");
     {
         MsgBoxRecorder boxes(vbYes);
-        frmLog log;
+        CirrodynState state;
+        frmLog log(state);
         log.setAttribute(Qt::WA_DeleteOnClose, false);
         log.load();
         log.logFile(path, "from the line.qrl");

@@ -1,4 +1,5 @@
 // The configuration dialog and the column chooser: what they show and what they store.
+#include "support/MsgBoxRecorder.h"
 #include "support/TestEnv.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
@@ -8,6 +9,7 @@
 #include "racelog/frmConfiguration.h"
 #include "racelog/frmSelectLogColumns.h"
 #include "racelog/frmSupport.h"
+#include "shell/Globals.h"
 #include "shell/Pager.h"
 
 #include <QApplication>
@@ -37,7 +39,8 @@ class ConfigurationTest : public ::testing::Test {
 protected:
     void SetUp() override { clearStore(); }
     void TearDown() override { clearStore(); }
-    Pager pager;
+    CirrodynState state;
+    Pager pager{state};
     MsgBoxRecorder boxes{vbOK};
 };
 

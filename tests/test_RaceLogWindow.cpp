@@ -1,6 +1,7 @@
 // The race log window as a racer uses it: runs typed through the in-cell editors, the side
 // panel's fields, predictions by hand and from live readings, the row commands and imports,
 // saving, closing and opening again.
+#include "support/MsgBoxRecorder.h"
 #include "support/SampleReading.h"
 #include "support/TestEnv.h"
 #include "platform/Clock.h"
@@ -40,34 +41,25 @@ class RaceLogWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resetRaceLogs();
         DeleteRegistryKey("SOFTWARE\\Borvenn", "LogColumns");
         for (const char* name : {"PF", "TSR", "TargetET", "CarNumber"})
             DeleteRegistryValue(kDefaultsKey, name);
         DeleteRegistryValue(kRaceLogPathKey, "0");
         setClockNow(QDateTime(QDate(2026, 7, 4), QTime(14, 5, 9)));
-        udtWeather = WeatherData{};
-        sWeatherStatus.clear();
-        sClipboard.fill(QString());
-        bDeltaVP = false;
-        bAutoUpdates = true;
+        state.bAutoUpdates = true;
     }
     void TearDown() override
     {
         setFileDialogHandler(nullptr);
         setClockNow(QDateTime());
-        resetRaceLogs();
-        udtWeather = WeatherData{};
-        sWeatherStatus.clear();
-        bAutoUpdates = false;
     }
 
     // A new race log window in slot 0, shown and active, as the main window makes one.
     std::unique_ptr<frmLog> newWindow(const QString& type = QString())
     {
-        auto window = std::make_unique<frmLog>();
+        auto window = std::make_unique<frmLog>(state);
         window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->setIndex(takeRaceLogSlot(window.get()));
+        window->setIndex(state.takeRaceLogSlot(window.get()));
         window->setRaceLogType(type);
         window->load();
         window->show();
@@ -95,6 +87,7 @@ protected:
         QTest::keyClicks(field, keys);
     }
 
+    CirrodynState state;
     MsgBoxRecorder boxes{vbNo};
 };
 
@@ -218,21 +211,21 @@ TEST_F(RaceLogWindowTest, PredictShowsTheWorkedExampleInTheCaptionAndLiveReading
     // A live reading writes AA and VP into the fields and renews the caption.
     WeatherData reading = testenv::sampleReading();
     reading.AA = 2000;
-    runLiveFanOut(reading);
+    runLiveFanOut(state, reading, QTime(14, 5, 9));
     EXPECT_EQ(w->ui.txtAA->text(), "2000");
     EXPECT_EQ(w->ui.txtVP->text(), "0.4355");
     EXPECT_EQ(w->windowTitle(), "Race Log# 1  ET: 10.5001  TS @ 10.60: 3.9924");
 
     // With automatic updates off the fields stay, the prediction is still renewed.
-    bAutoUpdates = false;
+    state.bAutoUpdates = false;
     reading.AA = 3000;
-    runLiveFanOut(reading);
+    runLiveFanOut(state, reading, QTime(14, 5, 9));
     EXPECT_EQ(w->ui.txtAA->text(), "2000");
 
     // The pager's page carries the prediction of a log whose pager box is checked.
     QTest::mouseClick(w->ui.chkPagerPredictions, Qt::LeftButton);
     EXPECT_EQ(w->chkPagerPredictions(), 1);
-    Pager pager;
+    Pager pager(state);
     QStringList sent;
     pager.portOpen = [] { return true; };
     pager.write = [&sent](const QString& text) { sent << text; };
@@ -368,7 +361,7 @@ TEST_F(RaceLogWindowTest, ARightClickOpensTheRunPopupOnARunNumberAndTheColumnPop
     answer("miCopy");
     rightClick(numbers->viewport(), QPoint(5, run3));
     EXPECT_EQ(seen, (QStringList{"miRow", "Delete Run# 3"}));
-    EXPECT_EQ(sClipboard[LogCol::RT], "0.5");
+    EXPECT_EQ(state.sClipboard[LogCol::RT], "0.5");
 
     // Below the last run no menu opens.
     seen.clear();
@@ -414,8 +407,8 @@ TEST_F(RaceLogWindowTest, WeatherImportsFillTheRunOrSayWhyNot)
     EXPECT_EQ(w->log().cellText(1, LogCol::ABP), "28.5");
     EXPECT_EQ(w->log().cellText(1, LogCol::Time), "");
 
-    udtWeather = testenv::sampleReading();
-    sWeatherStatus = "ABP=29.92";
+    state.udtWeather = testenv::sampleReading();
+    state.sWeatherStatus = "ABP=29.92";
     w->command("miGetWeather");
     EXPECT_EQ(boxes.calls().back().prompt, "Weather data imported!");
     const struct { int col; const char* text; } cells[] = {
@@ -525,11 +518,11 @@ TEST_F(RaceLogWindowTest, SavedClosedAndOpenedAgainItShowsTheSameTexts)
         ASSERT_EQ(boxes.calls().size(), before + 1);
         EXPECT_EQ(boxes.calls().back().prompt, "Do you want to save the information for:\r\n  ALPHA");
         EXPECT_EQ(boxes.calls().back().title, "Save Race Log?");
-        EXPECT_EQ(RaceLogs[0], nullptr);
+        EXPECT_EQ(state.RaceLogs[0], nullptr);
     }
-    auto reopen = [&path] {
-        auto window = std::make_unique<frmLog>();
-        window->setIndex(takeRaceLogSlot(window.get()));
+    auto reopen = [this, &path] {
+        auto window = std::make_unique<frmLog>(state);
+        window->setIndex(state.takeRaceLogSlot(window.get()));
         window->load();
         window->logFile(path, "north.qrl");
         EXPECT_TRUE(window->loadFile(path));
@@ -566,7 +559,7 @@ TEST_F(RaceLogWindowTest, AFailedSaveKeepsTheWindowOpenInItsSlot)
     setFileDialogHandler([&](const FileDialogRequest&) { return dir.filePath("missing/folder/x.qrl"); });
     boxes.setAnswer(vbYes);
     EXPECT_FALSE(w->close());
-    EXPECT_EQ(RaceLogs[0], w.get());
+    EXPECT_EQ(state.RaceLogs[0], w.get());
     EXPECT_EQ(boxes.calls().back().prompt, "Unable to create log database!");
 
     // Cancel in the dialog of a log never saved closes it without writing.

@@ -10,6 +10,7 @@
 #include "racelog/frmLog.h"
 #include "racelog/frmRaceLogs.h"
 #include "racelog/frmSelectLogColumns.h"
+#include "shell/Globals.h"
 #include "shell/TextRules.h"
 #include "shell/frmMain.h"
 
@@ -75,12 +76,13 @@ int main(int argc, char** argv)
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
     // Nothing waits for a person: boxes answer No, file dialogs are cancelled.
-    MsgBoxRecorder boxes(vbNo);
+    setMsgBoxHandler([](const MsgBoxCall&) { return vbNo; });
     setFileDialogHandler([](const FileDialogRequest&) { return QString(); });
     setClockNow(QDateTime(QDate(2026, 7, 4), QTime(14, 5)));
 
-    frmMain main;
-    auto* desk = new RaceLogDesk(main);
+    CirrodynState state;
+    frmMain main(state);
+    RaceLogDesk* desk = &RaceLogDesk::of(main);
     main.resize(1100, 640);
     main.show();
     frmLog* log = desk->NewRaceLog(QString());
@@ -111,6 +113,6 @@ int main(int argc, char** argv)
     chooser.show();
     app.processEvents();
     save(&chooser, folder, "select-columns");
-    main.mdiArea->closeAllSubWindows();
+    main.mdiArea()->closeAllSubWindows();
     return 0;
 }

@@ -37,7 +37,7 @@ bool getCurrentWeather(RaceLogModel& log, const WeatherData& reading, bool readi
     return true;
 }
 
-bool getLoggedWeather(RaceLogModel& log)
+bool getLoggedWeather(CirrodynState& state, RaceLogModel& log)
 {
     const qint64 row = log.Row;
     if (row < 1 || row >= log.Rows())
@@ -57,7 +57,7 @@ bool getLoggedWeather(RaceLogModel& log)
         runDay = now.date();
         log.setTextMatrix(row, LogCol::Date, formatDateTime(now, QStringLiteral("MM/DD/YY")));
     }
-    const WeatherData logged = FindLoggedWeather(runTime, runDay);
+    const WeatherData logged = FindLoggedWeather(state, runTime, runDay);
     if (logged.ABP == 0) {
         MsgBox(QStringLiteral("No weather data was imported!"), vbCritical,
                QStringLiteral("Log Weather Import"));
@@ -69,7 +69,7 @@ bool getLoggedWeather(RaceLogModel& log)
     return true;
 }
 
-SlipImport slipcardWeather(RaceLogModel& log)
+SlipImport slipcardWeather(CirrodynState& state, RaceLogModel& log)
 {
     if (log.txtCarNumber.isEmpty()) {
         MsgBox(QStringLiteral("You must have a car number entered for this feature!"), vbInformation,
@@ -97,6 +97,6 @@ SlipImport slipcardWeather(RaceLogModel& log)
         return SlipImport::NoSlip;
     }
     applyTimeSlip(log, row, timeSlips[size_t(found)]);
-    getLoggedWeather(log);
+    getLoggedWeather(state, log);
     return SlipImport::Imported;
 }

@@ -4,6 +4,8 @@
 #include "RaceLogModel.h"
 #include "shell/StationRecord.h"
 
+struct CirrodynState;
+
 // The fifteen weather cells of run row, each the general number text of its field.
 bool applyRunWeather(RaceLogModel& log, qint64 row, const WeatherData& reading);
 
@@ -13,9 +15,9 @@ bool getCurrentWeather(RaceLogModel& log, const WeatherData& reading, bool readi
 
 // "Get Logged Weather...": the run's time and date (now and today when they read as none, and
 // then written), and the reading logged in that minute of that day into the current run.
-bool getLoggedWeather(RaceLogModel& log);
+bool getLoggedWeather(CirrodynState& state, RaceLogModel& log);
 
 // "Get Slipcard & Weather...": the car's time slip near the run into the current run, then the
 // logged weather of its minute.
 enum class SlipImport { NoCarNumber, NoSlip, Imported };
-SlipImport slipcardWeather(RaceLogModel& log);
+SlipImport slipcardWeather(CirrodynState& state, RaceLogModel& log);

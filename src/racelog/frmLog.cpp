@@ -78,7 +78,7 @@ QString dateChecked(const QString& text)
 }
 }
 
-frmLog::frmLog(QWidget* parent) : QWidget(parent)
+frmLog::frmLog(CirrodynState& state, QWidget* parent) : QWidget(parent), m_state(state)
 {
     setObjectName(QStringLiteral("frmLog"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -151,7 +151,7 @@ frmLog::frmLog(QWidget* parent) : QWidget(parent)
 
 frmLog::~frmLog()
 {
-    releaseRaceLogSlot(this);
+    m_state.releaseRaceLogSlot(this);
     // The children outlive this object's members: nothing they say while they go may reach it.
     for (QObject* child : findChildren<QObject*>()) {
         child->disconnect(this);
@@ -560,7 +560,7 @@ void frmLog::closeEvent(QCloseEvent* event)
     }
     if (QMdiSubWindow* sub = subWindow())
         SaveFormSettings(kRaceLogScreenKey, sub);
-    releaseRaceLogSlot(this);
+    m_state.releaseRaceLogSlot(this);
     m_closing = true;
     event->accept();
 }
@@ -582,7 +582,7 @@ void frmLog::setTxtVP(const QString& text)
 void frmLog::updatePredictions()
 {
     QPointer<frmLog> alive(this);
-    ::updatePredictions(m_log);
+    ::updatePredictions(m_log, m_state.bDeltaVP);
     // The failure box lets events run: the window may have closed meanwhile.
     if (alive)
         showCaption();
@@ -597,7 +597,7 @@ void frmLog::pagerPredictionsClicked()
 {
     m_log.pagerPredictions = ui.chkPagerPredictions->isChecked();
     int checked = 0;
-    for (RaceLogWindow* window : RaceLogs)
+    for (RaceLogWindow* window : m_state.RaceLogs)
         if (window && window->chkPagerPredictions() == 1)
             ++checked;
     if (checked >= 3)
@@ -947,20 +947,20 @@ void frmLog::command(const QString& name)
     } else if (name == QLatin1String("miRunComplete")) {
         runComplete(m_log);
     } else if (name == QLatin1String("miGetLoggedWeather")) {
-        getLoggedWeather(m_log);
+        getLoggedWeather(m_state, m_log);
     } else if (name == QLatin1String("miGetWeather")) {
-        getCurrentWeather(m_log, udtWeather, !sWeatherStatus.isEmpty());
+        getCurrentWeather(m_log, m_state.udtWeather, !m_state.sWeatherStatus.isEmpty());
     } else if (name == QLatin1String("miSlipcardWeather")) {
-        if (slipcardWeather(m_log) == SlipImport::NoCarNumber && alive) {
+        if (slipcardWeather(m_state, m_log) == SlipImport::NoCarNumber && alive) {
             openPanel(0);
             ui.txtCarNumber->setFocus();
         }
     } else if (name == QLatin1String("miCut")) {
-        m_log.cutRun();
+        m_log.cutRun(m_state.sClipboard);
     } else if (name == QLatin1String("miCopy")) {
-        m_log.copyRun();
+        m_log.copyRun(m_state.sClipboard);
     } else if (name == QLatin1String("miPaste")) {
-        m_log.pasteRun();
+        m_log.pasteRun(m_state.sClipboard);
     } else if (name == QLatin1String("miSettings")) {
         openPanel(0);
     } else if (name == QLatin1String("miNotes")) {

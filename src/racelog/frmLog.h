@@ -21,6 +21,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
+struct CirrodynState;
 
 inline const QString kRaceLogScreenKey = QStringLiteral("SOFTWARE\\Borvenn\\RaceLog\\ScreenSettings");
 inline const QString kRaceLogPathKey = QStringLiteral("SOFTWARE\\Borvenn\\RaceLog\\Path");
@@ -30,7 +31,7 @@ inline const QString kRaceLogFilter =
 class frmLog : public QWidget, public RaceLogWindow {
     Q_OBJECT
 public:
-    explicit frmLog(QWidget* parent = nullptr);
+    explicit frmLog(CirrodynState& state, QWidget* parent = nullptr);
     ~frmLog() override;
 
     // Set by the creator before load.
@@ -146,6 +147,7 @@ private:
     void notAvailable(const QString& what);
     QMdiSubWindow* subWindow() const;
 
+    CirrodynState& m_state;
     RaceLogModel m_log;
     QWidget* m_editor = nullptr;
     int m_editRow = 0;

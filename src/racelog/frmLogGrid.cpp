@@ -1,6 +1,6 @@
 #include "frmLogGrid.h"
 
-#include "shell/TextRules.h"
+#include "platform/Colors.h"
 
 #include <QAbstractButton>
 #include <QHeaderView>

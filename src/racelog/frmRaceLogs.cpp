@@ -9,14 +9,15 @@
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
-#include "shell/RaceLogs.h"
+#include "shell/Globals.h"
 #include "shell/Support.h"
-#include "shell/frmMain.h"
+#include "shell/ToolTable.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -54,10 +55,28 @@ frmLog* raceLogIn(QMdiSubWindow* sub)
     return sub ? qobject_cast<frmLog*>(sub->widget()) : nullptr;
 }
 
-frmLog* raceLogAt(size_t slot)
+frmLog* raceLogAt(const CirrodynState& state, size_t slot)
 {
-    return slot < RaceLogs.size() ? dynamic_cast<frmLog*>(RaceLogs[slot]) : nullptr;
+    return slot < state.RaceLogs.size() ? dynamic_cast<frmLog*>(state.RaceLogs[slot]) : nullptr;
 }
+}
+
+void registerRaceLogTools(ToolTable& tools)
+{
+    for (const QString& name : RaceLogDesk::toolNames())
+        tools.add(name, [name](MainWindowHost& host) { RaceLogDesk::of(host).command(name); });
+}
+
+void openRaceLogFile(MainWindowHost& host, const QString& sFileName)
+{
+    RaceLogDesk::of(host).OpenFile(sFileName);
+}
+
+RaceLogDesk& RaceLogDesk::of(MainWindowHost& host)
+{
+    QWidget* window = host.window();
+    auto* desk = window->findChild<RaceLogDesk*>(QStringLiteral("raceLogDesk"), Qt::FindDirectChildrenOnly);
+    return desk ? *desk : *new RaceLogDesk(host);
 }
 
 QString commandLinePath(const QStringList& arguments)
@@ -79,11 +98,10 @@ const QStringList& RaceLogDesk::toolNames()
     return names;
 }
 
-RaceLogDesk::RaceLogDesk(frmMain& main) : QObject(&main), m_main(main), m_area(main.mdiArea)
+RaceLogDesk::RaceLogDesk(MainWindowHost& host)
+    : QObject(host.window()), m_host(host), m_state(host.state()), m_area(host.mdiArea())
 {
-    for (const QString& name : toolNames())
-        m_main.registerTool(name, [this, name] { command(name); });
-    m_main.OpenFile = [this](const QString& path) { OpenFile(path); };
+    setObjectName(QStringLiteral("raceLogDesk"));
     addMissingTools();
     CreateRaceLogListing();
 }
@@ -91,28 +109,31 @@ RaceLogDesk::RaceLogDesk(frmMain& main) : QObject(&main), m_main(main), m_area(m
 void RaceLogDesk::addMissingTools()
 {
     // A main window that already has a tool keeps it; the command reaches it by name.
-    QMenu* file = m_main.findChild<QMenu*>(QStringLiteral("miFile"));
-    QToolBar* bar = m_main.findChild<QToolBar*>(QStringLiteral("tbMain"));
-    QMenu* tools = m_main.findChild<QMenu*>(QStringLiteral("miTools"));
-    QMenu* windows = m_main.findChild<QMenu*>(QStringLiteral("miWindow"));
+    auto* main = qobject_cast<QMainWindow*>(m_host.window());
+    if (!main)
+        return;
+    QMenu* file = main->findChild<QMenu*>(QStringLiteral("miFile"));
+    QToolBar* bar = main->findChild<QToolBar*>(QStringLiteral("tbMain"));
+    QMenu* tools = main->findChild<QMenu*>(QStringLiteral("miTools"));
+    QMenu* windows = main->findChild<QMenu*>(QStringLiteral("miWindow"));
     if (!tools) {
-        tools = m_main.menuBar()->addMenu(QStringLiteral("&Tools"));
+        tools = main->menuBar()->addMenu(QStringLiteral("&Tools"));
         tools->setObjectName(QStringLiteral("miTools"));
     }
     if (!windows) {
-        windows = m_main.menuBar()->addMenu(QStringLiteral("&Window"));
+        windows = main->menuBar()->addMenu(QStringLiteral("&Window"));
         windows->setObjectName(QStringLiteral("miWindow"));
     }
-    QAction* exit = m_main.tool(QStringLiteral("miExit"));
+    QAction* exit = main->findChild<QAction*>(QStringLiteral("miExit"));
     for (const ToolInfo& info : kTools) {
         const QString name = QString::fromLatin1(info.name);
-        if (m_main.tool(name))
+        if (main->findChild<QAction*>(name))
             continue;
-        auto* action = new QAction(QString::fromLatin1(info.caption), &m_main);
+        auto* action = new QAction(QString::fromLatin1(info.caption), main);
         action->setObjectName(name);
         action->setStatusTip(QString::fromLatin1(info.description));
         action->setToolTip(QString::fromLatin1(info.description));
-        connect(action, &QAction::triggered, &m_main, [this, name] { m_main.toolClick(name); });
+        connect(action, &QAction::triggered, this, [this, name] { command(name); });
         if (name == QLatin1String("btnPredict")) {
             if (bar)
                 bar->insertAction(bar->actions().value(0), action);
@@ -131,7 +152,8 @@ void RaceLogDesk::addMissingTools()
 
 void RaceLogDesk::CreateRaceLogListing()
 {
-    RaceLogType = new QMenu(QStringLiteral("RaceLogType"), &m_main);
+    QWidget* main = m_host.window();
+    RaceLogType = new QMenu(QStringLiteral("RaceLogType"), main);
     RaceLogType->setObjectName(QStringLiteral("RaceLogType"));
     QStringList types;
     if (GetRegistrySubKeys(kDefaultsKey, types)) {
@@ -142,26 +164,31 @@ void RaceLogDesk::CreateRaceLogListing()
             action->setObjectName(name);
             action->setProperty("toolId", id++);
             action->setProperty("category", QStringLiteral("RaceLogType"));
-            connect(action, &QAction::triggered, &m_main, [this, name] { m_main.toolClick(name); });
-            m_main.registerTool(name, [this, type] { NewRaceLog(type); });
+            connect(action, &QAction::triggered, this, [this, type] { NewRaceLog(type); });
             RaceLogType->addAction(action);
         }
     }
     if (RaceLogType->isEmpty())
         return;
     // Every tool named miNewRaceLog (the menu's and the bar's) drops the band down.
-    for (QAction* tool : m_main.findChildren<QAction*>(QStringLiteral("miNewRaceLog"))) {
+    for (QAction* tool : main->findChildren<QAction*>(QStringLiteral("miNewRaceLog"))) {
         tool->setMenu(RaceLogType);
-        for (QToolBar* bar : m_main.findChildren<QToolBar*>())
+        for (QToolBar* bar : main->findChildren<QToolBar*>())
             if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(tool)))
                 button->setPopupMode(QToolButton::MenuButtonPopup);
     }
 }
 
+frmLog* RaceLogDesk::newWindow()
+{
+    auto* window = new frmLog(m_state);
+    window->setIndex(m_state.takeRaceLogSlot(window));
+    return window;
+}
+
 frmLog* RaceLogDesk::NewRaceLog(const QString& sRaceLogType)
 {
-    auto* window = new frmLog;
-    window->setIndex(takeRaceLogSlot(window));
+    frmLog* window = newWindow();
     window->setRaceLogType(sRaceLogType);
     QMdiSubWindow* sub = m_area->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
@@ -178,8 +205,7 @@ bool RaceLogDesk::LoadRaceLog(const QString& sPath, const QString& sTitle)
     const QFileInfo file(sPath);
     if (sPath.isEmpty() || sTitle.isEmpty() || !file.isFile() || file.isHidden())
         return false;
-    auto* window = new frmLog;
-    window->setIndex(takeRaceLogSlot(window));
+    frmLog* window = newWindow();
     QMdiSubWindow* sub = m_area->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     window->load();
@@ -211,7 +237,7 @@ void RaceLogDesk::openRaceLog()
     request.title = QStringLiteral("Open Race Log");
     request.filter = kRaceLogFilter;
     request.folder = raceLogFolder();
-    const QString chosen = chooseFile(&m_main, request);
+    const QString chosen = chooseFile(m_host.window(), request);
     QCoreApplication::processEvents();
     if (chosen.isEmpty())
         return;
@@ -234,13 +260,13 @@ frmLog* RaceLogDesk::activeRaceLog() const
 
 void RaceLogDesk::closeAll()
 {
-    for (size_t slot = 0; slot < RaceLogs.size(); ++slot) {
-        frmLog* window = raceLogAt(slot);
+    for (size_t slot = 0; slot < m_state.RaceLogs.size(); ++slot) {
+        frmLog* window = raceLogAt(m_state, slot);
         if (auto* sub = window ? qobject_cast<QMdiSubWindow*>(window->parentWidget()) : nullptr)
             sub->close();
     }
-    if (std::none_of(RaceLogs.begin(), RaceLogs.end(), [](RaceLogWindow* w) { return w != nullptr; }))
-        resetRaceLogs();
+    if (std::none_of(m_state.RaceLogs.begin(), m_state.RaceLogs.end(), [](RaceLogWindow* w) { return w != nullptr; }))
+        m_state.resetRaceLogs();
     // Then every other child window; one that stays open ends the command.
     for (QMdiSubWindow* sub : m_area->subWindowList())
         if (sub->isVisible() && !sub->close())
@@ -278,7 +304,7 @@ void RaceLogDesk::exportExcel()
     request.fileName = QStringLiteral("log") + GetTodayString() + QStringLiteral(".xls");
     request.filter = QStringLiteral("Microsoft Excel Files (*.xls) |*.xls|All Files (*.*) |*.*|");
     request.folder = raceLogFolder();
-    const QString chosen = chooseFile(&m_main, request);
+    const QString chosen = chooseFile(m_host.window(), request);
     QCoreApplication::processEvents();
     if (chosen.isEmpty())
         return;
@@ -315,8 +341,8 @@ void RaceLogDesk::command(const QString& name)
         if (frmLog* window = activeRaceLog())
             window->saveLog(QString());
     } else if (name == QLatin1String("miSaveAll")) {
-        for (size_t slot = 0; slot < RaceLogs.size(); ++slot)
-            if (frmLog* window = raceLogAt(slot))
+        for (size_t slot = 0; slot < m_state.RaceLogs.size(); ++slot)
+            if (frmLog* window = raceLogAt(m_state, slot))
                 window->saveLog(window->sFilePath());
     } else if (name == QLatin1String("miCloseAll")) {
         closeAll();
@@ -325,14 +351,14 @@ void RaceLogDesk::command(const QString& name)
     } else if (name == QLatin1String("miExcelExport")) {
         exportExcel();
     } else if (name == QLatin1String("btnPredict")) {
-        for (size_t slot = 0; slot < RaceLogs.size(); ++slot)
-            if (RaceLogWindow* window = RaceLogs[slot])
+        for (size_t slot = 0; slot < m_state.RaceLogs.size(); ++slot)
+            if (RaceLogWindow* window = m_state.RaceLogs[slot])
                 window->updatePredictions();
     } else if (name == QLatin1String("miConfiguration")) {
-        frmConfiguration dialog(m_main.pager(), &m_main);
+        frmConfiguration dialog(m_host.pager(), m_host.window());
         dialog.exec();
     } else if (name == QLatin1String("miSelectColumns")) {
-        frmSelectLogColumns dialog(&m_main);
+        frmSelectLogColumns dialog(m_host.window());
         dialog.exec();
     }
 }

@@ -4,19 +4,26 @@
 // printing routed to the active window, Predict for all, and the two race log dialogs.
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
-class QMainWindow;
+class MainWindowHost;
 class QMdiArea;
 class QMenu;
+class ToolTable;
 class frmLog;
-class frmMain;
+struct CirrodynState;
+
+// The race log tools in the main window's table.
+void registerRaceLogTools(ToolTable& tools);
+// Opens a race log file in a new window of the main window, or says it cannot: the command
+// line and a later start's handoff come here.
+void openRaceLogFile(MainWindowHost& host, const QString& sFileName);
 
 class RaceLogDesk : public QObject {
 public:
-    // Registers the commands on the main window and builds the New Race Log list.
-    explicit RaceLogDesk(frmMain& main);
+    // The desk of a main window, made (with its tools and the New Race Log list) on first use.
+    static RaceLogDesk& of(MainWindowHost& host);
 
-    // Opens a race log file in a new window; says so when it cannot.
     void OpenFile(const QString& sFileName);
     // A new window for the file: false when there is no such file or no window was made.
     bool LoadRaceLog(const QString& sPath, const QString& sTitle);
@@ -33,14 +40,17 @@ public:
     QMenu* RaceLogType = nullptr;
 
 private:
+    explicit RaceLogDesk(MainWindowHost& host);
     frmLog* activeRaceLog() const;
+    frmLog* newWindow();
     void openRaceLog();
     void closeAll();
     void printActive(bool pdf);
     void exportExcel();
     void addMissingTools();
 
-    frmMain& m_main;
+    MainWindowHost& m_host;
+    CirrodynState& m_state;
     QMdiArea* m_area;
 };
 

@@ -1,22 +1,20 @@
 #include "LiveFanOut.h"
 
 #include "Globals.h"
-#include "RaceLogs.h"
 #include "StatusText.h"
 #include "TextRules.h"
+#include "WeatherFields.h"
 #include "WeatherLog.h"
 #include "WeatherWindows.h"
 #include "platform/Clock.h"
 
 #include <limits>
 
-WeatherViews weatherViews;
-
 namespace {
 const QChar kDegree(0xB0);
 
-// x of a trend point: the time of day at the moment the point is added.
-double pointTime() { return float(toDayFraction(clockTime())); }
+// x of a trend point: the time of day of the reading.
+double pointTime(const QTime& at) { return float(toDayFraction(at)); }
 
 // Runs an updater's body; an updater ends silently at its first failure.
 template <typename F>
@@ -29,57 +27,57 @@ void guarded(F&& body)
 }
 }
 
-void ParseWeatherRecord(QString record)
+void ParseWeatherRecord(CirrodynState& state, QString record)
 {
     // An overflowing token only stops the tokenising; the fan-out runs either way.
-    applyStationRecord(udtWeather, record);
-    runLiveFanOut(udtWeather);
+    applyStationRecord(state.udtWeather, record);
+    runLiveFanOut(state, state.udtWeather, clockTime());
 }
 
-void runLiveFanOut(WeatherData& reading)
+void runLiveFanOut(CirrodynState& state, WeatherData& reading, const QTime& at)
 {
     try {
         // By index: a prediction's message box lets windows open and close meanwhile.
-        for (size_t slot = 0; slot < RaceLogs.size(); ++slot) {
-            RaceLogWindow* window = RaceLogs[slot];
+        for (size_t slot = 0; slot < state.RaceLogs.size(); ++slot) {
+            RaceLogWindow* window = state.RaceLogs[slot];
             if (!window)
                 continue;
-            if (bAutoUpdates) {
+            if (state.bAutoUpdates) {
                 window->setTxtAA(numberText(reading.AA));
                 window->setTxtVP(numberText(reading.VP));
             }
             window->updatePredictions();
         }
 
-        showStationOnline();
+        state.showStationOnline();
 
-        sWeatherStatus = WeatherStatusLine(reading);
-        showStatusText(sWeatherStatus);
+        state.sWeatherStatus = WeatherStatusLine(reading);
+        state.showStatusText(state.sWeatherStatus);
 
-        UpdateWindPlot(reading);
-        UpdateWindDirection(reading);
-        UpdateWindSpeed(reading);
-        UpdateWeatherWindow(reading);
-        UpdateVP(reading);
-        UpdateAADA(reading);
-        UpdateABP(reading);
-        UpdateRH(reading);
-        UpdateGR(reading);
-        UpdateCF(reading);
-        UpdateADR(reading);
+        UpdateWindPlot(state, reading, at);
+        UpdateWindDirection(state, reading, at);
+        UpdateWindSpeed(state, reading, at);
+        UpdateWeatherWindow(state, reading, at);
+        UpdateVP(state, reading, at);
+        UpdateAADA(state, reading, at);
+        UpdateABP(state, reading, at);
+        UpdateRH(state, reading, at);
+        UpdateGR(state, reading, at);
+        UpdateCF(state, reading, at);
+        UpdateADR(state, reading, at);
 
-        if (!bDisplayMode)
-            LogWeather();
+        if (!state.bDisplayMode)
+            LogWeather(state, reading);
     } catch (...) {
         // Ends the handling of this reading; the next one starts afresh.
     }
 }
 
-void UpdateWindPlot(WeatherData& r)
+void UpdateWindPlot(CirrodynState& state, WeatherData& r, const QTime& /*at*/)
 {
     guarded([&] {
-        RosePlotView* rose = weatherViews.rosePlot;
-        if (!bRosePlotOpen || !rose)
+        RosePlotView* rose = state.weatherViews.rosePlot;
+        if (!state.bRosePlotOpen || !rose)
             return;
         rose->setCaption("Wind Direction: " + numberText(r.WD) + " deg  " + "Wind Speed: "
                          + numberText(r.WS) + " MPH  Gust: " + numberText(r.WG) + " MPH");
@@ -99,11 +97,11 @@ int windDirectionDialValue(qint32 WD)
     return WD / 22 + 1;
 }
 
-void UpdateWindDirection(WeatherData& r)
+void UpdateWindDirection(CirrodynState& state, WeatherData& r, const QTime& /*at*/)
 {
     guarded([&] {
-        WindDirectionView* dial = weatherViews.windDirection;
-        if (!bWindDirectionOpen || !dial)
+        WindDirectionView* dial = state.weatherViews.windDirection;
+        if (!state.bWindDirectionOpen || !dial)
             return;
         dial->setDialCaption(numberText(r.WD));
         dial->setCaption("Wind Direction: " + numberText(r.WD) + " deg");
@@ -111,121 +109,111 @@ void UpdateWindDirection(WeatherData& r)
     });
 }
 
-void UpdateWindSpeed(WeatherData& r)
+void UpdateWindSpeed(CirrodynState& state, WeatherData& r, const QTime& at)
 {
     guarded([&] {
-        TrendView* view = weatherViews.windSpeed;
-        if (!bWindSpeedOpen || !view)
+        TrendView* view = state.trend(Trend::WindSpeed);
+        if (!view)
             return;
-        view->chart("WS", pointTime(), r.WS);
+        view->chart("WS", pointTime(at), r.WS);
         view->setCaption("Wind Speed: " + numberText(r.WS) + " MPH  Gust: " + numberText(r.WG)
                          + " MPH");
     });
 }
 
-void UpdateWeatherWindow(WeatherData& r)
+void UpdateWeatherWindow(CirrodynState& state, WeatherData& r, const QTime& /*at*/)
 {
     guarded([&] {
-        WeatherPanelView* panel = weatherViews.weather;
-        if (!bWeatherOpen || !panel)
+        WeatherPanelView* panel = state.weatherViews.weather;
+        if (!state.bWeatherOpen || !panel)
             return;
-        panel->setCaption(sWeatherStatus);
-        const std::pair<const char*, QString> boxes[] = {
-            {"txtABP", numberText(r.ABP)}, {"txtAA", numberText(r.AA)},
-            {"txtWD", numberText(r.WD)},   {"txtTEMP", numberText(r.Temp)},
-            {"txtRH", numberText(r.RH)},   {"txtAH", numberText(r.AH)},
-            {"txtGR", numberText(r.GR)},   {"txtDA", numberText(r.DA)},
-            {"txtVP", numberText(r.VP)},   {"txtPA", numberText(r.PA)},
-            {"txtADR", numberText(r.ADR)}, {"txtWS", numberText(r.WS)},
-            {"txtWG", numberText(r.WG)},   {"txtAL", numberText(r.AL)},
-            {"txtDP", numberText(r.DP)},
-        };
-        for (const auto& [box, text] : boxes)
-            panel->setBoxText(QString::fromLatin1(box), text);
+        panel->setCaption(state.sWeatherStatus);
+        for (const WeatherField* field : panelFields())
+            panel->setBoxText(field->boxName(), field->text(r));
     });
 }
 
-void UpdateVP(WeatherData& r)
+void UpdateVP(CirrodynState& state, WeatherData& r, const QTime& at)
 {
     guarded([&] {
-        TrendView* view = weatherViews.vp;
-        if (!bVPOpen || !view)
+        TrendView* view = state.trend(Trend::VP);
+        if (!view)
             return;
-        view->chart("VP", pointTime(), r.VP);
-        view->chart("TEMP", pointTime(), r.Temp);
+        view->chart("VP", pointTime(at), r.VP);
+        view->chart("TEMP", pointTime(at), r.Temp);
         view->setCaption("Vapor Pressure: " + numberText(r.VP) + " Temp: " + numberText(r.Temp)
                          + kDegree + "F");
     });
 }
 
-void UpdateAADA(WeatherData& r)
+void UpdateAADA(CirrodynState& state, WeatherData& r, const QTime& at)
 {
     guarded([&] {
-        TrendView* view = weatherViews.aada;
-        if (!bAADAOpen || !view)
+        TrendView* view = state.trend(Trend::AADA);
+        if (!view)
             return;
-        view->chart("AA", pointTime(), r.AA);
-        view->chart("DA", pointTime(), r.DA);
+        view->chart("AA", pointTime(at), r.AA);
+        view->chart("DA", pointTime(at), r.DA);
         view->setCaption("Adjusted Altitude: " + numberText(r.AA) + " Density Altitude: "
                          + numberText(r.DA));
     });
 }
 
-void UpdateABP(WeatherData& r)
+void UpdateABP(CirrodynState& state, WeatherData& r, const QTime& at)
 {
     guarded([&] {
-        TrendView* view = weatherViews.abp;
-        if (!bABPOpen || !view)
+        TrendView* view = state.trend(Trend::ABP);
+        if (!view)
             return;
-        view->chart("ABP", pointTime(), r.ABP);
+        view->chart("ABP", pointTime(at), r.ABP);
         view->setCaption("Absolute Barometric Pressure: " + numberText(r.ABP));
     });
 }
 
-void UpdateRH(WeatherData& r)
+void UpdateRH(CirrodynState& state, WeatherData& r, const QTime& at)
 {
     guarded([&] {
-        TrendView* view = weatherViews.rh;
-        if (!bRHOpen || !view)
+        TrendView* view = state.trend(Trend::RH);
+        if (!view)
             return;
-        view->chart("RH", pointTime(), r.RH);
-        view->chart("TEMP", pointTime(), r.Temp);
+        view->chart("RH", pointTime(at), r.RH);
+        view->chart("TEMP", pointTime(at), r.Temp);
         view->setCaption("Relative Humidity: " + numberText(r.RH));
     });
 }
 
-void UpdateGR(WeatherData& r)
+void UpdateGR(CirrodynState& state, WeatherData& r, const QTime& at)
 {
     guarded([&] {
-        TrendView* view = weatherViews.gr;
-        if (!bGROpen || !view)
+        TrendView* view = state.trend(Trend::GR);
+        if (!view)
             return;
-        view->chart("GR", pointTime(), r.GR);
+        view->chart("GR", pointTime(at), r.GR);
         view->setCaption("Grains per lb: " + numberText(r.GR));
     });
 }
 
-void UpdateCF(WeatherData& r)
+void UpdateCF(CirrodynState& state, WeatherData& r, const QTime& at)
 {
     guarded([&] {
-        TrendView* view = weatherViews.cf;
-        if (!bCFOpen || !view)
+        TrendView* view = state.trend(Trend::CF);
+        if (!view)
             return;
         const std::optional<float> cf = correctionFactor(r.ABP, r.Temp, r.VP);
         if (!cf)
             return;
-        view->chart("CF", pointTime(), *cf);
+        view->chart("CF", pointTime(at), *cf);
         view->setCaption("Correction Factor: " + numberText(*cf));
     });
 }
 
-void UpdateADR(WeatherData& r)
+void UpdateADR(CirrodynState& state, WeatherData& r, const QTime& at)
 {
     guarded([&] {
-        TrendView* view = weatherViews.adr;
-        if (!bADROpen || !view)
+        TrendView* view = state.trend(Trend::ADR);
+        if (!view)
             return;
-        view->chart("ADR", pointTime(), r.ADR);
+        view->chart("ADR", pointTime(at), r.ADR);
         view->setCaption("Air Density Ratio: " + numberText(r.ADR));
     });
 }

@@ -1,9 +1,10 @@
+#include "Globals.h"
 #include "frmMain.h"
+#include "platform/FileDialog.h"
 #include "racelog/frmLog.h"
 #include "racelog/frmRaceLogs.h"
 #include "reports/frmVPE.h"
-#include "platform/FileDialog.h"
-#include "platform/MessageBox.h"
+#include "platform/MessageBoxWidgets.h"
 #include "platform/Registry.h"
 #include "platform/TermSignals.h"
 
@@ -13,10 +14,12 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     app.setApplicationName("Cirrodyn");
-    frmMain window;
-    new RaceLogDesk(window);
+    installWidgetMessageBoxes();
+    CirrodynState state;
+    frmMain window(state);
+    RaceLogDesk::of(window);
     frmLog::previewHandler = [&window](frmLog& log, const QString& item, const QString& title) {
-        showRaceLogSheet(window.mdiArea, log.log(), item, title);
+        showRaceLogSheet(window.state(), window.mdiArea(), log.log(), item, title);
     };
     bool stopRequested = false;
     // Stopped by the system: close as the user would, so that the close steps still run.
@@ -24,11 +27,12 @@ int main(int argc, char** argv)
         if (window.isVisible()) {
             // Nobody is there to answer what the close asks: each box takes its default
             // button (a race log that has a file is saved to it), a file dialog is cancelled.
-            setMsgBoxHandler([](const MsgBoxCall& call) { return defaultAnswer(call.buttons); });
+            const MsgBoxHandler boxes = msgBoxHandler();
+            setMsgBoxHandler([](const MsgBoxCall& call) { return defaultAnswer(call); });
             setFileDialogHandler([](const FileDialogRequest&) { return QString(); });
             window.close();
             if (window.isVisible()) {
-                setMsgBoxHandler(nullptr);
+                setMsgBoxHandler(boxes);
                 setFileDialogHandler(nullptr);
             }
         } else
@@ -48,7 +52,7 @@ int main(int argc, char** argv)
     window.show();
     // A race log named on the command line opens in a window.
     if (const QString path = commandLinePath(app.arguments()); !path.isEmpty())
-        window.OpenFile(path);
+        openRaceLogFile(window, path);
     const QString notice = takeSettingsStoreNotice();
     if (!notice.isEmpty())
         MsgBox(notice, vbExclamation, "Cirrodyn - Settings");
