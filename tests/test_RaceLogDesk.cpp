@@ -6,6 +6,7 @@
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
+#include "racelog/Database.h"
 #include "racelog/frmLog.h"
 #include "racelog/frmRaceLogs.h"
 #include "shell/Globals.h"
@@ -13,6 +14,7 @@
 #include "shell/frmWeather.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -141,6 +143,16 @@ TEST_F(RaceLogDeskTest, OpeningAFileShowsItAndAMissingOneIsSaid)
         EXPECT_EQ(boxes.calls().back().title, "Cirrodyn - Load Race Log");
         EXPECT_EQ(main->mdiArea()->subWindowList().size(), windows);
     }
+
+    // A race log of another installation is refused with its own message and leaves no window.
+    const size_t windows = main->mdiArea()->subWindowList().size();
+    const size_t before = boxes.calls().size();
+    openRaceLogFile(*main, testenv::dataPath("racelog_jet4.qrl"));
+    ASSERT_EQ(boxes.calls().size(), before + 1);
+    EXPECT_EQ(boxes.calls().back().prompt, kJetRefusedText);
+    QApplication::processEvents();
+    EXPECT_EQ(main->mdiArea()->subWindowList().size(), windows);
+    EXPECT_EQ(logIn(1), nullptr);
 
     // The open dialog remembers the folder of the file chosen.
     FileDialogRequest asked;

@@ -510,7 +510,8 @@ bool frmLog::loadFile(const QString& path)
         refresh();
     }
     // A Jet file has said so already.
-    if (!loaded && why != kJetRefusedText)
+    m_refused = !loaded && why == kJetRefusedText;
+    if (!loaded && !m_refused)
         MsgBox(QStringLiteral("The race log was not read completely:\r\n  ") + path + QStringLiteral("\r\n") +
                    why + QStringLiteral("\r\nWhat was read is shown; Save will ask for a file name."),
                vbExclamation, QStringLiteral("Cirrodyn - Load Race Log"));
@@ -546,6 +547,16 @@ bool frmLog::saveLog(const QString& sPath)
         path = chosen;
     }
     return writeLogFile(path, m_log);
+}
+
+void frmLog::discard()
+{
+    m_closing = true;
+    m_state.releaseRaceLogSlot(this);
+    if (QMdiSubWindow* sub = subWindow())
+        sub->close();
+    else
+        close();
 }
 
 void frmLog::closeEvent(QCloseEvent* event)

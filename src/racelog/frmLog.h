@@ -46,6 +46,10 @@ public:
     // Fills the window from the file at path and stripes the grid. A file that is not read
     // completely is said, and the window is then not bound to it.
     bool loadFile(const QString& path);
+    // True when the last loadFile refused the file as a whole (nothing of it was read).
+    bool fileRefused() const { return m_refused; }
+    // Closes the window without offering to save: nothing in it came from the user.
+    void discard();
     // Offers to save: asks for a known file, asks for a name otherwise. False only when a save
     // was attempted and failed (after its message).
     bool saveLog(const QString& sPath);
@@ -155,4 +159,5 @@ private:
     // Fields whose invalid value was said since their last edit: said once, focus back once.
     QSet<QLineEdit*> m_reported;
     bool m_closing = false;
+    bool m_refused = false;
 };

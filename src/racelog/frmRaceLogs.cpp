@@ -212,6 +212,11 @@ bool RaceLogDesk::LoadRaceLog(const QString& sPath, const QString& sTitle)
     sub->hide();
     window->logFile(sPath, sTitle);
     window->loadFile(sPath);
+    // A file refused as a whole (it has said why) leaves no empty window behind.
+    if (window->fileRefused()) {
+        window->discard();
+        return true;
+    }
     sub->show();
     window->show();
     m_area->setActiveSubWindow(sub);
