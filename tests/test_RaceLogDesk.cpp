@@ -26,6 +26,20 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+// A child window that prints and exports by name, as the chart and preview windows do.
+class PrintingWindow : public QWidget {
+    Q_OBJECT
+public:
+    Q_INVOKABLE void PrintDocument() { calls << "PrintDocument"; }
+    Q_INVOKABLE bool SaveAsPDF()
+    {
+        calls << "SaveAsPDF";
+        return pdfWorks;
+    }
+    QStringList calls;
+    bool pdfWorks = true;
+};
+
 namespace {
 
 class RaceLogDeskTest : public ::testing::Test {
@@ -190,6 +204,24 @@ TEST_F(RaceLogDeskTest, FileCommandsActOnRaceLogsOnly)
     EXPECT_EQ(boxes.calls().back().prompt, "The Active Form does not support this feature.");
 }
 
+TEST_F(RaceLogDeskTest, PrintAndPdfReachTheActiveWindowByName)
+{
+    auto* printing = new PrintingWindow;
+    QMdiSubWindow* sub = main->mdiArea()->addSubWindow(printing);
+    sub->show();
+    main->mdiArea()->setActiveSubWindow(sub);
+    const size_t before = boxes.calls().size();
+    main->toolClick("miPrint");
+    main->toolClick("miPDFExport");
+    EXPECT_EQ(printing->calls, (QStringList{"PrintDocument", "SaveAsPDF"}));
+    EXPECT_EQ(boxes.calls().size(), before);
+    // A failure of the call is said like a window without the member.
+    printing->pdfWorks = false;
+    main->toolClick("miPDFExport");
+    ASSERT_EQ(boxes.calls().size(), before + 1);
+    EXPECT_EQ(boxes.calls().back().prompt, "The Active Form does not support this feature.");
+}
+
 TEST_F(RaceLogDeskTest, PredictForAllRenewsEveryCaption)
 {
     main->toolClick("miNewRaceLog");
@@ -279,3 +311,5 @@ TEST(RaceLogFromTheCommandLine, OpensInAWindowAndIsSavedWhenTheSystemStopsIt)
 }
 
 }  // namespace
+
+#include "test_RaceLogDesk.moc"
