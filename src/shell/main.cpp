@@ -9,6 +9,7 @@
 #include "platform/TermSignals.h"
 
 #include <QApplication>
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -54,8 +55,12 @@ int main(int argc, char** argv)
     if (const QString path = commandLinePath(app.arguments()); !path.isEmpty())
         openRaceLogFile(window, path);
     const QString notice = takeSettingsStoreNotice();
-    if (!notice.isEmpty())
+    if (!notice.isEmpty()) {
+        // Said on stderr too: a box may have nobody to read it.
+        std::fprintf(stderr, "%s\n", notice.toLocal8Bit().constData());
+        std::fflush(stderr);
         MsgBox(notice, vbExclamation, "Cirrodyn - Settings");
+    }
     // Stopped while a box of the start was up: the window has closed already.
     if (!window.isVisible())
         return 0;
