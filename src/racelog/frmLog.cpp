@@ -91,9 +91,10 @@ frmLog::frmLog(CirrodynState& state, QWidget* parent) : QWidget(parent), m_state
     gridLog = new LogGrid(this);
     gridLog->setObjectName(QStringLiteral("gridLog"));
     gridLog->setFont(gridFont());
-    QPalette cells = gridLog->palette();
-    cells.setColor(QPalette::Base, Qt::white);  // run cells are white whatever the theme
-    gridLog->setPalette(cells);
+    // Outside the cells the grid shows the window's own background, as the main window's.
+    QPalette outside = gridLog->palette();
+    outside.setColor(QPalette::Base, outside.color(QPalette::Window));
+    gridLog->setPalette(outside);
     gridModel = new LogGridModel(m_log, this);
     gridLog->setModel(gridModel);
     gridLog->verticalHeader()->setDefaultSectionSize(kRowHeight);
@@ -300,6 +301,13 @@ void frmLog::buildEditors()
     ui.cboLane->setCurrentIndex(0);
     ui.cboLane->installEventFilter(this);
     ui.cboLane->hide();
+    // The editors lie over white cells, not over the grid's background.
+    for (QWidget* editor : {static_cast<QWidget*>(ui.txtTime), static_cast<QWidget*>(ui.txtCtrlDate),
+                            static_cast<QWidget*>(ui.txtEdit), static_cast<QWidget*>(ui.cboLane)}) {
+        QPalette white = editor->palette();
+        white.setColor(QPalette::Base, Qt::white);
+        editor->setPalette(white);
+    }
 }
 
 QAction* frmLog::addItem(QMenu* menu, const QString& name, const QString& caption)

@@ -37,8 +37,8 @@ QVariant LogGridModel::data(const QModelIndex& index, int role) const
     case Qt::TextAlignmentRole:
         return int(Qt::AlignCenter);
     case Qt::BackgroundRole:
-        // Untinted cells keep the view's white base.
-        return m_log.rowTinted(r) ? QVariant(kStripe) : QVariant();
+        // The area outside the cells shows the window's background; run cells are white.
+        return m_log.rowTinted(r) ? QVariant(kStripe) : QVariant(QColor(Qt::white));
     default:
         return {};
     }
