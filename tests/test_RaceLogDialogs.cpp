@@ -168,6 +168,15 @@ TEST_F(ConfigurationTest, TracksAreAddedOnceAndRemovedFromTheStore)
     QTest::mouseClick(dialog.cmdRemove, Qt::LeftButton);
     EXPECT_EQ(GetRegistryValue(kTracksKey, "North"), kNoKeyValue);
     EXPECT_EQ(dialog.cboRaceTrack->count(), 1);
+
+    // Stored in any order, the tracks are listed alphabetically.
+    SetRegistryValue(kTracksKey, "Zed", "0");
+    SetRegistryValue(kTracksKey, "Bravo", "0");
+    frmConfiguration again(pager);
+    ASSERT_EQ(again.cboRaceTrack->count(), 3);
+    EXPECT_EQ(again.cboRaceTrack->itemText(0), "Alpha");
+    EXPECT_EQ(again.cboRaceTrack->itemText(1), "Bravo");
+    EXPECT_EQ(again.cboRaceTrack->itemText(2), "Zed");
 }
 
 TEST_F(ConfigurationTest, TheTemplateIsStoredOnlyWhenItsFileExists)

@@ -253,8 +253,7 @@ void frmConfiguration::load()
         txtTemplateFile->setText(stored);
         optFolder->setChecked(true);
     }
-    fillTracksCombo(cboRaceTrack);
-    cboRaceTrack->setEditText(QString());
+    fillTracks();
     const QString frequency = GetRegistryValue(kDefaultsKey, QStringLiteral("PagerFrequency"));
     double ticks = IsNumeric(frequency) ? Val(frequency) : 75;
     const auto whole = toInt32(ticks);
@@ -390,9 +389,16 @@ void frmConfiguration::removeTrack()
     if (!name.isEmpty() && refusedName(name).isEmpty())
         DeleteRegistryValue(kTracksKey, name);
     cboRaceTrack->clear();
-    fillTracksCombo(cboRaceTrack);
-    cboRaceTrack->setEditText(QString());
+    fillTracks();
     cmdRemove->setEnabled(true);
+}
+
+void frmConfiguration::fillTracks()
+{
+    // The dialog's list is kept in alphabetical order, whatever the store's order.
+    fillTracksCombo(cboRaceTrack);
+    cboRaceTrack->model()->sort(0);
+    cboRaceTrack->setEditText(QString());
 }
 
 void frmConfiguration::browseTemplate()

@@ -56,6 +56,7 @@ private:
     void removeSetting();
     void addTrack();
     void removeTrack();
+    void fillTracks();
     void browseTemplate();
     void pagerFrequencyChosen(int index);
     QString settingKey() const;
