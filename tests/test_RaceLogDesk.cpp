@@ -26,20 +26,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-// A child window that prints and exports by name, as the chart and preview windows do.
-class PrintingWindow : public QWidget {
-    Q_OBJECT
-public:
-    Q_INVOKABLE void PrintDocument() { calls << "PrintDocument"; }
-    Q_INVOKABLE bool SaveAsPDF()
-    {
-        calls << "SaveAsPDF";
-        return pdfWorks;
-    }
-    QStringList calls;
-    bool pdfWorks = true;
-};
-
 namespace {
 
 class RaceLogDeskTest : public ::testing::Test {
@@ -108,24 +94,16 @@ TEST_F(RaceLogDeskTest, NewWindowsTakeTheLowestFreeSlotAndItsCaption)
     EXPECT_EQ(logIn(0)->windowTitle(), "Race Log# 1");
 }
 
-TEST_F(RaceLogDeskTest, TheTypesBecomeNewRaceLogToolsInTheirOrder)
+TEST_F(RaceLogDeskTest, EachTypeToolOpensARaceLogOfItsType)
 {
     SetRegistryValue(kDefaultsKey + "Drag\\", "PF", "1");
     SetRegistryValue(kDefaultsKey + "Street\\", "TSR", "0.5");
     CirrodynState otherState;
     frmMain other(otherState);
-    RaceLogDesk* otherDesk = &RaceLogDesk::of(other);
-    const struct { const char* name; const char* caption; int id; } tools[] = {
-        {"newDrag", "Drag", 10000}, {"newStreet", "Street", 10001}};
-    for (const auto& t : tools) {
-        QAction* tool = otherDesk->RaceLogType->findChild<QAction*>(t.name);
-        ASSERT_NE(tool, nullptr) << t.name;
-        EXPECT_EQ(tool->text(), t.caption);
-        EXPECT_EQ(tool->property("toolId").toInt(), t.id);
-        EXPECT_EQ(tool->property("category").toString(), "RaceLogType");
-    }
-    EXPECT_EQ(other.tool("miNewRaceLog")->menu(), otherDesk->RaceLogType);
-    otherDesk->RaceLogType->findChild<QAction*>("newStreet")->trigger();
+    other.CreateRaceLogListing();
+    QAction* tool = other.findChild<QAction*>("newStreet");
+    ASSERT_NE(tool, nullptr);
+    tool->trigger();
     auto* street = dynamic_cast<frmLog*>(otherState.RaceLogs[0]);
     ASSERT_NE(street, nullptr);
     EXPECT_EQ(street->sRaceLogType(), "Street");
@@ -139,7 +117,7 @@ TEST_F(RaceLogDeskTest, OpeningAFileShowsItAndAMissingOneIsSaid)
 {
     const QString path = savedLog("open.qrl");
     ASSERT_TRUE(QFile::exists(path));
-    openRaceLogFile(*main, path);
+    main->OpenFile(path);
     frmLog* opened = logIn(0);
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->sFilePath(), path);
@@ -152,8 +130,8 @@ TEST_F(RaceLogDeskTest, OpeningAFileShowsItAndAMissingOneIsSaid)
     for (const auto& m : missing) {
         SCOPED_TRACE(m.name);
         const size_t windows = main->mdiArea()->subWindowList().size();
-        openRaceLogFile(*main, m.path);
-        EXPECT_EQ(boxes.calls().back().prompt, "Not able to load Race Log...\r\n" + m.path);
+        main->OpenFile(m.path);
+        EXPECT_EQ(boxes.calls().back().prompt, "Not able to load Race Log...\n" + m.path);
         EXPECT_EQ(boxes.calls().back().title, "Cirrodyn - Load Race Log");
         EXPECT_EQ(main->mdiArea()->subWindowList().size(), windows);
     }
@@ -161,7 +139,7 @@ TEST_F(RaceLogDeskTest, OpeningAFileShowsItAndAMissingOneIsSaid)
     // A race log of another installation is refused with its own message and leaves no window.
     const size_t windows = main->mdiArea()->subWindowList().size();
     const size_t before = boxes.calls().size();
-    openRaceLogFile(*main, testenv::dataPath("racelog_jet4.qrl"));
+    main->OpenFile(testenv::dataPath("racelog_jet4.qrl"));
     ASSERT_EQ(boxes.calls().size(), before + 1);
     EXPECT_EQ(boxes.calls().back().prompt, kJetRefusedText);
     QApplication::processEvents();
@@ -204,24 +182,6 @@ TEST_F(RaceLogDeskTest, FileCommandsActOnRaceLogsOnly)
     EXPECT_EQ(boxes.calls().back().prompt, "The Active Form does not support this feature.");
 }
 
-TEST_F(RaceLogDeskTest, PrintAndPdfReachTheActiveWindowByName)
-{
-    auto* printing = new PrintingWindow;
-    QMdiSubWindow* sub = main->mdiArea()->addSubWindow(printing);
-    sub->show();
-    main->mdiArea()->setActiveSubWindow(sub);
-    const size_t before = boxes.calls().size();
-    main->toolClick("miPrint");
-    main->toolClick("miPDFExport");
-    EXPECT_EQ(printing->calls, (QStringList{"PrintDocument", "SaveAsPDF"}));
-    EXPECT_EQ(boxes.calls().size(), before);
-    // A failure of the call is said like a window without the member.
-    printing->pdfWorks = false;
-    main->toolClick("miPDFExport");
-    ASSERT_EQ(boxes.calls().size(), before + 1);
-    EXPECT_EQ(boxes.calls().back().prompt, "The Active Form does not support this feature.");
-}
-
 TEST_F(RaceLogDeskTest, PredictForAllRenewsEveryCaption)
 {
     main->toolClick("miNewRaceLog");
@@ -253,18 +213,6 @@ TEST_F(RaceLogDeskTest, CloseAllStopsAtALogWhoseSaveFails)
     EXPECT_EQ(state.RaceLogs.size(), 2u);
     EXPECT_EQ(boxes.calls().back().prompt, "Unable to create log database!");
     setFileDialogHandler([](const FileDialogRequest&) { return QString(); });
-}
-
-TEST(CommandLinePath, IsTheWholeLineWithoutQuotes)
-{
-    const struct { QStringList arguments; const char* path; } cases[] = {
-        {{"cirrodyn"}, ""},
-        {{"cirrodyn", "/tmp/a.qrl"}, "/tmp/a.qrl"},
-        {{"cirrodyn", "/tmp/my", "log.qrl"}, "/tmp/my log.qrl"},
-        {{"cirrodyn", "\"/tmp/my log.qrl\""}, "/tmp/my log.qrl"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(commandLinePath(c.arguments), c.path) << c.arguments.join(' ').toStdString();
 }
 
 // Cirrodyn started from the build with a race log path opens it in a window: the window's
@@ -311,5 +259,3 @@ TEST(RaceLogFromTheCommandLine, OpensInAWindowAndIsSavedWhenTheSystemStopsIt)
 }
 
 }  // namespace
-
-#include "test_RaceLogDesk.moc"

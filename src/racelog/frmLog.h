@@ -59,6 +59,7 @@ public:
     QString sRaceLogType() const { return m_log.sRaceLogType; }
     std::optional<qint32> fLabel(qint64 lRow, qint64 lCol) const { return m_log.fLabel(lRow, lCol); }
     const RaceLogModel& log() const { return m_log; }
+    CirrodynState& state() { return m_state; }
     // For readers outside that change the log (charts): call refresh() afterwards.
     RaceLogModel& log() { return m_log; }
     void refresh();

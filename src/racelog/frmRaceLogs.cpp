@@ -17,37 +17,14 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMdiArea>
-#include <QMainWindow>
 #include <QMdiSubWindow>
-#include <QMenu>
-#include <QMenuBar>
-#include <QMetaMethod>
-#include <QPointer>
-#include <QToolBar>
-#include <QToolButton>
 
 namespace {
-struct ToolInfo {
-    const char* name;
-    const char* caption;
-    const char* description;
-};
-
-// The race log tools of the File, Tools and Window menus, for a main window that lacks them.
-const ToolInfo kTools[] = {
-    {"miNewRaceLog", "&New Race Log", "Create New Race Log"},
-    {"miOpenRaceLog", "&Open Race Log...", "Open Existing Race Log"},
-    {"miClose", "&Close", "Close Active Window"},
-    {"miSave", "Sa&ve", "Save Active Race Log"},
-    {"miSaveAs", "Sav&e As...", "Save Race Log As..."},
-    {"miSaveAll", "Save All", "Save All Open Log Files..."},
-    {"miPrint", "Print...", "Print Active Window"},
-    {"miPDFExport", "PDF Export...", "Export Active Window to Adobe Acrobat PDF file"},
-    {"miExcelExport", "Excel Export...", "Export Active Race Log to Microsoft's Excel"},
-    {"miConfiguration", "Configuration...", "Set Program Configuration Defaults"},
-    {"miSelectColumns", "Select Log Columns...", "Select default viewable log columns"},
-    {"miCloseAll", "Close All", "Close All Open Windows"},
-    {"btnPredict", "Predict", "Force Prediction for All Race Logs"},
+// The race log tools; the main window keeps Close, Close All, Print, PDF Export and Predict.
+const QStringList kToolNames{
+    QStringLiteral("miOpenRaceLog"),   QStringLiteral("miSave"),
+    QStringLiteral("miSaveAs"),        QStringLiteral("miSaveAll"),     QStringLiteral("miExcelExport"),
+    QStringLiteral("miConfiguration"), QStringLiteral("miSelectColumns"),
 };
 
 frmLog* raceLogIn(QMdiSubWindow* sub)
@@ -65,11 +42,8 @@ void registerRaceLogTools(ToolTable& tools)
 {
     for (const QString& name : RaceLogDesk::toolNames())
         tools.add(name, [name](MainWindowHost& host) { RaceLogDesk::of(host).command(name); });
-}
-
-void openRaceLogFile(MainWindowHost& host, const QString& sFileName)
-{
-    RaceLogDesk::of(host).OpenFile(sFileName);
+    // miNewRaceLog (no type) and the type tools "new" + type.
+    tools.setNewRaceLog([](MainWindowHost& host, const QString& type) { RaceLogDesk::of(host).NewRaceLog(type); });
 }
 
 RaceLogDesk& RaceLogDesk::of(MainWindowHost& host)
@@ -79,104 +53,15 @@ RaceLogDesk& RaceLogDesk::of(MainWindowHost& host)
     return desk ? *desk : *new RaceLogDesk(host);
 }
 
-QString commandLinePath(const QStringList& arguments)
-{
-    QString path = arguments.mid(1).join(QLatin1Char(' '));
-    if (path.size() >= 2 && path.startsWith(u'"') && path.endsWith(u'"'))
-        path = path.mid(1, path.size() - 2);
-    return path;
-}
-
 const QStringList& RaceLogDesk::toolNames()
 {
-    static const QStringList names = [] {
-        QStringList list;
-        for (const ToolInfo& tool : kTools)
-            list << QString::fromLatin1(tool.name);
-        return list;
-    }();
-    return names;
+    return kToolNames;
 }
 
 RaceLogDesk::RaceLogDesk(MainWindowHost& host)
     : QObject(host.window()), m_host(host), m_state(host.state()), m_area(host.mdiArea())
 {
     setObjectName(QStringLiteral("raceLogDesk"));
-    addMissingTools();
-    CreateRaceLogListing();
-}
-
-void RaceLogDesk::addMissingTools()
-{
-    // A main window that already has a tool keeps it; the command reaches it by name.
-    auto* main = qobject_cast<QMainWindow*>(m_host.window());
-    if (!main)
-        return;
-    QMenu* file = main->findChild<QMenu*>(QStringLiteral("miFile"));
-    QToolBar* bar = main->findChild<QToolBar*>(QStringLiteral("tbMain"));
-    QMenu* tools = main->findChild<QMenu*>(QStringLiteral("miTools"));
-    QMenu* windows = main->findChild<QMenu*>(QStringLiteral("miWindow"));
-    if (!tools) {
-        tools = main->menuBar()->addMenu(QStringLiteral("&Tools"));
-        tools->setObjectName(QStringLiteral("miTools"));
-    }
-    if (!windows) {
-        windows = main->menuBar()->addMenu(QStringLiteral("&Window"));
-        windows->setObjectName(QStringLiteral("miWindow"));
-    }
-    QAction* exit = main->findChild<QAction*>(QStringLiteral("miExit"));
-    for (const ToolInfo& info : kTools) {
-        const QString name = QString::fromLatin1(info.name);
-        if (main->findChild<QAction*>(name))
-            continue;
-        auto* action = new QAction(QString::fromLatin1(info.caption), main);
-        action->setObjectName(name);
-        action->setStatusTip(QString::fromLatin1(info.description));
-        action->setToolTip(QString::fromLatin1(info.description));
-        connect(action, &QAction::triggered, this, [this, name] { command(name); });
-        if (name == QLatin1String("btnPredict")) {
-            if (bar)
-                bar->insertAction(bar->actions().value(0), action);
-        } else if (name == QLatin1String("miConfiguration") || name == QLatin1String("miSelectColumns")) {
-            tools->addAction(action);
-        } else if (name == QLatin1String("miCloseAll")) {
-            windows->addAction(action);
-        } else if (file) {
-            file->insertAction(exit, action);
-            if (name == QLatin1String("miClose") || name == QLatin1String("miSaveAll") ||
-                name == QLatin1String("miExcelExport"))
-                file->insertSeparator(exit);
-        }
-    }
-}
-
-void RaceLogDesk::CreateRaceLogListing()
-{
-    QWidget* main = m_host.window();
-    RaceLogType = new QMenu(QStringLiteral("RaceLogType"), main);
-    RaceLogType->setObjectName(QStringLiteral("RaceLogType"));
-    QStringList types;
-    if (GetRegistrySubKeys(kDefaultsKey, types)) {
-        int id = 10000;
-        for (const QString& type : types) {
-            const QString name = QStringLiteral("new") + type;
-            auto* action = new QAction(type, RaceLogType);
-            action->setObjectName(name);
-            action->setProperty("toolId", id++);
-            action->setProperty("category", QStringLiteral("RaceLogType"));
-            connect(action, &QAction::triggered, this, [this, type] { NewRaceLog(type); });
-            RaceLogType->addAction(action);
-        }
-    }
-    if (RaceLogType->isEmpty())
-        return;
-    // Every tool named miNewRaceLog (the menu's and the bar's) drops the band down.
-    for (QAction* tool : main->findChildren<QAction*>(QStringLiteral("miNewRaceLog"))) {
-        tool->setMenu(RaceLogType);
-        for (QToolBar* bar : main->findChildren<QToolBar*>())
-            if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(tool)))
-                button->setPopupMode(QToolButton::MenuButtonPopup);
-    }
 }
 
 frmLog* RaceLogDesk::newWindow()
@@ -224,18 +109,6 @@ bool RaceLogDesk::LoadRaceLog(const QString& sPath, const QString& sTitle)
     return true;
 }
 
-void RaceLogDesk::OpenFile(const QString& sFileName)
-{
-    bool loaded;
-    {
-        BusyCursor busy;
-        loaded = LoadRaceLog(sFileName, GetFileName(sFileName));
-    }
-    if (!loaded)
-        MsgBox(QStringLiteral("Not able to load Race Log...\r\n") + sFileName, vbInformation,
-               QStringLiteral("Cirrodyn - Load Race Log"));
-}
-
 void RaceLogDesk::openRaceLog()
 {
     FileDialogRequest request;
@@ -254,51 +127,13 @@ void RaceLogDesk::openRaceLog()
         loaded = LoadRaceLog(chosen, title);
     }
     if (!loaded)
-        MsgBox(QStringLiteral("Not able to load Race Log...\r\n") + chosen, vbInformation,
+        MsgBox(QStringLiteral("Not able to load Race Log...\n") + chosen, vbInformation,
                QStringLiteral("Cirrodyn - Load Race Log"));
 }
 
 frmLog* RaceLogDesk::activeRaceLog() const
 {
     return raceLogIn(m_area->activeSubWindow());
-}
-
-void RaceLogDesk::closeAll()
-{
-    for (size_t slot = 0; slot < m_state.RaceLogs.size(); ++slot) {
-        frmLog* window = raceLogAt(m_state, slot);
-        if (auto* sub = window ? qobject_cast<QMdiSubWindow*>(window->parentWidget()) : nullptr)
-            sub->close();
-    }
-    if (std::none_of(m_state.RaceLogs.begin(), m_state.RaceLogs.end(), [](RaceLogWindow* w) { return w != nullptr; }))
-        m_state.resetRaceLogs();
-    // Then every other child window; one that stays open ends the command.
-    for (QMdiSubWindow* sub : m_area->subWindowList())
-        if (sub->isVisible() && !sub->close())
-            return;
-}
-
-void RaceLogDesk::printActive(bool pdf)
-{
-    QMdiSubWindow* sub = m_area->activeSubWindow();
-    if (!sub)
-        return;
-    QWidget* window = sub->widget();
-    const char* member = pdf ? "SaveAsPDF" : "PrintDocument";
-    // The chart and preview windows offer these members by name; any other window does not.
-    const QMetaObject* meta = window ? window->metaObject() : nullptr;
-    const int at = meta ? meta->indexOfMethod(QByteArray(member) + "()") : -1;
-    bool invoked = false;
-    bool done = true;
-    if (at >= 0 && !qobject_cast<frmLog*>(window)) {
-        const QMetaMethod method = meta->method(at);
-        invoked = method.returnType() == QMetaType::Bool
-                      ? method.invoke(window, Qt::DirectConnection, Q_RETURN_ARG(bool, done))
-                      : method.invoke(window, Qt::DirectConnection);
-    }
-    if (!invoked || !done)
-        MsgBox(QStringLiteral("The Active Form does not support this feature."), vbInformation,
-               QStringLiteral("Cirrodyn - Print"));
 }
 
 void RaceLogDesk::exportExcel()
@@ -332,13 +167,8 @@ void RaceLogDesk::exportExcel()
 
 void RaceLogDesk::command(const QString& name)
 {
-    if (name == QLatin1String("miNewRaceLog")) {
-        NewRaceLog(QString());
-    } else if (name == QLatin1String("miOpenRaceLog")) {
+    if (name == QLatin1String("miOpenRaceLog")) {
         openRaceLog();
-    } else if (name == QLatin1String("miClose")) {
-        if (QMdiSubWindow* sub = m_area->activeSubWindow())
-            sub->close();
     } else if (name == QLatin1String("miSave")) {
         if (frmLog* window = activeRaceLog())
             window->saveLog(window->sFilePath());
@@ -349,16 +179,8 @@ void RaceLogDesk::command(const QString& name)
         for (size_t slot = 0; slot < m_state.RaceLogs.size(); ++slot)
             if (frmLog* window = raceLogAt(m_state, slot))
                 window->saveLog(window->sFilePath());
-    } else if (name == QLatin1String("miCloseAll")) {
-        closeAll();
-    } else if (name == QLatin1String("miPrint") || name == QLatin1String("miPDFExport")) {
-        printActive(name == QLatin1String("miPDFExport"));
     } else if (name == QLatin1String("miExcelExport")) {
         exportExcel();
-    } else if (name == QLatin1String("btnPredict")) {
-        for (size_t slot = 0; slot < m_state.RaceLogs.size(); ++slot)
-            if (RaceLogWindow* window = m_state.RaceLogs[slot])
-                window->updatePredictions();
     } else if (name == QLatin1String("miConfiguration")) {
         frmConfiguration dialog(m_host.pager(), m_host.window());
         dialog.exec();
