@@ -258,4 +258,45 @@ TEST(RaceLogFromTheCommandLine, OpensInAWindowAndIsSavedWhenTheSystemStopsIt)
     }
 }
 
+// A second start with another race log hands it to the running Cirrodyn: both open there, and
+// both are saved to their files when the system stops it.
+TEST(RaceLogFromTheCommandLine, ASecondStartHandsItsLogToTheFirst)
+{
+    linktest::PseudoTerminal pty;
+    ASSERT_TRUE(pty.isOpen());
+    linktest::storeLink(1);
+    QTemporaryDir dir;
+    const QString first = dir.filePath("first.qrl");
+    const QString second = dir.filePath("second.qrl");
+    for (const QString& path : {first, second}) {
+        MsgBoxRecorder boxes(vbYes);
+        CirrodynState state;
+        frmLog log(state);
+        log.setAttribute(Qt::WA_DeleteOnClose, false);
+        log.load();
+        log.logFile(path, QFileInfo(path).fileName());
+        ASSERT_TRUE(log.saveLog(path));
+    }
+    const QDateTime savedFirst = QFileInfo(first).lastModified();
+    const QDateTime savedSecond = QFileInfo(second).lastModified();
+    DeleteRegistryKey("SOFTWARE\\Borvenn\\RaceLog", "ScreenSettings");
+    QProcess running;
+    running.setProcessChannelMode(QProcess::ForwardedChannels);
+    running.start(testenv::buildPath("cirrodyn"), {first});
+    ASSERT_TRUE(running.waitForStarted());
+    ASSERT_TRUE(linktest::waitFor([] {
+        return GetRegistryValue(kRaceLogScreenKey, "Width") != kNoKeyValue;
+    }, 10000));
+    QProcess later;
+    later.setProcessChannelMode(QProcess::ForwardedChannels);
+    later.start(testenv::buildPath("cirrodyn"), {second});
+    ASSERT_TRUE(later.waitForFinished(10000)) << "the second start did not end after its handoff";
+    EXPECT_EQ(later.exitCode(), 0);
+    linktest::waitFor([] { return false; }, 1100);  // a save shows in the file's time
+    ::kill(pid_t(running.processId()), SIGTERM);
+    ASSERT_TRUE(running.waitForFinished(10000));
+    EXPECT_GT(QFileInfo(first).lastModified(), savedFirst);
+    EXPECT_GT(QFileInfo(second).lastModified(), savedSecond);
+}
+
 }  // namespace
