@@ -1,13 +1,13 @@
 // The race log window's own cost: opening a race log of 1,000 runs into a window, as a ratio
 // to loading the same file without one (at most 2), and one live reading with 8 race logs of
 // 200 runs open (under 5 ms of the window thread).
-#include "support/MsgBoxRecorder.h"
-#include "support/SampleRaceLog.h"
 #include "platform/FileDialog.h"
 #include "racelog/Database.h"
 #include "racelog/frmLog.h"
 #include "shell/Globals.h"
 #include "shell/LiveFanOut.h"
+#include "support/MsgBoxRecorder.h"
+#include "support/SampleRaceLog.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -30,7 +30,8 @@ QString writeSample(const QTemporaryDir& dir, const QString& name, int runs)
 }
 
 // Each iteration times both: the file loaded without a window (the floor), and opened into a
-// window that is shown and has painted. The iteration time is the window's; "ratio" is window/floor.
+// window that is shown and has painted. The iteration time is the window's; "ratio" is
+// window/floor.
 void BM_OpenRaceLog1000RunsIntoWindow(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -65,7 +66,7 @@ void BM_OpenRaceLog1000RunsIntoWindow(benchmark::State& state)
         window->loadFile(path);
         window->resize(1000, 600);
         window->show();
-        QApplication::processEvents();  // shown and painted
+        QApplication::processEvents(); // shown and painted
         const qint64 elapsed = timer.nsecsElapsed();
         windowNs += elapsed;
         state.SetIterationTime(double(elapsed) / 1e9);
@@ -74,7 +75,10 @@ void BM_OpenRaceLog1000RunsIntoWindow(benchmark::State& state)
     state.counters["ratio"] = floorNs > 0 ? double(windowNs) / double(floorNs) : 0;
     setFileDialogHandler(nullptr);
 }
-BENCHMARK(BM_OpenRaceLog1000RunsIntoWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenRaceLog1000RunsIntoWindow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // One reading through the whole live fan-out with 8 race logs of 200 runs open in the main
 // window's area, and the repaint that follows.
@@ -100,14 +104,14 @@ void BM_LiveReadingWith8RaceLogs(benchmark::State& state)
     }
     QApplication::processEvents();
     cirrodyn.bAutoUpdates = true;
-    cirrodyn.bDisplayMode = true;  // no daily log file: the window thread's own work only
+    cirrodyn.bDisplayMode = true; // no daily log file: the window thread's own work only
     WeatherData reading;
     reading.ABP = 29.92f;
     reading.Temp = 75.3f;
     reading.VP = 0.4355f;
     int aa = 1000;
     for (auto _ : state) {
-        reading.AA = aa++;  // a new value each time, so every field and caption changes
+        reading.AA = aa++; // a new value each time, so every field and caption changes
         runLiveFanOut(cirrodyn, reading, QTime(14, 5));
         QApplication::processEvents();
     }
@@ -116,4 +120,4 @@ void BM_LiveReadingWith8RaceLogs(benchmark::State& state)
 }
 BENCHMARK(BM_LiveReadingWith8RaceLogs)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

@@ -1,8 +1,5 @@
 // The main window's race log commands: slots, the New Race Log list, opening files, the file
 // commands, Close All, Predict for all, printing routed to the active window.
-#include "support/LinkTestSupport.h"
-#include "support/MsgBoxRecorder.h"
-#include "support/TestEnv.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
@@ -12,18 +9,21 @@
 #include "shell/Globals.h"
 #include "shell/frmMain.h"
 #include "shell/frmWeather.h"
+#include "support/LinkTestSupport.h"
+#include "support/MsgBoxRecorder.h"
+#include "support/TestEnv.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QFileInfo>
 #include <QProcess>
-#include <csignal>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace {
@@ -50,7 +50,9 @@ protected:
     }
     frmLog* logIn(int slot) const
     {
-        return slot < int(state.RaceLogs.size()) ? dynamic_cast<frmLog*>(state.RaceLogs[size_t(slot)]) : nullptr;
+        return slot < int(state.RaceLogs.size())
+                   ? dynamic_cast<frmLog*>(state.RaceLogs[size_t(slot)])
+                   : nullptr;
     }
     QString savedLog(const QString& name)
     {
@@ -125,7 +127,10 @@ TEST_F(RaceLogDeskTest, OpeningAFileShowsItAndAMissingOneIsSaid)
     EXPECT_EQ(opened->log().cellText(1, 4), ".5000");
     EXPECT_TRUE(opened->isVisible());
 
-    const struct { const char* name; QString path; } missing[] = {
+    const struct {
+        const char* name;
+        QString path;
+    } missing[] = {
         {"no file", dir.filePath("gone.qrl")}, {"no title", dir.path() + "/"}, {"short", "ab"}};
     for (const auto& m : missing) {
         SCOPED_TRACE(m.name);
@@ -234,7 +239,11 @@ TEST(RaceLogFromTheCommandLine, OpensInAWindowAndIsSavedWhenTheSystemStopsIt)
         log.logFile(path, "from the line.qrl");
         ASSERT_TRUE(log.saveLog(path));
     }
-    const struct { const char* name; QStringList arguments; bool opens; } cases[] = {
+    const struct {
+        const char* name;
+        QStringList arguments;
+        bool opens;
+    } cases[] = {
         {"no such file", {dir.filePath("gone.qrl")}, false},
         {"a path with a blank, unquoted", {dir.filePath("from"), "the", "line.qrl"}, true},
     };
@@ -246,11 +255,11 @@ TEST(RaceLogFromTheCommandLine, OpensInAWindowAndIsSavedWhenTheSystemStopsIt)
         cirrodyn.setProcessChannelMode(QProcess::ForwardedChannels);
         cirrodyn.start(testenv::buildPath("cirrodyn"), c.arguments);
         ASSERT_TRUE(cirrodyn.waitForStarted());
-        const bool opened = linktest::waitFor([] {
-            return GetRegistryValue(kRaceLogScreenKey, "Width") != kNoKeyValue;
-        }, c.opens ? 10000 : 1500);
+        const bool opened = linktest::waitFor(
+            [] { return GetRegistryValue(kRaceLogScreenKey, "Width") != kNoKeyValue; },
+            c.opens ? 10000 : 1500);
         EXPECT_EQ(opened, c.opens);
-        linktest::waitFor([] { return false; }, 1100);  // a save shows in the file's time
+        linktest::waitFor([] { return false; }, 1100); // a save shows in the file's time
         ::kill(pid_t(cirrodyn.processId()), SIGTERM);
         ASSERT_TRUE(cirrodyn.waitForFinished(10000));
         EXPECT_EQ(cirrodyn.exitStatus(), QProcess::NormalExit);
@@ -284,19 +293,18 @@ TEST(RaceLogFromTheCommandLine, ASecondStartHandsItsLogToTheFirst)
     running.setProcessChannelMode(QProcess::ForwardedChannels);
     running.start(testenv::buildPath("cirrodyn"), {first});
     ASSERT_TRUE(running.waitForStarted());
-    ASSERT_TRUE(linktest::waitFor([] {
-        return GetRegistryValue(kRaceLogScreenKey, "Width") != kNoKeyValue;
-    }, 10000));
+    ASSERT_TRUE(linktest::waitFor(
+        [] { return GetRegistryValue(kRaceLogScreenKey, "Width") != kNoKeyValue; }, 10000));
     QProcess later;
     later.setProcessChannelMode(QProcess::ForwardedChannels);
     later.start(testenv::buildPath("cirrodyn"), {second});
     ASSERT_TRUE(later.waitForFinished(10000)) << "the second start did not end after its handoff";
     EXPECT_EQ(later.exitCode(), 0);
-    linktest::waitFor([] { return false; }, 1100);  // a save shows in the file's time
+    linktest::waitFor([] { return false; }, 1100); // a save shows in the file's time
     ::kill(pid_t(running.processId()), SIGTERM);
     ASSERT_TRUE(running.waitForFinished(10000));
     EXPECT_GT(QFileInfo(first).lastModified(), savedFirst);
     EXPECT_GT(QFileInfo(second).lastModified(), savedSecond);
 }
 
-}  // namespace
+} // namespace

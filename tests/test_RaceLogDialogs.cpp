@@ -1,6 +1,4 @@
 // The configuration dialog and the column chooser: what they show and what they store.
-#include "support/MsgBoxRecorder.h"
-#include "support/TestEnv.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
@@ -11,6 +9,8 @@
 #include "racelog/frmSupport.h"
 #include "shell/Globals.h"
 #include "shell/Pager.h"
+#include "support/MsgBoxRecorder.h"
+#include "support/TestEnv.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -65,8 +65,15 @@ TEST_F(ConfigurationTest, FirstStartShowsTheDefaultsAndStoresTheInterval)
 
 TEST_F(ConfigurationTest, AStoredIntervalSelectsItsEntry)
 {
-    const struct { const char* stored; const char* shown; const char* after; } cases[] = {
-        {"100", "6min", "90"}, {"200", "5min", "75"}, {"7", "", "7"}, {"abc", "5min", "75"}, {"135", "9min", "135"}};
+    const struct {
+        const char* stored;
+        const char* shown;
+        const char* after;
+    } cases[] = {{"100", "6min", "90"},
+                 {"200", "5min", "75"},
+                 {"7", "", "7"},
+                 {"abc", "5min", "75"},
+                 {"135", "9min", "135"}};
     for (const auto& c : cases) {
         SetRegistryValue(kDefaultsKey, "PagerFrequency", c.stored);
         frmConfiguration dialog(pager);
@@ -88,7 +95,7 @@ TEST_F(ConfigurationTest, SettingsAreSavedUnderTheirTrimmedNameOnce)
     dialog.cboPageIdentifier->setFocus();
     QTest::keyClicks(dialog.cboPageIdentifier->lineEdit(), " Drag-1 ");
     EXPECT_EQ(dialog.cboPageIdentifier->currentText(), " Drag1 ");
-    dialog.txtPF->setFocus();  // leaving the name trims it
+    dialog.txtPF->setFocus(); // leaving the name trims it
     EXPECT_EQ(dialog.cboPageIdentifier->currentText(), "Drag1");
     dialog.txtPF->setText("1.5");
     dialog.txtCarNumber->setFocus();
@@ -132,8 +139,11 @@ TEST_F(ConfigurationTest, SettingsAreSavedUnderTheirTrimmedNameOnce)
 TEST_F(ConfigurationTest, NamesThatWouldAddressAnotherKeyAreRefused)
 {
     frmConfiguration dialog(pager);
-    const struct { const char* name; QString text; } cases[] = {
-        {"backslash", "North\\South"}, {"control character", QString("Ro") + QChar(7) + "ad"}};
+    const struct {
+        const char* name;
+        QString text;
+    } cases[] = {{"backslash", "North\\South"},
+                 {"control character", QString("Ro") + QChar(7) + "ad"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const size_t before = boxes.calls().size();
@@ -151,7 +161,8 @@ TEST_F(ConfigurationTest, NamesThatWouldAddressAnotherKeyAreRefused)
     QStringList types;
     GetRegistrySubKeys(kDefaultsKey, types);
     EXPECT_TRUE(types.isEmpty());
-    EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\Main\\Defaults\\North\\South", "PF"), kNoKeyValue);
+    EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\Main\\Defaults\\North\\South", "PF"),
+              kNoKeyValue);
 }
 
 TEST_F(ConfigurationTest, TracksAreAddedOnceAndRemovedFromTheStore)
@@ -228,8 +239,10 @@ TEST_F(ColumnChooserTest, ShowsAndStoresEverySwitch)
     EXPECT_EQ(chooser.findChild<QCheckBox*>("chkDP")->toolTip(), "Dew Point");
     chooser.findChild<QCheckBox*>("chkTrackTemp")->setChecked(false);
     chooser.ok();
-    const struct { const char* name; const char* value; } stored[] = {
-        {"RT", "0"}, {"AL", "1"}, {"Track Temp", "0"}, {"Lane", "1"}, {"1320 MPH", "1"}};
+    const struct {
+        const char* name;
+        const char* value;
+    } stored[] = {{"RT", "0"}, {"AL", "1"}, {"Track Temp", "0"}, {"Lane", "1"}, {"1320 MPH", "1"}};
     for (const auto& s : stored)
         EXPECT_EQ(GetRegistryValue(kLogColumnsKey, s.name), s.value) << s.name;
     // Laid out afterwards, a race log hides "T. Temp".
@@ -246,4 +259,4 @@ TEST_F(ColumnChooserTest, CancelStoresNothing)
     EXPECT_EQ(GetRegistryValue(kLogColumnsKey, "Lane"), kNoKeyValue);
 }
 
-}  // namespace
+} // namespace

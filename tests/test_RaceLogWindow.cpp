@@ -1,9 +1,6 @@
 // The race log window as a racer uses it: runs typed through the in-cell editors, the side
 // panel's fields, predictions by hand and from live readings, the row commands and imports,
 // saving, closing and opening again.
-#include "support/MsgBoxRecorder.h"
-#include "support/SampleReading.h"
-#include "support/TestEnv.h"
 #include "platform/Clock.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
@@ -16,6 +13,9 @@
 #include "shell/Pager.h"
 #include "shell/RaceLogs.h"
 #include "shell/WeatherLog.h"
+#include "support/MsgBoxRecorder.h"
+#include "support/SampleReading.h"
+#include "support/TestEnv.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -70,7 +70,8 @@ protected:
 
     // Keys typed on run's cell of column col: the first opens the editor, the rest go to it,
     // then the closing key.
-    static void typeInto(frmLog& w, int run, int col, const QString& keys, Qt::Key end = Qt::Key_Return)
+    static void typeInto(frmLog& w, int run, int col, const QString& keys,
+                         Qt::Key end = Qt::Key_Return)
     {
         w.gridLog->setCurrentIndex(w.gridModel->index(run - 1, col - 1));
         QTest::keyClicks(w.gridLog, keys.left(1));
@@ -107,7 +108,9 @@ TEST_F(RaceLogWindowTest, ANewWindowShowsTheGridOfItsTypeWithTheFirstRunCellCurr
     EXPECT_FALSE(w->tabLog->isVisible());
     EXPECT_EQ(w->gridModel->rowCount(), 1);
     EXPECT_EQ(w->gridModel->headerData(0, Qt::Vertical, Qt::DisplayRole).toString(), "1");
-    EXPECT_EQ(w->gridModel->headerData(LogCol::ft60 - 1, Qt::Horizontal, Qt::DisplayRole).toString(), "60 ft");
+    EXPECT_EQ(
+        w->gridModel->headerData(LogCol::ft60 - 1, Qt::Horizontal, Qt::DisplayRole).toString(),
+        "60 ft");
     EXPECT_EQ(w->log().cellText(0, 0), ">>>");
     // The switched-off column is hidden, its item unticked; the others keep 1000 twips.
     EXPECT_TRUE(w->gridLog->isColumnHidden(LogCol::TrackTemp - 1));
@@ -172,9 +175,12 @@ TEST_F(RaceLogWindowTest, TypedRunsReachTheirCellsThroughTheEditorsAndTheirCheck
 TEST_F(RaceLogWindowTest, TabSkipsHiddenColumnsAndWrapsToTheRunsFirstCell)
 {
     auto w = newWindow();
-    w->command("miRT");  // hides RT
+    w->command("miRT"); // hides RT
     EXPECT_TRUE(w->gridLog->isColumnHidden(LogCol::RT - 1));
-    const struct { int from; int to; } cases[] = {
+    const struct {
+        int from;
+        int to;
+    } cases[] = {
         {LogCol::Lane, LogCol::DelayBox}, {LogCol::AL, LogCol::Time}, {LogCol::Time, LogCol::Date}};
     for (const auto& c : cases) {
         w->gridLog->setCurrentIndex(w->gridModel->index(0, c.from - 1));
@@ -184,7 +190,7 @@ TEST_F(RaceLogWindowTest, TabSkipsHiddenColumnsAndWrapsToTheRunsFirstCell)
     }
     w->command("miRT");
     EXPECT_FALSE(w->gridLog->isColumnHidden(LogCol::RT - 1));
-    EXPECT_EQ(w->gridLog->columnWidth(LogCol::RT - 1), 76);  // 1140 twips
+    EXPECT_EQ(w->gridLog->columnWidth(LogCol::RT - 1), 76); // 1140 twips
 }
 
 TEST_F(RaceLogWindowTest, PredictShowsTheWorkedExampleInTheCaptionAndLiveReadingsRenewIt)
@@ -232,7 +238,8 @@ TEST_F(RaceLogWindowTest, PredictShowsTheWorkedExampleInTheCaptionAndLiveReading
     pager.forcePage();
     pager.tick();
     ASSERT_EQ(sent.size(), 1);
-    EXPECT_TRUE(sent[0].contains(" RaceLog# 1> ET: 10.5001  TS @ 10.60: 3.9924 ABP=")) << sent[0].toStdString();
+    EXPECT_TRUE(sent[0].contains(" RaceLog# 1> ET: 10.5001  TS @ 10.60: 3.9924 ABP="))
+        << sent[0].toStdString();
 }
 
 TEST_F(RaceLogWindowTest, FieldsCorrectTheirTextsWhenLeftAndSayAWrongOneOnce)
@@ -301,7 +308,8 @@ TEST_F(RaceLogWindowTest, RunPopupCommandsActOnTheClickedRun)
     ASSERT_EQ(w->gridModel->rowCount(), 3);
     EXPECT_EQ(w->log().cellText(2, LogCol::Time), "02:05pm");
     EXPECT_EQ(w->log().cellText(3, LogCol::Timer1), "3.15");
-    EXPECT_EQ(w->gridModel->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 192));
+    EXPECT_EQ(w->gridModel->index(1, 0).data(Qt::BackgroundRole).value<QColor>(),
+              QColor(255, 255, 192));
     EXPECT_EQ(w->ui.cboRefRun->count(), 3);
 
     ASSERT_TRUE(w->prepareRunPopup(3));
@@ -320,7 +328,8 @@ TEST_F(RaceLogWindowTest, RunPopupCommandsActOnTheClickedRun)
     ASSERT_TRUE(w->prepareRunPopup(2));
     w->command("miReferenceRun");
     EXPECT_EQ(w->ui.cboRefRun->currentText(), "2");
-    EXPECT_EQ(w->gridModel->headerData(1, Qt::Vertical, Qt::BackgroundRole).value<QColor>(), QColor(18, 205, 32));
+    EXPECT_EQ(w->gridModel->headerData(1, Qt::Vertical, Qt::BackgroundRole).value<QColor>(),
+              QColor(18, 205, 32));
 
     boxes.setAnswer(vbYes);
     ASSERT_TRUE(w->prepareRunPopup(2));
@@ -411,9 +420,12 @@ TEST_F(RaceLogWindowTest, WeatherImportsFillTheRunOrSayWhyNot)
     state.sWeatherStatus = "ABP=29.92";
     w->command("miGetWeather");
     EXPECT_EQ(boxes.calls().back().prompt, "Weather data imported!");
-    const struct { int col; const char* text; } cells[] = {
-        {LogCol::ABP, "29.92"}, {LogCol::Temp, "75.3"}, {LogCol::AA, "1234"}, {LogCol::VP, "0.4355"},
-        {LogCol::ADR, "0.9876"}, {LogCol::WD, "270"}, {LogCol::AL, "1023"}};
+    const struct {
+        int col;
+        const char* text;
+    } cells[] = {{LogCol::ABP, "29.92"}, {LogCol::Temp, "75.3"},  {LogCol::AA, "1234"},
+                 {LogCol::VP, "0.4355"}, {LogCol::ADR, "0.9876"}, {LogCol::WD, "270"},
+                 {LogCol::AL, "1023"}};
     for (const auto& c : cells)
         EXPECT_EQ(w->log().cellText(1, c.col), c.text) << c.col;
     EXPECT_EQ(w->log().cellText(1, LogCol::Time), "");
@@ -443,10 +455,13 @@ TEST_F(RaceLogWindowTest, SlipcardImportTakesTheSlipAndTheWeatherLoggedInItsMinu
     typeField(w->ui.txtCarNumber, "12");
     w->command("miSlipcardWeather");
     EXPECT_EQ(boxes.calls().back().prompt, "Weather data from log imported!");
-    const struct { int col; const char* text; } cells[] = {
-        {LogCol::Time, "01:15pm"}, {LogCol::Date, "07/04/26"}, {LogCol::Lane, "Left"}, {LogCol::RT, "0.512"},
-        {LogCol::ft60, "1.101"}, {LogCol::ft1320, "10.505"}, {LogCol::mph1320, "130.75"},
-        {LogCol::ABP, "29.92"}, {LogCol::DP, "52"}};
+    const struct {
+        int col;
+        const char* text;
+    } cells[] = {
+        {LogCol::Time, "01:15pm"},   {LogCol::Date, "07/04/26"}, {LogCol::Lane, "Left"},
+        {LogCol::RT, "0.512"},       {LogCol::ft60, "1.101"},    {LogCol::ft1320, "10.505"},
+        {LogCol::mph1320, "130.75"}, {LogCol::ABP, "29.92"},     {LogCol::DP, "52"}};
     for (const auto& c : cells)
         EXPECT_EQ(w->log().cellText(1, c.col), c.text) << c.col;
     QFile::remove(logPath);
@@ -460,7 +475,7 @@ TEST_F(RaceLogWindowTest, RacepakExportKeepsItsCommaFormatAndSaysAFailure)
     typeInto(*w, 1, LogCol::ABP, "29.92");
     typeInto(*w, 1, LogCol::Temp, "60");
     typeInto(*w, 1, LogCol::VP, "0");
-    w->log().setTextMatrix(1, LogCol::DP, "5,2");  // as a paste can bring it
+    w->log().setTextMatrix(1, LogCol::DP, "5,2"); // as a paste can bring it
     ASSERT_TRUE(w->prepareRunPopup(1));
     w->command("miRacepak");
     QFile file(racepakFilePath());
@@ -516,7 +531,8 @@ TEST_F(RaceLogWindowTest, SavedClosedAndOpenedAgainItShowsTheSameTexts)
         const size_t before = boxes.calls().size();
         EXPECT_TRUE(w->close());
         ASSERT_EQ(boxes.calls().size(), before + 1);
-        EXPECT_EQ(boxes.calls().back().prompt, "Do you want to save the information for:\r\n  ALPHA");
+        EXPECT_EQ(boxes.calls().back().prompt,
+                  "Do you want to save the information for:\r\n  ALPHA");
         EXPECT_EQ(boxes.calls().back().title, "Save Race Log?");
         EXPECT_EQ(state.RaceLogs[0], nullptr);
     }
@@ -530,9 +546,13 @@ TEST_F(RaceLogWindowTest, SavedClosedAndOpenedAgainItShowsTheSameTexts)
     };
     auto again = reopen();
     EXPECT_EQ(again->windowTitle(), "ALPHA");
-    const struct { int run; int col; const char* text; } typed[] = {
-        {1, LogCol::Time, "01:20pm"}, {1, LogCol::Date, "07/04/26"}, {1, LogCol::ft1320, "10.5000"},
-        {2, LogCol::RT, ".5120"}, {2, LogCol::mph1320, "130.25"}, {2, LogCol::Time, "02:05pm"}};
+    const struct {
+        int run;
+        int col;
+        const char* text;
+    } typed[] = {{1, LogCol::Time, "01:20pm"},   {1, LogCol::Date, "07/04/26"},
+                 {1, LogCol::ft1320, "10.5000"}, {2, LogCol::RT, ".5120"},
+                 {2, LogCol::mph1320, "130.25"}, {2, LogCol::Time, "02:05pm"}};
     for (const auto& t : typed)
         EXPECT_EQ(again->log().cellText(t.run, t.col), t.text) << t.run << " " << t.col;
     EXPECT_EQ(again->ui.txtCarNumber->text(), "12");
@@ -540,7 +560,8 @@ TEST_F(RaceLogWindowTest, SavedClosedAndOpenedAgainItShowsTheSameTexts)
     EXPECT_EQ(again->ui.txtNotes->toPlainText(), "dry track");
     EXPECT_EQ(again->ui.txtPageIdentifier->text(), "ALPHA");
     // Run 2 is striped after a load.
-    EXPECT_EQ(again->gridModel->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 192));
+    EXPECT_EQ(again->gridModel->index(1, 0).data(Qt::BackgroundRole).value<QColor>(),
+              QColor(255, 255, 192));
 
     // Saved unchanged and opened once more, every text stays.
     boxes.setAnswer(vbYes);
@@ -556,7 +577,8 @@ TEST_F(RaceLogWindowTest, AFailedSaveKeepsTheWindowOpenInItsSlot)
 {
     auto w = newWindow();
     QTemporaryDir dir;
-    setFileDialogHandler([&](const FileDialogRequest&) { return dir.filePath("missing/folder/x.qrl"); });
+    setFileDialogHandler(
+        [&](const FileDialogRequest&) { return dir.filePath("missing/folder/x.qrl"); });
     boxes.setAnswer(vbYes);
     EXPECT_FALSE(w->close());
     EXPECT_EQ(state.RaceLogs[0], w.get());
@@ -590,7 +612,10 @@ TEST_F(RaceLogWindowTest, ThePagerBoxWarnsFromTheThirdCheckedLogOn)
     std::vector<std::unique_ptr<frmLog>> windows;
     for (int i = 0; i < 4; ++i)
         windows.push_back(newWindow());
-    const struct { int window; size_t boxes; } clicks[] = {{0, 0}, {1, 0}, {2, 1}, {3, 2}, {3, 3}};
+    const struct {
+        int window;
+        size_t boxes;
+    } clicks[] = {{0, 0}, {1, 0}, {2, 1}, {3, 2}, {3, 3}};
     const size_t before = boxes.calls().size();
     for (const auto& click : clicks) {
         QTest::mouseClick(windows[size_t(click.window)]->ui.chkPagerPredictions, Qt::LeftButton);
@@ -613,7 +638,8 @@ TEST_F(RaceLogWindowTest, PreviewsGetTheGridAndTheTitleOfTheLog)
     w->command("miRaceLog");
     w->command("miIncrementalTimes");
     frmLog::previewHandler = nullptr;
-    EXPECT_EQ(asked, (QStringList{"miRaceLog", "ALPHA 07/04/2026", "2", "miIncrementalTimes", "ALPHA 07/04/2026", "2"}));
+    EXPECT_EQ(asked, (QStringList{"miRaceLog", "ALPHA 07/04/2026", "2", "miIncrementalTimes",
+                                  "ALPHA 07/04/2026", "2"}));
     // Without a viewer the command says so instead of doing nothing.
     const size_t before = boxes.calls().size();
     w->command("miRaceLog");
@@ -636,4 +662,4 @@ TEST_F(RaceLogWindowTest, TheCornerOpensAndClosesThePanel)
     EXPECT_EQ(w->log().cellText(0, 0), ">>>");
 }
 
-}  // namespace
+} // namespace

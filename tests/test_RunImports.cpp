@@ -1,8 +1,5 @@
 // The row commands that fill a run from the live reading, the daily weather log and the
 // time-slip reader's log.
-#include "support/MsgBoxRecorder.h"
-#include "support/SampleReading.h"
-#include "support/TestEnv.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
@@ -10,6 +7,9 @@
 #include "racelog/TimeSlip.h"
 #include "shell/Globals.h"
 #include "shell/WeatherLog.h"
+#include "support/MsgBoxRecorder.h"
+#include "support/SampleReading.h"
+#include "support/TestEnv.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -59,10 +59,12 @@ TEST_F(RunImportsTest, LoggedWeatherOfTheRunsMinute)
         bool imported;
         const char* timeAfter;
     } cases[] = {
-        {"same minute, later second", "01:23pm", "07/04/26", QTime(13, 23, 59), 29.92f, true, "01:23pm"},
+        {"same minute, later second", "01:23pm", "07/04/26", QTime(13, 23, 59), 29.92f, true,
+         "01:23pm"},
         {"next minute", "01:23pm", "07/04/26", QTime(13, 24, 0), 29.92f, false, "01:23pm"},
         {"ABP 0 counts as none", "01:23pm", "07/04/26", QTime(13, 23, 10), 0.0f, false, "01:23pm"},
-        {"no time: the clock's minute, written", "", "07/04/26", QTime(9, 41, 0), 29.92f, true, "09:41am"},
+        {"no time: the clock's minute, written", "", "07/04/26", QTime(9, 41, 0), 29.92f, true,
+         "09:41am"},
         {"no date: today, written", "01:23pm", "", QTime(13, 23, 0), 29.92f, true, "01:23pm"},
     };
     for (const auto& c : cases) {
@@ -100,10 +102,19 @@ TEST_F(RunImportsTest, SlipcardNeedsACarNumberAndASlipNearTheRun)
 {
     SetRegistryValue(kSlipreaderKey, "LogFile", testenv::dataPath("timeslip_first_pair.csv"));
     log.setTextMatrix(1, LogCol::Date, "07/04/26");
-    const struct { const char* name; const char* car; const char* time; SlipImport result; const char* box; } cases[] = {
-        {"no car number", "", "01:20pm", SlipImport::NoCarNumber, "You must have a car number entered for this feature!"},
-        {"another car", "13", "01:20pm", SlipImport::NoSlip, "No Slipcard information was imported!"},
-        {"15 minutes away", "12", "01:30pm", SlipImport::NoSlip, "No Slipcard information was imported!"},
+    const struct {
+        const char* name;
+        const char* car;
+        const char* time;
+        SlipImport result;
+        const char* box;
+    } cases[] = {
+        {"no car number", "", "01:20pm", SlipImport::NoCarNumber,
+         "You must have a car number entered for this feature!"},
+        {"another car", "13", "01:20pm", SlipImport::NoSlip,
+         "No Slipcard information was imported!"},
+        {"15 minutes away", "12", "01:30pm", SlipImport::NoSlip,
+         "No Slipcard information was imported!"},
         {"14 minutes away", "12", "01:29pm", SlipImport::Imported, "No weather data was imported!"},
     };
     for (const auto& c : cases) {
@@ -118,4 +129,4 @@ TEST_F(RunImportsTest, SlipcardNeedsACarNumberAndASlipNearTheRun)
     EXPECT_EQ(log.cellText(1, LogCol::ft660), "6.403");
 }
 
-}  // namespace
+} // namespace

@@ -64,7 +64,7 @@ void fillRuns(frmLog& log, int runs)
     log.refresh();
     log.updatePredictions();
 }
-}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -91,7 +91,8 @@ int main(int argc, char** argv)
     fillRuns(*log, 20);
     app.processEvents();
     save(&main, folder, "racelog-20-runs");
-    const char* pages[] = {"racelog-panel-settings", "racelog-panel-notes", "racelog-panel-predict"};
+    const char* pages[] = {"racelog-panel-settings", "racelog-panel-notes",
+                           "racelog-panel-predict"};
     for (int page = 0; page < 3; ++page) {
         log->openPanel(page);
         app.processEvents();

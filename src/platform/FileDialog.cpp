@@ -10,9 +10,12 @@ FileDialogHandler& handler()
     static FileDialogHandler h;
     return h;
 }
-}
+} // namespace
 
-void setFileDialogHandler(FileDialogHandler h) { handler() = std::move(h); }
+void setFileDialogHandler(FileDialogHandler h)
+{
+    handler() = std::move(h);
+}
 
 QString qtFileFilter(const QString& filter)
 {

@@ -6,11 +6,11 @@
 class QWidget;
 
 struct FileDialogRequest {
-    bool save = false;       // a save dialog: a new name in an existing folder is accepted
+    bool save = false; // a save dialog: a new name in an existing folder is accepted
     QString title;
-    QString folder;          // initial folder
-    QString fileName;        // offered file name
-    QString filter;          // "Name (*.ext) |*.ext|" pairs, as the program's texts give them
+    QString folder;   // initial folder
+    QString fileName; // offered file name
+    QString filter;   // "Name (*.ext) |*.ext|" pairs, as the program's texts give them
 };
 
 // The chosen full path, or an empty text on Cancel. An open dialog accepts only an existing

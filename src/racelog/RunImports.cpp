@@ -72,8 +72,8 @@ bool getLoggedWeather(CirrodynState& state, RaceLogModel& log)
 SlipImport slipcardWeather(CirrodynState& state, RaceLogModel& log)
 {
     if (log.txtCarNumber.isEmpty()) {
-        MsgBox(QStringLiteral("You must have a car number entered for this feature!"), vbInformation,
-               QStringLiteral("Cirrodyn - Slipcard Import"));
+        MsgBox(QStringLiteral("You must have a car number entered for this feature!"),
+               vbInformation, QStringLiteral("Cirrodyn - Slipcard Import"));
         return SlipImport::NoCarNumber;
     }
     const qint64 row = log.Row;

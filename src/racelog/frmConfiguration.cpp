@@ -50,7 +50,7 @@ QPushButton* button(const QString& name, const QString& text, QWidget* parent)
     b->setAutoDefault(false);
     return b;
 }
-}
+} // namespace
 
 QString frmConfiguration::defaultTemplate()
 {
@@ -104,11 +104,14 @@ void frmConfiguration::build()
     tplLayout->addWidget(frmExcelExport);
     tplLayout->addWidget(wrapped(
         QStringLiteral("Label1"),
-        QStringLiteral("A template is used for exporting race log information into Microsoft's Excel. Any number "
-                       "of templates can be created and managed. With the use of templates, it is possible to "
-                       "build custom forms for printing and do additional mathematical calculations for improved "
-                       "predictions. Not to mention, a template can be used for printing your race log "
-                       "information."),
+        QStringLiteral(
+            "A template is used for exporting race log information into Microsoft's Excel. Any "
+            "number "
+            "of templates can be created and managed. With the use of templates, it is possible to "
+            "build custom forms for printing and do additional mathematical calculations for "
+            "improved "
+            "predictions. Not to mention, a template can be used for printing your race log "
+            "information."),
         templates));
     tplLayout->addStretch(1);
     tabConfig->addTab(templates, QStringLiteral(" Templates"));
@@ -118,13 +121,17 @@ void frmConfiguration::build()
     auto* trkLayout = new QVBoxLayout(tracks);
     trkLayout->addWidget(wrapped(
         QStringLiteral("Label2"),
-        QStringLiteral("Here is the place you add or remove the race tracks you visit. To add a track, you type in "
-                       "the name as you would like to see it. Abbreviations are acceptable as long you can "
-                       "remember what they stand for. After you have entered in a track name, click the add "
-                       "button to add it to the race log track name listing. This will give you the opportunity "
-                       "to select the track for the next race log creation instead of having to retype it. To "
-                       "remove a track, select the track name to remove and click remove. This will not remove "
-                       "the track name from previously created race logs."),
+        QStringLiteral(
+            "Here is the place you add or remove the race tracks you visit. To add a track, you "
+            "type in "
+            "the name as you would like to see it. Abbreviations are acceptable as long you can "
+            "remember what they stand for. After you have entered in a track name, click the add "
+            "button to add it to the race log track name listing. This will give you the "
+            "opportunity "
+            "to select the track for the next race log creation instead of having to retype it. To "
+            "remove a track, select the track name to remove and click remove. This will not "
+            "remove "
+            "the track name from previously created race logs."),
         tracks));
     auto* fraTracks = new QGroupBox(QStringLiteral("Tracks"), tracks);
     fraTracks->setObjectName(QStringLiteral("fraTracks"));
@@ -147,10 +154,12 @@ void frmConfiguration::build()
     auto* defLayout = new QVBoxLayout(defaults);
     defLayout->addWidget(wrapped(
         QStringLiteral("Label3"),
-        QStringLiteral("All data located here is used upon creation of a new race log. This is to quicken the "
-                       "time it takes to get up and running with Borvenn predictions and limit the need for "
-                       "repetitive data entry. Please be sure to verify all settings before relying on software "
-                       "predictions and pages."),
+        QStringLiteral(
+            "All data located here is used upon creation of a new race log. This is to quicken the "
+            "time it takes to get up and running with Borvenn predictions and limit the need for "
+            "repetitive data entry. Please be sure to verify all settings before relying on "
+            "software "
+            "predictions and pages."),
         defaults));
     auto* nameRow = new QHBoxLayout;
     auto* lblPageIdentifier = new QLabel(QStringLiteral("Page Identifier"), defaults);
@@ -160,7 +169,8 @@ void frmConfiguration::build()
     cboPageIdentifier->setEditable(true);
     cboPageIdentifier->setInsertPolicy(QComboBox::NoInsert);
     cmdSaveSetting = button(QStringLiteral("cmdSaveSetting"), QStringLiteral("&Save"), defaults);
-    cmdRemoveSetting = button(QStringLiteral("cmdRemoveSetting"), QStringLiteral("&Remove"), defaults);
+    cmdRemoveSetting =
+        button(QStringLiteral("cmdRemoveSetting"), QStringLiteral("&Remove"), defaults);
     cmdRemoveSetting->setEnabled(false);
     nameRow->addWidget(lblPageIdentifier);
     nameRow->addWidget(cboPageIdentifier, 1);
@@ -222,7 +232,8 @@ void frmConfiguration::build()
 
     for (QLineEdit* f : {txtCarNumber, txtPF, txtTSR, txtTargetET})
         connect(f, &QLineEdit::textChanged, this, [this] { cmdSaveSetting->setEnabled(true); });
-    connect(cboPageIdentifier, &QComboBox::editTextChanged, this, [this] { cmdSaveSetting->setEnabled(true); });
+    connect(cboPageIdentifier, &QComboBox::editTextChanged, this,
+            [this] { cmdSaveSetting->setEnabled(true); });
     connect(cboPageIdentifier, &QComboBox::activated, this, [this] {
         LoadSetting();
         cmdRemoveSetting->setEnabled(true);
@@ -232,7 +243,8 @@ void frmConfiguration::build()
     connect(cmdAdd, &QPushButton::clicked, this, [this] { addTrack(); });
     connect(cmdRemove, &QPushButton::clicked, this, [this] { removeTrack(); });
     connect(cmdFolder, &QPushButton::clicked, this, [this] { browseTemplate(); });
-    connect(cboPagerFrequency, &QComboBox::currentIndexChanged, this, [this](int i) { pagerFrequencyChosen(i); });
+    connect(cboPagerFrequency, &QComboBox::currentIndexChanged, this,
+            [this](int i) { pagerFrequencyChosen(i); });
     connect(cmdOK, &QPushButton::clicked, this, [this] {
         SaveConfiguration();
         accept();
@@ -244,7 +256,8 @@ void frmConfiguration::load()
 {
     if (const QScreen* screen = this->screen()) {
         const QRect area = screen->geometry();
-        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+        move(area.left() + (area.width() - width()) / 2,
+             area.top() + (area.height() - height()) / 2);
     }
     const QString stored = GetRegistryValue(kTemplatesKey, kMasterTemplateValue);
     if (stored == kNoKeyValue || stored == defaultTemplate()) {
@@ -372,8 +385,8 @@ void frmConfiguration::addTrack()
     if (cboRaceTrack->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
         // The list is kept in alphabetical order.
         int at = 0;
-        while (at < cboRaceTrack->count() &&
-               QString::localeAwareCompare(cboRaceTrack->itemText(at), name) < 0)
+        while (at < cboRaceTrack->count()
+               && QString::localeAwareCompare(cboRaceTrack->itemText(at), name) < 0)
             ++at;
         cboRaceTrack->insertItem(at, name);
         SetRegistryValue(kTracksKey, name, QStringLiteral("0"));

@@ -20,13 +20,34 @@ void KeyFilter::install(QWidget* field, Filter filter)
     target->installEventFilter(new KeyFilter(target, std::move(filter)));
 }
 
-KeyFilter::Filter KeyFilter::alphaNumeric() { return [](int& k) { return FilterKeyAlphaNumeric(k); }; }
-KeyFilter::Filter KeyFilter::letters() { return [](int& k) { return FilterKeyLetters(k); }; }
-KeyFilter::Filter KeyFilter::date() { return [](int& k) { return FilterKeyDate(k); }; }
-KeyFilter::Filter KeyFilter::time() { return [](int& k) { return FilterKeyTime(k); }; }
-KeyFilter::Filter KeyFilter::decimal() { return [](int& k) { return FilterKeyDecimal(k); }; }
-KeyFilter::Filter KeyFilter::signedDecimal() { return [](int& k) { return FilterKeySignedDecimal(k); }; }
-KeyFilter::Filter KeyFilter::alphaNumericSpace() { return [](int& k) { return FilterKeyAlphaNumericSpace(k); }; }
+KeyFilter::Filter KeyFilter::alphaNumeric()
+{
+    return [](int& k) { return FilterKeyAlphaNumeric(k); };
+}
+KeyFilter::Filter KeyFilter::letters()
+{
+    return [](int& k) { return FilterKeyLetters(k); };
+}
+KeyFilter::Filter KeyFilter::date()
+{
+    return [](int& k) { return FilterKeyDate(k); };
+}
+KeyFilter::Filter KeyFilter::time()
+{
+    return [](int& k) { return FilterKeyTime(k); };
+}
+KeyFilter::Filter KeyFilter::decimal()
+{
+    return [](int& k) { return FilterKeyDecimal(k); };
+}
+KeyFilter::Filter KeyFilter::signedDecimal()
+{
+    return [](int& k) { return FilterKeySignedDecimal(k); };
+}
+KeyFilter::Filter KeyFilter::alphaNumericSpace()
+{
+    return [](int& k) { return FilterKeyAlphaNumericSpace(k); };
+}
 
 bool KeyFilter::eventFilter(QObject* watched, QEvent* event)
 {
@@ -45,8 +66,8 @@ bool KeyFilter::eventFilter(QObject* watched, QEvent* event)
     const QString text = key->text();
     // Only typed characters are filtered: Enter, Tab, Escape, arrows and the clipboard keys
     // keep their work (a pasted text is checked where the value is taken).
-    if (text.size() != 1 || text[0].unicode() < 32 || text[0].unicode() == 127 ||
-        (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+    if (text.size() != 1 || text[0].unicode() < 32 || text[0].unicode() == 127
+        || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
         return false;
     int code = text[0].unicode();
     const int original = code;

@@ -76,7 +76,7 @@ QString dateChecked(const QString& text)
     const auto at = parseDateTime(text);
     return formatDateTime(at ? *at : clockNow(), QStringLiteral("MM/DD/YY"));
 }
-}
+} // namespace
 
 frmLog::frmLog(CirrodynState& state, QWidget* parent) : QWidget(parent), m_state(state)
 {
@@ -129,23 +129,27 @@ frmLog::frmLog(CirrodynState& state, QWidget* parent) : QWidget(parent), m_state
                 commitEdit();
                 syncCurrentFromView();
             });
-    connect(gridLog->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { commitEdit(); });
-    connect(gridLog->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { commitEdit(); });
-    connect(gridLog->verticalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        commitEdit();
-        const int section = gridLog->verticalHeader()->logicalIndexAt(at);
-        if (section < 0 || !prepareRunPopup(section + 1))
-            return;
-        miRow->exec(gridLog->verticalHeader()->mapToGlobal(at));
-    });
+    connect(gridLog->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { commitEdit(); });
+    connect(gridLog->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { commitEdit(); });
+    connect(gridLog->verticalHeader(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) {
+                commitEdit();
+                const int section = gridLog->verticalHeader()->logicalIndexAt(at);
+                if (section < 0 || !prepareRunPopup(section + 1))
+                    return;
+                miRow->exec(gridLog->verticalHeader()->mapToGlobal(at));
+            });
     auto columnPopup = [this](QWidget* over, const QPoint& at) {
         commitEdit();
         miColumn->exec(over->mapToGlobal(at));
     };
     connect(gridLog, &QWidget::customContextMenuRequested, this,
             [this, columnPopup](const QPoint& at) { columnPopup(gridLog->viewport(), at); });
-    connect(gridLog->horizontalHeader(), &QWidget::customContextMenuRequested, this,
-            [this, columnPopup](const QPoint& at) { columnPopup(gridLog->horizontalHeader(), at); });
+    connect(
+        gridLog->horizontalHeader(), &QWidget::customContextMenuRequested, this,
+        [this, columnPopup](const QPoint& at) { columnPopup(gridLog->horizontalHeader(), at); });
 
     resize(kFirstWidth, kFirstHeight);
 }
@@ -177,7 +181,8 @@ void frmLog::buildPanel()
         e->setObjectName(name);
         return e;
     };
-    auto scrolled = [this](const QString& frameName, const QString& scrollName, const QString& caption) {
+    auto scrolled = [this](const QString& frameName, const QString& scrollName,
+                           const QString& caption) {
         auto* area = new QScrollArea(tabLog);
         area->setObjectName(scrollName);
         area->setWidgetResizable(true);
@@ -194,8 +199,9 @@ void frmLog::buildPanel()
     };
 
     // Page 0: the log's settings.
-    auto [fraSettings, settings] = scrolled(QStringLiteral("fraSettings"), QStringLiteral("scrollSettings"),
-                                            QStringLiteral(" Settings"));
+    auto [fraSettings, settings] =
+        scrolled(QStringLiteral("fraSettings"), QStringLiteral("scrollSettings"),
+                 QStringLiteral(" Settings"));
     settings->addWidget(label(QStringLiteral("lblDate"), QStringLiteral("Date"), fraSettings));
     auto* dateRow = new QHBoxLayout;
     ui.txtDate = line(QStringLiteral("txtDate"), fraSettings);
@@ -207,25 +213,31 @@ void frmLog::buildPanel()
     dateRow->addWidget(ui.txtDate, 1);
     dateRow->addWidget(ui.imgDate);
     settings->addLayout(dateRow);
-    settings->addWidget(label(QStringLiteral("lblRaceTrack"), QStringLiteral("Race Track"), fraSettings));
+    settings->addWidget(
+        label(QStringLiteral("lblRaceTrack"), QStringLiteral("Race Track"), fraSettings));
     ui.cboRaceTrack = new QComboBox(fraSettings);
     ui.cboRaceTrack->setObjectName(QStringLiteral("cboRaceTrack"));
     ui.cboRaceTrack->setEditable(true);
     ui.cboRaceTrack->setInsertPolicy(QComboBox::NoInsert);
     settings->addWidget(ui.cboRaceTrack);
-    settings->addWidget(label(QStringLiteral("lblPF"), QStringLiteral("Performance Factor"), fraSettings));
+    settings->addWidget(
+        label(QStringLiteral("lblPF"), QStringLiteral("Performance Factor"), fraSettings));
     ui.txtPF = line(QStringLiteral("txtPF"), fraSettings);
     settings->addWidget(ui.txtPF);
-    settings->addWidget(label(QStringLiteral("lblTSR"), QStringLiteral("Throttle Stop Ratio"), fraSettings));
+    settings->addWidget(
+        label(QStringLiteral("lblTSR"), QStringLiteral("Throttle Stop Ratio"), fraSettings));
     ui.txtTSR = line(QStringLiteral("txtTSR"), fraSettings);
     settings->addWidget(ui.txtTSR);
-    settings->addWidget(label(QStringLiteral("lblPageIdentifier"), QStringLiteral("Page Identifier"), fraSettings));
+    settings->addWidget(
+        label(QStringLiteral("lblPageIdentifier"), QStringLiteral("Page Identifier"), fraSettings));
     ui.txtPageIdentifier = line(QStringLiteral("txtPageIdentifier"), fraSettings);
     settings->addWidget(ui.txtPageIdentifier);
-    settings->addWidget(label(QStringLiteral("lblCarNumber"), QStringLiteral("Car Number"), fraSettings));
+    settings->addWidget(
+        label(QStringLiteral("lblCarNumber"), QStringLiteral("Car Number"), fraSettings));
     ui.txtCarNumber = line(QStringLiteral("txtCarNumber"), fraSettings);
     settings->addWidget(ui.txtCarNumber);
-    settings->addWidget(label(QStringLiteral("lblFileName"), QStringLiteral("File Name"), fraSettings));
+    settings->addWidget(
+        label(QStringLiteral("lblFileName"), QStringLiteral("File Name"), fraSettings));
     ui.txtFileName = line(QStringLiteral("txtFileName"), fraSettings);
     ui.txtFileName->setReadOnly(true);
     settings->addWidget(ui.txtFileName);
@@ -237,19 +249,24 @@ void frmLog::buildPanel()
     tabLog->addTab(ui.txtNotes, QStringLiteral(" Notes"));
 
     // Page 2: the prediction inputs.
-    auto [fraPredict, predict] = scrolled(QStringLiteral("fraPredict"), QStringLiteral("scrollPredict"),
-                                          QStringLiteral("Predict..."));
-    predict->addWidget(label(QStringLiteral("lblRefernceRun"), QStringLiteral("Reference Run"), fraPredict));
+    auto [fraPredict, predict] =
+        scrolled(QStringLiteral("fraPredict"), QStringLiteral("scrollPredict"),
+                 QStringLiteral("Predict..."));
+    predict->addWidget(
+        label(QStringLiteral("lblRefernceRun"), QStringLiteral("Reference Run"), fraPredict));
     ui.cboRefRun = new QComboBox(fraPredict);
     ui.cboRefRun->setObjectName(QStringLiteral("cboRefRun"));
     predict->addWidget(ui.cboRefRun);
-    predict->addWidget(label(QStringLiteral("lblTargetET"), QStringLiteral("Target ET"), fraPredict));
+    predict->addWidget(
+        label(QStringLiteral("lblTargetET"), QStringLiteral("Target ET"), fraPredict));
     ui.txtTargetET = line(QStringLiteral("txtTargetET"), fraPredict);
     predict->addWidget(ui.txtTargetET);
-    predict->addWidget(label(QStringLiteral("lblAA"), QStringLiteral("Adjusted Altitude [AA]"), fraPredict));
+    predict->addWidget(
+        label(QStringLiteral("lblAA"), QStringLiteral("Adjusted Altitude [AA]"), fraPredict));
     ui.txtAA = line(QStringLiteral("txtAA"), fraPredict);
     predict->addWidget(ui.txtAA);
-    predict->addWidget(label(QStringLiteral("lblVP"), QStringLiteral("Vapor Pressure [VP]"), fraPredict));
+    predict->addWidget(
+        label(QStringLiteral("lblVP"), QStringLiteral("Vapor Pressure [VP]"), fraPredict));
     ui.txtVP = line(QStringLiteral("txtVP"), fraPredict);
     predict->addWidget(ui.txtVP);
     auto* picButtons = new QWidget(fraPredict);
@@ -302,8 +319,9 @@ void frmLog::buildEditors()
     ui.cboLane->installEventFilter(this);
     ui.cboLane->hide();
     // The editors lie over white cells, not over the grid's background.
-    for (QWidget* editor : {static_cast<QWidget*>(ui.txtTime), static_cast<QWidget*>(ui.txtCtrlDate),
-                            static_cast<QWidget*>(ui.txtEdit), static_cast<QWidget*>(ui.cboLane)}) {
+    for (QWidget* editor :
+         {static_cast<QWidget*>(ui.txtTime), static_cast<QWidget*>(ui.txtCtrlDate),
+          static_cast<QWidget*>(ui.txtEdit), static_cast<QWidget*>(ui.cboLane)}) {
         QPalette white = editor->palette();
         white.setColor(QPalette::Base, Qt::white);
         editor->setPalette(white);
@@ -322,12 +340,14 @@ void frmLog::buildMenus()
 {
     miRow = new QMenu(QStringLiteral("Row"), this);
     miRow->setObjectName(QStringLiteral("miRow"));
-    addItem(miRow, QStringLiteral("miReferenceRun"), QStringLiteral("Reference Run"))->setCheckable(true);
+    addItem(miRow, QStringLiteral("miReferenceRun"), QStringLiteral("Reference Run"))
+        ->setCheckable(true);
     addItem(miRow, QStringLiteral("miRunComplete"), QStringLiteral("Run Complete..."));
     miRow->addSeparator()->setObjectName(QStringLiteral("miSep"));
     addItem(miRow, QStringLiteral("miGetLoggedWeather"), QStringLiteral("Get Logged Weather..."));
     addItem(miRow, QStringLiteral("miGetWeather"), QStringLiteral("Get Current Weather..."));
-    addItem(miRow, QStringLiteral("miSlipcardWeather"), QStringLiteral("Get Slipcard && Weather..."));
+    addItem(miRow, QStringLiteral("miSlipcardWeather"),
+            QStringLiteral("Get Slipcard && Weather..."));
     miRow->addSeparator()->setObjectName(QStringLiteral("miSepRun1"));
     addItem(miRow, QStringLiteral("miCut"), QStringLiteral("Cut"));
     addItem(miRow, QStringLiteral("miCopy"), QStringLiteral("Copy"));
@@ -358,7 +378,8 @@ void frmLog::buildMenus()
 void frmLog::connectFields()
 {
     auto follow = [this](QLineEdit* field, QString RaceLogModel::*member) {
-        connect(field, &QLineEdit::textChanged, this, [this, member](const QString& text) { m_log.*member = text; });
+        connect(field, &QLineEdit::textChanged, this,
+                [this, member](const QString& text) { m_log.*member = text; });
         // A new edit may be said again when it is wrong too.
         connect(field, &QLineEdit::textEdited, this, [this, field] { m_reported.remove(field); });
     };
@@ -379,7 +400,8 @@ void frmLog::connectFields()
             m_log.txtNotes = text.replace(u'\n', QStringLiteral("\r\n"));
     });
     connect(ui.cboRefRun, &QComboBox::activated, this, [this](int index) { refRunChosen(index); });
-    connect(ui.chkPagerPredictions, &QCheckBox::clicked, this, [this] { pagerPredictionsClicked(); });
+    connect(ui.chkPagerPredictions, &QCheckBox::clicked, this,
+            [this] { pagerPredictionsClicked(); });
     connect(ui.cmdPredict, &QPushButton::clicked, this, [this] {
         commitEdit();
         updatePredictions();
@@ -520,8 +542,9 @@ bool frmLog::loadFile(const QString& path)
     // A Jet file has said so already.
     m_refused = !loaded && why == kJetRefusedText;
     if (!loaded && !m_refused)
-        MsgBox(QStringLiteral("The race log was not read completely:\r\n  ") + path + QStringLiteral("\r\n") +
-                   why + QStringLiteral("\r\nWhat was read is shown; Save will ask for a file name."),
+        MsgBox(QStringLiteral("The race log was not read completely:\r\n  ") + path
+                   + QStringLiteral("\r\n") + why
+                   + QStringLiteral("\r\nWhat was read is shown; Save will ask for a file name."),
                vbExclamation, QStringLiteral("Cirrodyn - Load Race Log"));
     return loaded;
 }
@@ -532,8 +555,9 @@ bool frmLog::saveLog(const QString& sPath)
     commitEdit();
     QString path = sPath;
     if (!path.isEmpty()) {
-        const int answer = MsgBox(QStringLiteral("Do you want to save the information for:\r\n  ") + windowTitle(),
-                                  vbYesNo + vbQuestion, QStringLiteral("Save Race Log?"));
+        const int answer =
+            MsgBox(QStringLiteral("Do you want to save the information for:\r\n  ") + windowTitle(),
+                   vbYesNo + vbQuestion, QStringLiteral("Save Race Log?"));
         if (answer != vbYes)
             return true;
     } else {
@@ -541,14 +565,15 @@ bool frmLog::saveLog(const QString& sPath)
         request.save = true;
         request.title = QStringLiteral("Save Race Log - ") + windowTitle();
         const QString track = ui.cboRaceTrack->currentText();
-        request.fileName = GetTodayString() + (track.isEmpty() ? QString() : QStringLiteral(" ") + track) +
-                           QStringLiteral(".qrl");
+        request.fileName = GetTodayString()
+                           + (track.isEmpty() ? QString() : QStringLiteral(" ") + track)
+                           + QStringLiteral(".qrl");
         request.filter = kRaceLogFilter;
         request.folder = raceLogFolder();
         const QString chosen = chooseFile(this, request);
         QCoreApplication::processEvents();
         if (chosen.isEmpty())
-            return true;  // Cancel: nothing written, the window keeps its file
+            return true; // Cancel: nothing written, the window keeps its file
         const QString title = QFileInfo(chosen).fileName();
         SetRegistryValue(kRaceLogPathKey, QStringLiteral("0"), GetTextBefore(chosen, title));
         logFile(chosen, title);
@@ -620,8 +645,9 @@ void frmLog::pagerPredictionsClicked()
         if (window && window->chkPagerPredictions() == 1)
             ++checked;
     if (checked >= 3)
-        MsgBox(QStringLiteral("WARNING:\r\n  Having pager predictions turned on for more than two\r\n"
-                              "  race logs can cause losses in transmitted messages sent\r\n  to pager!"),
+        MsgBox(QStringLiteral(
+                   "WARNING:\r\n  Having pager predictions turned on for more than two\r\n"
+                   "  race logs can cause losses in transmitted messages sent\r\n  to pager!"),
                vbOKCancel + vbExclamation, QStringLiteral("Pager Predictions"));
 }
 
@@ -705,8 +731,9 @@ void frmLog::fieldLeft(QLineEdit* field, bool withinWindow)
 bool frmLog::eventFilter(QObject* watched, QEvent* event)
 {
     auto* widget = qobject_cast<QWidget*>(watched);
-    const bool isEditor = widget && (widget == ui.txtTime || widget == ui.txtCtrlDate ||
-                                     widget == ui.txtEdit || widget == ui.cboLane);
+    const bool isEditor = widget
+                          && (widget == ui.txtTime || widget == ui.txtCtrlDate
+                              || widget == ui.txtEdit || widget == ui.cboLane);
     if (isEditor) {
         if (event->type() == QEvent::KeyPress)
             return editorKey(widget, static_cast<QKeyEvent*>(event));
@@ -714,7 +741,8 @@ bool frmLog::eventFilter(QObject* watched, QEvent* event)
             // The focus moved to another control of the window: the value is checked, the
             // editor stays over its cell until a write-back.
             QWidget* now = QApplication::focusWidget();
-            if (now && now != widget && now != gridLog && isAncestorOf(now) && !widget->isAncestorOf(now)) {
+            if (now && now != widget && now != gridLog && isAncestorOf(now)
+                && !widget->isAncestorOf(now)) {
                 auto* edit = static_cast<QLineEdit*>(widget);
                 edit->setText(checkedEditorText(edit));
             }
@@ -855,14 +883,15 @@ bool frmLog::editorKey(QWidget* editor, QKeyEvent* event)
 
 bool frmLog::gridKey(QKeyEvent* event)
 {
-    if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut) ||
-        event->matches(QKeySequence::Paste)) {
+    if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut)
+        || event->matches(QKeySequence::Paste)) {
         command(event->matches(QKeySequence::Copy)  ? QStringLiteral("miCopy")
                 : event->matches(QKeySequence::Cut) ? QStringLiteral("miCut")
                                                     : QStringLiteral("miPaste"));
         return true;
     }
-    if (event->key() == Qt::Key_Tab && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    if (event->key() == Qt::Key_Tab
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         tabToNextColumn();
         return true;
     }
@@ -881,8 +910,8 @@ bool frmLog::gridKey(QKeyEvent* event)
         code = 8;
         break;
     default:
-        if (event->text().size() == 1 && event->text()[0].unicode() >= 32 &&
-            !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        if (event->text().size() == 1 && event->text()[0].unicode() >= 32
+            && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
             code = event->text()[0].unicode();
     }
     if (code == 0)
@@ -938,14 +967,15 @@ void frmLog::runRacepak()
 {
     const qint64 row = m_log.Row;
     if (!racepakContent(m_log, row, clockNow())) {
-        MsgBox(QStringLiteral("The run was not exported to Racepak:\r\n  its ABP, Temp and VP give no "
-                              "correction factor."),
-               vbExclamation, QStringLiteral("Cirrodyn - Racepak"));
+        MsgBox(
+            QStringLiteral("The run was not exported to Racepak:\r\n  its ABP, Temp and VP give no "
+                           "correction factor."),
+            vbExclamation, QStringLiteral("Cirrodyn - Racepak"));
         return;
     }
     if (!exportRacepak(m_log, row))
-        MsgBox(QStringLiteral("Unable to write the Racepak file!\r\n  ") + racepakFilePath(), vbCritical,
-               QStringLiteral("Cirrodyn - Racepak"));
+        MsgBox(QStringLiteral("Unable to write the Racepak file!\r\n  ") + racepakFilePath(),
+               vbCritical, QStringLiteral("Cirrodyn - Racepak"));
 }
 
 void frmLog::command(const QString& name)

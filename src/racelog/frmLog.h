@@ -23,7 +23,8 @@ class QTabWidget;
 class QToolButton;
 struct CirrodynState;
 
-inline const QString kRaceLogScreenKey = QStringLiteral("SOFTWARE\\Borvenn\\RaceLog\\ScreenSettings");
+inline const QString kRaceLogScreenKey =
+    QStringLiteral("SOFTWARE\\Borvenn\\RaceLog\\ScreenSettings");
 inline const QString kRaceLogPathKey = QStringLiteral("SOFTWARE\\Borvenn\\RaceLog\\Path");
 inline const QString kRaceLogFilter =
     QStringLiteral("Cirrodyn Race Log Files (*.qrl) |*.qrl|All Files (*.*) |*.*|");
@@ -57,7 +58,10 @@ public:
     QString sFilePath() const { return m_log.sFilePath; }
     QString sFileName() const { return m_log.sFileName; }
     QString sRaceLogType() const { return m_log.sRaceLogType; }
-    std::optional<qint32> fLabel(qint64 lRow, qint64 lCol) const { return m_log.fLabel(lRow, lCol); }
+    std::optional<qint32> fLabel(qint64 lRow, qint64 lCol) const
+    {
+        return m_log.fLabel(lRow, lCol);
+    }
     const RaceLogModel& log() const { return m_log; }
     CirrodynState& state() { return m_state; }
     // For readers outside that change the log (charts): call refresh() afterwards.

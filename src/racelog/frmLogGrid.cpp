@@ -11,9 +11,12 @@
 namespace {
 const QColor kStripe = colorFromValue(0xC0FFFF);
 const QColor kReferenceRun(18, 205, 32);
-}
+} // namespace
 
-LogGridModel::LogGridModel(RaceLogModel& log, QObject* parent) : QAbstractTableModel(parent), m_log(log) {}
+LogGridModel::LogGridModel(RaceLogModel& log, QObject* parent)
+    : QAbstractTableModel(parent), m_log(log)
+{
+}
 
 int LogGridModel::rowCount(const QModelIndex& parent) const
 {
@@ -149,7 +152,7 @@ bool LogGrid::eventFilter(QObject* watched, QEvent* event)
         return true;
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-        return true;  // no select-all
+        return true; // no select-all
     default:
         return false;
     }

@@ -23,8 +23,9 @@ namespace {
 // The race log tools; the main window keeps Close, Close All, Print, PDF Export and Predict.
 const QStringList kToolNames{
     QStringLiteral("miOpenRaceLog"),   QStringLiteral("miSave"),
-    QStringLiteral("miSaveAs"),        QStringLiteral("miSaveAll"),     QStringLiteral("miExcelExport"),
-    QStringLiteral("miConfiguration"), QStringLiteral("miSelectColumns"),
+    QStringLiteral("miSaveAs"),        QStringLiteral("miSaveAll"),
+    QStringLiteral("miExcelExport"),   QStringLiteral("miConfiguration"),
+    QStringLiteral("miSelectColumns"),
 };
 
 frmLog* raceLogIn(QMdiSubWindow* sub)
@@ -36,20 +37,22 @@ frmLog* raceLogAt(const CirrodynState& state, size_t slot)
 {
     return slot < state.RaceLogs.size() ? dynamic_cast<frmLog*>(state.RaceLogs[slot]) : nullptr;
 }
-}
+} // namespace
 
 void registerRaceLogTools(ToolTable& tools)
 {
     for (const QString& name : RaceLogDesk::toolNames())
         tools.add(name, [name](MainWindowHost& host) { RaceLogDesk::of(host).command(name); });
     // miNewRaceLog (no type) and the type tools "new" + type.
-    tools.setNewRaceLog([](MainWindowHost& host, const QString& type) { RaceLogDesk::of(host).NewRaceLog(type); });
+    tools.setNewRaceLog(
+        [](MainWindowHost& host, const QString& type) { RaceLogDesk::of(host).NewRaceLog(type); });
 }
 
 RaceLogDesk& RaceLogDesk::of(MainWindowHost& host)
 {
     QWidget* window = host.window();
-    auto* desk = window->findChild<RaceLogDesk*>(QStringLiteral("raceLogDesk"), Qt::FindDirectChildrenOnly);
+    auto* desk =
+        window->findChild<RaceLogDesk*>(QStringLiteral("raceLogDesk"), Qt::FindDirectChildrenOnly);
     return desk ? *desk : *new RaceLogDesk(host);
 }
 
@@ -148,7 +151,8 @@ void RaceLogDesk::exportExcel()
     QCoreApplication::processEvents();
     if (chosen.isEmpty())
         return;
-    SetRegistryValue(kRaceLogPathKey, QStringLiteral("0"), GetTextBefore(chosen, QFileInfo(chosen).fileName()));
+    SetRegistryValue(kRaceLogPathKey, QStringLiteral("0"),
+                     GetTextBefore(chosen, QFileInfo(chosen).fileName()));
     frmLog* window = activeRaceLog();
     if (!window)
         return;

@@ -52,7 +52,7 @@ const Box kBoxes[] = {
     {"chkAL", "AL", "Ambient Light"},
     {"chkTrackTemp", "Track Temp", "Track Temperature"},
 };
-}
+} // namespace
 
 frmSelectLogColumns::frmSelectLogColumns(QWidget* parent) : QDialog(parent)
 {
@@ -88,7 +88,8 @@ frmSelectLogColumns::frmSelectLogColumns(QWidget* parent) : QDialog(parent)
     adjustSize();
     if (const QScreen* screen = this->screen()) {
         const QRect area = screen->geometry();
-        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+        move(area.left() + (area.width() - width()) / 2,
+             area.top() + (area.height() - height()) / 2);
     }
     const RegistryValues switches = GetRegistryValues(kLogColumnsKey);
     for (QCheckBox* check : checkBoxes())
@@ -103,6 +104,7 @@ QList<QCheckBox*> frmSelectLogColumns::checkBoxes() const
 void frmSelectLogColumns::ok()
 {
     for (QCheckBox* check : checkBoxes())
-        SetRegistryValue(kLogColumnsKey, check->text(), check->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+        SetRegistryValue(kLogColumnsKey, check->text(),
+                         check->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     accept();
 }
