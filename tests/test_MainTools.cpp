@@ -235,10 +235,10 @@ TEST_F(MainToolsTest, ToolsCarryTheirCaptionsAndHints)
 
 TEST_F(MainToolsTest, ToolsOfLaterWindowsArePresentAndDoNothingYet)
 {
+    // The race log saves have nothing to act on without a race log window.
     for (const char* name :
-         {"miOpenRaceLog", "miSave", "miSaveAs", "miSaveAll", "miExcelExport", "miConfiguration",
-          "miSelectColumns", "miIncrementalTimes", "miSetDateTime", "miWindPlot", "miWindSpeed",
-          "miWindowList", "miNewRaceLog", "newStreet"}) {
+         {"miSave", "miSaveAs", "miSaveAll", "miIncrementalTimes", "miSetDateTime", "miWindPlot",
+          "miWindSpeed", "miWindowList"}) {
         if (QString(name).startsWith("mi")) {
             ASSERT_NE(window.tool(name), nullptr) << name;
         }

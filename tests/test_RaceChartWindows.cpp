@@ -6,6 +6,7 @@
 #include "graphs/frmGraph.h"
 #include "graphs/frmGraphET.h"
 #include "graphs/frmGraphTS.h"
+#include "racelog/frmLog.h"
 #include "platform/MessageBox.h"
 #include "support/MsgBoxRecorder.h"
 #include "platform/Registry.h"
@@ -434,5 +435,46 @@ TEST_F(RaceChartWindowsTest, ListIsFilledOnlyWhenTheWindowLoads)
     EXPECT_EQ(boxes.calls().size(), asked);  // no race log left to ask about
     ts.setTSR();
     EXPECT_EQ(later.log.txtTSR, "0.0100");
+}
+}
+
+namespace {
+TEST_F(RaceChartWindowsTest, ChartsReadAndSetARaceLogWindow)
+{
+    MsgBoxRecorder boxes;
+    auto log = std::make_unique<frmLog>(state);
+    log->setAttribute(Qt::WA_DeleteOnClose, false);
+    log->setIndex(state.takeRaceLogSlot(log.get()));
+    log->load();
+    log->log() = season();
+    log->log().iIndex = 0;
+    log->refresh();
+
+    frmGraphTS ts(state);
+    frmGraphET et(state);
+    ts.load();
+    et.load();
+    ts.chooseRaceLog(0);
+    EXPECT_EQ(ts.plot("left")->dataCount(), 15);
+    et.chooseRaceLog(0);
+    EXPECT_EQ(et.txtPF()->text(), "2.5");
+
+    et.txtPF()->setText("3.75");
+    et.setPF();
+    EXPECT_EQ(log->ui.txtPF->text(), "3.75");
+    EXPECT_EQ(log->log().txtPF, "3.75");
+    ts.chooseGraphTool(1);
+    ts.cursor(0)->moveToPixel(QPointF(40, 40));
+    ts.cursor(1)->moveToPixel(QPointF(120, 90));
+    ASSERT_TRUE(ts.ratio().ratioText());
+    ts.setTSR();
+    EXPECT_EQ(log->ui.txtTSR->text(), *ts.ratio().ratioText());
+    EXPECT_EQ(log->log().txtTSR, *ts.ratio().ratioText());
+
+    // Closed: its slot empty, the charts write nowhere.
+    state.releaseRaceLogSlot(log.get());
+    et.txtPF()->setText("9");
+    et.setPF();
+    EXPECT_EQ(log->ui.txtPF->text(), "3.75");
 }
 }

@@ -2,9 +2,33 @@
 
 #include "ShellTools.h"
 #include "ToolTable.h"
+#include "frmMain.h"
+#include "racelog/frmLog.h"
+#include "racelog/frmRaceLogs.h"
+#include "graphs/RaceChartTools.h"
+#include "reports/frmVPE.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 // A subsystem with windows of its own adds its registration here.
 void registerCirrodynTools(ToolTable& tools)
 {
     registerShellTools(tools);
+    registerRaceLogTools(tools);
+}
+
+void connectCirrodynWindows(frmMain& window)
+{
+    window.LoadRaceLog = [&window](const QString& path, const QString& title) {
+        return RaceLogDesk::of(window).LoadRaceLog(path, title);
+    };
+    for (const RaceChartWindow& chart : raceChartWindows())
+        window.setChildWindow(chart.name, [&window, make = chart.make] {
+            return make(window.state(), window.mdiArea());
+        });
+    frmLog::previewHandler = [](frmLog& log, const QString& item, const QString& title) {
+        auto* sub = qobject_cast<QMdiSubWindow*>(log.parentWidget());
+        showRaceLogSheet(log.state(), sub ? sub->mdiArea() : nullptr, log.log(), item, title);
+    };
 }

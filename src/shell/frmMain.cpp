@@ -13,7 +13,6 @@
 #include "frmAbout.h"
 #include "frmProperties.h"
 #include "frmWeather.h"
-#include "graphs/RaceChartTools.h"
 #include "platform/Clock.h"
 #include "platform/Colors.h"
 #include "platform/DataFolder.h"
@@ -67,8 +66,7 @@ frmMain::frmMain(CirrodynState& state, QWidget* parent)
     m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdiArea);
     registerCirrodynTools(m_tools);
-    for (const RaceChartWindow& chart : raceChartWindows())
-        setChildWindow(chart.name, [this, make = chart.make] { return make(m_state, m_mdiArea); });
+    connectCirrodynWindows(*this);
 
     tmrSend.setObjectName("tmrSend");
     tmrSend.setInterval(4000);
