@@ -1,13 +1,12 @@
 #include "frmGraphET.h"
 
 #include "platform/MessageBox.h"
-#include "shell/Support.h"
+#include "racelog/frmKeyFilter.h"
 
 #include <QComboBox>
-#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <qcustomplot.h>
 
 namespace {
@@ -21,7 +20,8 @@ frmGraphET::frmGraphET(CirrodynState& state, QWidget* parent)
     m_txtPF = new QLineEdit(this);
     m_txtPF->setObjectName("txtPF");
     m_txtPF->setMaximumWidth(m_txtPF->fontMetrics().horizontalAdvance("-000.0000") + 12);
-    m_txtPF->installEventFilter(this);
+    // Digits, "." and "-" only; the whole text selected when the field gets the focus.
+    KeyFilter::install(m_txtPF, KeyFilter::signedDecimal());
     m_cmdGraph = new QPushButton(QStringLiteral("&Graph"), this);
     m_cmdGraph->setObjectName("cmdGraph");
     m_cboRun = new QComboBox(this);
@@ -117,23 +117,6 @@ void frmGraphET::showOutcome(const PfOutcome& outcome)
     graph()->replot();
     if (!outcome.message.isEmpty())
         MsgBox(outcome.message, vbOKOnly + vbInformation);
-}
-
-bool frmGraphET::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_txtPF) {
-        if (event->type() == QEvent::FocusIn) {
-            // After the click that gave the focus has placed the caret.
-            QTimer::singleShot(0, m_txtPF, &QLineEdit::selectAll);
-        } else if (event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            const QString text = key->text();
-            if (text.size() == 1 && text[0].unicode() >= 32 && text[0].unicode() < 127 &&
-                FilterKeySignedDecimal(text[0].unicode()) == 0)
-                return true;  // dropped, as the field takes only a signed decimal
-        }
-    }
-    return RaceChartFrame::eventFilter(watched, event);
 }
 
 frmGraphET* openPfChart(CirrodynState& state, QMdiArea* area)

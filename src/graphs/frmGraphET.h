@@ -26,7 +26,6 @@ public:
 
 protected:
     void raceLogChosen() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showOutcome(const PfOutcome& outcome);
