@@ -5,6 +5,7 @@
 #include "frmMain.h"
 #include "racelog/frmLog.h"
 #include "racelog/frmRaceLogs.h"
+#include "reports/frmIncrementalTimes.h"
 #include "reports/frmVPE.h"
 
 #include <QMdiArea>
@@ -15,6 +16,9 @@ void registerCirrodynTools(ToolTable& tools)
 {
     registerShellTools(tools);
     registerRaceLogTools(tools);
+    tools.add(QStringLiteral("miIncrementalTimes"), [](MainWindowHost& host) {
+        showRankingReportDialog(host.window(), host.state(), host.mdiArea());
+    });
 }
 
 void connectCirrodynWindows(frmMain& window)
