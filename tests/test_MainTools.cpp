@@ -237,8 +237,8 @@ TEST_F(MainToolsTest, ToolsOfLaterWindowsArePresentAndDoNothingYet)
 {
     // The race log saves have nothing to act on without a race log window.
     for (const char* name :
-         {"miSave", "miSaveAs", "miSaveAll", "miIncrementalTimes", "miSetDateTime", "miWindPlot",
-          "miWindSpeed", "miWindowList"}) {
+         {"miSave", "miSaveAs", "miSaveAll", "miSetDateTime", "miWindPlot", "miWindSpeed",
+          "miWindowList"}) {
         if (QString(name).startsWith("mi")) {
             ASSERT_NE(window.tool(name), nullptr) << name;
         }
@@ -247,6 +247,20 @@ TEST_F(MainToolsTest, ToolsOfLaterWindowsArePresentAndDoNothingYet)
         EXPECT_TRUE(window.mdiArea()->subWindowList().isEmpty()) << name;
     }
     EXPECT_TRUE(boxes.calls().empty());
+}
+
+TEST_F(MainToolsTest, SlipcardIncrementalTimesOpensTheRankingDialog)
+{
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            shown = modal->windowTitle();
+            modal->close();
+        }
+    });
+    window.toolClick("miIncrementalTimes");
+    EXPECT_EQ(shown, "Slipcard Incremental Times");
+    EXPECT_TRUE(window.isVisible());
 }
 
 TEST_F(MainToolsTest, NamesDispatchExactlyAndNewTypesCreateRaceLogs)

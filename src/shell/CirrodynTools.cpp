@@ -6,6 +6,7 @@
 #include "racelog/frmLog.h"
 #include "racelog/frmRaceLogs.h"
 #include "graphs/RaceChartTools.h"
+#include "reports/frmIncrementalTimes.h"
 #include "reports/frmVPE.h"
 
 #include <QMdiArea>
@@ -16,6 +17,9 @@ void registerCirrodynTools(ToolTable& tools)
 {
     registerShellTools(tools);
     registerRaceLogTools(tools);
+    tools.add(QStringLiteral("miIncrementalTimes"), [](MainWindowHost& host) {
+        showRankingReportDialog(host.window(), host.state(), host.mdiArea());
+    });
 }
 
 void connectCirrodynWindows(frmMain& window)
