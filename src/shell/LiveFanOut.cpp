@@ -75,20 +75,30 @@ void runLiveFanOut(WeatherData& reading)
     }
 }
 
+void feedRose(const WeatherData& r)
+{
+    RosePlotView* rose = weatherViews.rosePlot;
+    if (!bRosePlotOpen || !rose)
+        return;
+    // The direction travels as a 16-bit value; one beyond that is the same compass direction
+    // a number of turns away.
+    qint32 wd = r.WD;
+    if (wd < std::numeric_limits<qint16>::min() || wd > std::numeric_limits<qint16>::max())
+        wd %= 360;
+    float speed = float(r.WS);
+    qint16 direction = qint16(wd);
+    rose->setValue(speed, direction);
+}
+
 void UpdateWindPlot(WeatherData& r)
 {
     guarded([&] {
-        RosePlotView* rose = weatherViews.rosePlot;
-        if (!bRosePlotOpen || !rose)
+        if (!bRosePlotOpen || !weatherViews.rosePlot)
             return;
-        rose->setCaption("Wind Direction: " + numberText(r.WD) + " deg  " + "Wind Speed: "
-                         + numberText(r.WS) + " MPH  Gust: " + numberText(r.WG) + " MPH");
-        // The direction travels as a 16-bit value; one that does not fit ends the updater.
-        if (r.WD < std::numeric_limits<qint16>::min() || r.WD > std::numeric_limits<qint16>::max())
-            return;
-        float speed = float(r.WS);
-        qint16 direction = qint16(r.WD);
-        rose->setValue(speed, direction);
+        weatherViews.rosePlot->setCaption("Wind Direction: " + numberText(r.WD) + " deg  "
+                                          + "Wind Speed: " + numberText(r.WS) + " MPH  Gust: "
+                                          + numberText(r.WG) + " MPH");
+        feedRose(r);
     });
 }
 
@@ -111,15 +121,60 @@ void UpdateWindDirection(WeatherData& r)
     });
 }
 
+namespace {
+struct TrendRoute {
+    bool* flag;
+    TrendView* WeatherViews::*view;
+};
+
+TrendRoute route(Trend which)
+{
+    switch (which) {
+    case Trend::WindSpeed: return {&bWindSpeedOpen, &WeatherViews::windSpeed};
+    case Trend::VP: return {&bVPOpen, &WeatherViews::vp};
+    case Trend::AADA: return {&bAADAOpen, &WeatherViews::aada};
+    case Trend::ABP: return {&bABPOpen, &WeatherViews::abp};
+    case Trend::RH: return {&bRHOpen, &WeatherViews::rh};
+    case Trend::GR: return {&bGROpen, &WeatherViews::gr};
+    case Trend::CF: return {&bCFOpen, &WeatherViews::cf};
+    case Trend::ADR: return {&bADROpen, &WeatherViews::adr};
+    }
+    return {nullptr, nullptr};
+}
+}
+
+bool chartTrend(Trend which, const WeatherData& r, double x)
+{
+    const TrendRoute to = route(which);
+    TrendView* view = weatherViews.*to.view;
+    if (!*to.flag || !view)
+        return false;
+    switch (which) {
+    case Trend::WindSpeed: view->chart("WS", x, r.WS); break;
+    case Trend::VP: view->chart("VP", x, r.VP); view->chart("TEMP", x, r.Temp); break;
+    case Trend::AADA: view->chart("AA", x, r.AA); view->chart("DA", x, r.DA); break;
+    case Trend::ABP: view->chart("ABP", x, r.ABP); break;
+    case Trend::RH: view->chart("RH", x, r.RH); view->chart("TEMP", x, r.Temp); break;
+    case Trend::GR: view->chart("GR", x, r.GR); break;
+    case Trend::CF: {
+        const std::optional<float> cf = correctionFactor(r.ABP, r.Temp, r.VP);
+        if (!cf)
+            return false;
+        view->chart("CF", x, *cf);
+        break;
+    }
+    case Trend::ADR: view->chart("ADR", x, r.ADR); break;
+    }
+    return true;
+}
+
 void UpdateWindSpeed(WeatherData& r)
 {
     guarded([&] {
-        TrendView* view = weatherViews.windSpeed;
-        if (!bWindSpeedOpen || !view)
+        if (!chartTrend(Trend::WindSpeed, r, pointTime()))
             return;
-        view->chart("WS", pointTime(), r.WS);
-        view->setCaption("Wind Speed: " + numberText(r.WS) + " MPH  Gust: " + numberText(r.WG)
-                         + " MPH");
+        weatherViews.windSpeed->setCaption("Wind Speed: " + numberText(r.WS) + " MPH  Gust: "
+                                           + numberText(r.WG) + " MPH");
     });
 }
 
@@ -148,84 +203,66 @@ void UpdateWeatherWindow(WeatherData& r)
 void UpdateVP(WeatherData& r)
 {
     guarded([&] {
-        TrendView* view = weatherViews.vp;
-        if (!bVPOpen || !view)
+        if (!chartTrend(Trend::VP, r, pointTime()))
             return;
-        view->chart("VP", pointTime(), r.VP);
-        view->chart("TEMP", pointTime(), r.Temp);
-        view->setCaption("Vapor Pressure: " + numberText(r.VP) + " Temp: " + numberText(r.Temp)
-                         + kDegree + "F");
+        weatherViews.vp->setCaption("Vapor Pressure: " + numberText(r.VP) + " Temp: "
+                                    + numberText(r.Temp) + kDegree + "F");
     });
 }
 
 void UpdateAADA(WeatherData& r)
 {
     guarded([&] {
-        TrendView* view = weatherViews.aada;
-        if (!bAADAOpen || !view)
+        if (!chartTrend(Trend::AADA, r, pointTime()))
             return;
-        view->chart("AA", pointTime(), r.AA);
-        view->chart("DA", pointTime(), r.DA);
-        view->setCaption("Adjusted Altitude: " + numberText(r.AA) + " Density Altitude: "
-                         + numberText(r.DA));
+        weatherViews.aada->setCaption("Adjusted Altitude: " + numberText(r.AA)
+                                      + " Density Altitude: " + numberText(r.DA));
     });
 }
 
 void UpdateABP(WeatherData& r)
 {
     guarded([&] {
-        TrendView* view = weatherViews.abp;
-        if (!bABPOpen || !view)
+        if (!chartTrend(Trend::ABP, r, pointTime()))
             return;
-        view->chart("ABP", pointTime(), r.ABP);
-        view->setCaption("Absolute Barometric Pressure: " + numberText(r.ABP));
+        weatherViews.abp->setCaption("Absolute Barometric Pressure: " + numberText(r.ABP));
     });
 }
 
 void UpdateRH(WeatherData& r)
 {
     guarded([&] {
-        TrendView* view = weatherViews.rh;
-        if (!bRHOpen || !view)
+        if (!chartTrend(Trend::RH, r, pointTime()))
             return;
-        view->chart("RH", pointTime(), r.RH);
-        view->chart("TEMP", pointTime(), r.Temp);
-        view->setCaption("Relative Humidity: " + numberText(r.RH));
+        weatherViews.rh->setCaption("Relative Humidity: " + numberText(r.RH));
     });
 }
 
 void UpdateGR(WeatherData& r)
 {
     guarded([&] {
-        TrendView* view = weatherViews.gr;
-        if (!bGROpen || !view)
+        if (!chartTrend(Trend::GR, r, pointTime()))
             return;
-        view->chart("GR", pointTime(), r.GR);
-        view->setCaption("Grains per lb: " + numberText(r.GR));
+        weatherViews.gr->setCaption("Grains per lb: " + numberText(r.GR));
     });
 }
 
 void UpdateCF(WeatherData& r)
 {
     guarded([&] {
-        TrendView* view = weatherViews.cf;
-        if (!bCFOpen || !view)
+        // A correction factor that cannot be computed charts nothing and keeps the caption.
+        if (!chartTrend(Trend::CF, r, pointTime()))
             return;
-        const std::optional<float> cf = correctionFactor(r.ABP, r.Temp, r.VP);
-        if (!cf)
-            return;
-        view->chart("CF", pointTime(), *cf);
-        view->setCaption("Correction Factor: " + numberText(*cf));
+        weatherViews.cf->setCaption("Correction Factor: "
+                                    + numberText(*correctionFactor(r.ABP, r.Temp, r.VP)));
     });
 }
 
 void UpdateADR(WeatherData& r)
 {
     guarded([&] {
-        TrendView* view = weatherViews.adr;
-        if (!bADROpen || !view)
+        if (!chartTrend(Trend::ADR, r, pointTime()))
             return;
-        view->chart("ADR", pointTime(), r.ADR);
-        view->setCaption("Air Density Ratio: " + numberText(r.ADR));
+        weatherViews.adr->setCaption("Air Density Ratio: " + numberText(r.ADR));
     });
 }

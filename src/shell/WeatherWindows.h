@@ -14,6 +14,13 @@ public:
     virtual void chart(const QString& plot, double x, double y) = 0;
     // Removes every point of every plot.
     virtual void clearGraph() = 0;
+    // A run marker: caption text at (x, y) in the axes of the plot of that name.
+    virtual void addAnnotation(const QString& plot, const QString& caption, double x, double y)
+    {
+        Q_UNUSED(plot) Q_UNUSED(caption) Q_UNUSED(x) Q_UNUSED(y)
+    }
+    // Removes every run marker.
+    virtual void removeAnnotations() {}
 };
 
 // The wind rose frmRosePlot.
@@ -42,6 +49,15 @@ public:
     virtual void setCaption(const QString& caption) = 0;
     // box is the text box name: "txtABP", "txtAA", ... "txtDP".
     virtual void setBoxText(const QString& box, const QString& text) = 0;
+};
+
+// A child window that prints its chart and writes it as PDF; the main window's Print and PDF
+// Export tools call these on the active child window.
+class PrintableWindow {
+public:
+    virtual ~PrintableWindow() = default;
+    virtual void PrintDocument() = 0;
+    virtual void SaveAsPDF() = 0;
 };
 
 struct WeatherViews {

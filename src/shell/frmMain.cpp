@@ -5,6 +5,7 @@
 #include "RaceLogs.h"
 #include "StationLink.h"
 #include "StatusText.h"
+#include "ViewCommands.h"
 #include "frmProperties.h"
 #include "frmWeather.h"
 #include "platform/MessageBox.h"
@@ -66,11 +67,27 @@ void frmMain::buildBars()
 {
     QMenu* miFile = menuBar()->addMenu("&File");
     miFile->setObjectName("miFile");
+    addTool(miFile, "miPrint", "Print...", "Print Active Window");
+    addTool(miFile, "miPDFExport", "PDF Export...", "Export Active Window to Adobe Acrobat PDF file");
+    miFile->addSeparator();
     addTool(miFile, "miExit", "E&xit", "Exit Software");
 
     QMenu* miView = menuBar()->addMenu("&View");
     miView->setObjectName("miView");
+    addTool(miView, "miLoadLoggedWeather", "Load Logged Weather...", "Load Logged Weather to Graphs");
+    addTool(miView, "miClearViews", "Clear Views", "Clear all Graph Data");
+    miView->addSeparator();
+    addTool(miView, "miWindPlot", "Wind Plot", "Wind Rose Plot");
+    addTool(miView, "miWindDirection", "Wind Direction...", "Wind Direction");
+    addTool(miView, "miWindSpeed", "Wind Speed...", "Wind Speed");
+    addTool(miView, "miVaporPressure", "Vapor Pressure...", "Vapor Pressure", "Vapor Pressure vs. Temperature");
+    addTool(miView, "miAADA", "Adjusted Altitude...", "Adjusted Altitude / Density Altitude");
     addTool(miView, "miWeather", "Weather...", "Large Weather Variable Display");
+    addTool(miView, "miRH", "Relative Humidity...", "Relative Humidity");
+    addTool(miView, "miABP", "Absolute Barometric Pressure...", "Absolute Barometric Pressure");
+    addTool(miView, "miGR", "Grains per lb...", "Grains per lb.");
+    addTool(miView, "miADR", "Air Density Ratio...", "Air Density Ratio");
+    addTool(miView, "miCF", "Correction Factor...", "Correction Factor");
 
     QMenu* miPluvex = menuBar()->addMenu("&Pluvex");
     miPluvex->setObjectName("miPluvex");
@@ -78,11 +95,17 @@ void frmMain::buildBars()
     miPluvex->addSeparator();
     addTool(miPluvex, "miProperties", "Properties...", "(Serial) / (TCP/IP) Port Properties");
 
+    QMenu* miWindow = menuBar()->addMenu("&Window");
+    miWindow->setObjectName("miWindow");
+    addTool(miWindow, "miCloseAll", "Close All", "Close All Open Windows");
+
     QToolBar* tbMain = addToolBar("Main");
     tbMain->setObjectName("tbMain");
     addTool(tbMain, "btnSendPage", "Page", "Force Page", "Send default page");
     tbMain->addSeparator();
-    tbMain->addAction(tool("miWeather"));
+    for (const char* view : {"miWindPlot", "miWindDirection", "miWindSpeed", "miVaporPressure",
+                             "miAADA", "miWeather", "miRH", "miABP", "miGR", "miADR", "miCF"})
+        tbMain->addAction(tool(view));
     tbMain->addSeparator();
     txtPageMessage = new QLineEdit(tbMain);
     txtPageMessage->setObjectName("txtPageMessage");
@@ -175,6 +198,16 @@ void frmMain::toolClick(const QString& name)
         m_pager.forcePage();
     else if (name == "btnSend")
         m_pager.customPage(txtPageMessage->text());
+    else if (name == "miClearViews")
+        ClearViews();
+    else if (name == "miLoadLoggedWeather")
+        loadLoggedWeatherCommand(this);
+    else if (name == "miCloseAll")
+        closeAllChildWindows(mdiArea);
+    else if (name == "miPrint" || name == "miPDFExport")
+        printActiveChild(mdiArea, name == "miPDFExport");
+    else
+        runWindowTool(name, mdiArea);
 }
 
 void frmMain::showPortSettings()

@@ -2,6 +2,7 @@
 
 #include "Globals.h"
 #include "Settings.h"
+#include "ViewCommands.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -144,22 +145,7 @@ QWidget* openWeatherPanel(QMdiArea* area)
         panel->load();
     }
     frmWeather* panel = g_panel;
-    auto* sub = qobject_cast<QMdiSubWindow*>(panel->parentWidget());
-    QWidget* shown = sub ? static_cast<QWidget*>(sub) : panel;
-    // A stored minimised or maximised state is kept by showing in that state.
-    if (shown->isHidden()) {
-        if (shown->windowState() & Qt::WindowMaximized)
-            shown->showMaximized();
-        else if (shown->windowState() & Qt::WindowMinimized)
-            shown->showMinimized();
-        else
-            shown->show();
-    }
-    panel->show();
-    if (sub && area)
-        area->setActiveSubWindow(sub);
-    shown->raise();
-    shown->activateWindow();
+    showChildWindow(area, panel);
     return panel;
 }
 

@@ -1,4 +1,5 @@
 #include "frmMain.h"
+#include "graphs/GraphTools.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "platform/TermSignals.h"
@@ -9,6 +10,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     app.setApplicationName("Cirrodyn");
+    registerGraphTools();
     frmMain window;
     bool stopRequested = false;
     // Stopped by the system: close as the user would, so that the close steps still run.

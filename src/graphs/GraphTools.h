@@ -1,0 +1,4 @@
+#pragma once
+// Registers the show commands of the weather chart windows with the main window's tools:
+// miWindSpeed ... miCF, miWindPlot and miWindDirection.
+void registerGraphTools();

@@ -1,0 +1,57 @@
+#pragma once
+// The wind direction dial: seventeen positions over one turn, "Head Wind" at the top and "Tail
+// Wind" at the bottom, a pointer at the last reading's position and its direction in degrees as
+// the dial's caption.
+#include "shell/WeatherWindows.h"
+
+#include <QWidget>
+
+class QMdiArea;
+
+class WindDialWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit WindDialWidget(QWidget* parent = nullptr);
+    // Any whole position is taken; one outside 1..17 is shown as the nearest end of the scale.
+    void setValue(int value);
+    int value() const { return m_value; }
+    void setCaption(const QString& text);
+    QString caption() const { return m_caption; }
+    // Label of a position ("45", "Tail Wind", "Head Wind"; empty for the nine in between).
+    static QString label(int position);
+    // Where the pointer stands, in compass degrees clockwise from the top.
+    static double pointerDegrees(int value);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int m_value = 1;
+    QString m_caption = "0";
+};
+
+class frmWindDirection : public QWidget, public WindDirectionView {
+    Q_OBJECT
+public:
+    explicit frmWindDirection(QWidget* parent = nullptr);
+    ~frmWindDirection() override;
+
+    static frmWindDirection* open(QMdiArea* area);
+    static frmWindDirection* instance();
+
+    void setCaption(const QString& caption) override;
+    void setDialCaption(const QString& text) override;
+    void setDialValue(int value) override;
+
+    void load();
+    void unload();
+    WindDialWidget* dial() const { return m_dial; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QWidget* frame() const;
+    WindDialWidget* m_dial;
+    bool m_loaded = false;
+};

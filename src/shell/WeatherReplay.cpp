@@ -1,0 +1,80 @@
+#include "WeatherReplay.h"
+
+#include "Globals.h"
+#include "LiveFanOut.h"
+#include "TextRules.h"
+#include "WeatherLog.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+namespace {
+// Work between two rounds of event processing: short enough that the program answers.
+constexpr qint64 kSliceMs = 40;
+bool g_replaying = false;
+}
+
+ReplayOutcome LoadLoggedWeather(const QString& path)
+{
+    ReplayOutcome out;
+    if (g_replaying) {
+        out.busy = true;
+        return out;
+    }
+    g_replaying = true;
+    QElapsedTimer slice;
+    slice.start();
+    out.opened = forEachWeatherLogLine(path, [&](QByteArrayView line) {
+        if (line.trimmed().isEmpty())
+            return true;
+        QTime time;
+        WeatherData record;
+        if (!readWeatherLogLine(line, time, record)) {
+            ++out.unreadable;
+            return true;
+        }
+        record.sTime = formatTime(time, "hh:mm:ssam/pm");
+        udtLoggedWeather = record;
+        const double x = float(toDayFraction(time));
+        chartTrend(Trend::WindSpeed, record, x);
+        chartTrend(Trend::ABP, record, x);
+        chartTrend(Trend::RH, record, x);
+        // The correction factor is computed for every record, the window open or not; one
+        // that cannot be computed costs only that point.
+        if (correctionFactor(record.ABP, record.Temp, record.VP))
+            chartTrend(Trend::CF, record, x);
+        else
+            ++out.noCF;
+        chartTrend(Trend::ADR, record, x);
+        chartTrend(Trend::GR, record, x);
+        chartTrend(Trend::VP, record, x);
+        chartTrend(Trend::AADA, record, x);
+        feedRose(record);
+        ++out.records;
+        if (slice.elapsed() >= kSliceMs) {
+            QCoreApplication::processEvents();
+            slice.restart();
+        }
+        return true;
+    });
+    g_replaying = false;
+    return out;
+}
+
+QString replaySkipMessage(const ReplayOutcome& o)
+{
+    if (!o.opened)
+        return QStringLiteral("The weather log file could not be read.");
+    QStringList parts;
+    if (o.unreadable > 0)
+        parts << QString::number(o.unreadable)
+                     + (o.unreadable == 1 ? " line that is no weather record was skipped."
+                                          : " lines that are no weather records were skipped.");
+    if (o.noCF > 0)
+        parts << QString::number(o.noCF)
+                     + (o.noCF == 1 ? " record has no correction factor (ABP 0 or equal to VP,"
+                                      " or Temp below -459.7) and was left out of that graph."
+                                    : " records have no correction factor (ABP 0 or equal to VP,"
+                                      " or Temp below -459.7) and were left out of that graph.");
+    return parts.join('\n');
+}
