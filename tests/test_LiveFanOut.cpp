@@ -365,6 +365,8 @@ TEST_F(LiveFanOut, WindRoseTakesADirectionBeyondSixteenBitsAsTheSameCompassDirec
 
 TEST_F(LiveFanOut, WeatherPanelShowsTheFifteenValuesAndTheStatusCaption)
 {
+    // A panel left maximised by another test would come back maximised.
+    SetRegistryValue("SOFTWARE\\Borvenn\\Weather\\ScreenSettings", "WindowState", "0");
     QMdiArea area;
     area.resize(1200, 800);
     area.show();

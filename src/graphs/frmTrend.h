@@ -57,7 +57,7 @@ public:
     bool cursorVisible(const QString& name) const;
     double cursorY(const QString& name) const;
     double cursorX(const QString& name) const;
-    int annotationCount() const { return int(m_annotations.size()); }
+    int annotationCount() const { return int(m_annotations.size()) / 2; }   // caption and mark each
     // The graph's track mode: 2 drags the cursors, 10 after the cursors were removed.
     int trackMode() const { return m_trackMode; }
     // Draws now what is pending (tests and the bench; the window itself draws on a timer).

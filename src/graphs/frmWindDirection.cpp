@@ -41,7 +41,7 @@ QString WindDialWidget::label(int position)
 
 double WindDialWidget::pointerDegrees(int value)
 {
-    return (std::clamp(value, 1, 17) - 1) * 22.5;
+    return std::fmod((std::clamp(value, 1, 17) - 1) * 22.5, 360.0);
 }
 
 void WindDialWidget::setValue(int value)

@@ -1,0 +1,458 @@
+// The weather chart windows as a racer uses them: opened from the main window's tools, fed by the
+// station on a pseudo-terminal, cursors, markers, Clear Views, print and PDF.
+#include "support/LinkTestSupport.h"
+#include "support/SampleReading.h"
+#include "support/TestEnv.h"
+#include "graphs/ChartPrint.h"
+#include "graphs/GraphTools.h"
+#include "graphs/RunMarkers.h"
+#include "graphs/TrendDesign.h"
+#include "graphs/frmRosePlot.h"
+#include "graphs/frmTrend.h"
+#include "graphs/frmWindDirection.h"
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+#include "platform/Registry.h"
+#include "racelog/RaceLogModel.h"
+#include "shell/Globals.h"
+#include "shell/LiveFanOut.h"
+#include "shell/TextRules.h"
+#include "shell/ViewCommands.h"
+#include "shell/frmMain.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <gtest/gtest.h>
+#include <qcustomplot.h>
+
+namespace {
+
+using namespace linktest;
+
+const QString kDeg = QString(QChar(0xB0));
+
+int points(frmTrend* w, const char* plot) { return w->plot(plot)->data()->size(); }
+
+class GraphWindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        registerGraphTools();
+        setClockNow(QDateTime(QDate(2026, 12, 10), QTime(10, 15, 30)));
+        area.resize(1200, 900);
+        area.show();
+    }
+    void TearDown() override
+    {
+        area.closeAllSubWindows();
+        QCoreApplication::processEvents();
+        setChartSaveDialog(nullptr);
+        setChartPrinterFile(QString());
+        setClockNow(QDateTime());
+    }
+    frmTrend* open(const char* window)
+    {
+        runWindowTool(trendDesign(window)->showTool, &area);
+        return frmTrend::instance(*trendDesign(window));
+    }
+    QMdiArea area;
+    MsgBoxRecorder boxes{vbOK};
+};
+
+TEST_F(GraphWindows, ShowToolsOpenEachWindowOnceWithItsFlagAndCaption)
+{
+    struct Case {
+        const char* tool;
+        const char* window;
+        const char* caption;
+        bool* flag;
+    };
+    const Case cases[] = {
+        {"miWindSpeed", "frmWindSpeed", "Wind Speed", &bWindSpeedOpen},
+        {"miVaporPressure", "frmVP", "Vapor Pressure", &bVPOpen},
+        {"miAADA", "frmAADA", "Adjusted Altitude", &bAADAOpen},
+        {"miABP", "frmABP", "Absolute Barometric Pressure", &bABPOpen},
+        {"miGR", "frmGR", "Grains per lb", &bGROpen},
+        {"miRH", "frmRH", "Relative Humidity", &bRHOpen},
+        {"miCF", "frmCF", "Correction Factor", &bCFOpen},
+        {"miADR", "frmADR", "Air Density Ratio", &bADROpen},
+        {"miWindPlot", "frmRosePlot", "Rose Plot", &bRosePlotOpen},
+        {"miWindDirection", "frmWindDirection", "Wind Direction", &bWindDirectionOpen},
+    };
+    int count = 0;
+    for (const Case& c : cases) {
+        EXPECT_FALSE(*c.flag) << c.tool;
+        ASSERT_TRUE(runWindowTool(c.tool, &area)) << c.tool;
+        ++count;
+        ASSERT_EQ(area.subWindowList().size(), count) << c.tool;
+        QWidget* w = area.activeSubWindow()->widget();
+        EXPECT_EQ(w->objectName(), c.window);
+        EXPECT_EQ(w->windowTitle(), c.caption);
+        EXPECT_TRUE(*c.flag) << c.tool;
+        runWindowTool(c.tool, &area);   // again: only shown and brought to the front
+        EXPECT_EQ(area.subWindowList().size(), count) << c.tool;
+    }
+    while (QMdiSubWindow* sub = area.activeSubWindow()) {
+        sub->close();
+        QCoreApplication::processEvents();
+    }
+    for (const Case& c : cases) {
+        EXPECT_FALSE(*c.flag) << c.tool;
+        const QString key = c.window == QString("frmRosePlot")
+                                ? "SOFTWARE\\Borvenn\\WindDirectionSpeed\\ScreenSettings"
+                                : c.window == QString("frmWindDirection")
+                                      ? "SOFTWARE\\Borvenn\\WindDirection\\ScreenSettings"
+                                      : trendDesign(c.window)->placementKey;
+        EXPECT_NE(GetRegistryValue(key, "Width"), kNoKeyValue) << c.window;
+    }
+    EXPECT_EQ(weatherViews.windSpeed, nullptr);
+    EXPECT_EQ(weatherViews.rosePlot, nullptr);
+    EXPECT_EQ(weatherViews.windDirection, nullptr);
+}
+
+TEST_F(GraphWindows, ReadingsFromTheStationAddPointsAndCaptions)
+{
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.isOpen());
+    storeLink(1);
+    frmMain window;
+    ASSERT_TRUE(window.load());
+    for (const TrendDesign& d : trendDesigns())
+        window.toolClick(d.showTool);
+    window.toolClick("miWindPlot");
+    window.toolClick("miWindDirection");
+    frmTrend* vp = frmTrend::instance(*trendDesign("frmVP"));
+    ASSERT_NE(vp, nullptr);
+    ASSERT_TRUE(pty.write(kRecord));
+    ASSERT_TRUE(waitFor([&] { return points(vp, "VP") == 1; }));
+    struct Case {
+        const char* window;
+        const char* caption;
+        std::vector<std::pair<const char*, double>> points;
+    };
+    const Case cases[] = {
+        {"frmWindSpeed", "Wind Speed: 5 MPH  Gust: 8 MPH", {{"WS", 5}}},
+        {"frmVP", "Vapor Pressure: 0.4355 Temp: 75.3°F", {{"VP", 0.4355f}, {"TEMP", 75.3f}}},
+        {"frmAADA", "Adjusted Altitude: 1234 Density Altitude: 2345", {{"AA", 1234}, {"DA", 2345}}},
+        {"frmABP", "Absolute Barometric Pressure: 29.92", {{"ABP", 29.92f}}},
+        {"frmGR", "Grains per lb: 78", {{"GR", 78}}},
+        {"frmRH", "Relative Humidity: 45", {{"RH", 45}, {"TEMP", 75.3f}}},
+        {"frmCF", "", {{"CF", *correctionFactor(29.92f, 75.3f, 0.4355f)}}},
+        {"frmADR", "Air Density Ratio: 0.9876", {{"ADR", 0.9876f}}},
+    };
+    const double x = float(QTime(0, 0).secsTo(clockTime()) / 86400.0);
+    for (const Case& c : cases) {
+        frmTrend* w = frmTrend::instance(*trendDesign(c.window));
+        const QString caption = *c.caption ? QString::fromUtf8(c.caption)
+                                           : "Correction Factor: " + numberText(*correctionFactor(29.92f, 75.3f, 0.4355f));
+        EXPECT_EQ(w->windowTitle(), caption) << c.window;
+        for (const auto& [plot, y] : c.points) {
+            ASSERT_EQ(points(w, plot), 1) << c.window << " " << plot;
+            EXPECT_NEAR(w->plot(plot)->data()->constBegin()->value, y, 1e-6) << c.window;
+            EXPECT_NEAR(w->plot(plot)->data()->constBegin()->key, x, 2.0 / 86400) << c.window;
+        }
+    }
+    EXPECT_EQ(frmRosePlot::instance()->windowTitle(), "Wind Direction: 270 deg  Wind Speed: 5 MPH  Gust: 8 MPH");
+    EXPECT_EQ(frmRosePlot::instance()->rose().sectorSum(15), 5);
+    EXPECT_EQ(frmWindDirection::instance()->windowTitle(), "Wind Direction: 270 deg");
+    EXPECT_EQ(frmWindDirection::instance()->dial()->caption(), "270");
+    EXPECT_EQ(frmWindDirection::instance()->dial()->value(), 13);
+    EXPECT_TRUE(window.close());
+}
+
+TEST_F(GraphWindows, CursorsShowCentreAndGo)
+{
+    frmTrend* vp = open("frmVP");
+    for (const char* name : {"VP", "TEMP"})
+        EXPECT_FALSE(vp->cursorVisible(name));
+    vp->chart("VP", 0.5, 0.4);
+    vp->chart("VP", 0.6, 0.6);
+    vp->chart("TEMP", 0.6, 70);
+    vp->redrawNow();
+
+    vp->options()->findChild<QAction*>("miVPCursor")->trigger();
+    EXPECT_TRUE(vp->cursorVisible("VP"));
+    EXPECT_FALSE(vp->cursorVisible("TEMP"));
+    EXPECT_TRUE(vp->options()->findChild<QAction*>("miVPCursor")->isChecked());
+    EXPECT_EQ(vp->trackMode(), 2);
+    EXPECT_DOUBLE_EQ(vp->cursorY("VP"), vp->axis("VP")->range().center());
+
+    // Shown again: where it is, track mode unchanged.
+    vp->chart("VP", 0.7, 5);
+    vp->redrawNow();
+    const double before = vp->cursorY("VP");
+    vp->options()->findChild<QAction*>("miVPCursor")->trigger();
+    EXPECT_DOUBLE_EQ(vp->cursorY("VP"), before);
+
+    // Centre: each cursor on its own axis, the hidden one too.
+    vp->options()->findChild<QAction*>("miCenterCursors")->trigger();
+    EXPECT_DOUBLE_EQ(vp->cursorY("VP"), vp->axis("VP")->range().center());
+    EXPECT_DOUBLE_EQ(vp->cursorY("TEMP"), vp->axis("TEMP")->range().center());
+    EXPECT_FALSE(vp->cursorVisible("TEMP"));
+
+    vp->options()->findChild<QAction*>("miRemoveCursors")->trigger();
+    for (const char* item : {"miVPCursor", "miTempCursor"})
+        EXPECT_FALSE(vp->options()->findChild<QAction*>(item)->isChecked());
+    EXPECT_FALSE(vp->cursorVisible("VP"));
+    EXPECT_EQ(vp->trackMode(), 10);
+
+    // Relative humidity: two plots, one cursor, the one-cursor items.
+    frmTrend* rh = open("frmRH");
+    EXPECT_NE(rh->options()->findChild<QAction*>("miCenterCursor"), nullptr);
+    EXPECT_NE(rh->options()->findChild<QAction*>("miRemoveCursor"), nullptr);
+    EXPECT_EQ(rh->options()->findChild<QAction*>("miCenterCursors"), nullptr);
+    QStringList items;
+    for (QAction* a : rh->options()->actions())
+        items << (a->isSeparator() ? "-" : a->objectName());
+    EXPECT_EQ(items, QStringList({"miPrint", "mnuPDFExport", "-", "miRHCursor", "-", "miCenterCursor",
+                                  "miRemoveCursor", "-", "miRemoveAnnotations"}));
+}
+
+TEST_F(GraphWindows, ClearViewsKeepsCursorsAndMarkersAndAReopenedWindowStartsFromTheDesign)
+{
+    frmTrend* ws = open("frmWindSpeed");
+    ws->chart("WS", 0.5, 4);
+    ws->chart("WS", 0.51, 6);
+    ws->setCaption("Wind Speed: 6 MPH  Gust: 8 MPH");
+    ws->showCursor("WS");
+    EXPECT_TRUE(loadAnnotations("PRO", 1, [](int, int col) {
+        return col == LogCol::Time ? QString("12:10pm") : col == LogCol::WS ? QString("5") : QString();
+    }));
+    EXPECT_EQ(ws->annotationCount(), 1);
+
+    ClearViews();
+    EXPECT_EQ(points(ws, "WS"), 0);
+    EXPECT_TRUE(ws->cursorVisible("WS"));
+    EXPECT_EQ(ws->annotationCount(), 1);
+
+    ws->options()->findChild<QAction*>("miRemoveAnnotations")->trigger();
+    EXPECT_EQ(ws->annotationCount(), 0);
+
+    loadAnnotations("PRO", 1, [](int, int col) {
+        return col == LogCol::Time ? QString("12:10pm") : col == LogCol::WS ? QString("5") : QString();
+    });
+    area.activeSubWindow()->close();
+    QCoreApplication::processEvents();
+    ws = open("frmWindSpeed");
+    EXPECT_EQ(ws->windowTitle(), "Wind Speed");
+    EXPECT_EQ(points(ws, "WS"), 0);
+    EXPECT_EQ(ws->annotationCount(), 0);
+    EXPECT_FALSE(ws->cursorVisible("WS"));
+}
+
+TEST_F(GraphWindows, PointsKeepAppendOrderAcrossMidnightAndTheOldestGoBeyondTheCap)
+{
+    frmTrend* abp = open("frmABP");
+    abp->chart("ABP", 0.999, 29.9);
+    abp->chart("ABP", 0.001, 30.0);
+    auto data = abp->plot("ABP")->data();
+    ASSERT_EQ(data->size(), 2);
+    EXPECT_LT(data->at(0)->key, data->at(1)->key);
+    EXPECT_EQ(data->at(1)->value, 30.0);
+
+    abp->clearGraph();
+    const int total = kTrendPointCap + kTrendPointCap / 64 + 1;
+    for (int i = 0; i < total; ++i)
+        abp->chart("ABP", (i % 86400) / 86400.0, i);
+    EXPECT_LE(data->size(), kTrendPointCap + kTrendPointCap / 64);
+    EXPECT_GE(data->size(), kTrendPointCap);
+    EXPECT_EQ((data->constEnd() - 1)->value, total - 1);   // the newest stay
+}
+
+TEST_F(GraphWindows, TheRoseKeepsGoingOnReadingsItCannotAdd)
+{
+    runWindowTool("miWindPlot", &area);
+    frmRosePlot* rose = frmRosePlot::instance();
+    ASSERT_NE(rose, nullptr);
+    struct Case {
+        float speed;
+        qint16 direction;
+        int sector;
+        qint64 sum;
+    };
+    const Case cases[] = {{5, 0, 7, 5}, {5, 360, 7, 10}, {4, 500, 25, 4},
+                          {std::numeric_limits<float>::quiet_NaN(), 90, 0, 0}};
+    for (const Case& c : cases) {
+        float s = c.speed;
+        qint16 d = c.direction;
+        rose->setValue(s, d);
+        EXPECT_TRUE(bRosePlotOpen) << c.direction;
+        EXPECT_EQ(rose->rose().sectorSum(c.sector), c.sum) << c.direction;
+    }
+    rose->options()->findChild<QAction*>("miClear")->trigger();
+    EXPECT_EQ(rose->rose().maxSum(), 0);
+    EXPECT_EQ(rose->rose().lastAngle(), 310);   // the needle stays
+    // An empty rose still draws rings, diameters and the needle.
+    const QImage image = rose->picture().image;
+    const QPoint c(image.width() / 2, image.height() / 2);
+    // The horizontal diameter, drawn smooth across the two rows around the centre.
+    const QColor a = image.pixelColor(c.x() - image.height() / 4, c.y());
+    const QColor b = image.pixelColor(c.x() - image.height() / 4, c.y() - 1);
+    EXPECT_GE(std::max(a.red(), b.red()), 100);
+    EXPECT_LT(std::max(a.blue(), b.blue()), std::max(a.red(), b.red()));
+}
+
+TEST_F(GraphWindows, TheDialPointsAtItsSeventeenPositions)
+{
+    struct Case {
+        int value;
+        double degrees;
+        const char* label;
+    };
+    const Case cases[] = {{17, 0, "Head Wind"}, {1, 0, ""}, {9, 180, "Tail Wind"}, {5, 90, "90"},
+                          {13, 270, "270"}, {2, 22.5, ""}, {0, 0, ""}, {40, 0, ""}};
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(WindDialWidget::pointerDegrees(c.value), c.degrees) << c.value;
+        EXPECT_EQ(WindDialWidget::label(c.value), c.label) << c.value;
+    }
+    runWindowTool("miWindDirection", &area);
+    WeatherData r = testenv::sampleReading();
+    r.WD = 10;
+    UpdateWindDirection(r);
+    EXPECT_EQ(frmWindDirection::instance()->dial()->value(), 17);
+    EXPECT_EQ(frmWindDirection::instance()->dial()->caption(), "10");
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST_F(GraphWindows, SaveAsPdfWritesTheChartPdfUnderTheChosenName)
+{
+    const QString folder = QDir(testenv::rootDir()).filePath("pdf");
+    QDir().mkpath(folder);
+    SetRegistryValue("SOFTWARE\\Borvenn\\RaceLog\\Path", "0", folder + "/");
+    frmTrend* ws = open("frmWindSpeed");
+    ws->chart("WS", 0.5, 4);
+    struct Case {
+        const char* chosen;
+        const char* written;
+    };
+    const Case cases[] = {{"abc", "abc.pdf"}, {"reportpdf", "reportpdf"}, {"abc.PDF", "abc.PDF.pdf"},
+                          {"chart.pdf", "chart.pdf"}};
+    for (const Case& c : cases) {
+        QString title, proposed;
+        setChartSaveDialog([&](const QString& t, const QString& p) {
+            title = t;
+            proposed = p;
+            return QDir(folder).filePath(c.chosen);
+        });
+        ws->SaveAsPDF();
+        EXPECT_EQ(title, "PDF Wind Speed Export");
+        EXPECT_EQ(proposed, QDir(folder).filePath("Wind Speed 2026-12-10"));
+        const QByteArray pdf = readAll(QDir(folder).filePath(c.written));
+        ASSERT_FALSE(pdf.isEmpty()) << c.written;
+        EXPECT_TRUE(pdf.startsWith("%PDF-1.4")) << c.written;
+        for (const char* entry : {"/Author (Cirrodyn)", "/Title (Cirrodyn - Wind Speed)", "/Subject (Wind Speed)",
+                                  "/Keywords (Cirrodyn, Pluvex, Nubilo)", "/Creator (Cirrodyn)"})
+            EXPECT_TRUE(pdf.contains(entry)) << entry;
+        EXPECT_EQ(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "), 1) << c.written;
+    }
+    EXPECT_TRUE(boxes.calls().empty());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 4);   // no temporary file left behind
+
+    // Cancel: nothing written, nothing said.
+    setChartSaveDialog([](const QString&, const QString&) { return QString(); });
+    ws->SaveAsPDF();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 4);
+    EXPECT_TRUE(boxes.calls().empty());
+
+    // A folder that is not there: said, nothing written.
+    setChartSaveDialog([&](const QString&, const QString&) { return folder + "/gone/x.pdf"; });
+    ws->SaveAsPDF();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].title, "Cirrodyn - PDF Export");
+    EXPECT_TRUE(boxes.calls()[0].prompt.startsWith("Unable to write the PDF file\n" + folder + "/gone/x.pdf"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);   // the pointer came back
+}
+
+TEST_F(GraphWindows, PrintTakesTheChartToThePrinter)
+{
+    const QString out = QDir(testenv::rootDir()).filePath("printed.pdf");
+    QFile::remove(out);
+    setChartPrinterFile(out);
+    runWindowTool("miWindPlot", &area);
+    frmRosePlot::instance()->PrintDocument();
+    const QByteArray pdf = readAll(out);
+    EXPECT_TRUE(pdf.startsWith("%PDF")) << out.toStdString();
+    EXPECT_TRUE(boxes.calls().empty());
+}
+
+TEST_F(GraphWindows, MainWindowPrintAndPdfGoToTheActiveChild)
+{
+    runWindowTool("miWindDirection", &area);
+    printActiveChild(&area, false);
+    printActiveChild(&area, true);
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    for (const MsgBoxCall& call : boxes.calls()) {
+        EXPECT_EQ(call.prompt, "The Active Form does not support this feature.");
+        EXPECT_EQ(call.title, "Cirrodyn - Print");
+        EXPECT_EQ(call.icon(), vbInformation);
+    }
+    const QString out = QDir(testenv::rootDir()).filePath("active.pdf");
+    QFile::remove(out);
+    setChartPrinterFile(out);
+    open("frmGR");
+    printActiveChild(&area, false);
+    EXPECT_TRUE(QFile::exists(out));
+    EXPECT_EQ(boxes.calls().size(), 2u);
+}
+
+class Stubborn : public QWidget {
+public:
+    explicit Stubborn(bool refuse, int& asked) : m_refuse(refuse), m_asked(asked) {}
+protected:
+    void closeEvent(QCloseEvent* e) override
+    {
+        ++m_asked;
+        if (m_refuse)
+            e->ignore();
+        else
+            e->accept();
+    }
+private:
+    bool m_refuse;
+    int& m_asked;
+};
+
+TEST_F(GraphWindows, CloseAllAsksEachWindowOnceAndStopsAtOneThatRefuses)
+{
+    struct Case {
+        std::vector<bool> refuses;
+        bool closedAll;
+        std::vector<int> asked;
+        int left;
+    };
+    const Case cases[] = {
+        {{false, false, false}, true, {1, 1, 1}, 0},
+        {{false, true, false}, false, {1, 1, 0}, 2},
+        {{true}, false, {1}, 1},
+    };
+    for (const Case& c : cases) {
+        QMdiArea mdi;
+        mdi.show();
+        std::vector<int> asked(c.refuses.size(), 0);
+        std::vector<Stubborn*> windows;
+        for (size_t i = 0; i < c.refuses.size(); ++i) {
+            QMdiSubWindow* sub = mdi.addSubWindow(new Stubborn(c.refuses[i], asked[i]));
+            sub->setAttribute(Qt::WA_DeleteOnClose);
+            sub->show();
+        }
+        EXPECT_EQ(closeAllChildWindows(&mdi), c.closedAll);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(asked, c.asked);
+        int left = 0;
+        for (QMdiSubWindow* sub : mdi.subWindowList())
+            left += sub->isVisible();
+        EXPECT_EQ(left, c.left);
+    }
+}
+
+} // namespace
