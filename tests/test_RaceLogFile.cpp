@@ -4,8 +4,10 @@
 #include "racelog/Database.h"
 #include "shell/TextRules.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -13,6 +15,11 @@
 #include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // Reads and writes a file with SQLite's own SQL, beside the store.
@@ -558,4 +565,250 @@ TEST_F(RaceLogFileTest, EmptyLogTableLeavesOneEmptyRunAndReadsTheProperties)
     EXPECT_EQ(log.cellText(1, LogCol::Time), "");
     EXPECT_EQ(log.cboRefRunItems, QStringList{"1"});
     EXPECT_EQ(log.txtCarNumber, "9");
+}
+
+namespace {
+// A child that one of the tests below starts from this program does its part here, before any
+// test runs, and ends without running tests.
+const char* const kChildPart = "RACELOG_TEST_CHILD_PART";
+const char* const kChildFile = "RACELOG_TEST_CHILD_FILE";
+const char* const kSaidMark = "\n--- said:\n";
+constexpr uid_t kOtherUser = 65534;
+
+[[noreturn]] void endChild(bool done, const QByteArray& said = {})
+{
+    if (!said.isEmpty()) {
+        // After what gtest has printed already.
+        fwrite(kSaidMark, 1, strlen(kSaidMark), stdout);
+        fwrite(said.constData(), 1, size_t(said.size()), stdout);
+        fflush(stdout);
+    }
+    ::_exit(done ? 0 : 1);
+}
+
+// A save killed before its commit: the cache is kept so small that the new pages spill into
+// the file while their old content waits in the journal.
+[[noreturn]] void cutSave(const QString& file)
+{
+    auto db = QSqlDatabase::addDatabase("QSQLITE", "cut-save");
+    db.setDatabaseName(file);
+    if (!db.open())
+        endChild(false);
+    QSqlQuery q(db);
+    bool done = q.exec("PRAGMA cache_size=10") && db.transaction() && q.exec("DELETE FROM Log") &&
+                q.prepare("INSERT INTO Log (GeneralID, Lane, Notes) VALUES (?, ?, ?)");
+    for (int run = 1; done && run <= 400; ++run) {
+        q.bindValue(0, run);
+        q.bindValue(1, "Cut");
+        q.bindValue(2, QString(2000, QChar('x')));
+        done = q.exec();
+    }
+    endChild(done);
+}
+
+// Loads as a user without root's right to write anywhere; says whether it loaded, why not,
+// and the lanes of the runs.
+[[noreturn]] void loadAsOtherUser(const QString& file)
+{
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0))
+        endChild(false);
+    RaceLogModel log;
+    log.load();
+    QString why;
+    const bool loaded = loadLog(file, log, &why);
+    QStringList lanes;
+    for (int r = 1; r < log.Rows(); ++r)
+        lanes << log.cellText(r, LogCol::Lane);
+    endChild(true, QString("%1\n%2\n%3").arg(loaded).arg(why, lanes.join(',')).toUtf8());
+}
+
+class ChildPart : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        const QString part = qEnvironmentVariable(kChildPart);
+        if (part.isEmpty())
+            return;
+        // The child's own folders are of no use to it and would outlive the _exit.
+        QDir(testenv::rootDir()).removeRecursively();
+        if (part == "cut-save")
+            cutSave(qEnvironmentVariable(kChildFile));
+        if (part == "load-as-other-user")
+            loadAsOtherUser(qEnvironmentVariable(kChildFile));
+        endChild(false);
+    }
+};
+[[maybe_unused]] ::testing::Environment* const childPart =
+    ::testing::AddGlobalTestEnvironment(new ChildPart);
+
+struct ChildResult {
+    bool done = false;
+    QByteArray said;
+};
+
+ChildResult runChild(const QString& part, const QString& file)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kChildPart, part);
+    env.insert(kChildFile, file);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    // Some test must be chosen, or gtest sets up no environment.
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=RaceLogFileTest.*", "--gtest_shuffle=0", "--gtest_repeat=1"});
+    if (!child.waitForFinished(60000)) {
+        child.kill();
+        child.waitForFinished();
+        return {};
+    }
+    const QByteArray out = child.readAllStandardOutput();
+    const qsizetype mark = out.lastIndexOf(kSaidMark);
+    return {child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+            mark < 0 ? QByteArray() : out.mid(mark + qsizetype(strlen(kSaidMark)))};
+}
+
+QString journalOf(const QString& file) { return file + "-journal"; }
+
+class RaceLogCutSaveTest : public RaceLogFileTest {
+protected:
+    // The sample, its notes long enough to need pages of their own in Properties.
+    static RaceLogModel longLog()
+    {
+        RaceLogModel log = sampleLog();
+        log.txtNotes += QString(6000, QChar('n'));
+        return log;
+    }
+    // longLog() saved as file, then a second save cut off before its commit.
+    void saveAndCut()
+    {
+        MsgBoxRecorder quiet;
+        ASSERT_TRUE(writeLogFile(path(file), longLog()));
+        saved = bytesOf(path(file));
+        ASSERT_TRUE(runChild("cut-save", path(file)).done);
+        ASSERT_GT(QFileInfo(journalOf(path(file))).size(), 0);
+        ASSERT_NE(bytesOf(path(file)), saved) << "the cut save wrote no page into the file";
+    }
+    QString file = "log.qrl";
+    QByteArray saved;
+};
+}
+
+TEST_F(RaceLogCutSaveTest, LoadGivesTheLastCompleteSave)
+{
+    MsgBoxRecorder boxes;
+    // Names with the characters that mean something in a file URI.
+    for (const QString name : {"log.qrl", "Race #2 at 50% ?.qrl"}) {
+        SCOPED_TRACE(name.toStdString());
+        file = name;
+        saveAndCut();
+        RaceLogModel loaded = loadedLog();
+        loaded.logFile(path(file), file);
+        QString why;
+        ASSERT_TRUE(loadLog(path(file), loaded, &why)) << why.toStdString();
+        expectSameTexts(longLog(), loaded);
+        EXPECT_EQ(loaded.sFilePath, path(file));
+        EXPECT_EQ(bytesOf(path(file)), saved);
+        EXPECT_FALSE(QFileInfo::exists(journalOf(path(file))));
+    }
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left.join('|').toStdString(), "Race #2 at 50% ?.qrl|log.qrl");
+    EXPECT_TRUE(boxes.calls().empty());
+}
+
+TEST_F(RaceLogCutSaveTest, NextSaveWritesItsOwnContent)
+{
+    struct Case {
+        const char* name;
+        bool loadFirst;     // the cut save undone by a load before the save
+        bool removeFile;    // the file removed since, its journal left behind
+    };
+    const Case cases[] = {
+        {"save after loading", true, false},
+        {"save straight over the cut save", false, false},
+        {"save where only the journal was left", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        saveAndCut();
+        if (c.loadFirst) {
+            RaceLogModel loaded = loadedLog();
+            ASSERT_TRUE(loadLog(path(), loaded));
+        }
+        if (c.removeFile) {
+            ASSERT_TRUE(QFile::remove(path()));
+        }
+        MsgBoxRecorder boxes;
+        RaceLogModel next = longLog();
+        next.setTextMatrix(1, LogCol::Lane, "Right");
+        next.txtPF = "11.5";
+        ASSERT_TRUE(writeLogFile(path(), next));
+        EXPECT_TRUE(boxes.calls().empty());
+        EXPECT_FALSE(QFileInfo::exists(journalOf(path())));
+        RaceLogModel loaded = loadedLog();
+        QString why;
+        ASSERT_TRUE(loadLog(path(), loaded, &why)) << why.toStdString();
+        expectSameTexts(next, loaded);
+        EXPECT_EQ(Sql(path()).rows("PRAGMA integrity_check")[0][0].toString().toStdString(), "ok");
+        ASSERT_TRUE(QFile::remove(path()));
+    }
+}
+
+// Root writes through any mode bits, so the loads run in a child as another user.
+TEST_F(RaceLogCutSaveTest, WithoutWriteAccessTheUnfinishedSaveIsNamed)
+{
+    struct Case {
+        const char* name;
+        bool cut;
+        QFile::Permissions file;
+        QFile::Permissions folder;
+        bool loads;
+    };
+    const auto readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const auto writable = readOnly | QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    const auto folderOf = [](QFile::Permissions p) {
+        return p | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    };
+    const Case cases[] = {
+        {"cut save, file and folder read-only", true, readOnly, folderOf(readOnly), false},
+        {"cut save, file read-only", true, readOnly, folderOf(writable), false},
+        {"cut save, folder read-only", true, writable, folderOf(readOnly), false},
+        {"cut save, both writable", true, writable, folderOf(writable), true},
+        {"complete save, file and folder read-only", false, readOnly, folderOf(readOnly), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.cut) {
+            saveAndCut();
+        } else {
+            MsgBoxRecorder quiet;
+            ASSERT_TRUE(writeLogFile(path(), sampleLog()));
+            saved = bytesOf(path());
+        }
+        for (const QString& f : {path(), journalOf(path())}) {
+            if (QFileInfo::exists(f)) {
+                ASSERT_TRUE(QFile::setPermissions(f, c.file));
+            }
+        }
+        ASSERT_TRUE(QFile::setPermissions(dir.path(), c.folder));
+        const ChildResult child = runChild("load-as-other-user", path());
+        ASSERT_TRUE(QFile::setPermissions(dir.path(), folderOf(writable)));
+        ASSERT_TRUE(child.done) << child.said.toStdString();
+        const QList<QByteArray> said = child.said.split('\n');
+        ASSERT_EQ(said.size(), 3);
+        if (c.loads) {
+            EXPECT_EQ(said[0], "1") << said[1].toStdString();
+            EXPECT_EQ(said[2], "Left,Right,");
+        } else {
+            EXPECT_EQ(said[0], "0");
+            EXPECT_EQ(said[1].toStdString(), kUnfinishedSaveText.toStdString());
+        }
+        if (!c.cut) {
+            EXPECT_EQ(bytesOf(path()), saved);
+        }
+        QFile::remove(journalOf(path()));
+        ASSERT_TRUE(QFile::remove(path()));
+    }
 }

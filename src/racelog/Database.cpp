@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QUrl>
 #include <QUuid>
 
 #include <cmath>
@@ -69,19 +70,37 @@ QStringList namesOf(const ColumnDef (&defs)[N])
     return names;
 }
 
+enum class Access {
+    ReadWrite,       // creates the file when missing
+    ReadOnly,
+    ExistingOnly,    // may write, but never creates the file
+};
+
 // One connection of its own per operation, closed and removed on every way out.
 class Connection {
 public:
-    explicit Connection(const QString& path, bool readOnly = false)
+    explicit Connection(const QString& path, Access access = Access::ReadWrite)
     {
         static QAtomicInt counter;
         m_name = QStringLiteral("racelog-%1-%2")
                      .arg(counter.fetchAndAddRelaxed(1))
                      .arg(QUuid::createUuid().toString(QUuid::Id128));
         auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(path);
-        if (readOnly)
+        switch (access) {
+        case Access::ReadWrite:
+            db.setDatabaseName(path);
+            break;
+        case Access::ReadOnly:
+            db.setDatabaseName(path);
             db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            break;
+        case Access::ExistingOnly:
+            db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath())
+                                   .toString(QUrl::FullyEncoded) +
+                               QStringLiteral("?mode=rw"));
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+            break;
+        }
         m_open = db.open();
     }
     ~Connection()
@@ -254,6 +273,8 @@ bool writeLogProperties(QSqlDatabase& db, const RaceLogModel& window)
     return query.exec();
 }
 
+QString journalOf(const QString& path) { return path + QStringLiteral("-journal"); }
+
 // Runs write inside one transaction; anything but a clean commit leaves the file as it was.
 template <typename Write>
 bool inTransaction(const QString& path, Write write)
@@ -319,10 +340,14 @@ bool createLogDatabase(const QString& path)
                     query.exec(createTableSql("Log", kLogDefs)) && db.commit();
         }
     }
+    // A journal beside a missing file belongs to no file; left there, it would be played back
+    // into the new one as if a save of it had been cut off.
+    if (built && !QFileInfo::exists(path))
+        QFile::remove(journalOf(path));
     if (built && QFile::rename(temporary, path))
         return true;
     QFile::remove(temporary);
-    QFile::remove(temporary + QStringLiteral("-journal"));
+    QFile::remove(journalOf(temporary));
     // Someone else may have put a file there meanwhile.
     return QFileInfo(path).isFile();
 }
@@ -556,9 +581,28 @@ void loadProperties(const QSqlQuery& query, RaceLogModel& window)
     window.txtVP = single(10, "VP");
 }
 
+// A save cut off during its commit leaves the old content of the pages it changed in a journal
+// beside the file; SQLite puts them back on the first open that may write.
+bool unfinishedSaveBeside(const QString& path)
+{
+    QFile journal(journalOf(path));
+    if (!journal.open(QIODevice::ReadOnly))
+        return journal.exists();
+    char first = 0;
+    return journal.getChar(&first) && first != 0;
+}
+
+// The first read through a connection that may write rolls an unfinished save back.
+void undoUnfinishedSave(const QString& path)
+{
+    Connection connection(path, Access::ExistingOnly);
+    if (connection.isOpen())
+        QSqlQuery(connection.db()).exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+}
+
 bool loadFrom(const QString& path, RaceLogModel& window, QString& why)
 {
-    Connection connection(path, true);
+    Connection connection(path, Access::ReadOnly);
     if (!connection.isOpen()) {
         why = QStringLiteral("The file cannot be opened.");
         return false;
@@ -611,7 +655,13 @@ bool loadLog(const QString& path, RaceLogModel& window, QString* whyNot)
         why = kJetRefusedText;
         MsgBox(kJetRefusedText, vbCritical, QStringLiteral("Cirrodyn - Load Race Log"));
     } else {
+        // Only a file with an unfinished save is ever opened for writing here.
+        const bool unfinished = unfinishedSaveBeside(path);
+        if (unfinished)
+            undoUnfinishedSave(path);
         loaded = loadFrom(path, window, why);
+        if (!loaded && unfinished && unfinishedSaveBeside(path))
+            why = kUnfinishedSaveText;
     }
     if (!loaded && window.sFilePath == path)
         window.logFile(QString(), QString());

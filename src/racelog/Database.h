@@ -33,9 +33,14 @@ bool writeLogFile(const QString& path, const RaceLogModel& window);
 // Fills a window that has just been loaded from the file at path: runs in run order, then the
 // properties. True when both tables were read to the end. On false the window is no longer
 // bound to the file (sFilePath empty), so a save cannot overwrite the file with a partial read;
-// whyNot, when given, tells the reason. A Jet race log is refused with a message.
+// whyNot, when given, tells the reason. A Jet race log is refused with a message. A save cut off
+// during its commit is undone first, so the file loads as its last complete save.
 bool loadLog(const QString& path, RaceLogModel& window, QString* whyNot = nullptr);
 
 inline const QString kJetRefusedText = QStringLiteral(
     "This race log file is a Jet database from another installation of Cirrodyn.\r\n"
     "This version reads only the race logs it writes itself.");
+
+inline const QString kUnfinishedSaveText = QStringLiteral(
+    "The file holds an unfinished save, which needs write access to the file and its folder "
+    "to be undone.");
