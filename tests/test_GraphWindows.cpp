@@ -36,7 +36,7 @@ using namespace linktest;
 
 const QString kDeg = QString(QChar(0xB0));
 
-int points(frmTrend* w, const char* plot) { return w->plot(plot)->data()->size(); }
+int points(frmTrend* w, const char* plot) { return int(w->points(plot).size()); }
 
 class GraphWindows : public ::testing::Test {
 protected:
@@ -153,8 +153,8 @@ TEST_F(GraphWindows, ReadingsFromTheStationAddPointsAndCaptions)
         EXPECT_EQ(w->windowTitle(), caption) << c.window;
         for (const auto& [plot, y] : c.points) {
             ASSERT_EQ(points(w, plot), 1) << c.window << " " << plot;
-            EXPECT_NEAR(w->plot(plot)->data()->constBegin()->value, y, 1e-6) << c.window;
-            EXPECT_NEAR(w->plot(plot)->data()->constBegin()->key, x, 2.0 / 86400) << c.window;
+            EXPECT_NEAR(w->points(plot).value(0), y, 1e-6) << c.window;
+            EXPECT_NEAR(w->points(plot).key(0), x, 2.0 / 86400) << c.window;
         }
     }
     EXPECT_EQ(frmRosePlot::instance()->windowTitle(), "Wind Direction: 270 deg  Wind Speed: 5 MPH  Gust: 8 MPH");
@@ -250,18 +250,20 @@ TEST_F(GraphWindows, PointsKeepAppendOrderAcrossMidnightAndTheOldestGoBeyondTheC
     frmTrend* abp = open("frmABP");
     abp->chart("ABP", 0.999, 29.9);
     abp->chart("ABP", 0.001, 30.0);
-    auto data = abp->plot("ABP")->data();
-    ASSERT_EQ(data->size(), 2);
-    EXPECT_LT(data->at(0)->key, data->at(1)->key);
-    EXPECT_EQ(data->at(1)->value, 30.0);
+    const PlotPoints& data = abp->points("ABP");
+    ASSERT_EQ(data.size(), 2);
+    EXPECT_LT(data.key(0), data.key(1));
+    EXPECT_EQ(data.value(1), 30.0);
 
     abp->clearGraph();
     const int total = kTrendPointCap + kTrendPointCap / 64 + 1;
     for (int i = 0; i < total; ++i)
         abp->chart("ABP", (i % 86400) / 86400.0, i);
-    EXPECT_LE(data->size(), kTrendPointCap + kTrendPointCap / 64);
-    EXPECT_GE(data->size(), kTrendPointCap);
-    EXPECT_EQ((data->constEnd() - 1)->value, total - 1);   // the newest stay
+    EXPECT_LE(data.size(), kTrendPointCap + kTrendPointCap / 64);
+    EXPECT_GE(data.size(), kTrendPointCap);
+    EXPECT_EQ(data.value(data.size() - 1), total - 1);   // the newest stay
+    EXPECT_EQ(data.span().max, total - 1);
+    EXPECT_GT(data.span().min, 0);   // the oldest are gone from the axis too
 }
 
 TEST_F(GraphWindows, TheRoseKeepsGoingOnReadingsItCannotAdd)

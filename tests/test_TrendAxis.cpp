@@ -3,6 +3,7 @@
 #include "shell/Globals.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -100,6 +101,48 @@ TEST(TrendAxis, EightDesignsWithTheirNamesPlotsAndFlags)
     }
     EXPECT_EQ(keys.size(), 8u);   // one placement key per window
     EXPECT_EQ(trendDesign("frmWeather"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TrendAxis, PlotPointsGiveEachRunTheValuesAWalkWouldFind)
+{
+    PlotPoints points;
+    std::vector<double> values;
+    unsigned seed = 7;
+    for (int i = 0; i < 5000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        values.push_back(double(seed % 10007) - 5000);
+        points.append(i, values.back());
+    }
+    struct Case {
+        qsizetype from, to;
+    };
+    // Inside one block, across a block edge, whole blocks, and the whole plot.
+    const Case cases[] = {{0, 1}, {3, 9}, {14, 18}, {16, 32}, {5, 4999}, {0, 5000}, {4990, 5000}, {100, 2100}};
+    for (const Case& c : cases) {
+        const PlotPoints::Column col = points.column(c.from, c.to);
+        EXPECT_EQ(col.first, values[size_t(c.from)]);
+        EXPECT_EQ(col.last, values[size_t(c.to - 1)]);
+        EXPECT_EQ(col.min, *std::min_element(values.begin() + c.from, values.begin() + c.to)) << c.from;
+        EXPECT_EQ(col.max, *std::max_element(values.begin() + c.from, values.begin() + c.to)) << c.from;
+    }
+    EXPECT_EQ(points.lowerBound(2500.5), 2501);
+    EXPECT_EQ(points.lowerBound(2500.5, 100), 2501);
+    EXPECT_EQ(points.lowerBound(-1, 0), 0);
+    EXPECT_EQ(points.lowerBound(1e9, 4000), 5000);
+
+    const quint64 before = points.generation();
+    points.keepNewest(1000);
+    EXPECT_GT(points.generation(), before);
+    ASSERT_EQ(points.size(), 1000);
+    EXPECT_EQ(points.key(0), 4000);
+    EXPECT_EQ(points.span().min, *std::min_element(values.begin() + 4000, values.end()));
+    points.clear();
+    EXPECT_TRUE(points.empty());
+    EXPECT_FALSE(points.span().any);
 }
 
 } // namespace

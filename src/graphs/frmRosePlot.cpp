@@ -39,18 +39,31 @@ RosePlotWidget::RosePlotWidget(const WindRose& rose, QWidget* parent) : QWidget(
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void RosePlotWidget::draw(QPainter& p, QSize size, const WindRose& rose)
+QPixmap RosePlotWidget::rings(QSize size)
 {
-    p.fillRect(QRect(QPoint(0, 0), size), Qt::black);
+    QPixmap out(size);
+    out.fill(Qt::black);
+    QPainter p(&out);
     const double cx = std::round(size.width() / 2.0), cy = std::round(size.height() / 2.0);
     const double R = std::min(cx, cy);
-    const QColor ring(228, 114, 114);
     p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(QPen(ring, 1));
+    p.setPen(QPen(QColor(228, 114, 114), 1));
     for (int i = 1; i <= 10; ++i)
         p.drawEllipse(QPointF(cx, cy), R * i / 10, R * i / 10);
     p.drawLine(QPointF(cx - R, cy), QPointF(cx + R, cy));
     p.drawLine(QPointF(cx, cy - R), QPointF(cx, cy + R));
+    return out;
+}
+
+void RosePlotWidget::draw(QPainter& p, QSize size, const WindRose& rose, const QPixmap* background)
+{
+    if (background && background->size() == size)
+        p.drawPixmap(0, 0, *background);
+    else
+        p.drawPixmap(0, 0, rings(size));
+    const double cx = std::round(size.width() / 2.0), cy = std::round(size.height() / 2.0);
+    const double R = std::min(cx, cy);
+    p.setRenderHint(QPainter::Antialiasing, false);
     const QPen green(QColor(10, 200, 10), 1), blue(QColor(10, 10, 200), 1);
     for (int s = 0; s < WindRose::sectorCount; ++s) {
         const double L = rose.lineLength(s, R);
@@ -61,6 +74,7 @@ void RosePlotWidget::draw(QPainter& p, QSize size, const WindRose& rose)
             p.drawLine(QPointF(cx, cy), QPointF(cx + L * std::cos(d * kRadians), cy - L * std::sin(d * kRadians)));
         }
     }
+    p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(QPen(QColor(255, 0, 0), 2));
     const double a = rose.lastAngle() * kRadians;
     p.drawLine(QPointF(cx, cy), QPointF(cx + R * std::cos(a), cy - R * std::sin(a)));
@@ -74,10 +88,21 @@ QImage RosePlotWidget::image(QSize size) const
     return out;
 }
 
+void RosePlotWidget::changed()
+{
+    if (m_pending)
+        return;
+    m_pending = true;
+    update();
+}
+
 void RosePlotWidget::paintEvent(QPaintEvent*)
 {
+    m_pending = false;
+    if (m_rings.size() != size())
+        m_rings = rings(size());
     QPainter p(this);
-    draw(p, size(), m_rose);
+    draw(p, size(), m_rose, &m_rings);
 }
 
 frmRosePlot::frmRosePlot(QWidget* parent)
@@ -183,13 +208,13 @@ void frmRosePlot::setCaption(const QString& caption) { setWindowTitle(caption); 
 void frmRosePlot::setValue(float& speed, qint16& direction)
 {
     if (m_rose.setValue(speed, direction))
-        m_plot->update();
+        m_plot->changed();
 }
 
 void frmRosePlot::clearValues()
 {
     m_rose.clearValues();
-    m_plot->update();
+    m_plot->changed();
 }
 
 ChartPicture frmRosePlot::picture() const

@@ -18,13 +18,20 @@ public:
     explicit RosePlotWidget(const WindRose& rose, QWidget* parent = nullptr);
     // The rose drawn into an image of the given size (print and PDF take this).
     QImage image(QSize size) const;
-    static void draw(QPainter& painter, QSize size, const WindRose& rose);
+    static void draw(QPainter& painter, QSize size, const WindRose& rose, const QPixmap* rings = nullptr);
+    // Rings and diameters alone, the part that changes only with the size.
+    static QPixmap rings(QSize size);
+
+    // Asks for a repaint; many changes before the next paint cost one.
+    void changed();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     const WindRose& m_rose;
+    bool m_pending = false;
+    QPixmap m_rings;
 };
 
 class frmRosePlot : public QWidget, public RosePlotView, public PrintableWindow {

@@ -28,6 +28,114 @@ std::map<const TrendDesign*, QPointer<frmTrend>>& instances()
 
 QColor rgb(quint32 value) { return QColor(QRgb(value)); }
 
+// A plot drawn from its own points, one column of pixels at a time: a day or a week of points
+// costs about as much to draw as a few minutes.
+class TrendGraph : public QCPGraph {
+public:
+    TrendGraph(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPGraph(keyAxis, valueAxis) {}
+    PlotPoints points;
+
+    // Brings the drawing's columns up to the points; false when the plot would look the same.
+    bool refresh()
+    {
+        QCPAxis* keys = keyAxis();
+        if (!keys)
+            return false;
+        const QRect area = keys->axisRect()->rect();
+        if (points.size() <= 2 * qsizetype(area.width())) {
+            const bool changed = points.size() != m_counted || points.generation() != m_generation;
+            m_counted = points.size();
+            m_generation = points.generation();
+            m_columns.clear();
+            return changed;
+        }
+        return updateColumns(keys, area);
+    }
+
+protected:
+    void draw(QCPPainter* painter) override
+    {
+        QCPAxis* keys = keyAxis();
+        QCPAxis* values = valueAxis();
+        if (!keys || !values || points.empty())
+            return;
+        const QRect area = keys->axisRect()->rect();
+        const qsizetype from = std::max<qsizetype>(0, points.lowerBound(keys->range().lower) - 1);
+        const qsizetype to = std::min(points.size(), points.lowerBound(keys->range().upper) + 1);
+        QVector<QPointF> line;
+        if (to - from <= 2 * qsizetype(area.width())) {
+            line.reserve(to - from);
+            for (qsizetype i = from; i < to; ++i)
+                line << QPointF(keys->coordToPixel(points.key(i)), values->coordToPixel(points.value(i)));
+        } else {
+            updateColumns(keys, area);
+            line.reserve(4 * area.width());
+            for (int i = 0; i < int(m_columns.size()); ++i) {
+                const Slot& c = m_columns[size_t(i)];
+                if (!c.any)
+                    continue;
+                const double px = area.left() + i;
+                line << QPointF(px, values->coordToPixel(c.v.first)) << QPointF(px, values->coordToPixel(c.v.min))
+                     << QPointF(px, values->coordToPixel(c.v.max)) << QPointF(px, values->coordToPixel(c.v.last));
+            }
+        }
+        applyDefaultAntialiasingHint(painter);
+        painter->setPen(pen());
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPolyline(line.constData(), int(line.size()));
+    }
+
+private:
+    struct Slot {
+        bool any = false;
+        PlotPoints::Column v{};
+    };
+    // The points of each column of pixels. Kept between draws: while the axes stay, a new point
+    // changes only the columns from the last one on.
+    bool updateColumns(QCPAxis* keys, const QRect& area)
+    {
+        const bool same = m_range == keys->range() && m_area == area && m_generation == points.generation()
+            && !m_columns.empty() && m_counted > 0 && m_counted <= points.size();
+        bool changed = !same;
+        int start = 0;
+        if (same)
+            start = std::clamp(int(keys->coordToPixel(points.key(m_counted - 1))) - area.left() - 1, 0, area.width());
+        else
+            m_columns.assign(size_t(area.width()), Slot());
+        qsizetype a = points.lowerBound(keys->pixelToCoord(area.left() + start));
+        int lastMoved = -1, newest = -1;
+        for (int i = start; i < area.width(); ++i) {
+            const qsizetype b = points.lowerBound(keys->pixelToCoord(area.left() + i + 1), a);
+            const Slot slot = b > a ? Slot{true, points.column(a, b)} : Slot();
+            Slot& old = m_columns[size_t(i)];
+            if (old.any != slot.any
+                || (slot.any && (old.v.first != slot.v.first || old.v.min != slot.v.min || old.v.max != slot.v.max)))
+                changed = true;
+            else if (slot.any && old.v.last != slot.v.last)
+                lastMoved = i;
+            if (slot.any)
+                newest = i;
+            old = slot;
+            a = b;
+        }
+        // A column's last value only shows in the line to the next column: in the newest
+        // column it draws nothing.
+        if (lastMoved >= 0 && lastMoved != newest)
+            changed = true;
+        m_range = keys->range();
+        m_area = area;
+        m_generation = points.generation();
+        m_counted = points.size();
+        return changed;
+    }
+
+    std::vector<Slot> m_columns;
+    QCPRange m_range;
+    QRect m_area;
+    quint64 m_generation = 0;
+    qsizetype m_counted = 0;
+};
+
 // Ticks on whole seconds, minutes or hours of the day, labelled with the time of day.
 class TimeOfDayTicker : public QCPAxisTicker {
 protected:
@@ -67,10 +175,21 @@ frmTrend::frmTrend(const TrendDesign& design, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_graph);
     m_graph->setObjectName(design.graph);
+    m_graph->setAttribute(Qt::WA_OpaquePaintEvent);
     m_graph->setBackground(Qt::black);
     m_graph->axisRect()->setBackground(Qt::black);
     m_graph->setNoAntialiasingOnDrag(true);
     m_graph->setPlottingHint(QCP::phFastPolylines, true);
+    // A smoothed line of a day of points costs many times a plain one, for no gain at one
+    // column of pixels per step.
+    m_graph->setNotAntialiasedElements(QCP::aePlottables);
+    // Plots, cursors and markers on a buffer of their own, on top of one buffer of everything
+    // else: a new point redraws only the plots, and a paint lays two buffers.
+    for (const char* below : {"axes", "legend", "overlay"}) {
+        m_graph->layer(below)->setMode(QCPLayer::lmLogical);
+        m_graph->moveLayer(m_graph->layer(below), m_graph->layer("main"), QCustomPlot::limBelow);
+    }
+    m_graph->layer("main")->setMode(QCPLayer::lmBuffered);
 
     QCPAxis* time = m_graph->xAxis;
     time->setTicker(QSharedPointer<QCPAxisTicker>(new TimeOfDayTicker));
@@ -87,7 +206,9 @@ frmTrend::frmTrend(const TrendDesign& design, QWidget* parent)
         styleAxis(p.axis, rgb(pd.rgb));
         if (i > 0)
             p.axis->grid()->setVisible(false);
-        p.graph = m_graph->addGraph(time, p.axis);
+        auto* graph = new TrendGraph(time, p.axis);
+        p.graph = graph;
+        p.points = &graph->points;
         p.graph->setName(pd.name);
         p.graph->setPen(QPen(rgb(pd.rgb)));
         if (!pd.cursorItem.isEmpty()) {
@@ -241,36 +362,31 @@ QCPAxis* frmTrend::axis(const QString& name) const
 
 void frmTrend::setCaption(const QString& caption) { setWindowTitle(caption); }
 
+const PlotPoints& frmTrend::points(const QString& name) const
+{
+    static const PlotPoints none;
+    const Plot* p = find(name);
+    return p ? *p->points : none;
+}
+
 void frmTrend::chart(const QString& plotName, double x, double y)
 {
     Plot* p = find(plotName);
     if (!p || !std::isfinite(y))
         return;
-    p->graph->data()->add(QCPGraphData(m_keys.keyFor(x), y));
-    p->span.add(y);
-    if (p->graph->data()->size() > kTrendPointCap + kTrendPointCap / 64)
-        dropOldest(*p);
+    p->points->append(m_keys.keyFor(x), y);
+    // The oldest go in batches, so that dropping them costs little per point.
+    if (p->points->size() > kTrendPointCap + kTrendPointCap / 64)
+        p->points->keepNewest(kTrendPointCap);
     scheduleRedraw();
-}
-
-void frmTrend::dropOldest(Plot& p)
-{
-    auto data = p.graph->data();
-    const double firstKept = (data->constEnd() - kTrendPointCap)->key;
-    data->removeBefore(firstKept);
-    p.span = ValueSpan();
-    for (auto it = data->constBegin(); it != data->constEnd(); ++it)
-        p.span.add(it->value);
 }
 
 void frmTrend::clearGraph()
 {
-    for (Plot& p : m_plots) {
-        p.graph->data()->clear();
-        p.span = ValueSpan();
-    }
+    for (Plot& p : m_plots)
+        p.points->clear();
     m_keys.reset();
-    scheduleRedraw();
+    scheduleRedraw(true);
 }
 
 void frmTrend::addAnnotation(const QString& plotName, const QString& caption, double x, double y)
@@ -295,7 +411,7 @@ void frmTrend::addAnnotation(const QString& plotName, const QString& caption, do
     mark->setPen(QPen(Qt::white));
     m_annotations.push_back(text);
     m_annotations.push_back(mark);
-    scheduleRedraw();
+    scheduleRedraw(true);
 }
 
 void frmTrend::removeAnnotations()
@@ -303,7 +419,7 @@ void frmTrend::removeAnnotations()
     for (QCPAbstractItem* item : m_annotations)
         m_graph->removeItem(item);
     m_annotations.clear();
-    scheduleRedraw();
+    scheduleRedraw(true);
 }
 
 void frmTrend::placeCursor(Plot& p)
@@ -335,7 +451,7 @@ void frmTrend::showCursor(const QString& name)
     p->cursorH->setVisible(true);
     p->cursorV->setVisible(true);
     m_trackMode = 2;
-    scheduleRedraw();
+    scheduleRedraw(true);
 }
 
 void frmTrend::centerCursors()
@@ -347,7 +463,7 @@ void frmTrend::centerCursors()
         p.cursorY = p.axis->range().center();
         placeCursor(p);
     }
-    scheduleRedraw();
+    scheduleRedraw(true);
 }
 
 void frmTrend::removeCursors()
@@ -360,7 +476,7 @@ void frmTrend::removeCursors()
         p.cursorV->setVisible(false);
     }
     m_trackMode = 10;
-    scheduleRedraw();
+    scheduleRedraw(true);
 }
 
 bool frmTrend::cursorVisible(const QString& name) const
@@ -412,48 +528,105 @@ void frmTrend::onMouseMove(QMouseEvent* event)
     m_dragged->cursorX = m_graph->xAxis->pixelToCoord(event->position().x());
     m_dragged->cursorY = m_dragged->axis->pixelToCoord(event->position().y());
     placeCursor(*m_dragged);
+    m_paintAll = true;
     m_graph->replot(QCustomPlot::rpQueuedReplot);
 }
 
-void frmTrend::updateRanges()
+bool frmTrend::updateRanges()
 {
+    bool changed = false;
+    auto set = [&changed](QCPAxis* axis, double lower, double upper) {
+        if (axis->range().lower != lower || axis->range().upper != upper) {
+            axis->setRange(lower, upper);
+            changed = true;
+        }
+    };
     bool any = false;
     double lo = 0, hi = 0;
     for (Plot& p : m_plots) {
-        auto data = p.graph->data();
-        if (data->isEmpty()) {
-            p.axis->setRange(p.design.yMin, p.design.yMax);
+        if (p.points->empty()) {
+            set(p.axis, p.design.yMin, p.design.yMax);
             continue;
         }
-        const double first = data->constBegin()->key, last = (data->constEnd() - 1)->key;
+        const double first = p.points->key(0), last = p.points->key(p.points->size() - 1);
         lo = any ? std::min(lo, first) : first;
         hi = any ? std::max(hi, last) : last;
         any = true;
-        const double pad = p.span.max > p.span.min ? (p.span.max - p.span.min) * 0.05
-                                                   : std::max(std::abs(p.span.max) * 0.01, 0.1);
-        p.axis->setRange(p.span.min - pad, p.span.max + pad);
+        // The value axis follows the points, with room so that it need not move for each one.
+        const ValueSpan span = p.points->span();
+        const double size = span.max - span.min;
+        const QCPRange now = p.axis->range();
+        const bool outside = span.min < now.lower || span.max > now.upper;
+        const bool loose = now.size() > 4 * std::max(size, std::abs(span.max) * 0.02 + 0.2);
+        if (outside || loose) {
+            const double pad = size > 0 ? size * 0.1 : std::max(std::abs(span.max) * 0.01, 0.1);
+            set(p.axis, span.min - pad, span.max + pad);
+        }
     }
     if (!any) {
-        m_graph->xAxis->setRange(m_design.xMin, m_design.xMax);
-        return;
+        set(m_graph->xAxis, m_design.xMin, m_design.xMax);
+        return changed;
     }
-    if (hi - lo < kShortestSpan)
-        hi = lo + kShortestSpan;
-    m_graph->xAxis->setRange(lo, hi);
+    // The time axis starts at the first point and ends a little after the last one.
+    const QCPRange now = m_graph->xAxis->range();
+    const double wanted = std::max(hi - lo, kShortestSpan);
+    if (now.lower != lo || hi > now.upper || now.upper - lo > 2 * wanted)
+        set(m_graph->xAxis, lo, lo + wanted * 1.1);
+    return changed;
 }
 
-void frmTrend::scheduleRedraw()
+double frmTrend::lastKey() const
 {
+    double last = -1;
+    for (const Plot& p : m_plots)
+        if (!p.points->empty())
+            last = std::max(last, p.points->key(p.points->size() - 1));
+    return last;
+}
+
+void frmTrend::scheduleRedraw(bool all)
+{
+    m_paintAll = m_paintAll || all;
     if (m_redraw.isActive())
         return;
-    m_redraw.start(int(std::max<qint64>(0, kRedrawMs - m_sinceRedraw.elapsed())));
+    // At most every 200 ms, and never more than a tenth of the time on drawing.
+    const qint64 gap = std::max<qint64>(kRedrawMs, 10 * m_lastRedrawMs);
+    m_redraw.start(int(std::max<qint64>(0, gap - m_sinceRedraw.elapsed())));
 }
 
 void frmTrend::redrawNow()
 {
     m_redraw.stop();
-    updateRanges();
-    m_graph->replot(QCustomPlot::rpImmediateRefresh);
+    QElapsedTimer cost;
+    cost.start();
+    const double last = lastKey();
+    // The buffers are drawn now; the window shows them with the next paint of the program,
+    // one for all windows that changed.
+    if (updateRanges() || m_paintAll || last < m_drawnLastKey) {
+        for (Plot& p : m_plots)
+            static_cast<TrendGraph*>(p.graph)->refresh();
+        m_graph->replot(QCustomPlot::rpQueuedRefresh);
+    } else {
+        // Only new points at the right end. With a long day on the chart most of them fall into
+        // a column of pixels without changing it: then there is nothing to draw.
+        bool changed = false;
+        for (Plot& p : m_plots)
+            changed = static_cast<TrendGraph*>(p.graph)->refresh() || changed;
+        if (changed) {
+            // The plots' buffer is drawn again, and only the columns from the last shown point
+            // on are laid onto the window.
+            m_graph->setAttribute(Qt::WA_UpdatesDisabled, true);
+            m_graph->layer("main")->replot();
+            m_graph->setAttribute(Qt::WA_UpdatesDisabled, false);
+            const QRect area = m_graph->axisRect()->rect();
+            const int from = int(m_graph->xAxis->coordToPixel(m_drawnLastKey)) - 4;
+            const int to = int(m_graph->xAxis->coordToPixel(last)) + 4;
+            m_graph->update(QRect(from, area.top() - 4, to - from, area.height() + 8));
+        }
+    }
+    m_drawnLastKey = last;
+    m_paintAll = false;
+    m_lastRedrawMs = cost.elapsed();
     m_sinceRedraw.restart();
 }
 

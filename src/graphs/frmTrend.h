@@ -53,6 +53,8 @@ public:
     QCustomPlot* graph() const { return m_graph; }
     QMenu* options() const { return m_options; }
     QCPGraph* plot(const QString& name) const;
+    // The points of a plot, in append order.
+    const PlotPoints& points(const QString& name) const;
     QCPAxis* axis(const QString& name) const;
     bool cursorVisible(const QString& name) const;
     double cursorY(const QString& name) const;
@@ -62,6 +64,12 @@ public:
     int trackMode() const { return m_trackMode; }
     // Draws now what is pending (tests and the bench; the window itself draws on a timer).
     void redrawNow();
+    // Draws the whole chart again now.
+    void redrawAll()
+    {
+        m_paintAll = true;
+        redrawNow();
+    }
     ChartPicture picture();
 
 protected:
@@ -71,8 +79,8 @@ private:
     struct Plot {
         TrendPlotDesign design;
         QCPGraph* graph = nullptr;
+        PlotPoints* points = nullptr;   // owned by graph
         QCPAxis* axis = nullptr;
-        ValueSpan span;
         QCPItemStraightLine* cursorH = nullptr;   // the cursor's level
         QCPItemStraightLine* cursorV = nullptr;   // and its place in time
         QAction* item = nullptr;
@@ -81,9 +89,10 @@ private:
     Plot* find(const QString& name);
     const Plot* find(const QString& name) const;
     void placeCursor(Plot& p);
-    void scheduleRedraw();
-    void updateRanges();
-    void dropOldest(Plot& p);
+    void scheduleRedraw(bool all = false);
+    double lastKey() const;
+    // True when an axis range changed (the whole chart is drawn again, not only the plots).
+    bool updateRanges();
     void onMousePress(class QMouseEvent* event);
     void onMouseMove(class QMouseEvent* event);
     QWidget* frame() const;
@@ -99,4 +108,7 @@ private:
     bool m_loaded = false;
     QTimer m_redraw;
     QElapsedTimer m_sinceRedraw;
+    qint64 m_lastRedrawMs = 0;
+    double m_drawnLastKey = 0;   // the newest point the shown chart holds
+    bool m_paintAll = true;      // more than new points changed since the last redraw
 };

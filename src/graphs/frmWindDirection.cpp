@@ -16,6 +16,23 @@
 namespace {
 const QString kScreenSettings = QStringLiteral("SOFTWARE\\Borvenn\\WindDirection\\ScreenSettings");
 QPointer<frmWindDirection> g_dial;
+
+struct DialGeometry {
+    explicit DialGeometry(QSize size)
+        : c(size.width() / 2.0, size.height() / 2.0), R(std::min(size.width(), size.height()) / 2.0 - 8),
+          labelRoom(std::max(28.0, R * 0.28)), r(R - labelRoom)
+    {
+    }
+    // Compass degrees clockwise from the top to a point at radius rad.
+    QPointF at(double degrees, double rad) const
+    {
+        const double a = degrees * M_PI / 180;
+        return QPointF(c.x() + rad * std::sin(a), c.y() - rad * std::cos(a));
+    }
+    QPointF c;
+    double R, labelRoom;
+    double r;   // the dial face inside the labels
+};
 }
 
 WindDialWidget::WindDialWidget(QWidget* parent) : QWidget(parent)
@@ -56,20 +73,14 @@ void WindDialWidget::setCaption(const QString& text)
     update();
 }
 
-void WindDialWidget::paintEvent(QPaintEvent*)
+void WindDialWidget::drawFace(QPainter& p) const
 {
-    QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), palette().window());
-    const QPointF c(width() / 2.0, height() / 2.0);
-    const double R = std::min(width(), height()) / 2.0 - 8;
-    const double labelRoom = std::max(28.0, R * 0.28);
-    const double r = R - labelRoom;   // the dial face inside the labels
-    // Compass degrees clockwise from the top to a point at radius rad.
-    auto at = [&](double degrees, double rad) {
-        const double a = degrees * M_PI / 180;
-        return QPointF(c.x() + rad * std::sin(a), c.y() - rad * std::cos(a));
-    };
+    const DialGeometry g(size());
+    const QPointF c = g.c;
+    const double R = g.R, labelRoom = g.labelRoom, r = g.r;
+    auto at = [&g](double degrees, double rad) { return g.at(degrees, rad); };
     p.setPen(QPen(QColor(80, 80, 80), 2));
     p.setBrush(QColor(235, 235, 235));
     p.drawEllipse(c, r, r);
@@ -89,6 +100,24 @@ void WindDialWidget::paintEvent(QPaintEvent*)
         p.setPen(palette().windowText().color());
         p.drawText(box, Qt::AlignCenter, text);
     }
+}
+
+void WindDialWidget::paintEvent(QPaintEvent*)
+{
+    if (m_face.size() != size()) {
+        m_face = QPixmap(size());
+        QPainter face(&m_face);
+        drawFace(face);
+    }
+    QPainter p(this);
+    p.drawPixmap(0, 0, m_face);
+    p.setRenderHint(QPainter::Antialiasing);
+    const DialGeometry g(size());
+    const QPointF c = g.c;
+    const double R = g.R, r = g.r;
+    auto at = [&g](double degrees, double rad) { return g.at(degrees, rad); };
+    QFont font = p.font();
+    font.setPointSizeF(std::max(7.0, R / 14));
     // The pointer "direction".
     const double deg = pointerDegrees(m_value);
     QPainterPath needle;

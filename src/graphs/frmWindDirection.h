@@ -26,8 +26,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void drawFace(QPainter& p) const;
     int m_value = 1;
     QString m_caption = "0";
+    QPixmap m_face;   // ring, ticks and labels: they change only with the size
 };
 
 class frmWindDirection : public QWidget, public WindDirectionView {

@@ -150,20 +150,20 @@ bool chartTrend(Trend which, const WeatherData& r, double x)
     if (!*to.flag || !view)
         return false;
     switch (which) {
-    case Trend::WindSpeed: view->chart("WS", x, r.WS); break;
-    case Trend::VP: view->chart("VP", x, r.VP); view->chart("TEMP", x, r.Temp); break;
-    case Trend::AADA: view->chart("AA", x, r.AA); view->chart("DA", x, r.DA); break;
-    case Trend::ABP: view->chart("ABP", x, r.ABP); break;
-    case Trend::RH: view->chart("RH", x, r.RH); view->chart("TEMP", x, r.Temp); break;
-    case Trend::GR: view->chart("GR", x, r.GR); break;
+    case Trend::WindSpeed: view->chart(QStringLiteral("WS"), x, r.WS); break;
+    case Trend::VP: view->chart(QStringLiteral("VP"), x, r.VP); view->chart(QStringLiteral("TEMP"), x, r.Temp); break;
+    case Trend::AADA: view->chart(QStringLiteral("AA"), x, r.AA); view->chart(QStringLiteral("DA"), x, r.DA); break;
+    case Trend::ABP: view->chart(QStringLiteral("ABP"), x, r.ABP); break;
+    case Trend::RH: view->chart(QStringLiteral("RH"), x, r.RH); view->chart(QStringLiteral("TEMP"), x, r.Temp); break;
+    case Trend::GR: view->chart(QStringLiteral("GR"), x, r.GR); break;
     case Trend::CF: {
         const std::optional<float> cf = correctionFactor(r.ABP, r.Temp, r.VP);
         if (!cf)
             return false;
-        view->chart("CF", x, *cf);
+        view->chart(QStringLiteral("CF"), x, *cf);
         break;
     }
-    case Trend::ADR: view->chart("ADR", x, r.ADR); break;
+    case Trend::ADR: view->chart(QStringLiteral("ADR"), x, r.ADR); break;
     }
     return true;
 }

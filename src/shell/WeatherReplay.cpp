@@ -22,6 +22,7 @@ ReplayOutcome LoadLoggedWeather(const QString& path)
         return out;
     }
     g_replaying = true;
+    QTime last;
     QElapsedTimer slice;
     slice.start();
     out.opened = forEachWeatherLogLine(path, [&](QByteArrayView line) {
@@ -33,8 +34,8 @@ ReplayOutcome LoadLoggedWeather(const QString& path)
             ++out.unreadable;
             return true;
         }
-        record.sTime = formatTime(time, "hh:mm:ssam/pm");
         udtLoggedWeather = record;
+        last = time;
         const double x = float(toDayFraction(time));
         chartTrend(Trend::WindSpeed, record, x);
         chartTrend(Trend::ABP, record, x);
@@ -57,6 +58,9 @@ ReplayOutcome LoadLoggedWeather(const QString& path)
         }
         return true;
     });
+    // The buffer holds the last record; its time text is written once, not for every record.
+    if (last.isValid())
+        udtLoggedWeather.sTime = formatTime(last, "hh:mm:ssam/pm");
     g_replaying = false;
     return out;
 }
