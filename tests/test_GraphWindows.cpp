@@ -2,6 +2,7 @@
 // station on a pseudo-terminal, cursors, markers, Clear Views, print and PDF.
 #include "support/LinkTestSupport.h"
 #include "support/SampleReading.h"
+#include "support/ReportSupport.h"
 #include "support/TestEnv.h"
 #include "graphs/ChartPrint.h"
 #include "graphs/GraphTools.h"
@@ -27,6 +28,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
 
@@ -349,13 +351,15 @@ TEST_F(GraphWindows, SaveAsPdfWritesTheChartPdfUnderTheChosenName)
         ws->SaveAsPDF();
         EXPECT_EQ(title, "PDF Wind Speed Export");
         EXPECT_EQ(proposed, QDir(folder).filePath("Wind Speed 2026-12-10"));
-        const QByteArray pdf = readAll(QDir(folder).filePath(c.written));
-        ASSERT_FALSE(pdf.isEmpty()) << c.written;
-        EXPECT_TRUE(pdf.startsWith("%PDF-1.4")) << c.written;
-        for (const char* entry : {"/Author (Cirrodyn)", "/Title (Cirrodyn - Wind Speed)", "/Subject (Wind Speed)",
-                                  "/Keywords (Cirrodyn, Pluvex, Nubilo)", "/Creator (Cirrodyn)"})
-            EXPECT_TRUE(pdf.contains(entry)) << entry;
-        EXPECT_EQ(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "), 1) << c.written;
+        const QString written = QDir(folder).filePath(c.written);
+        ASSERT_TRUE(QFile::exists(written)) << c.written;
+        const QString info = reportsupport::programOutput("pdfinfo", {written});
+        for (const char* entry : {"Title: +Cirrodyn - Wind Speed\n", "Subject: +Wind Speed\n",
+                                  "Keywords: +Cirrodyn, Pluvex, Nubilo\n", "Author: +Cirrodyn\n",
+                                  "Creator: +Cirrodyn\n", "Pages: +1\n", "PDF version: +1.4\n",
+                                  "Page size: +792 x 612 pts"})
+            EXPECT_TRUE(info.contains(QRegularExpression(entry))) << entry << "\n" << info.toStdString();
+        EXPECT_TRUE(reportsupport::programOutput("pdftotext", {written, "-"}).contains("Thursday - December 10, 2026"));
     }
     EXPECT_TRUE(boxes.calls().empty());
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 4);   // no temporary file left behind

@@ -6,7 +6,9 @@ packages=(cmake ninja-build g++ pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev sqlite3
           libqcustomplot-dev   # the trend charts (QCustomPlot 2.1, Qt 6 build)
           libreoffice-calc-nogui python3-uno # the Excel export runs LibreOffice Calc headless
-          fonts-dejavu-extra) # DejaVu Sans Condensed: Nubilo's narrow face where Tahoma is missing
+          fonts-dejavu-extra # DejaVu Sans Condensed: Nubilo's narrow face where Tahoma is missing
+          fonts-liberation   # metric twins of Arial and Arial Narrow: printed sheets measure alike
+          poppler-utils)     # pdftotext and pdfinfo read back the PDFs the tests write
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

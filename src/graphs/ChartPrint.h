@@ -1,7 +1,7 @@
 #pragma once
 // Printing a chart window's image and writing it as the one-page chart PDF: landscape US Letter,
 // the date and time of writing on one line at the top, the chart below it at its size on screen
-// (twips / 10 in tenths of a millimetre). The one place of the weather charts' print code.
+// (twips / 10 in tenths of a millimetre), drawn through the program's print layer.
 #include <QDateTime>
 #include <QImage>
 #include <QString>
@@ -27,8 +27,8 @@ QString chartPdfTarget(const QString& chosen);
 // Proposed name: the title, a blank and today as yyyy-MM-dd.
 QString chartPdfProposedName(const QString& title, const QDate& today);
 
-// Writes the chart PDF to path through a temporary file beside it, renamed over path only
-// when complete. False with a reason when it fails.
+// Writes the chart PDF to path (through the print layer: a temporary file beside it, renamed
+// over path only when complete). False with a reason when it fails.
 bool writeChartPdf(const QString& path, const QString& title, const ChartPicture& picture,
                    const QDateTime& at, QString* error = nullptr);
 

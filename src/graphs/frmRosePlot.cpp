@@ -3,7 +3,7 @@
 #include "shell/Globals.h"
 #include "shell/Settings.h"
 #include "shell/TextRules.h"
-#include "shell/ViewCommands.h"
+#include "shell/ChildWindow.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -151,21 +151,16 @@ frmRosePlot* frmRosePlot::open(QMdiArea* area)
         g_rose = rose;
         rose->load();
     }
-    showChildWindow(area, g_rose);
+    showChildWindow(g_rose);
     return g_rose;
 }
 
-QWidget* frmRosePlot::frame() const
-{
-    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-    return sub ? static_cast<QWidget*>(sub) : const_cast<frmRosePlot*>(this);
-}
 
 void frmRosePlot::load()
 {
     if (m_loaded)
         return;
-    LoadFormSettings(kScreenSettings, frame());
+    LoadFormSettings(kScreenSettings, windowFrame(this));
     weatherViews.rosePlot = this;
     bRosePlotOpen = true;
     m_loaded = true;
@@ -179,7 +174,7 @@ void frmRosePlot::unload()
     bRosePlotOpen = false;
     if (weatherViews.rosePlot == this)
         weatherViews.rosePlot = nullptr;
-    SaveFormSettings(kScreenSettings, frame());
+    SaveFormSettings(kScreenSettings, windowFrame(this));
 }
 
 void frmRosePlot::closeEvent(QCloseEvent* event)

@@ -66,7 +66,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    QWidget* frame() const;
     WindRose m_rose;
     RosePlotWidget* m_plot;
     QLabel* lblHeadWind;

@@ -2,7 +2,7 @@
 
 #include "shell/Settings.h"
 #include "shell/TextRules.h"
-#include "shell/ViewCommands.h"
+#include "shell/ChildWindow.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
@@ -298,21 +298,16 @@ frmTrend* frmTrend::open(QMdiArea* area, const TrendDesign& design)
         instances()[&design] = window;
         window->load();
     }
-    showChildWindow(area, window);
+    showChildWindow(window);
     return window;
 }
 
-QWidget* frmTrend::frame() const
-{
-    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-    return sub ? static_cast<QWidget*>(sub) : const_cast<frmTrend*>(this);
-}
 
 void frmTrend::load()
 {
     if (m_loaded)
         return;
-    LoadFormSettings(m_design.placementKey, frame());
+    LoadFormSettings(m_design.placementKey, windowFrame(this));
     weatherViews.*m_design.view = this;
     *m_design.openFlag = true;
     m_loaded = true;
@@ -323,7 +318,7 @@ void frmTrend::unload()
     if (!m_loaded)
         return;
     m_loaded = false;
-    SaveFormSettings(m_design.placementKey, frame());
+    SaveFormSettings(m_design.placementKey, windowFrame(this));
     *m_design.openFlag = false;
     if (weatherViews.*m_design.view == this)
         weatherViews.*m_design.view = nullptr;

@@ -95,7 +95,6 @@ private:
     bool updateRanges();
     void onMousePress(class QMouseEvent* event);
     void onMouseMove(class QMouseEvent* event);
-    QWidget* frame() const;
 
     const TrendDesign& m_design;
     QCustomPlot* m_graph;

@@ -2,7 +2,7 @@
 
 #include "shell/Globals.h"
 #include "shell/Settings.h"
-#include "shell/ViewCommands.h"
+#include "shell/ChildWindow.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
@@ -174,21 +174,16 @@ frmWindDirection* frmWindDirection::open(QMdiArea* area)
         g_dial = dial;
         dial->load();
     }
-    showChildWindow(area, g_dial);
+    showChildWindow(g_dial);
     return g_dial;
 }
 
-QWidget* frmWindDirection::frame() const
-{
-    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-    return sub ? static_cast<QWidget*>(sub) : const_cast<frmWindDirection*>(this);
-}
 
 void frmWindDirection::load()
 {
     if (m_loaded)
         return;
-    LoadFormSettings(kScreenSettings, frame());
+    LoadFormSettings(kScreenSettings, windowFrame(this));
     weatherViews.windDirection = this;
     bWindDirectionOpen = true;
     m_loaded = true;
@@ -199,7 +194,7 @@ void frmWindDirection::unload()
     if (!m_loaded)
         return;
     m_loaded = false;
-    SaveFormSettings(kScreenSettings, frame());
+    SaveFormSettings(kScreenSettings, windowFrame(this));
     bWindDirectionOpen = false;
     if (weatherViews.windDirection == this)
         weatherViews.windDirection = nullptr;

@@ -53,7 +53,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QWidget* frame() const;
     WindDialWidget* m_dial;
     bool m_loaded = false;
 };

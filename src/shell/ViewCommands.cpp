@@ -132,27 +132,3 @@ bool runWindowTool(const QString& name, QMdiArea* area)
     it->second(area);
     return true;
 }
-
-void showChildWindow(QMdiArea* area, QWidget* window)
-{
-    auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
-    if (!sub && area) {
-        sub = area->addSubWindow(window);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    QWidget* shown = sub ? static_cast<QWidget*>(sub) : window;
-    // A stored minimised or maximised state is kept by showing in that state.
-    if (shown->isHidden()) {
-        if (shown->windowState() & Qt::WindowMaximized)
-            shown->showMaximized();
-        else if (shown->windowState() & Qt::WindowMinimized)
-            shown->showMinimized();
-        else
-            shown->show();
-    }
-    window->show();
-    if (sub && area)
-        area->setActiveSubWindow(sub);
-    shown->raise();
-    shown->activateWindow();
-}

@@ -24,10 +24,6 @@ bool closeAllChildWindows(QMdiArea* area);
 // Print (pdf false) or PDF Export (pdf true) of the active child window.
 void printActiveChild(QMdiArea* area, bool pdf);
 
-// Puts window into the MDI area when it is not yet there (area may be null: a top-level window),
-// shows it in its stored state and brings it to the front.
-void showChildWindow(QMdiArea* area, QWidget* window);
-
 // Show commands by tool name, filled by each subsystem's window code.
 using WindowTool = std::function<void(QMdiArea*)>;
 void registerWindowTool(const QString& name, WindowTool command);

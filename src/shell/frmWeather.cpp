@@ -1,8 +1,8 @@
 #include "frmWeather.h"
 
+#include "ChildWindow.h"
 #include "Globals.h"
 #include "Settings.h"
-#include "ViewCommands.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -98,8 +98,7 @@ QLineEdit* frmWeather::box(const QString& name) const
 
 QWidget* frmWeather::frame() const
 {
-    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-    return sub ? static_cast<QWidget*>(sub) : const_cast<frmWeather*>(this);
+    return windowFrame(const_cast<frmWeather*>(this));
 }
 
 void frmWeather::load()
@@ -145,7 +144,7 @@ QWidget* openWeatherPanel(QMdiArea* area)
         panel->load();
     }
     frmWeather* panel = g_panel;
-    showChildWindow(area, panel);
+    showChildWindow(panel);
     return panel;
 }
 
