@@ -6,6 +6,10 @@
 //  - One live reading with every window open and a day of points in each: the fan-out, the log
 //    line and a redraw of every window; the target is under 2 ms.
 //  - Memory of seven days of points in every window (counter "MB"), the plots' cap.
+// Note, measured on the 8-core build machine under load from other builds: the replay of a day
+// took 2.1x its floor (220 ms against 106 ms); one live reading after a day 1.65 ms (fan-out
+// 0.24 ms, drawing 1.41 ms); seven days in all eleven plots (6.65 million points, each plot at
+// its cap of 604,800) 123 MB. The cap of seven days comes from here: about 11 MB a plot.
 #include "graphs/GraphTools.h"
 #include "graphs/TrendAxis.h"
 #include "graphs/TrendDesign.h"
