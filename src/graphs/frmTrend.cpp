@@ -17,8 +17,8 @@
 namespace {
 // Redraws at most this often: a replay or a burst of readings draws once per interval.
 constexpr int kRedrawMs = 200;
-// Fewest seconds the time axis shows.
-constexpr double kShortestSpan = 15.0 * 60 / 86400;
+// The time axis shows at least two minutes: the first readings spread over the chart.
+constexpr double kShortestSpan = 2.0 * 60 / 86400;
 
 std::map<const TrendDesign*, QPointer<frmTrend>>& instances()
 {
