@@ -268,6 +268,29 @@ TEST_F(GraphWindows, PointsKeepAppendOrderAcrossMidnightAndTheOldestGoBeyondTheC
     EXPECT_GT(data.span().min, 0);   // the oldest are gone from the axis too
 }
 
+TEST_F(GraphWindows, ADayOfPointsDrawnByColumnsKeepsAOneSecondSpike)
+{
+    frmTrend* ws = open("frmWindSpeed");
+    area.activeSubWindow()->resize(700, 420);
+    // A calm day at 3 MPH with one gust of 9 MPH lasting a second at noon.
+    for (int s = 0; s < 86400; ++s)
+        ws->chart("WS", s / 86400.0, s == 43200 ? 9 : 3);
+    const QImage image = ws->picture().image;
+    const QColor plot(0x1B, 0xFA, 0xEF);
+    QCustomPlot* graph = ws->graph();
+    const int top = int(graph->yAxis->coordToPixel(8.9));
+    const int calm = int(graph->yAxis->coordToPixel(3));
+    int spike = 0, calmColumns = 0;
+    const QRect rect = graph->axisRect()->rect();
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+        spike += image.pixelColor(x, top) == plot;
+        calmColumns += image.pixelColor(x, calm) == plot;
+    }
+    EXPECT_GE(spike, 1);   // the one second of gust is still on the chart
+    EXPECT_LE(spike, 3);
+    EXPECT_GT(calmColumns, rect.width() / 2);   // the calm line runs across the day
+}
+
 TEST_F(GraphWindows, TheRoseKeepsGoingOnReadingsItCannotAdd)
 {
     runWindowTool("miWindPlot", &area);
