@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
+#include "racelog/Database.h"
 #include "racelog/RaceLogModel.h"
 #include "shell/Globals.h"
 #include "shell/LiveFanOut.h"
@@ -289,6 +290,27 @@ TEST_F(GraphWindows, ADayOfPointsDrawnByColumnsKeepsAOneSecondSpike)
     EXPECT_GE(spike, 1);   // the one second of gust is still on the chart
     EXPECT_LE(spike, 3);
     EXPECT_GT(calmColumns, rect.width() / 2);   // the calm line runs across the day
+}
+
+TEST_F(GraphWindows, TheRunsOfARaceLogFileShowAsMarkers)
+{
+    RaceLogModel log;
+    ASSERT_TRUE(loadLog(testenv::dataPath("racelog_three_runs.qrl"), log));
+    frmTrend* abp = open("frmABP");
+    frmTrend* adr = open("frmADR");
+    ASSERT_TRUE(loadAnnotations(log.txtPageIdentifier, log.Rows() - 1,
+                                [&](int run, int col) { return log.cellText(run, col); }));
+    // Markers: the caption (page identifier, a blank, the run) at the run's time and value.
+    auto markers = [](frmTrend* w) {
+        QStringList out;
+        for (int i = 0; i < w->graph()->itemCount(); ++i)
+            if (auto* text = qobject_cast<QCPItemText*>(w->graph()->item(i)))
+                out << QString("[%1] %2 %3").arg(text->text(), numberText(float(text->position->coords().x())),
+                                                  numberText(float(text->position->coords().y())));
+        return out;
+    };
+    EXPECT_EQ(markers(abp), QStringList({"[ 1] 0.5625 29.92", "[ 2] 0.25 0", "[ 3] 0.75 0"}));
+    EXPECT_EQ(markers(adr), QStringList({"[ 1] 0.5625 1.1", "[ 2] 0.25 0", "[ 3] 0.75 0"}));
 }
 
 TEST_F(GraphWindows, TheRoseKeepsGoingOnReadingsItCannotAdd)
