@@ -20,6 +20,8 @@
 #include "shell/LiveFanOut.h"
 #include "shell/TextRules.h"
 #include "shell/ViewCommands.h"
+#include "shell/WeatherLog.h"
+#include "shell/WeatherReplay.h"
 #include "shell/frmMain.h"
 
 #include <QAction>
@@ -311,6 +313,40 @@ TEST_F(GraphWindows, TheRunsOfARaceLogFileShowAsMarkers)
     };
     EXPECT_EQ(markers(abp), QStringList({"[ 1] 0.5625 29.92", "[ 2] 0.25 0", "[ 3] 0.75 0"}));
     EXPECT_EQ(markers(adr), QStringList({"[ 1] 0.5625 1.1", "[ 2] 0.25 0", "[ 3] 0.75 0"}));
+}
+
+TEST_F(GraphWindows, AReplayedLogFillsEveryWindowAndLeavesCaptionsAndDial)
+{
+    for (const TrendDesign& d : trendDesigns())
+        runWindowTool(d.showTool, &area);
+    runWindowTool("miWindPlot", &area);
+    runWindowTool("miWindDirection", &area);
+    // An hour of a day's log, one reading every two seconds, written by the log's own writer.
+    const QString path = QDir(testenv::rootDir()).filePath("hour.csv");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    WeatherData r = testenv::sampleReading();
+    for (int s = 0; s < 3600; s += 2) {
+        r.Temp = 70 + s / 360.0f;
+        r.WD = s % 360;
+        file.write(weatherLogRecord(r, QTime(14, 0).addSecs(s)).toUtf8());
+    }
+    file.close();
+    const ReplayOutcome out = LoadLoggedWeather(path);
+    EXPECT_EQ(out.records, 1800);
+    for (const TrendDesign& d : trendDesigns()) {
+        frmTrend* w = frmTrend::instance(d);
+        for (const TrendPlotDesign& p : d.plots)
+            EXPECT_EQ(w->points(p.name).size(), 1800) << qPrintable(d.window) << " " << qPrintable(p.name);
+        EXPECT_EQ(w->windowTitle(), d.caption);   // the replay sets no caption
+        EXPECT_NEAR(w->points(d.plots[0].name).key(0), 14 / 24.0, 1e-6);
+    }
+    qint64 sum = 0;
+    for (int s = 0; s < WindRose::sectorCount; ++s)
+        sum += frmRosePlot::instance()->rose().sectorSum(s);
+    EXPECT_EQ(sum, 1800 * 5);
+    EXPECT_EQ(frmRosePlot::instance()->windowTitle(), "Rose Plot");
+    EXPECT_EQ(frmWindDirection::instance()->dial()->caption(), "0");   // the dial is not replayed
 }
 
 TEST_F(GraphWindows, TheRoseKeepsGoingOnReadingsItCannotAdd)
