@@ -1,6 +1,8 @@
 // Saving and loading a race log of 1,000 runs (each should stay under 100 ms), and loading a
 // time-slip reader's log of 100,000 slips (under 300 ms).
 #include "platform/MessageBox.h"
+#include "support/MsgBoxRecorder.h"
+#include "support/SampleRaceLog.h"
 #include "platform/Registry.h"
 #include "racelog/Database.h"
 #include "racelog/TimeSlip.h"
@@ -12,32 +14,12 @@
 
 namespace {
 
-// A season of runs with every column filled the way the grid shows them.
-RaceLogModel thousandRuns()
-{
-    RaceLogModel log;
-    log.load();
-    for (int r = 2; r <= 1000; ++r) {
-        log.addRow(QString::number(r));
-        log.cboRefRunItems.append(QString::number(r));
-    }
-    for (int r = 1; r <= 1000; ++r) {
-        log.setTextMatrix(r, LogCol::Time, QStringLiteral("%1:%2pm").arg(1 + r % 12, 2, 10, QChar('0')).arg(r % 60, 2, 10, QChar('0')));
-        log.setTextMatrix(r, LogCol::Date, QStringLiteral("07/%1/26").arg(1 + r % 28, 2, 10, QChar('0')));
-        log.setTextMatrix(r, LogCol::Lane, r % 2 ? QStringLiteral("Left") : QStringLiteral("Right"));
-        for (int c = LogCol::RT; c < kLogCols; ++c)
-            log.setTextMatrix(r, c, QString::number(c + r / 1000.0, 'f', 4));
-    }
-    log.txtNotes = QStringLiteral("Notes of the season, saved with every run.").repeated(5);
-    log.txtDate = QStringLiteral("7/4/2026");
-    return log;
-}
 
 void BM_SaveRaceLog1000Runs(benchmark::State& state)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("season.qrl"));
-    const RaceLogModel log = thousandRuns();
+    const RaceLogModel log = testenv::sampleSeason(1000);
     MsgBoxRecorder boxes;
     for (auto _ : state)
         if (!writeLogFile(path, log))
@@ -50,7 +32,7 @@ void BM_LoadRaceLog1000Runs(benchmark::State& state)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("season.qrl"));
     MsgBoxRecorder boxes;
-    if (!writeLogFile(path, thousandRuns())) {
+    if (!writeLogFile(path, testenv::sampleSeason(1000))) {
         state.SkipWithError("save failed");
         return;
     }

@@ -3,6 +3,8 @@
 // clients are plain sockets driven by one poll loop here.
 #include "server/RelayServer.h"
 
+#include "support/SampleReading.h"
+
 #include <QFile>
 #include <QThread>
 #include <benchmark/benchmark.h>
@@ -19,8 +21,8 @@
 
 namespace {
 
-const QByteArray kRecord =
-    " 12/10/2026 10:15:30 29.92 75.3 45.0 1234 5.8 78 0.4355 52 0.9876 2345 456 270 5 8 1023\r\r\n";
+// The sample record as Cirrodyn relays it, with CR LF behind it.
+const QByteArray kRecord = QByteArray(testenv::kSampleRecord) + "\r\n";
 
 // The relay server, listening on a free loopback port in its own thread.
 class ServerThread {

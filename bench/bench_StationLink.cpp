@@ -2,6 +2,9 @@
 // the main window's status bar fed; target: median under 100 microseconds.
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "support/LinkTestSupport.h"
+#include "support/MsgBoxRecorder.h"
+#include "support/SampleReading.h"
 #include "platform/Registry.h"
 #include "shell/Globals.h"
 #include "shell/Properties.h"
@@ -14,27 +17,15 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <benchmark/benchmark.h>
-#include <poll.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
 
-const QByteArray kRecord =
-    " 12/10/2026 10:15:30 29.92 75.3 45.0 1234 5.8 78 0.4355 52 0.9876 2345 456 270 5 8 1023\r";
+const QByteArray kRecord = testenv::kSampleRecord;
 
 const QByteArray kRecord2 =
     " 12/10/2026 10:15:32 29.93 75.4 45.0 1235 5.8 78 0.4355 52 0.9876 2346 456 280 6 9 1023\r";
 // The shortest log line of the two records: "hh:mm:ssam" in quotes and fifteen values.
 const qint64 kLogLineLength = 70;
-
-void storeLink(const QString& commPort)
-{
-    const QStringList values{commPort, "5", "0", "4", "0", "0", "None", "None"};
-    for (int i = 0; i <= 7; ++i)
-        SetRegistryValue(kSerialPortKey, QString::number(i), values[i]);
-}
 
 qint64 logSize()
 {
@@ -44,9 +35,10 @@ qint64 logSize()
 // The framing loop's own entry: bytes as the port's receive event hands them over.
 void BM_SerialBytesToLogLine(benchmark::State& state)
 {
+    CirrodynState cirrodyn;
     MsgBoxRecorder boxes(vbOK);
-    storeLink("25");
-    frmMain window;
+    linktest::storeLink(25);
+    frmMain window(cirrodyn);
     window.load();
     window.tmrSend.stop();
     window.tmrMain.stop();
@@ -57,7 +49,7 @@ void BM_SerialBytesToLogLine(benchmark::State& state)
     qint64 n = 0;
     for (auto _ : state)
         window.link().receiveSerial(records[n++ % 2]);
-    state.SetLabel(bWeatherOpen && window.lblStatus->text().startsWith("ABP=29.9") ? "panel open"
+    state.SetLabel(cirrodyn.bWeatherOpen && window.lblStatus->text().startsWith("ABP=29.9") ? "panel open"
                                                                                   : "PANEL CLOSED");
 }
 BENCHMARK(BM_SerialBytesToLogLine)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -65,7 +57,8 @@ BENCHMARK(BM_SerialBytesToLogLine)->Unit(benchmark::kMicrosecond)->Repetitions(5
 // The link's own share: framing and the hand-over, with a fan-out that does nothing.
 void BM_SerialFramingOnly(benchmark::State& state)
 {
-    PluvexLink link;
+    CirrodynState cirrodyn;
+    PluvexLink link(cirrodyn);
     link.ResetReceiveState();
     qint64 records = 0;
     link.setRecordHandler([&](const QString&) { ++records; });
@@ -79,21 +72,16 @@ BENCHMARK(BM_SerialFramingOnly)->Unit(benchmark::kMicrosecond)->Repetitions(5)->
 // timed until the log line is on disk.
 void BM_PseudoTerminalToLogLine(benchmark::State& state)
 {
-    int master = -1, slave = -1;
-    char name[256] = {};
-    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+    CirrodynState cirrodyn;
+    linktest::PseudoTerminal station;
+    if (!station.isOpen()) {
         state.SkipWithError("no pseudo-terminal");
         return;
     }
-    termios tio{};
-    ::tcgetattr(slave, &tio);
-    ::cfmakeraw(&tio);
-    ::tcsetattr(slave, TCSANOW, &tio);
-    SetRegistryValue(kDevicesKey, "1", QString::fromLatin1(name));
-    storeLink("1");
+    linktest::storeLink(1);
     MsgBoxRecorder boxes(vbOK);
     {
-        frmMain window;
+        frmMain window(cirrodyn);
         window.load();
         window.tmrSend.stop();
         window.tmrMain.stop();
@@ -106,7 +94,7 @@ void BM_PseudoTerminalToLogLine(benchmark::State& state)
         for (auto _ : state) {
             const QByteArray& record = records[n++ % 2];
             const QString previous = window.lblStatus->text();
-            if (::write(master, record.constData(), size_t(record.size())) != record.size())
+            if (!station.write(record))
                 state.SkipWithError("write failed");
             while (window.lblStatus->text() == previous)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -116,8 +104,6 @@ void BM_PseudoTerminalToLogLine(benchmark::State& state)
                        : logSize() - before < n * lineLength ? "LOG LINES MISSING"
                                                               : "port open");
     }
-    ::close(master);
-    ::close(slave);
 }
 BENCHMARK(BM_PseudoTerminalToLogLine)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -1,4 +1,5 @@
 #include "shell/StationRecord.h"
+#include "support/SampleReading.h"
 
 #include <benchmark/benchmark.h>
 
@@ -7,8 +8,7 @@
 // measured in bench_StationLink.
 static void BM_ApplyStationRecord(benchmark::State& state)
 {
-    const QString record =
-        " 12/10/2026 10:15:30 29.92 75.3 45.0 1234 5.8 78 0.4355 52 0.9876 2345 456 270 5 8 1023\r";
+    const QString record = QString::fromLatin1(testenv::kSampleRecord);
     WeatherData reading;
     for (auto _ : state) {
         applyStationRecord(reading, record);

@@ -32,38 +32,42 @@ void writeDay(const QDate& day, double secondsApart)
 
 void BM_FindLoggedWeather_LastMinute(benchmark::State& state)
 {
+    CirrodynState cirrodyn;
     writeDay(kFullDay, 1.0);
     for (auto _ : state)
-        benchmark::DoNotOptimize(FindLoggedWeather(QTime(23, 59, 30), kFullDay));
-    state.SetLabel(FindLoggedWeather(QTime(23, 59, 30), kFullDay).ABP != 0 ? "found" : "MISSING");
+        benchmark::DoNotOptimize(FindLoggedWeather(cirrodyn, QTime(23, 59, 30), kFullDay));
+    state.SetLabel(FindLoggedWeather(cirrodyn, QTime(23, 59, 30), kFullDay).ABP != 0 ? "found" : "MISSING");
 }
 BENCHMARK(BM_FindLoggedWeather_LastMinute)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_FindLoggedWeather_Noon(benchmark::State& state)
 {
+    CirrodynState cirrodyn;
     writeDay(kFullDay, 1.0);
     for (auto _ : state)
-        benchmark::DoNotOptimize(FindLoggedWeather(QTime(12, 0), kFullDay));
+        benchmark::DoNotOptimize(FindLoggedWeather(cirrodyn, QTime(12, 0), kFullDay));
 }
 BENCHMARK(BM_FindLoggedWeather_Noon)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_FindLoggedWeather_NotFound(benchmark::State& state)
 {
+    CirrodynState cirrodyn;
     writeDay(kGapDay, 86340.0 / 86400.0);
     for (auto _ : state)
-        benchmark::DoNotOptimize(FindLoggedWeather(QTime(23, 59), kGapDay));
-    state.SetLabel(FindLoggedWeather(QTime(23, 59), kGapDay).ABP == 0 ? "empty" : "UNEXPECTED");
+        benchmark::DoNotOptimize(FindLoggedWeather(cirrodyn, QTime(23, 59), kGapDay));
+    state.SetLabel(FindLoggedWeather(cirrodyn, QTime(23, 59), kGapDay).ABP == 0 ? "empty" : "UNEXPECTED");
 }
 BENCHMARK(BM_FindLoggedWeather_NotFound)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // One reading appended to today's file, as the fan-out does for every record.
 void BM_LogWeather(benchmark::State& state)
 {
-    udtWeather.ABP = 29.92f;
-    udtWeather.VP = 0.4355f;
-    udtWeather.AL = 1023;
+    CirrodynState cirrodyn;
+    cirrodyn.udtWeather.ABP = 29.92f;
+    cirrodyn.udtWeather.VP = 0.4355f;
+    cirrodyn.udtWeather.AL = 1023;
     for (auto _ : state)
-        LogWeather();
+        LogWeather(cirrodyn, cirrodyn.udtWeather);
     QFile::remove(weatherLogPath(QDate::currentDate()));
 }
 BENCHMARK(BM_LogWeather)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

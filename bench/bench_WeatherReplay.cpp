@@ -10,7 +10,6 @@
 // took 2.1x its floor (220 ms against 106 ms); one live reading after a day 1.65 ms (fan-out
 // 0.24 ms, drawing 1.41 ms); seven days in all eleven plots (6.65 million points, each plot at
 // its cap of 604,800) 123 MB. The cap of seven days comes from here: about 11 MB a plot.
-#include "graphs/GraphTools.h"
 #include "graphs/TrendAxis.h"
 #include "graphs/TrendDesign.h"
 #include "graphs/frmRosePlot.h"
@@ -65,13 +64,12 @@ QString dayFile()
 struct Windows {
     Windows()
     {
-        registerGraphTools();
         area.resize(1600, 1000);
         area.show();
         for (const TrendDesign& d : trendDesigns())
-            trends.push_back(frmTrend::open(&area, d));
-        rose = frmRosePlot::open(&area);
-        frmWindDirection::open(&area);
+            trends.push_back(frmTrend::open(state, &area, d));
+        rose = frmRosePlot::open(state, &area);
+        frmWindDirection::open(state, &area);
         area.tileSubWindows();
         QCoreApplication::processEvents();
     }
@@ -83,6 +81,7 @@ struct Windows {
         // The paint that shows them, as the event loop runs it.
         QCoreApplication::processEvents();
     }
+    CirrodynState state;
     QMdiArea area;
     std::vector<frmTrend*> trends;
     frmRosePlot* rose = nullptr;
@@ -99,8 +98,8 @@ double g_floorMs = 0;
 void BM_ParseDayAlonePlusOneRedraw(benchmark::State& state)
 {
     Windows& w = windows();
-    ClearViews();
-    LoadLoggedWeather(dayFile());   // the windows hold the day, as after a replay
+    ClearViews(w.state);
+    LoadLoggedWeather(w.state, dayFile());   // the windows hold the day, as after a replay
     for (auto _ : state) {
         qint64 records = 0;
         forEachWeatherLogLine(dayFile(), [&](QByteArrayView line) {
@@ -136,12 +135,12 @@ void BM_ReplayDayIntoEveryWindow(benchmark::State& state)
     double totalMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        ClearViews();
+        ClearViews(w.state);
         w.redraw();
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
-        const ReplayOutcome out = LoadLoggedWeather(dayFile());
+        const ReplayOutcome out = LoadLoggedWeather(w.state, dayFile());
         w.redraw();
         totalMs += t.nsecsElapsed() / 1e6;
         if (out.records != 86400)
@@ -155,8 +154,8 @@ BENCHMARK(BM_ReplayDayIntoEveryWindow)->Unit(benchmark::kMillisecond)->Iteration
 void BM_LiveReadingAfterADay(benchmark::State& state)
 {
     Windows& w = windows();
-    ClearViews();
-    LoadLoggedWeather(dayFile());
+    ClearViews(w.state);
+    LoadLoggedWeather(w.state, dayFile());
     w.redraw();
     setClockNow(QDateTime(QDate(2026, 12, 11), QTime(0, 0, 1)));
     // Readings a second apart as the station sends them, the temperature and wind moving.
@@ -171,7 +170,7 @@ void BM_LiveReadingAfterADay(benchmark::State& state)
                                    .arg(n % 15);
         QElapsedTimer t;
         t.start();
-        ParseWeatherRecord(record);
+        ParseWeatherRecord(w.state, record);
         parseNs += t.nsecsElapsed();
         t.restart();
         w.redraw();
@@ -196,11 +195,11 @@ void BM_SevenDaysInEveryWindow(benchmark::State& state)
 {
     Windows& w = windows();
     for (auto _ : state) {
-        ClearViews();
+        ClearViews(w.state);
         w.redraw();
         const double before = residentMB();
         for (int day = 0; day < 7; ++day)
-            LoadLoggedWeather(dayFile());
+            LoadLoggedWeather(w.state, dayFile());
         w.redraw();
         state.counters["MB"] = residentMB() - before;
         qint64 points = 0;

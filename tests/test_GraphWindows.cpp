@@ -12,13 +12,14 @@
 #include "graphs/frmTrend.h"
 #include "graphs/frmWindDirection.h"
 #include "platform/Clock.h"
-#include "platform/MessageBox.h"
+#include "support/MsgBoxRecorder.h"
 #include "platform/Registry.h"
 #include "racelog/Database.h"
 #include "racelog/RaceLogModel.h"
 #include "shell/Globals.h"
 #include "shell/LiveFanOut.h"
 #include "shell/TextRules.h"
+#include "shell/ToolTable.h"
 #include "shell/ViewCommands.h"
 #include "shell/WeatherLog.h"
 #include "shell/WeatherReplay.h"
@@ -43,11 +44,26 @@ const QString kDeg = QString(QChar(0xB0));
 
 int points(frmTrend* w, const char* plot) { return int(w->points(plot).size()); }
 
+// The main window as the graphs' tools reach it: its child area and the state.
+class Host : public MainWindowHost {
+public:
+    Host(CirrodynState& state, QMdiArea& area) : m_state(state), m_area(area) {}
+    QWidget* window() override { return &m_area; }
+    QMdiArea* mdiArea() override { return &m_area; }
+    CirrodynState& state() override { return m_state; }
+    PluvexLink& link() override { std::abort(); }
+    Pager& pager() override { std::abort(); }
+    QString pageMessage() const override { return {}; }
+private:
+    CirrodynState& m_state;
+    QMdiArea& m_area;
+};
+
 class GraphWindows : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        registerGraphTools();
+        registerGraphTools(tools);
         setClockNow(QDateTime(QDate(2026, 12, 10), QTime(10, 15, 30)));
         area.resize(1200, 900);
         area.show();
@@ -62,10 +78,14 @@ protected:
     }
     frmTrend* open(const char* window)
     {
-        runWindowTool(trendDesign(window)->showTool, &area);
+        tools.run(trendDesign(window)->showTool, host);
         return frmTrend::instance(*trendDesign(window));
     }
+    bool runWindowTool(const QString& name, QMdiArea*) { return tools.run(name, host); }
+    CirrodynState state;
+    ToolTable tools;
     QMdiArea area;
+    Host host{state, area};
     MsgBoxRecorder boxes{vbOK};
 };
 
@@ -78,16 +98,16 @@ TEST_F(GraphWindows, ShowToolsOpenEachWindowOnceWithItsFlagAndCaption)
         bool* flag;
     };
     const Case cases[] = {
-        {"miWindSpeed", "frmWindSpeed", "Wind Speed", &bWindSpeedOpen},
-        {"miVaporPressure", "frmVP", "Vapor Pressure", &bVPOpen},
-        {"miAADA", "frmAADA", "Adjusted Altitude", &bAADAOpen},
-        {"miABP", "frmABP", "Absolute Barometric Pressure", &bABPOpen},
-        {"miGR", "frmGR", "Grains per lb", &bGROpen},
-        {"miRH", "frmRH", "Relative Humidity", &bRHOpen},
-        {"miCF", "frmCF", "Correction Factor", &bCFOpen},
-        {"miADR", "frmADR", "Air Density Ratio", &bADROpen},
-        {"miWindPlot", "frmRosePlot", "Rose Plot", &bRosePlotOpen},
-        {"miWindDirection", "frmWindDirection", "Wind Direction", &bWindDirectionOpen},
+        {"miWindSpeed", "frmWindSpeed", "Wind Speed", &state.bWindSpeedOpen},
+        {"miVaporPressure", "frmVP", "Vapor Pressure", &state.bVPOpen},
+        {"miAADA", "frmAADA", "Adjusted Altitude", &state.bAADAOpen},
+        {"miABP", "frmABP", "Absolute Barometric Pressure", &state.bABPOpen},
+        {"miGR", "frmGR", "Grains per lb", &state.bGROpen},
+        {"miRH", "frmRH", "Relative Humidity", &state.bRHOpen},
+        {"miCF", "frmCF", "Correction Factor", &state.bCFOpen},
+        {"miADR", "frmADR", "Air Density Ratio", &state.bADROpen},
+        {"miWindPlot", "frmRosePlot", "Rose Plot", &state.bRosePlotOpen},
+        {"miWindDirection", "frmWindDirection", "Wind Direction", &state.bWindDirectionOpen},
     };
     int count = 0;
     for (const Case& c : cases) {
@@ -115,9 +135,9 @@ TEST_F(GraphWindows, ShowToolsOpenEachWindowOnceWithItsFlagAndCaption)
                                       : trendDesign(c.window)->placementKey;
         EXPECT_NE(GetRegistryValue(key, "Width"), kNoKeyValue) << c.window;
     }
-    EXPECT_EQ(weatherViews.windSpeed, nullptr);
-    EXPECT_EQ(weatherViews.rosePlot, nullptr);
-    EXPECT_EQ(weatherViews.windDirection, nullptr);
+    EXPECT_EQ(state.weatherViews.windSpeed, nullptr);
+    EXPECT_EQ(state.weatherViews.rosePlot, nullptr);
+    EXPECT_EQ(state.weatherViews.windDirection, nullptr);
 }
 
 TEST_F(GraphWindows, ReadingsFromTheStationAddPointsAndCaptions)
@@ -125,7 +145,7 @@ TEST_F(GraphWindows, ReadingsFromTheStationAddPointsAndCaptions)
     PseudoTerminal pty;
     ASSERT_TRUE(pty.isOpen());
     storeLink(1);
-    frmMain window;
+    frmMain window(state);
     ASSERT_TRUE(window.load());
     for (const TrendDesign& d : trendDesigns())
         window.toolClick(d.showTool);
@@ -225,12 +245,12 @@ TEST_F(GraphWindows, ClearViewsKeepsCursorsAndMarkersAndAReopenedWindowStartsFro
     ws->chart("WS", 0.51, 6);
     ws->setCaption("Wind Speed: 6 MPH  Gust: 8 MPH");
     ws->showCursor("WS");
-    EXPECT_TRUE(loadAnnotations("PRO", 1, [](int, int col) {
+    EXPECT_TRUE(loadAnnotations(state, "PRO", 1, [](int, int col) {
         return col == LogCol::Time ? QString("12:10pm") : col == LogCol::WS ? QString("5") : QString();
     }));
     EXPECT_EQ(ws->annotationCount(), 1);
 
-    ClearViews();
+    ClearViews(state);
     EXPECT_EQ(points(ws, "WS"), 0);
     EXPECT_TRUE(ws->cursorVisible("WS"));
     EXPECT_EQ(ws->annotationCount(), 1);
@@ -238,7 +258,7 @@ TEST_F(GraphWindows, ClearViewsKeepsCursorsAndMarkersAndAReopenedWindowStartsFro
     ws->options()->findChild<QAction*>("miRemoveAnnotations")->trigger();
     EXPECT_EQ(ws->annotationCount(), 0);
 
-    loadAnnotations("PRO", 1, [](int, int col) {
+    loadAnnotations(state, "PRO", 1, [](int, int col) {
         return col == LogCol::Time ? QString("12:10pm") : col == LogCol::WS ? QString("5") : QString();
     });
     area.activeSubWindow()->close();
@@ -300,7 +320,7 @@ TEST_F(GraphWindows, TheRunsOfARaceLogFileShowAsMarkers)
     ASSERT_TRUE(loadLog(testenv::dataPath("racelog_three_runs.qrl"), log));
     frmTrend* abp = open("frmABP");
     frmTrend* adr = open("frmADR");
-    ASSERT_TRUE(loadAnnotations(log.txtPageIdentifier, log.Rows() - 1,
+    ASSERT_TRUE(loadAnnotations(state, log.txtPageIdentifier, log.Rows() - 1,
                                 [&](int run, int col) { return log.cellText(run, col); }));
     // Markers: the caption (page identifier, a blank, the run) at the run's time and value.
     auto markers = [](frmTrend* w) {
@@ -332,7 +352,7 @@ TEST_F(GraphWindows, AReplayedLogFillsEveryWindowAndLeavesCaptionsAndDial)
         file.write(weatherLogRecord(r, QTime(14, 0).addSecs(s)).toUtf8());
     }
     file.close();
-    const ReplayOutcome out = LoadLoggedWeather(path);
+    const ReplayOutcome out = LoadLoggedWeather(state, path);
     EXPECT_EQ(out.records, 1800);
     for (const TrendDesign& d : trendDesigns()) {
         frmTrend* w = frmTrend::instance(d);
@@ -366,7 +386,7 @@ TEST_F(GraphWindows, TheRoseKeepsGoingOnReadingsItCannotAdd)
         float s = c.speed;
         qint16 d = c.direction;
         rose->setValue(s, d);
-        EXPECT_TRUE(bRosePlotOpen) << c.direction;
+        EXPECT_TRUE(state.bRosePlotOpen) << c.direction;
         EXPECT_EQ(rose->rose().sectorSum(c.sector), c.sum) << c.direction;
     }
     rose->options()->findChild<QAction*>("miClear")->trigger();
@@ -398,7 +418,7 @@ TEST_F(GraphWindows, TheDialPointsAtItsSeventeenPositions)
     runWindowTool("miWindDirection", &area);
     WeatherData r = testenv::sampleReading();
     r.WD = 10;
-    UpdateWindDirection(r);
+    UpdateWindDirection(state, r, QTime(10, 0));
     EXPECT_EQ(frmWindDirection::instance()->dial()->value(), 17);
     EXPECT_EQ(frmWindDirection::instance()->dial()->caption(), "10");
 }
@@ -532,7 +552,7 @@ TEST_F(GraphWindows, CloseAllAsksEachWindowOnceAndStopsAtOneThatRefuses)
             sub->setAttribute(Qt::WA_DeleteOnClose);
             sub->show();
         }
-        EXPECT_EQ(closeAllChildWindows(&mdi), c.closedAll);
+        EXPECT_EQ(closeAllChildWindows(state, &mdi), c.closedAll);
         QCoreApplication::processEvents();
         EXPECT_EQ(asked, c.asked);
         int left = 0;

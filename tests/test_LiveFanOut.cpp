@@ -1,3 +1,4 @@
+#include "support/SampleReading.h"
 #include "support/TestEnv.h"
 #include "platform/Clock.h"
 #include "platform/Registry.h"
@@ -22,8 +23,7 @@
 
 namespace {
 
-const QString kFull =
-    " 12/10/2026 10:15:30 29.92 75.3 45.0 1234 5.8 78 0.4355 52 0.9876 2345 456 270 5 8 1023\r";
+const QString kFull = QString::fromLatin1(testenv::kSampleRecord);
 const QString kFullStatus = "ABP=29.92 Temp=75.3 RH=45 AA=1234 AH=5.8 GR=78 VP=0.4355 DP=52 "
                             "ADR=0.9876 DA=2345 PA=456 WD=270 WS=5 WG=8 AL=1023";
 const char* const kSwitches[] = {"ABP", "Temp", "RH", "AA", "AH", "GR", "VP", "DP",
@@ -107,51 +107,52 @@ QStringList logLines()
 
 class LiveFanOut : public ::testing::Test {
 protected:
+    CirrodynState state;
     void SetUp() override
     {
         setClockNow(QDateTime(QDate(2026, 12, 10), QTime(10, 15, 30)));
         QFile::remove(weatherLogPath(clockToday()));
         for (const char* name : kSwitches)
             DeleteRegistryValue(kLogColumns, name);
-        for (bool* flag : {&bWeatherOpen, &bRosePlotOpen, &bWindDirectionOpen, &bWindSpeedOpen,
-                           &bABPOpen, &bRHOpen, &bGROpen, &bCFOpen, &bADROpen, &bVPOpen, &bAADAOpen})
+        for (bool* flag : {&state.bWeatherOpen, &state.bRosePlotOpen, &state.bWindDirectionOpen, &state.bWindSpeedOpen,
+                           &state.bABPOpen, &state.bRHOpen, &state.bGROpen, &state.bCFOpen, &state.bADROpen, &state.bVPOpen, &state.bAADAOpen})
             *flag = false;
-        weatherViews = WeatherViews();
-        resetRaceLogs();
-        bAutoUpdates = true;
-        bDisplayMode = false;
-        bLoggingWeather = false;
-        udtWeather = WeatherData();
-        sWeatherStatus.clear();
+        state.weatherViews = WeatherViews();
+        state.resetRaceLogs();
+        state.bAutoUpdates = true;
+        state.bDisplayMode = false;
+        state.bLoggingWeather = false;
+        state.udtWeather = WeatherData();
+        state.sWeatherStatus.clear();
         g_events.clear();
-        setStatusSink([](const QString& s) { g_events << "lblStatus " + s; });
-        setStationOnlineSink([] { g_events << "lblPluvex on"; });
+        state.statusSink = ([](const QString& s) { g_events << "lblStatus " + s; });
+        state.stationOnlineSink = ([] { g_events << "lblPluvex on"; });
     }
     void TearDown() override
     {
-        setStatusSink(nullptr);
-        setStationOnlineSink(nullptr);
-        weatherViews = WeatherViews();
-        resetRaceLogs();
+        state.statusSink = (nullptr);
+        state.stationOnlineSink = (nullptr);
+        state.weatherViews = WeatherViews();
+        state.resetRaceLogs();
         setClockNow(QDateTime());
     }
 
     // Every weather window open, each with its fake.
     void openAllWindows()
     {
-        weatherViews.rosePlot = &rose;
-        weatherViews.windDirection = &dial;
-        weatherViews.windSpeed = &ws;
-        weatherViews.weather = &panel;
-        weatherViews.vp = &vp;
-        weatherViews.aada = &aada;
-        weatherViews.abp = &abp;
-        weatherViews.rh = &rh;
-        weatherViews.gr = &gr;
-        weatherViews.cf = &cf;
-        weatherViews.adr = &adr;
-        for (bool* flag : {&bWeatherOpen, &bRosePlotOpen, &bWindDirectionOpen, &bWindSpeedOpen,
-                           &bABPOpen, &bRHOpen, &bGROpen, &bCFOpen, &bADROpen, &bVPOpen, &bAADAOpen})
+        state.weatherViews.rosePlot = &rose;
+        state.weatherViews.windDirection = &dial;
+        state.weatherViews.windSpeed = &ws;
+        state.weatherViews.weather = &panel;
+        state.weatherViews.vp = &vp;
+        state.weatherViews.aada = &aada;
+        state.weatherViews.abp = &abp;
+        state.weatherViews.rh = &rh;
+        state.weatherViews.gr = &gr;
+        state.weatherViews.cf = &cf;
+        state.weatherViews.adr = &adr;
+        for (bool* flag : {&state.bWeatherOpen, &state.bRosePlotOpen, &state.bWindDirectionOpen, &state.bWindSpeedOpen,
+                           &state.bABPOpen, &state.bRHOpen, &state.bGROpen, &state.bCFOpen, &state.bADROpen, &state.bVPOpen, &state.bAADAOpen})
             *flag = true;
     }
 
@@ -187,8 +188,8 @@ TEST_F(LiveFanOut, StatusTextFollowsTheLogColumnSwitches)
         SetUp();
         for (const auto& [name, value] : c.switches)
             SetRegistryValue(kLogColumns, name, value);
-        ParseWeatherRecord(kFull);
-        EXPECT_EQ(sWeatherStatus, c.status);
+        ParseWeatherRecord(state, kFull);
+        EXPECT_EQ(state.sWeatherStatus, c.status);
         EXPECT_TRUE(g_events.contains("lblStatus " + c.status));
     }
 }
@@ -197,25 +198,25 @@ TEST_F(LiveFanOut, AllSwitchesOffEmptyTheStatusAndTheSwitchesAreReadForEveryRead
 {
     for (const char* name : kSwitches)
         SetRegistryValue(kLogColumns, name, "0");
-    ParseWeatherRecord(kFull);
-    EXPECT_EQ(sWeatherStatus, "");
+    ParseWeatherRecord(state, kFull);
+    EXPECT_EQ(state.sWeatherStatus, "");
     EXPECT_TRUE(g_events.contains("lblStatus "));
 
     // A change in the column chooser shows with the next reading.
     SetRegistryValue(kLogColumns, "WS", "1");
-    ParseWeatherRecord(kFull);
-    EXPECT_EQ(sWeatherStatus, "WS=5");
+    ParseWeatherRecord(state, kFull);
+    EXPECT_EQ(state.sWeatherStatus, "WS=5");
 }
 
 TEST_F(LiveFanOut, ConsumersAreReachedInTheFixedOrder)
 {
     FakeRaceLog first("log0"), third("log2");
-    takeRaceLogSlot(&first);
-    RaceLogs.push_back(nullptr);
-    RaceLogs.push_back(&third);
+    state.takeRaceLogSlot(&first);
+    state.RaceLogs.push_back(nullptr);
+    state.RaceLogs.push_back(&third);
     openAllWindows();
 
-    ParseWeatherRecord(kFull);
+    ParseWeatherRecord(state, kFull);
 
     QStringList expected = {
         "log0:txtAA 1234", "log0:txtVP 0.4355", "log0:updatePredictions",
@@ -242,7 +243,7 @@ TEST_F(LiveFanOut, ConsumersAreReachedInTheFixedOrder)
     EXPECT_EQ(g_events, expected);
 
     // The rose turned its own copy of the direction, not the live reading.
-    EXPECT_EQ(udtWeather.WD, 270);
+    EXPECT_EQ(state.udtWeather.WD, 270);
     // x is the time of day of the clock: 10:15:30 is about 0.42743.
     EXPECT_NEAR(ws.lastX, 0.42743, 0.0001);
     // The weather log comes last, with the reading's line.
@@ -254,11 +255,11 @@ TEST_F(LiveFanOut, ConsumersAreReachedInTheFixedOrder)
 TEST_F(LiveFanOut, AutoUpdatesOffLeavesTheRaceLogFieldsButStillPredicts)
 {
     FakeRaceLog first("log0"), third("log2");
-    takeRaceLogSlot(&first);
-    RaceLogs.push_back(nullptr);
-    RaceLogs.push_back(&third);
-    bAutoUpdates = false;
-    ParseWeatherRecord(kFull);
+    state.takeRaceLogSlot(&first);
+    state.RaceLogs.push_back(nullptr);
+    state.RaceLogs.push_back(&third);
+    state.bAutoUpdates = false;
+    ParseWeatherRecord(state, kFull);
     EXPECT_EQ(first.txtAA, "old AA");
     EXPECT_EQ(third.txtVP, "old VP");
     EXPECT_EQ(g_events.mid(0, 2), QStringList({"log0:updatePredictions", "log2:updatePredictions"}));
@@ -267,46 +268,46 @@ TEST_F(LiveFanOut, AutoUpdatesOffLeavesTheRaceLogFieldsButStillPredicts)
 TEST_F(LiveFanOut, AFailedPredictionCallEndsTheFanOutOfThatReadingOnly)
 {
     FakeRaceLog log("log0");
-    takeRaceLogSlot(&log);
+    state.takeRaceLogSlot(&log);
     log.failPrediction = true;
-    ParseWeatherRecord(kFull);
+    ParseWeatherRecord(state, kFull);
     EXPECT_EQ(g_events, QStringList({"log0:txtAA 1234", "log0:txtVP 0.4355", "log0:updatePredictions"}));
-    EXPECT_EQ(sWeatherStatus, "");
+    EXPECT_EQ(state.sWeatherStatus, "");
     EXPECT_TRUE(logLines().isEmpty());
 
     log.failPrediction = false;
-    ParseWeatherRecord(kFull);
-    EXPECT_EQ(sWeatherStatus, kFullStatus);
+    ParseWeatherRecord(state, kFull);
+    EXPECT_EQ(state.sWeatherStatus, kFullStatus);
     EXPECT_EQ(logLines().size(), 1);
 }
 
 TEST_F(LiveFanOut, ClosedWindowsAreNeverTouched)
 {
     openAllWindows();
-    for (bool* flag : {&bWeatherOpen, &bRosePlotOpen, &bWindDirectionOpen, &bWindSpeedOpen,
-                       &bABPOpen, &bRHOpen, &bGROpen, &bCFOpen, &bADROpen, &bVPOpen, &bAADAOpen})
+    for (bool* flag : {&state.bWeatherOpen, &state.bRosePlotOpen, &state.bWindDirectionOpen, &state.bWindSpeedOpen,
+                       &state.bABPOpen, &state.bRHOpen, &state.bGROpen, &state.bCFOpen, &state.bADROpen, &state.bVPOpen, &state.bAADAOpen})
         *flag = false;
-    ParseWeatherRecord(kFull);
+    ParseWeatherRecord(state, kFull);
     // With no window open and no race log: indicator, status text and log only.
     EXPECT_EQ(g_events, QStringList({"lblPluvex on", "lblStatus " + kFullStatus}));
     EXPECT_EQ(logLines().size(), 1);
 
     // A flag set while its window is already gone: that updater ends, the rest go on.
     g_events.clear();
-    bWindSpeedOpen = true;
-    bABPOpen = true;
-    weatherViews.windSpeed = nullptr;
-    ParseWeatherRecord(kFull);
+    state.bWindSpeedOpen = true;
+    state.bABPOpen = true;
+    state.weatherViews.windSpeed = nullptr;
+    ParseWeatherRecord(state, kFull);
     EXPECT_EQ(g_events.mid(2), QStringList({"abp:chart ABP 29.92", "abp:caption Absolute Barometric Pressure: 29.92"}));
 }
 
 TEST_F(LiveFanOut, DisplayOnlyInstanceKeepsNoWeatherLog)
 {
-    bDisplayMode = true;
+    state.bDisplayMode = true;
     openAllWindows();
-    ParseWeatherRecord(kFull);
+    ParseWeatherRecord(state, kFull);
     EXPECT_TRUE(logLines().isEmpty());
-    EXPECT_EQ(sWeatherStatus, kFullStatus);
+    EXPECT_EQ(state.sWeatherStatus, kFullStatus);
     EXPECT_EQ(g_events.last(), "adr:caption Air Density Ratio: 0.9876");
 }
 
@@ -340,7 +341,7 @@ TEST_F(LiveFanOut, CorrectionFactorWindow)
         cf.caption = "before";
         adr.caption = "before";
         g_events.clear();
-        ParseWeatherRecord(c.record);
+        ParseWeatherRecord(state, c.record);
         const bool charted = g_events.filter("cf:chart").size() == 1;
         if (c.caption.isEmpty()) {
             EXPECT_FALSE(charted);
@@ -357,7 +358,7 @@ TEST_F(LiveFanOut, CorrectionFactorWindow)
 TEST_F(LiveFanOut, WindRoseTakesADirectionBeyondSixteenBitsAsTheSameCompassDirection)
 {
     openAllWindows();
-    ParseWeatherRecord(" 12/10/2026 10:15:30 29.92 75.3 45.0 1234 5.8 78 0.4355 52 0.9876 2345 456 40000 5 8 1023\r");
+    ParseWeatherRecord(state, " 12/10/2026 10:15:30 29.92 75.3 45.0 1234 5.8 78 0.4355 52 0.9876 2345 456 40000 5 8 1023\r");
     // 40000 degrees is 111 turns and 40 degrees.
     EXPECT_TRUE(g_events.contains("rose:setValue 5 40"));
     EXPECT_TRUE(g_events.contains("dial:value 1819"));
@@ -370,9 +371,9 @@ TEST_F(LiveFanOut, WeatherPanelShowsTheFifteenValuesAndTheStatusCaption)
     QMdiArea area;
     area.resize(1200, 800);
     area.show();
-    auto* panel = qobject_cast<frmWeather*>(openWeatherPanel(&area));
+    auto* panel = qobject_cast<frmWeather*>(openWeatherPanel(state, &area));
     ASSERT_NE(panel, nullptr);
-    EXPECT_TRUE(bWeatherOpen);
+    EXPECT_TRUE(state.bWeatherOpen);
     EXPECT_EQ(panel->windowTitle(), "Weather Information");
     EXPECT_EQ(panel->box("txtABP")->text(), "");
     struct Face {
@@ -402,10 +403,10 @@ TEST_F(LiveFanOut, WeatherPanelShowsTheFifteenValuesAndTheStatusCaption)
         EXPECT_EQ(box->font().pointSize(), 24);
         EXPECT_EQ(label->font().pointSize(), 24);
     }
-    EXPECT_EQ(openWeatherPanel(&area), panel);   // exists once
+    EXPECT_EQ(openWeatherPanel(state, &area), panel);   // exists once
     EXPECT_EQ(area.subWindowList().size(), 1);
 
-    ParseWeatherRecord(" 12/10/2026 10:15:30 29.92 -3.5 45.0 1234 5.8 78 0.4355 -52 0.9876 -2345 456 270 5 8 1023\r");
+    ParseWeatherRecord(state, " 12/10/2026 10:15:30 29.92 -3.5 45.0 1234 5.8 78 0.4355 -52 0.9876 -2345 456 270 5 8 1023\r");
     const std::pair<const char*, const char*> expected[] = {
         {"txtABP", "29.92"}, {"txtAA", "1234"}, {"txtWD", "270"}, {"txtTEMP", "-3.5"},
         {"txtRH", "45"},     {"txtAH", "5.8"},  {"txtGR", "78"},  {"txtDA", "-2345"},
@@ -414,21 +415,21 @@ TEST_F(LiveFanOut, WeatherPanelShowsTheFifteenValuesAndTheStatusCaption)
     };
     for (const auto& [box, text] : expected)
         EXPECT_EQ(panel->box(box)->text(), text) << box;
-    EXPECT_EQ(panel->windowTitle(), sWeatherStatus);
-    EXPECT_EQ(area.subWindowList().first()->windowTitle(), sWeatherStatus);
+    EXPECT_EQ(panel->windowTitle(), state.sWeatherStatus);
+    EXPECT_EQ(area.subWindowList().first()->windowTitle(), state.sWeatherStatus);
     if (qEnvironmentVariableIsSet("FANOUT_GRAB"))
         area.grab().save(qEnvironmentVariable("FANOUT_GRAB"));
 
     area.subWindowList().first()->close();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(bWeatherOpen);
-    EXPECT_EQ(weatherPanel(), nullptr);
+    EXPECT_FALSE(state.bWeatherOpen);
+    EXPECT_EQ(weatherPanel(state), nullptr);
     EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\Weather\\ScreenSettings", "WindowState"), "0");
     EXPECT_TRUE(IsNumeric(GetRegistryValue("SOFTWARE\\Borvenn\\Weather\\ScreenSettings", "Width")));
 
     // A reading while the panel is closed goes nowhere near it.
-    ParseWeatherRecord(kFull);
-    EXPECT_EQ(sWeatherStatus, kFullStatus);
+    ParseWeatherRecord(state, kFull);
+    EXPECT_EQ(state.sWeatherStatus, kFullStatus);
 }
 
 TEST_F(LiveFanOut, WeatherPanelComesBackAsItWasLeft)
@@ -443,7 +444,7 @@ TEST_F(LiveFanOut, WeatherPanelComesBackAsItWasLeft)
         QMdiArea area;
         area.resize(1200, 800);
         area.show();
-        openWeatherPanel(&area);
+        openWeatherPanel(state, &area);
         QMdiSubWindow* sub = area.subWindowList().first();
         EXPECT_EQ(sub->geometry(), QRect(10, 20, 600, 300));
         sub->showMaximized();
@@ -456,11 +457,11 @@ TEST_F(LiveFanOut, WeatherPanelComesBackAsItWasLeft)
         QMdiArea area;
         area.resize(1200, 800);
         area.show();
-        openWeatherPanel(&area);
+        openWeatherPanel(state, &area);
         EXPECT_TRUE(area.subWindowList().first()->isMaximized());
-        EXPECT_TRUE(bWeatherOpen);
+        EXPECT_TRUE(state.bWeatherOpen);
     }
     // The main window going away takes the panel with it.
-    EXPECT_FALSE(bWeatherOpen);
-    EXPECT_EQ(weatherViews.weather, nullptr);
+    EXPECT_FALSE(state.bWeatherOpen);
+    EXPECT_EQ(state.weatherViews.weather, nullptr);
 }

@@ -2,6 +2,7 @@
 #include "support/LinkTestSupport.h"
 #include "support/TestEnv.h"
 #include "platform/MessageBox.h"
+#include "support/MsgBoxRecorder.h"
 #include "platform/Registry.h"
 #include "shell/Globals.h"
 #include "shell/Properties.h"
@@ -28,6 +29,7 @@ using namespace linktest;
 
 class MainWindowTest : public ::testing::Test {
 protected:
+    CirrodynState state;
     void SetUp() override
     {
         ASSERT_TRUE(pty.isOpen());
@@ -36,8 +38,8 @@ protected:
     }
     void TearDown() override
     {
-        bDisplayMode = false;
-        bLoggingWeather = false;
+        state.bDisplayMode = false;
+        state.bLoggingWeather = false;
     }
     PseudoTerminal pty;
     MsgBoxRecorder boxes{vbOK};
@@ -46,7 +48,7 @@ protected:
 TEST_F(MainWindowTest, LoadsWithItsToolsStatusBarAndTimers)
 {
     SetRegistryValue("SOFTWARE\\Borvenn\\Main\\Defaults\\", "PagerFrequency", "12");
-    frmMain window;
+    frmMain window(state);
     ASSERT_TRUE(window.load());
     EXPECT_EQ(window.windowTitle(), "Cirrodyn");
     EXPECT_TRUE(boxes.calls().empty());
@@ -96,7 +98,7 @@ TEST_F(MainWindowTest, LoadsWithItsToolsStatusBarAndTimers)
 
 TEST_F(MainWindowTest, HoveringAToolLeavesTheWeatherInTheStatusBar)
 {
-    frmMain window;
+    frmMain window(state);
     ASSERT_TRUE(window.load());
     window.show();
     window.lblStatus->setText("ABP=29.92 Temp=75.3");
@@ -133,7 +135,7 @@ TEST_F(MainWindowTest, HoveringAToolLeavesTheWeatherInTheStatusBar)
 TEST_F(MainWindowTest, NoPortChosenAsksForOneAtLoad)
 {
     storeLink(0);
-    frmMain window;
+    frmMain window(state);
     ASSERT_TRUE(window.load());
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].prompt,
@@ -147,7 +149,7 @@ TEST_F(MainWindowTest, NoPortChosenAsksForOneAtLoad)
 TEST_F(MainWindowTest, APortThatCannotOpenIsNamedInTheStatusBar)
 {
     SetRegistryValue(kDevicesKey, "1", "/dev/ttyUSB-pluvex-gone");
-    frmMain window;
+    frmMain window(state);
     ASSERT_TRUE(window.load());
     EXPECT_TRUE(boxes.calls().empty());
     EXPECT_FALSE(window.link().portOpen());
@@ -157,19 +159,19 @@ TEST_F(MainWindowTest, APortThatCannotOpenIsNamedInTheStatusBar)
 
 TEST_F(MainWindowTest, TheDisplayOnlyInstanceOpensNoPort)
 {
-    bDisplayMode = true;
+    state.bDisplayMode = true;
     // Com1 stored, or no port: the port box comes in the display-only instance too.
     for (int commPort : {1, 0}) {
         storeLink(commPort, "", "None");
         const size_t boxesBefore = boxes.calls().size();
-        frmMain window;
+        frmMain window(state);
         ASSERT_TRUE(window.load());
         EXPECT_EQ(window.windowTitle(), "Lumenfold");
         EXPECT_FALSE(window.tool("miProperties")->isEnabled());
         EXPECT_FALSE(window.link().portOpen());
         EXPECT_EQ(boxes.calls().size() - boxesBefore, commPort == 0 ? 1u : 0u) << commPort;
-        EXPECT_EQ(sServerHost, "localhost");
-        EXPECT_EQ(sServerPort, "5555");
+        EXPECT_EQ(state.sServerHost, "localhost");
+        EXPECT_EQ(state.sServerPort, "5555");
         window.tmrMainTick();   // only the indicator goes off
         EXPECT_FALSE(window.pluvexOnline());
         EXPECT_EQ(pty.readAvailable(), "");
@@ -178,9 +180,9 @@ TEST_F(MainWindowTest, TheDisplayOnlyInstanceOpensNoPort)
 
 TEST_F(MainWindowTest, CloseWaitsForTheWeatherLog)
 {
-    frmMain window;
+    frmMain window(state);
     ASSERT_TRUE(window.load());
-    bLoggingWeather = true;
+    state.bLoggingWeather = true;
     EXPECT_FALSE(window.close());
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].prompt, "Please wait a second so the log file can close!");
@@ -188,13 +190,13 @@ TEST_F(MainWindowTest, CloseWaitsForTheWeatherLog)
     EXPECT_FALSE(window.tmrSend.isActive());
     EXPECT_FALSE(window.tmrMain.isActive());
     EXPECT_TRUE(window.link().portOpen());
-    bLoggingWeather = false;
+    state.bLoggingWeather = false;
     EXPECT_TRUE(window.close());
 }
 
 TEST_F(MainWindowTest, CommandsOpenThePortSettingsAndTheWeatherPanel)
 {
-    frmMain window;
+    frmMain window(state);
     ASSERT_TRUE(window.load());
     window.show();
 
@@ -210,12 +212,12 @@ TEST_F(MainWindowTest, CommandsOpenThePortSettingsAndTheWeatherPanel)
     EXPECT_EQ(shown, "Port Settings");
 
     window.toolClick("miWeather");
-    ASSERT_NE(weatherPanel(), nullptr);
-    EXPECT_TRUE(bWeatherOpen);
+    ASSERT_NE(weatherPanel(state), nullptr);
+    EXPECT_TRUE(state.bWeatherOpen);
     window.toolClick("miWeather");
-    EXPECT_EQ(window.mdiArea->subWindowList().size(), 1);
+    EXPECT_EQ(window.mdiArea()->subWindowList().size(), 1);
     EXPECT_TRUE(window.close());
-    EXPECT_FALSE(bWeatherOpen);
+    EXPECT_FALSE(state.bWeatherOpen);
 }
 
 } // namespace

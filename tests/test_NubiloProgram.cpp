@@ -4,6 +4,8 @@
 #include "platform/Registry.h"
 #include "server/Nubilo.h"
 
+#include "support/SampleReading.h"
+
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
@@ -24,8 +26,8 @@
 
 namespace {
 
-const QByteArray kRecord =
-    " 12/10/2026 10:15:30 29.92 75.3 45.0 1234 5.8 78 0.4355 52 0.9876 2345 456 270 5 8 1023\r\r\n";
+// The sample record as Cirrodyn relays it, with CR LF behind it.
+const QByteArray kRecord = QByteArray(testenv::kSampleRecord) + "\r\n";
 
 quint16 freePort()
 {
@@ -138,7 +140,10 @@ TEST(NubiloProgram, SecondInstanceEndsAtOnceAndTheFirstGoesOnServing)
     QTcpSocket feeder, display;
     ASSERT_TRUE(connectTo(feeder, port));
     ASSERT_TRUE(connectTo(display, port));
-    QTest::qWait(200);   // both in the server's list before the record comes
+    // A record from the display that reaches the feeder shows both are in the server's list.
+    display.write(kRecord);
+    ASSERT_TRUE(display.waitForBytesWritten(2000));
+    ASSERT_EQ(readUpTo(feeder, kRecord.size()), kRecord);
     feeder.write(kRecord);
     ASSERT_TRUE(feeder.waitForBytesWritten(2000));
     EXPECT_EQ(readUpTo(display, kRecord.size()), kRecord);
@@ -204,7 +209,10 @@ TEST(NubiloProgram, GarbageAndAClientThatNeverReadsKeepMemoryBounded)
     to.sin_port = htons(port);
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(::connect(stuck, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
-    QTest::qWait(300);
+    // A record from the feeder that reaches the display shows the server has taken its clients.
+    feeder.write(kRecord);
+    ASSERT_TRUE(feeder.waitForBytesWritten(2000));
+    ASSERT_EQ(readUpTo(display, kRecord.size()), kRecord);
     const qint64 startKiB = residentKiB(nubilo->processId());
     ASSERT_GT(startKiB, 0);
 

@@ -1,5 +1,6 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "support/MsgBoxRecorder.h"
 #include "platform/Registry.h"
 #include "shell/Globals.h"
 #include "shell/Pager.h"
@@ -33,18 +34,19 @@ public:
 
 class PagerTest : public ::testing::Test {
 protected:
+    CirrodynState state;
     void SetUp() override
     {
         setClockNow(QDateTime(QDate(2026, 12, 10), QTime(15, 7, 12)));
-        resetRaceLogs();
-        sWeatherStatus = "ABP=29.92 Temp=75.3";
+        state.resetRaceLogs();
+        state.sWeatherStatus = "ABP=29.92 Temp=75.3";
         pager.portOpen = [this] { return open; };
         pager.write = [this](const QString& text) { sent << text; };
     }
     void TearDown() override
     {
-        resetRaceLogs();
-        sWeatherStatus.clear();
+        state.resetRaceLogs();
+        state.sWeatherStatus.clear();
         setClockNow(QDateTime());
     }
     // Ticks until a page goes out; the number of ticks it took (0 when none within limit).
@@ -59,7 +61,7 @@ protected:
         return 0;
     }
 
-    Pager pager;
+    Pager pager{state};
     bool open = true;
     QStringList sent;
 };
@@ -113,17 +115,17 @@ TEST_F(PagerTest, PageTextHoldsTheCheckedRaceLogsBetweenTimeAndStatus)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::unique_ptr<FakeRaceLog>> windows;
-        resetRaceLogs();
-        RaceLogs.clear();
+        state.resetRaceLogs();
+        state.RaceLogs.clear();
         for (const auto& [message, checked] : c.logs) {
             if (message.isEmpty()) {
-                RaceLogs.push_back(nullptr);
+                state.RaceLogs.push_back(nullptr);
                 continue;
             }
             windows.push_back(std::make_unique<FakeRaceLog>(message, checked));
-            RaceLogs.push_back(windows.back().get());
+            state.RaceLogs.push_back(windows.back().get());
         }
-        sWeatherStatus = c.status;
+        state.sWeatherStatus = c.status;
         sent.clear();
         pager.forcePage();
         pager.tick();
@@ -155,7 +157,7 @@ TEST_F(PagerTest, ClosedPortDropsTheAutomaticPageSilently)
 TEST_F(PagerTest, ARaceLogThatCannotBeAskedEndsTheTickWithoutAPage)
 {
     FakeRaceLog log("A> 1", 1);
-    takeRaceLogSlot(&log);
+    state.takeRaceLogSlot(&log);
     log.fail = true;
     pager.iPagerFrequency = 3;
     pager.forcePage();

@@ -1,6 +1,8 @@
 #include "platform/Clock.h"
 #include "platform/DataFolder.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageBoxWidgets.h"
+#include "support/MsgBoxRecorder.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -25,8 +27,29 @@ TEST(MessageBoxLayer, TestAnswersWithoutAPerson)
     EXPECT_EQ(boxes.calls()[1].title, "Cirrodyn");
 }
 
-TEST(MessageBoxLayer, WithoutAHandlerTheRealBoxShowsAndAnswers)
+TEST(MessageBoxLayer, WithoutAHandlerTheDefaultButtonAnswers)
 {
+    const struct {
+        int buttons;
+        int answer;
+    } cases[] = {
+        {vbOKOnly, vbOK},
+        {vbYesNo + vbQuestion, vbYes},
+        {vbYesNo + vbDefaultButton2, vbNo},
+        {vbYesNoCancel + vbDefaultButton3, vbCancel},
+        {vbRetryCancel + vbDefaultButton3, vbRetry},   // no third button: the first answers
+    };
+    const MsgBoxHandler previous = msgBoxHandler();
+    setMsgBoxHandler(nullptr);
+    for (const auto& c : cases)
+        EXPECT_EQ(MsgBox("The prompt", c.buttons), c.answer) << c.buttons;
+    setMsgBoxHandler(previous);
+}
+
+TEST(MessageBoxLayer, TheWidgetBoxShowsAndAnswers)
+{
+    const MsgBoxHandler previous = msgBoxHandler();
+    installWidgetMessageBoxes();
     struct Case {
         const char* what;
         int buttons;
@@ -76,6 +99,7 @@ TEST(MessageBoxLayer, WithoutAHandlerTheRealBoxShowsAndAnswers)
         EXPECT_EQ(MsgBox("The prompt", c.buttons, c.title), c.answer) << c.what;
         EXPECT_TRUE(seen) << c.what;
     }
+    setMsgBoxHandler(previous);
 }
 
 TEST(ClockSeam, TestSetsDateAndTime)

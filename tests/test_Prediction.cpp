@@ -1,4 +1,5 @@
 #include "platform/MessageBox.h"
+#include "support/MsgBoxRecorder.h"
 #include "racelog/Prediction.h"
 #include "shell/Globals.h"
 
@@ -34,7 +35,8 @@ struct Case {
 
 class PredictionTest : public ::testing::Test {
 protected:
-    void TearDown() override { bDeltaVP = false; }
+    CirrodynState state;
+    void TearDown() override { state.bDeltaVP = false; }
     MsgBoxRecorder boxes;
 };
 }
@@ -95,8 +97,8 @@ TEST_F(PredictionTest, WorkedExamplesGiveTheirExactLines)
         SCOPED_TRACE(c.name);
         RaceLogModel log = referenceLog();
         c.change(log);
-        bDeltaVP = c.deltaVP;
-        updatePredictions(log);
+        state.bDeltaVP = c.deltaVP;
+        updatePredictions(log, state.bDeltaVP);
         EXPECT_EQ(log.caption, c.caption);
         const QString n = QString::number(log.iIndex + 1);
         EXPECT_EQ(log.sPagerMessage, "RaceLog# " + n + "> " + c.caption.mid(QString("Race Log# " + n + "  ").size()));
@@ -108,7 +110,7 @@ TEST_F(PredictionTest, PageIdentifierLeadsCaptionAndPagerText)
 {
     RaceLogModel log = referenceLog();
     log.txtPageIdentifier = "SS";
-    updatePredictions(log);
+    updatePredictions(log, state.bDeltaVP);
     EXPECT_EQ(log.caption, "SS  ET: 10.5402  TS @ 10.60: 3.7896");
     EXPECT_EQ(log.sPagerMessage, "SS> ET: 10.5402  TS @ 10.60: 3.7896");
     EXPECT_EQ(log.sPrediction, "ET: 10.5402  TS @ 10.60: 3.7896");
@@ -129,7 +131,7 @@ TEST_F(PredictionTest, NonNumericInputsChangeNothingAndShowNothing)
         log.caption = "before";
         log.sPagerMessage = "pager before";
         change(log);
-        updatePredictions(log);
+        updatePredictions(log, state.bDeltaVP);
         EXPECT_EQ(log.caption, "before");
         EXPECT_EQ(log.sPagerMessage, "pager before");
     }
@@ -144,8 +146,8 @@ TEST_F(PredictionTest, ReferenceRunBeyondTheGridFailsWithTheBoxAtEveryCall)
     ASSERT_EQ(log.cboRefRunListIndex(), 2);
     log.caption = "before";
     const size_t before = boxes.calls().size();
-    updatePredictions(log);
-    updatePredictions(log);
+    updatePredictions(log, state.bDeltaVP);
+    updatePredictions(log, state.bDeltaVP);
     ASSERT_EQ(boxes.calls().size(), before + 2);
     const MsgBoxCall& box = boxes.calls().back();
     EXPECT_EQ(box.prompt, "Failed to make a valid prediction!");
@@ -161,21 +163,21 @@ TEST_F(PredictionTest, OverflowFailsAndKeepsWhatWasPublishedBeforeIt)
     RaceLogModel early = referenceLog();
     early.caption = "before";
     early.txtAA = "1E308";
-    updatePredictions(early);
+    updatePredictions(early, state.bDeltaVP);
     EXPECT_EQ(early.caption, "before");
     ASSERT_EQ(boxes.calls().size(), 1u);
 
     // Overflow in the throttle-stop piece: the ET piece stays published.
     RaceLogModel late = referenceLog();
     late.txtTSR = "1E308";
-    updatePredictions(late);
+    updatePredictions(late, state.bDeltaVP);
     EXPECT_EQ(late.caption, "Race Log# 1  ET: 10.5402");
     ASSERT_EQ(boxes.calls().size(), 2u);
 
     // A numeric text beyond a double is the overflow too, not a silent stop.
     RaceLogModel huge = referenceLog();
     huge.setTextMatrix(1, LogCol::AA, "1E400");
-    updatePredictions(huge);
+    updatePredictions(huge, state.bDeltaVP);
     EXPECT_EQ(boxes.calls().size(), 3u);
     EXPECT_EQ(boxes.calls().back().prompt, "Failed to make a valid prediction!");
 }
@@ -188,14 +190,14 @@ TEST_F(PredictionTest, OneFailureBoxAtATimePerLog)
     // Live readings arrive while the box is up and predict again.
     setMsgBoxHandler([&](const MsgBoxCall&) {
         ++shown;
-        updatePredictions(log);
-        updatePredictions(log);
+        updatePredictions(log, state.bDeltaVP);
+        updatePredictions(log, state.bDeltaVP);
         return vbOK;
     });
-    updatePredictions(log);
+    updatePredictions(log, state.bDeltaVP);
     EXPECT_EQ(shown, 1);
     // Once it is closed the next failure is reported again.
-    updatePredictions(log);
+    updatePredictions(log, state.bDeltaVP);
     EXPECT_EQ(shown, 2);
     setMsgBoxHandler(nullptr);
 }

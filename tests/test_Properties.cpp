@@ -2,6 +2,7 @@
 #include "support/LinkTestSupport.h"
 #include "support/TestEnv.h"
 #include "platform/MessageBox.h"
+#include "support/MsgBoxRecorder.h"
 #include "platform/Registry.h"
 #include "shell/Globals.h"
 #include "shell/PluvexLink.h"
@@ -30,49 +31,52 @@ void choose(QComboBox* box, int index)
 
 TEST(LinkSettings, AFirstStartWritesTheDefaults)
 {
+    CirrodynState state;
     clearStoredLink();
-    setLink(0, 0, 0, 0, 0, 0, "", "");
-    LoadSerialSettings();
+    setLink(state, 0, 0, 0, 0, 0, 0, "", "");
+    LoadSerialSettings(state);
     EXPECT_EQ(storedLink(), QStringList({"0", "0", "0", "0", "0", "0", "localhost", "5555"}));
-    EXPECT_EQ(sServerHost, "localhost");
-    EXPECT_EQ(sServerPort, "5555");
+    EXPECT_EQ(state.sServerHost, "localhost");
+    EXPECT_EQ(state.sServerPort, "5555");
 }
 
 TEST(LinkSettings, StoredValuesAreReadAndBadOnesKeepTheSetting)
 {
+    CirrodynState state;
     clearStoredLink();
-    setLink(3, 2, 0, 0, 0, 0, "", "");
-    SetRegistryValue(kSerialPortKey, "0", "ab");     // letters: iCommPort stays
+    setLink(state, 3, 2, 0, 0, 0, 0, "", "");
+    SetRegistryValue(kSerialPortKey, "0", "ab");     // letters: state.iCommPort stays
     SetRegistryValue(kSerialPortKey, "1", " 7 ");
     SetRegistryValue(kSerialPortKey, "2", "1.5");    // not a whole number
     SetRegistryValue(kSerialPortKey, "3", "4");
     SetRegistryValue(kSerialPortKey, "6", "  nubilo.local  ");
     SetRegistryValue(kSerialPortKey, "7", "6000");
-    LoadSerialSettings();
-    EXPECT_EQ(iCommPort, 3);
-    EXPECT_EQ(iBaudRate, 7);
-    EXPECT_EQ(iParity, 0);
-    EXPECT_EQ(iDataBits, 4);
-    EXPECT_EQ(sServerHost, "nubilo.local");
-    EXPECT_EQ(sServerPort, "6000");
+    LoadSerialSettings(state);
+    EXPECT_EQ(state.iCommPort, 3);
+    EXPECT_EQ(state.iBaudRate, 7);
+    EXPECT_EQ(state.iParity, 0);
+    EXPECT_EQ(state.iDataBits, 4);
+    EXPECT_EQ(state.sServerHost, "nubilo.local");
+    EXPECT_EQ(state.sServerPort, "6000");
     // Missing values were written from the settings as they stood.
     EXPECT_EQ(GetRegistryValue(kSerialPortKey, "4"), "0");
     EXPECT_EQ(GetRegistryValue(kSerialPortKey, "0"), "ab");
 
-    setLink(25, 5, 2, 4, 1, 3, "host", "1234");
-    SaveSerialSettings();
+    setLink(state, 25, 5, 2, 4, 1, 3, "host", "1234");
+    SaveSerialSettings(state);
     EXPECT_EQ(storedLink(), QStringList({"25", "5", "2", "4", "1", "3", "host", "1234"}));
 }
 
 class PortSettingsTest : public ::testing::Test {
 protected:
+    CirrodynState state;
     void SetUp() override
     {
         ASSERT_TRUE(pty.isOpen());
         ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
         port = QString::number(server.serverPort());
         boxes = std::make_unique<MsgBoxRecorder>(vbOK);
-        setLink(1, 5, 0, 4, 0, 0, "127.0.0.1", port);
+        setLink(state, 1, 5, 0, 4, 0, 0, "127.0.0.1", port);
     }
     void TearDown() override { boxes.reset(); }
     // The relay client connected to this test's server.
@@ -92,9 +96,9 @@ protected:
 
 TEST_F(PortSettingsTest, OpensWithTheSettingsAndKeepsAConnectedClient)
 {
-    PluvexLink link;
+    PluvexLink link(state);
     connectClient(link);
-    setLink(kTcpIpPort, 7, 2, 3, 1, 2, "127.0.0.1", port);
+    setLink(state, kTcpIpPort, 7, 2, 3, 1, 2, "127.0.0.1", port);
     frmProperties dialog(link);
     EXPECT_EQ(dialog.windowTitle(), "Port Settings");
     EXPECT_EQ(dialog.cboComPort->currentIndex(), kTcpIpPort);
@@ -112,7 +116,7 @@ TEST_F(PortSettingsTest, OpensWithTheSettingsAndKeepsAConnectedClient)
 
 TEST_F(PortSettingsTest, ComEntriesShowTheirDevices)
 {
-    PluvexLink link;
+    PluvexLink link(state);
     frmProperties dialog(link);
     ASSERT_EQ(dialog.cboComPort->count(), 26);
     EXPECT_EQ(dialog.cboComPort->itemText(0), "None");
@@ -124,8 +128,8 @@ TEST_F(PortSettingsTest, ComEntriesShowTheirDevices)
 
 TEST_F(PortSettingsTest, ChoosingTcpIpFillsOnlyEmptyBoxes)
 {
-    PluvexLink link;
-    setLink(0, 0, 0, 0, 0, 0, "", "");
+    PluvexLink link(state);
+    setLink(state, 0, 0, 0, 0, 0, 0, "", "");
     {
         frmProperties dialog(link);
         choose(dialog.cboComPort, kTcpIpPort);
@@ -143,8 +147,8 @@ TEST_F(PortSettingsTest, ChoosingTcpIpFillsOnlyEmptyBoxes)
 
 TEST_F(PortSettingsTest, RestoreDefaultsDisconnectsAndKeepsThePortChoice)
 {
-    PluvexLink link;
-    setLink(1, 0, 3, 0, 1, 3, "127.0.0.1", port);
+    PluvexLink link(state);
+    setLink(state, 1, 0, 3, 0, 1, 3, "127.0.0.1", port);
     frmProperties dialog(link);
     connectClient(link);
     dialog.cmdRestoreDefaults->click();
@@ -164,7 +168,7 @@ TEST_F(PortSettingsTest, RestoreDefaultsDisconnectsAndKeepsThePortChoice)
 
 TEST_F(PortSettingsTest, ApplyConnectsOrDisconnectsTheRelayClient)
 {
-    PluvexLink link;
+    PluvexLink link(state);
     connectClient(link);
     frmProperties dialog(link);
 
@@ -174,7 +178,7 @@ TEST_F(PortSettingsTest, ApplyConnectsOrDisconnectsTheRelayClient)
     connectClient(link);
     dialog.cmdApply->click();
     EXPECT_FALSE(link.relayConnected());
-    EXPECT_EQ(sServerHost, "None");
+    EXPECT_EQ(state.sServerHost, "None");
     EXPECT_FALSE(dialog.cmdApply->isEnabled());
     waitFor([] { return false; }, 100);
     EXPECT_FALSE(server.hasPendingConnections());
@@ -187,14 +191,14 @@ TEST_F(PortSettingsTest, ApplyConnectsOrDisconnectsTheRelayClient)
     dialog.cmdApply->click();
     EXPECT_TRUE(waitFor([&] { return link.relayConnected() && server.hasPendingConnections(); }));
     EXPECT_TRUE(waitFor([&] { return peers.back()->state() != QAbstractSocket::ConnectedState; }));
-    EXPECT_EQ(sServerHost, "127.0.0.1");
-    EXPECT_EQ(sServerPort, port);
+    EXPECT_EQ(state.sServerHost, "127.0.0.1");
+    EXPECT_EQ(state.sServerPort, port);
     EXPECT_TRUE(boxes->calls().empty());
 }
 
 TEST_F(PortSettingsTest, TypingIntoTheHostBoxChangesNothingUntilApply)
 {
-    PluvexLink link;
+    PluvexLink link(state);
     frmProperties dialog(link);
     dialog.cmdApply->click();
     ASSERT_TRUE(waitFor([&] { return link.relayConnected(); }));
@@ -207,21 +211,21 @@ TEST_F(PortSettingsTest, TypingIntoTheHostBoxChangesNothingUntilApply)
 
 TEST_F(PortSettingsTest, CancelAfterChoosingAnotherHostLeavesTheClientDisconnected)
 {
-    PluvexLink link;
+    PluvexLink link(state);
     connectClient(link);
     frmProperties dialog(link);
     choose(dialog.cboHost, 1);   // "localhost"
     choose(dialog.cboComPort, 3);
     dialog.cmdCancel->click();
     EXPECT_FALSE(link.relayConnected());
-    EXPECT_EQ(iCommPort, 1);
-    EXPECT_EQ(sServerHost, "127.0.0.1");
+    EXPECT_EQ(state.iCommPort, 1);
+    EXPECT_EQ(state.sServerHost, "127.0.0.1");
 }
 
 TEST_F(PortSettingsTest, OkWithTcpIpClosesTheSerialPort)
 {
-    setLink(1, 5, 0, 4, 0, 0, "None", "None");
-    PluvexLink link;
+    setLink(state, 1, 5, 0, 4, 0, 0, "None", "None");
+    PluvexLink link(state);
     ASSERT_TRUE(link.ApplySerialSettings());
     ASSERT_TRUE(link.portOpen());
     frmProperties dialog(link);
@@ -229,14 +233,14 @@ TEST_F(PortSettingsTest, OkWithTcpIpClosesTheSerialPort)
     dialog.cmdOK->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_FALSE(link.portOpen());
-    EXPECT_EQ(iCommPort, kTcpIpPort);
+    EXPECT_EQ(state.iCommPort, kTcpIpPort);
     EXPECT_TRUE(boxes->calls().empty());
 }
 
 TEST_F(PortSettingsTest, SettingsTheLineCannotTakeAreReported)
 {
-    setLink(1, 5, 0, 0, 0, 0, "127.0.0.1", port);   // 4 data bits, and a relay server
-    PluvexLink link;
+    setLink(state, 1, 5, 0, 0, 0, 0, "127.0.0.1", port);   // 4 data bits, and a relay server
+    PluvexLink link(state);
     connectClient(link);
     QString status;
     link.setStatusSink([&](const QString& text) { status = text; });
@@ -268,8 +272,8 @@ TEST_F(PortSettingsTest, SettingsTheLineCannotTakeAreReported)
 TEST_F(PortSettingsTest, ChoosingASerialPortStartsFramingAfresh)
 {
     // A link that started on TCP/IP never had its start-up reset.
-    setLink(kTcpIpPort, 5, 0, 4, 0, 0, "None", "None");
-    PluvexLink link;
+    setLink(state, kTcpIpPort, 5, 0, 4, 0, 0, "None", "None");
+    PluvexLink link(state);
     QStringList records;
     link.setRecordHandler([&](const QString& record) { records << record; });
     EXPECT_FALSE(link.serialFramer().waiting());
@@ -287,7 +291,7 @@ TEST_F(PortSettingsTest, TheDialogStoresNothingAndTheMainWindowWritesAtClose)
     storeLink(1);
     const QStringList atStart{"1", "5", "0", "4", "0", "0", "None", "None"};
     ASSERT_EQ(storedLink(), atStart);
-    auto window = std::make_unique<frmMain>();
+    auto window = std::make_unique<frmMain>(state);
     ASSERT_TRUE(window->load());
     ASSERT_TRUE(window->link().portOpen());
     {

@@ -1,5 +1,6 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "support/MsgBoxRecorder.h"
 #include "platform/Registry.h"
 #include "racelog/RaceLogModel.h"
 #include "shell/Globals.h"
@@ -32,7 +33,8 @@ const QString kSwitchKey = "SOFTWARE\\Borvenn\\LogColumns\\";
 
 class RaceLogModelTest : public ::testing::Test {
 protected:
-    void SetUp() override { sClipboard.fill(QString()); }
+    CirrodynState state;
+    void SetUp() override { state.sClipboard.fill(QString()); }
     void TearDown() override
     {
         setClockNow(QDateTime());
@@ -205,31 +207,31 @@ TEST_F(RaceLogModelTest, ClipboardIsSharedBetweenLogsAndSkipsTheCaptionRow)
     RaceLogModel second = filledLog(3);
     // Paste before any copy empties the run.
     second.Row = 3;
-    second.pasteRun();
+    second.pasteRun(state.sClipboard);
     EXPECT_EQ(second.cellText(3, LogCol::Time), "");
     EXPECT_EQ(second.cellText(3, 0), "3");
 
     first.Row = 5;
-    first.copyRun();
+    first.copyRun(state.sClipboard);
     second.Row = 2;
-    second.pasteRun();
+    second.pasteRun(state.sClipboard);
     for (int c = 1; c < kLogCols; ++c)
         EXPECT_EQ(second.cellText(2, c), QString("5.%1").arg(c));
     EXPECT_EQ(second.cellText(2, 0), "2");
 
     first.Row = 1;
-    first.cutRun();
+    first.cutRun(state.sClipboard);
     EXPECT_EQ(first.cellText(1, LogCol::AL), "");
     EXPECT_EQ(first.cellText(1, 0), "1");
-    first.pasteRun();
+    first.pasteRun(state.sClipboard);
     EXPECT_EQ(first.cellText(1, LogCol::AL), "1.33");
 
     // The caption row is not a run: nothing is cut from or pasted into it.
     first.Row = 0;
-    first.pasteRun();
-    first.cutRun();
+    first.pasteRun(state.sClipboard);
+    first.cutRun(state.sClipboard);
     EXPECT_EQ(first.cellText(0, LogCol::Time), "Time");
-    EXPECT_EQ(sClipboard[LogCol::AL], "1.33");
+    EXPECT_EQ(state.sClipboard[LogCol::AL], "1.33");
 }
 
 TEST_F(RaceLogModelTest, ReferenceRunCommandAndItsFailures)

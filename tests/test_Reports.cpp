@@ -3,6 +3,7 @@
 #include "support/ReportSupport.h"
 #include "support/TestEnv.h"
 #include "platform/MessageBox.h"
+#include "support/MsgBoxRecorder.h"
 #include "platform/PrintLayer.h"
 #include "platform/Registry.h"
 #include "racelog/RaceLogModel.h"
@@ -80,6 +81,7 @@ RunCells quarterMile(double ft60)
 
 class ReportsTest : public ::testing::Test {
 protected:
+    CirrodynState state;
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
@@ -117,14 +119,14 @@ TEST_F(ReportsTest, ViewerOpensFreshForEverySheetAndKeepsItsZoom)
 {
     SaveScale(1.5f);
     RaceLogModel log = logOf({quarterMile(1.1)});
-    frmVPE* first = showTimeSheet(&area, log);
+    frmVPE* first = showTimeSheet(state, &area, log);
     ASSERT_NE(first, nullptr);
-    EXPECT_TRUE(bVPEOpen);
+    EXPECT_TRUE(state.bVPEOpen);
     EXPECT_EQ(first->windowTitle(), "Bracket 07/04/2026");
     EXPECT_FLOAT_EQ(first->scale(), 1.0f);   // the time sheet keeps the viewer's own zoom
     first->ZoomIn();
     QPointer<frmVPE> old = first;
-    frmVPE* second = showIncrementalTimesSheet(&area, log);
+    frmVPE* second = showIncrementalTimesSheet(state, &area, log);
     EXPECT_TRUE(old.isNull());
     EXPECT_EQ(viewer(), second);
     // Closing the first stored its zoom, which the incremental-times sheet opens at.
@@ -132,7 +134,7 @@ TEST_F(ReportsTest, ViewerOpensFreshForEverySheetAndKeepsItsZoom)
     EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\View\\ScreenSettings", "WindowState"), "0");
     second->setScale(2.0f);
     windowFrame(second)->close();
-    EXPECT_FALSE(bVPEOpen);
+    EXPECT_FALSE(state.bVPEOpen);
     EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\Main\\ScreenSettings", "Scale"), "2");
 }
 
@@ -142,18 +144,18 @@ TEST_F(ReportsTest, RaceLogCommandsByItemName)
     struct Case { const char* item; const char* heading; };
     for (const Case c : {Case{"miRaceLog", "LANE"}, Case{"miIncrementalTimes", "FULL"}}) {
         SCOPED_TRACE(c.item);
-        frmVPE* window = showRaceLogSheet(&area, log, c.item, "Title as made");
+        frmVPE* window = showRaceLogSheet(state, &area, log, c.item, "Title as made");
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->windowTitle(), "Title as made");
         EXPECT_TRUE(pdfLines(pdfOf(window, QString(c.item) + ".pdf")).join(' ').contains(c.heading));
     }
-    EXPECT_EQ(showRaceLogSheet(&area, log, "miAnnotations", "x"), nullptr);
+    EXPECT_EQ(showRaceLogSheet(state, &area, log, "miAnnotations", "x"), nullptr);
 }
 
 TEST_F(ReportsTest, CaptionStaysWhenTheIdentIsEmpty)
 {
     RaceLogModel log = logOf({});
-    frmVPE* window = loadViewer(&area);
+    frmVPE* window = loadViewer(state, &area);
     window->ShowTimes(log, "");
     EXPECT_EQ(window->windowTitle(), "Viewer");
     window->ShowIncrementalTimes(log, " ");
@@ -165,7 +167,7 @@ TEST_F(ReportsTest, TimeSheetPdfShowsItsRowsInOrder)
     RaceLogModel log = logOf({quarterMile(1.101), {{LogCol::ft60, "1.2"}}, quarterMile(1.05)});
     for (int c : {LogCol::DelayBox, LogCol::mph1000, LogCol::Timer2, LogCol::DialIn})
         log.setColWidth(c, 0);
-    frmVPE* window = showTimeSheet(&area, log);
+    frmVPE* window = showTimeSheet(state, &area, log);
     const QString path = pdfOf(window, "times.pdf");
     const QStringList lines = pdfLines(path);
     const QStringList expected = {
@@ -190,7 +192,7 @@ TEST_F(ReportsTest, WideAndLongSheetsTurnAndBreakWithTheirHeadings)
     for (int i = 0; i < 130; ++i)
         runs.push_back(quarterMile(1.0 + i / 1000.0));
     RaceLogModel log = logOf(runs);   // every column shown: fifteen, 256 mm wide
-    frmVPE* window = showTimeSheet(&area, log);
+    frmVPE* window = showTimeSheet(state, &area, log);
     printlayer::Document& doc = window->document();
     EXPECT_GT(doc.pageWidth(), doc.pageHeight());
     EXPECT_GT(doc.pageCount(), 2);
@@ -222,7 +224,7 @@ TEST_F(ReportsTest, IncrementalTimesPdf)
                                {LogCol::ft1000, "7.900"}, {LogCol::ft1320, "9.400"}},
                               {{LogCol::ft60, "1.000"}, {LogCol::ft330, "3.900"}, {LogCol::ft660, "6.100"}},
                               {{LogCol::ft330, "3.900"}}});
-    frmVPE* window = showIncrementalTimesSheet(&area, log);
+    frmVPE* window = showIncrementalTimesSheet(state, &area, log);
     const QString path = pdfOf(window, "incremental.pdf");
     const QStringList expected = {"60' 330' 660' 1000'", "RUN 330' 660' 1000' 1320' FULL",
                                   "1 2.9000 2.2000 1.8000 1.5000 5.5000", "2 2.9000 2.2000", "3"};
@@ -234,7 +236,7 @@ TEST_F(ReportsTest, IncrementalTimesPdf)
 
 TEST_F(ReportsTest, PagingAndZoomStayInRange)
 {
-    frmVPE* window = loadViewer(&area);
+    frmVPE* window = loadViewer(state, &area);
     printlayer::Document& doc = window->document();
     doc.pageBreak();
     doc.pageBreak();
@@ -263,7 +265,7 @@ TEST_F(ReportsTest, PagingAndZoomStayInRange)
 TEST_F(ReportsTest, SaveAsPdfNamesAsksAndSaysFailures)
 {
     RaceLogModel log = logOf({quarterMile(1.1)});
-    frmVPE* window = showTimeSheet(&area, log);
+    frmVPE* window = showTimeSheet(state, &area, log);
     EXPECT_EQ(window->proposedPdfName(), GetTodayString() + ".pdf");
     QString answer;
     QString proposed;
@@ -320,7 +322,7 @@ TEST_F(ReportsTest, SaveAsPdfNamesAsksAndSaysFailures)
 TEST_F(ReportsTest, PrintingPreviewCannotBeClosedUnderThePrint)
 {
     RaceLogModel log = logOf({quarterMile(1.1)});
-    for (auto* window : std::initializer_list<frmPreview*>{showTimeSheet(&area, log), loadReportViewer(&area)}) {
+    for (auto* window : std::initializer_list<frmPreview*>{showTimeSheet(state, &area, log), loadReportViewer(state, &area)}) {
         SCOPED_TRACE(window->objectName().toStdString());
         window->document().pageBreak();
         QPrinter printer(QPrinter::HighResolution);
@@ -341,8 +343,8 @@ TEST_F(ReportsTest, PrintingPreviewCannotBeClosedUnderThePrint)
         EXPECT_EQ(pdfInfo(dir.filePath(window->objectName() + "-printed.pdf"), "Pages"), "2");
         EXPECT_TRUE(windowFrame(window)->close());
     }
-    EXPECT_FALSE(bVPEOpen);
-    EXPECT_FALSE(bReportViewerOpen);
+    EXPECT_FALSE(state.bVPEOpen);
+    EXPECT_FALSE(state.bReportViewerOpen);
     EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\Report\\ScreenSettings", "WindowState"), "0");
 }
 
@@ -379,7 +381,7 @@ TEST_F(ReportsTest, RankingReportPdfFromTheReadersLog)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MsgBoxRecorder boxes;
-        frmIncrementalTimes dialog(&area);
+        frmIncrementalTimes dialog(state, &area);
         dialog.cboCategorySession->setEditText(c.category);
         dialog.txtCar1->setText(c.car1);
         dialog.txtCar2->setText(c.car2);
@@ -390,7 +392,7 @@ TEST_F(ReportsTest, RankingReportPdfFromTheReadersLog)
         EXPECT_EQ(rankCount, -1);
         frmReportViewer* window = reportViewer();
         ASSERT_NE(window, nullptr);
-        EXPECT_TRUE(bReportViewerOpen);
+        EXPECT_TRUE(state.bReportViewerOpen);
         const QString path = pdfOf(window, QString("ranking %1.pdf").arg(c.name));
         QStringList lines = pdfLines(path);
         ASSERT_GE(lines.size(), 2);
@@ -449,7 +451,7 @@ TEST_F(ReportsTest, RankingDialogListsCategoriesOnceAndNeedsALog)
 {
     {
         MsgBoxRecorder boxes;
-        frmIncrementalTimes dialog(&area);
+        frmIncrementalTimes dialog(state, &area);
         ASSERT_EQ(boxes.calls().size(), 1u);
         EXPECT_EQ(boxes.calls()[0].prompt, "Unable to load Slipcard Times!");
         EXPECT_EQ(boxes.calls()[0].title, "Cirrodyn - Slipcard Incremental Times");
@@ -459,7 +461,7 @@ TEST_F(ReportsTest, RankingDialogListsCategoriesOnceAndNeedsALog)
     }
     SetRegistryValue(kSlipreaderKey, "LogFile", testenv::dataPath("ranking_slips.csv"));
     MsgBoxRecorder boxes;
-    frmIncrementalTimes dialog(&area);
+    frmIncrementalTimes dialog(state, &area);
     EXPECT_TRUE(boxes.calls().empty());
     EXPECT_TRUE(dialog.cmdOK->isEnabled());
     QStringList listed;
@@ -477,12 +479,12 @@ TEST_F(ReportsTest, RankingDialogListsCategoriesOnceAndNeedsALog)
 TEST_F(ReportsTest, RankingOkWhileTheReportViewerPrintsDoesNothing)
 {
     SetRegistryValue(kSlipreaderKey, "LogFile", testenv::dataPath("ranking_slips.csv"));
-    frmReportViewer* printing = loadReportViewer(&area);
+    frmReportViewer* printing = loadReportViewer(state, &area);
     printing->document().pageBreak();
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.filePath("busy.pdf"));
-    frmIncrementalTimes dialog(&area);
+    frmIncrementalTimes dialog(state, &area);
     bool stillShown = false;
     QTimer::singleShot(0, &dialog, [&] {
         dialog.show();

@@ -1,4 +1,5 @@
 #include "platform/MessageBox.h"
+#include "support/MsgBoxRecorder.h"
 #include "racelog/RunCompletion.h"
 
 #include <gtest/gtest.h>

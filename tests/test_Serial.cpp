@@ -1,4 +1,6 @@
+#include "support/FakeSerialPort.h"
 #include "support/LinkTestSupport.h"
+#include "support/SampleReading.h"
 #include "support/TestEnv.h"
 #include "platform/Registry.h"
 #include "shell/Globals.h"
@@ -135,7 +137,8 @@ TEST(SerialBounds, HundredMegabytesOfGarbageKeepTheBuffersBounded)
 
 TEST(SerialBounds, GarbageThroughTheLinkReachesNoParse)
 {
-    PluvexLink link;
+    CirrodynState state;
+    PluvexLink link(state);
     int parsed = 0;
     QString last;
     link.setRecordHandler([&](const QString& record) {
@@ -165,7 +168,8 @@ TEST(SerialBounds, RecordsWaitingForALongFanOutAreCapped)
 
 TEST(SerialLink, AReceiveDuringAFanOutOnlyAppends)
 {
-    PluvexLink link;
+    CirrodynState state;
+    PluvexLink link(state);
     link.ResetReceiveState();
     QStringList events;
     int depth = 0, deepest = 0;
@@ -191,7 +195,8 @@ TEST(SerialLink, AReceiveDuringAFanOutOnlyAppends)
 
 TEST(SerialLink, ALineErrorShowsItsTextAndDropsTheHalfRecord)
 {
-    PluvexLink link;
+    CirrodynState state;
+    PluvexLink link(state);
     link.ResetReceiveState();
     QStringList records;
     QString status;
@@ -210,6 +215,7 @@ TEST(SerialLink, ALineErrorShowsItsTextAndDropsTheHalfRecord)
 
 TEST(SerialLink, TheTailOfARecordCutByAResetIsNoRecord)
 {
+    CirrodynState state;
     // The port opened, or a line error struck, while the station was halfway through a record:
     // from the next space on, the rest of it would read as a record with misplaced values.
     const QByteArray overlong = " " + QByteArray(kMaxRecordLength + 20, 'x');
@@ -228,7 +234,7 @@ TEST(SerialLink, TheTailOfARecordCutByAResetIsNoRecord)
         {"after an overlong record", {}, overlong + kRecord.mid(30) + kRecord2, {kRecord2}},
     };
     for (const auto& c : cases) {
-        PluvexLink link;
+        PluvexLink link(state);
         link.ResetReceiveState();
         QList<QByteArray> records;
         link.setRecordHandler([&](const QString& record) { records << record.toLatin1(); });
@@ -242,7 +248,8 @@ TEST(SerialLink, TheTailOfARecordCutByAResetIsNoRecord)
 
 TEST(SerialLink, ALineErrorDuringAFanOutDropsWhatWaitsButAllowsNoNesting)
 {
-    PluvexLink link;
+    CirrodynState state;
+    PluvexLink link(state);
     link.ResetReceiveState();
     QStringList records;
     int depth = 0, deepest = 0;
@@ -304,6 +311,90 @@ TEST(SerialSettings, LineErrorCountersGiveTheirCodes)
     EXPECT_FALSE(readLineErrorCounts(pty.slave, counts));
 }
 
+// The port's error paths, with a fake port in place of the device.
+struct FakePortLink {
+    CirrodynState state;
+    FakeSerialPort* port = new FakeSerialPort;
+    PluvexLink link{state, nullptr, std::unique_ptr<SerialPortDevice>(port)};
+    QStringList status;
+    QStringList records;
+    FakePortLink()
+    {
+        SetRegistryValue(kDevicesKey, "1", "/dev/ttyFAKE0");
+        setLink(state, 1);
+        link.setStatusSink([this](const QString& text) { status << text; });
+        link.setRecordHandler([this](const QString& record) { records << record; });
+    }
+    ~FakePortLink() { DeleteRegistryValue(kDevicesKey, "1"); }
+};
+
+TEST(SerialPortErrors, APortThatDoesNotOpenIsNamedWithItsReason)
+{
+    const struct {
+        SerialOpenError error;
+        const char* reason;
+    } cases[] = {
+        {SerialOpenError::Missing, "the device is missing"},
+        {SerialOpenError::NoPermission,
+         "no permission; join the dialout group (sudo usermod -aG dialout $USER) and log in again"},
+        {SerialOpenError::InUse, "the device is in use by another program"},
+        {SerialOpenError::NotADevice, "it is not a serial device"},
+        {SerialOpenError::SettingsRefused, "the port refused the settings 9600,N,8,1"},
+        {SerialOpenError::Other, "Input/output error"},
+    };
+    for (const auto& c : cases) {
+        FakePortLink fake;
+        fake.port->openResult = c.error;
+        fake.port->otherText = "Input/output error";
+        EXPECT_FALSE(fake.link.ApplySerialSettings()) << c.reason;
+        EXPECT_FALSE(fake.link.portOpen()) << c.reason;
+        EXPECT_EQ(fake.port->openedDevice, "/dev/ttyFAKE0");
+        EXPECT_EQ(fake.link.lastOpenFailure(),
+                  QString("Serial port Com1 (/dev/ttyFAKE0) could not be opened: ") + c.reason);
+    }
+}
+
+TEST(SerialPortErrors, RisingLineErrorCountersShowTheirTextAndDropTheHalfRecord)
+{
+    FakePortLink fake;
+    ASSERT_TRUE(fake.link.ApplySerialSettings());
+    fake.link.ResetReceiveState();
+    const QByteArray record = testenv::kSampleRecord;
+    fake.port->feed(record.left(30));
+    fake.port->counts.frame += 1;
+    fake.port->counts.parity += 2;
+    fake.port->feed(record.mid(30));
+    EXPECT_EQ(fake.status, QStringList({"Comm Error: Framing error", "Comm Error: Parity error"}));
+    EXPECT_TRUE(fake.records.isEmpty());
+    // Counters that stay put let the next record through.
+    fake.port->feed(record);
+    EXPECT_EQ(fake.records, QStringList({QString::fromLatin1(record)}));
+}
+
+TEST(SerialPortErrors, ADriverWithoutCountersStillDeliversRecords)
+{
+    FakePortLink fake;
+    fake.port->countsKept = false;
+    ASSERT_TRUE(fake.link.ApplySerialSettings());
+    fake.link.ResetReceiveState();
+    fake.port->feed(testenv::kSampleRecord);
+    EXPECT_EQ(fake.records.size(), 1);
+    EXPECT_TRUE(fake.status.isEmpty());
+}
+
+TEST(SerialPortErrors, APortThatGoesAwayIsClosedAndNamed)
+{
+    FakePortLink fake;
+    ASSERT_TRUE(fake.link.ApplySerialSettings());
+    fake.link.ResetReceiveState();
+    fake.port->feed(QByteArray(testenv::kSampleRecord).left(20));
+    fake.port->goAway();
+    EXPECT_FALSE(fake.link.portOpen());
+    EXPECT_EQ(fake.status, QStringList({"Comm Error: The device /dev/ttyFAKE0 is no longer available"}));
+    fake.link.write("l\r");
+    EXPECT_TRUE(fake.port->written.isEmpty());
+}
+
 TEST(SerialDevices, ComPortsMapToStoredPathsOrListedDevices)
 {
     const QStringList listed{"/dev/ttyS0", "/dev/ttyUSB0"};
@@ -321,39 +412,40 @@ TEST(SerialDevices, ComPortsMapToStoredPathsOrListedDevices)
 
 class SerialPortTest : public ::testing::Test {
 protected:
+    CirrodynState state;
     void SetUp() override
     {
         ASSERT_TRUE(pty.isOpen());
-        setLink(1);
+        setLink(state, 1);
     }
-    void TearDown() override { setLink(0, 0, 0, 0, 0, 0); }
+    void TearDown() override { setLink(state, 0, 0, 0, 0, 0, 0); }
     PseudoTerminal pty;
 };
 
 TEST_F(SerialPortTest, ApplyOpensTheChosenPortOrLeavesItClosed)
 {
-    PluvexLink link;
+    PluvexLink link(state);
     EXPECT_TRUE(link.ApplySerialSettings());
     EXPECT_TRUE(link.portOpen());
     EXPECT_EQ(link.device(), pty.device());
-    EXPECT_EQ(link.serialPort.baudRate(), 9600);
+    EXPECT_EQ(link.serialPort().settings().baudRate, 9600);
 
     for (int choice : {0, kTcpIpPort}) {
-        iCommPort = qint16(choice);
+        state.iCommPort = qint16(choice);
         EXPECT_TRUE(link.ApplySerialSettings()) << choice;
         EXPECT_FALSE(link.portOpen()) << choice;
     }
     // Settings Linux cannot apply fail, and only where a port is to be opened.
-    iCommPort = 0;
-    iDataBits = 0;
+    state.iCommPort = 0;
+    state.iDataBits = 0;
     EXPECT_TRUE(link.ApplySerialSettings());
-    iCommPort = 1;
+    state.iCommPort = 1;
     EXPECT_FALSE(link.ApplySerialSettings());
     EXPECT_FALSE(link.portOpen());
     EXPECT_TRUE(link.lastOpenFailure().endsWith("4 data bits are not supported"))
         << link.lastOpenFailure().toStdString();
-    iDataBits = 4;
-    iParity = 9;   // a stored index outside the list
+    state.iDataBits = 4;
+    state.iParity = 9;   // a stored index outside the list
     EXPECT_FALSE(link.ApplySerialSettings());
     EXPECT_FALSE(link.portOpen());
 }
@@ -361,7 +453,7 @@ TEST_F(SerialPortTest, ApplyOpensTheChosenPortOrLeavesItClosed)
 TEST_F(SerialPortTest, AStartThatCannotOpenSaysWhyOnce)
 {
     SetRegistryValue(kDevicesKey, "1", "/dev/pluvex-not-there");
-    PluvexLink link;
+    PluvexLink link(state);
     QStringList said;
     link.setStatusSink([&](const QString& text) { said << text; });
     EXPECT_TRUE(link.StartSerialComm());
@@ -369,7 +461,7 @@ TEST_F(SerialPortTest, AStartThatCannotOpenSaysWhyOnce)
     EXPECT_EQ(said, QStringList({"Serial port Com1 (/dev/pluvex-not-there) could not be opened: "
                                  "the device is missing"}));
 
-    iCommPort = 7;   // nothing stored, and this machine lists fewer ports
+    state.iCommPort = 7;   // nothing stored, and this machine lists fewer ports
     said.clear();
     if (systemSerialDevices().size() < 7) {
         link.StartSerialComm();
@@ -384,7 +476,7 @@ TEST_F(SerialPortTest, APathThatIsNoDeviceIsNamedAsSuch)
     QFile(file).open(QIODevice::WriteOnly);
     for (const QString& path : {file, testenv::rootDir()}) {
         SetRegistryValue(kDevicesKey, "1", path);
-        PluvexLink link;
+        PluvexLink link(state);
         EXPECT_FALSE(link.ApplySerialSettings());
         EXPECT_FALSE(link.portOpen());
         EXPECT_EQ(link.lastOpenFailure().toStdString(),
@@ -403,7 +495,7 @@ TEST_F(SerialPortTest, NoPermissionAsksToJoinTheDialoutGroup)
     file.close();
     file.setPermissions(QFileDevice::Permissions());
     SetRegistryValue(kDevicesKey, "1", path);
-    PluvexLink link;
+    PluvexLink link(state);
     EXPECT_FALSE(link.ApplySerialSettings());
     EXPECT_TRUE(link.lastOpenFailure().contains("join the dialout group"))
         << link.lastOpenFailure().toStdString();
@@ -411,7 +503,7 @@ TEST_F(SerialPortTest, NoPermissionAsksToJoinTheDialoutGroup)
 
 TEST_F(SerialPortTest, ADeviceThatGoesAwayIsReportedAndClosed)
 {
-    PluvexLink link;
+    PluvexLink link(state);
     QString status;
     link.setStatusSink([&](const QString& text) { status = text; });
     ASSERT_TRUE(link.ApplySerialSettings());

@@ -4,6 +4,7 @@
 #include "support/TestEnv.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "support/MsgBoxRecorder.h"
 #include "platform/Registry.h"
 #include "shell/Globals.h"
 #include "shell/PluvexLink.h"
@@ -55,6 +56,7 @@ QList<QByteArray> logLines()
 
 class StationLinkTest : public ::testing::Test {
 protected:
+    CirrodynState state;
     void SetUp() override
     {
         ASSERT_TRUE(pty.isOpen());
@@ -73,7 +75,7 @@ protected:
 
     void loadWindow()
     {
-        window = std::make_unique<frmMain>();
+        window = std::make_unique<frmMain>(state);
         ASSERT_TRUE(window->load());
         // The tests tick by hand.
         window->tmrSend.stop();
@@ -108,7 +110,7 @@ TEST_F(StationLinkTest, EachRecordReachesTheStatusBarThePanelAndTheLog)
     ASSERT_TRUE(window->link().portOpen());
     EXPECT_EQ(window->lblStatus->text(), "Waiting for Weather Update...");
     window->toolClick("miWeather");
-    frmWeather* panel = weatherPanel();
+    frmWeather* panel = weatherPanel(state);
     ASSERT_NE(panel, nullptr);
 
     const struct { QByteArray record; QString status; } readings[] = {
@@ -205,7 +207,7 @@ TEST_F(StationLinkTest, SerialRecordsReachTheRelayServerAfterTheirFanOut)
     // Nothing is on its way to the server while the fan-out runs.
     QList<qint64> pendingAtFanOutEnd;
     window->link().setRecordHandler([&](const QString& record) {
-        ParseWeatherRecord(record);
+        ParseWeatherRecord(state, record);
         pendingAtFanOutEnd << window->link().IPPort.bytesToWrite();
     });
 
@@ -242,7 +244,7 @@ TEST_F(StationLinkTest, RelayedRecordsTakeTheFanOutOnceAndAreNotSentOn)
     QStringList parsed;
     window->link().setRecordHandler([&](const QString& record) {
         parsed << record;
-        ParseWeatherRecord(record);
+        ParseWeatherRecord(state, record);
     });
     const auto send = [&](const QByteArray& bytes) {
         nubilo->write(bytes);
@@ -261,7 +263,7 @@ TEST_F(StationLinkTest, RelayedRecordsTakeTheFanOutOnceAndAreNotSentOn)
     send(kRecord2.mid(37) + "\r\n");
     ASSERT_TRUE(waitFor([&] { return logLines().size() == 2; }));
     EXPECT_EQ(window->lblStatus->text(), kStatus2);
-    EXPECT_EQ(udtWeather.AL, 12);
+    EXPECT_EQ(state.udtWeather.AL, 12);
 
     // Two in one chunk.
     send(kRecord + "\r\n" + kRecord2 + "\r\n");
@@ -294,8 +296,8 @@ TEST_F(StationLinkTest, ABurstOfRelayedRecordsIsTakenWholeAndInOrder)
 
     QList<int> seen;
     window->link().setRecordHandler([&](const QString& record) {
-        ParseWeatherRecord(record);
-        seen << udtWeather.AA;
+        ParseWeatherRecord(state, record);
+        seen << state.udtWeather.AA;
     });
     const int count = 5000;
     QByteArray burst;
@@ -332,7 +334,7 @@ TEST_F(StationLinkTest, TheRelayClientReportsErrorsInItsBox)
     const quint16 port = server.serverPort();
     server.close();   // nobody listens there now
     loadWindow();
-    sServerHost = "127.0.0.1";
+    state.sServerHost = "127.0.0.1";
     ASSERT_TRUE(window->link().connectRelay("127.0.0.1", QString::number(port)));
     ASSERT_TRUE(waitFor([&] { return !boxes->calls().empty(); }));
     EXPECT_EQ(boxes->calls()[0].title, "Network Connection");
@@ -346,6 +348,7 @@ TEST_F(StationLinkTest, TheRelayClientReportsErrorsInItsBox)
 // The simulator as the station, as someone trying Cirrodyn without one would run it.
 TEST(StationSimulator, DrivesCirrodynAndHearsItsPollsAndPages)
 {
+    CirrodynState state;
     QProcess sim;
     sim.start(testenv::buildPath("pluvex-sim"), {"--rate", "20", "--count", "3", "--linger", "30"});
     ASSERT_TRUE(sim.waitForStarted(5000));
@@ -359,7 +362,7 @@ TEST(StationSimulator, DrivesCirrodynAndHearsItsPollsAndPages)
     QFile::remove(weatherLogPath(kNow.date()));
     MsgBoxRecorder boxes(vbOK);
     {
-        frmMain window;
+        frmMain window(state);
         ASSERT_TRUE(window.load());
         window.tmrSend.stop();
         window.tmrMain.stop();
@@ -386,6 +389,7 @@ TEST(StationSimulator, DrivesCirrodynAndHearsItsPollsAndPages)
 // today, and nothing is written before a program holds the line open.
 TEST(StationSimulator, ReplaysADaysLog)
 {
+    CirrodynState state;
     const QString path = testenv::rootDir() + "/replay.csv";
     QFile log(path);
     ASSERT_TRUE(log.open(QIODevice::WriteOnly));
@@ -403,17 +407,17 @@ TEST(StationSimulator, ReplaysADaysLog)
     waitFor([] { return false; }, 200);   // time enough for both records, had nobody waited
 
     SetRegistryValue(kDevicesKey, "1", device);
-    setLink(1);
+    setLink(state, 1);
     QStringList records;
     {
-        PluvexLink link;
+        PluvexLink link(state);
         link.setRecordHandler([&](const QString& record) { records << record; });
         ASSERT_TRUE(link.ApplySerialSettings());
         link.ResetReceiveState();
         EXPECT_TRUE(waitFor([&] { return records.size() == 2; }));
     }
     EXPECT_TRUE(sim.waitForFinished(5000));
-    setLink(0, 0, 0, 0, 0, 0);
+    setLink(state, 0, 0, 0, 0, 0, 0);
     DeleteRegistryValue(kDevicesKey, "1");
 
     ASSERT_EQ(records.size(), 2);

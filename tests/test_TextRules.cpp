@@ -1,3 +1,4 @@
+#include "platform/Colors.h"
 #include "shell/TextRules.h"
 
 #include <gtest/gtest.h>

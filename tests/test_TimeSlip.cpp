@@ -1,5 +1,6 @@
 #include "support/TestEnv.h"
 #include "platform/MessageBox.h"
+#include "support/MsgBoxRecorder.h"
 #include "platform/Registry.h"
 #include "racelog/RaceLogModel.h"
 #include "racelog/TimeSlip.h"

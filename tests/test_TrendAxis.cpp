@@ -64,18 +64,18 @@ TEST(TrendAxis, EightDesignsWithTheirNamesPlotsAndFlags)
         const char* graph;
         std::vector<const char*> plots;
         std::vector<const char*> cursorItems;
-        bool* flag;
+        Trend trend;
         const char* tool;
     };
     const Case cases[] = {
-        {"frmWindSpeed", "Wind Speed", "windSpeed", {"WS"}, {"miWSCursor"}, &bWindSpeedOpen, "miWindSpeed"},
-        {"frmVP", "Vapor Pressure", "graphVP", {"VP", "TEMP"}, {"miVPCursor", "miTempCursor"}, &bVPOpen, "miVaporPressure"},
-        {"frmAADA", "Adjusted Altitude", "graphAA", {"AA", "DA"}, {"miAACursor", "miDACursor"}, &bAADAOpen, "miAADA"},
-        {"frmABP", "Absolute Barometric Pressure", "graphABP", {"ABP"}, {"miABPCursor"}, &bABPOpen, "miABP"},
-        {"frmGR", "Grains per lb", "graphGR", {"GR"}, {"miGRCursor"}, &bGROpen, "miGR"},
-        {"frmRH", "Relative Humidity", "graphRH", {"RH", "TEMP"}, {"miRHCursor"}, &bRHOpen, "miRH"},
-        {"frmCF", "Correction Factor", "Graph", {"CF"}, {"miCFCursor"}, &bCFOpen, "miCF"},
-        {"frmADR", "Air Density Ratio", "Graph", {"ADR"}, {"miADRCursor"}, &bADROpen, "miADR"},
+        {"frmWindSpeed", "Wind Speed", "windSpeed", {"WS"}, {"miWSCursor"}, Trend::WindSpeed, "miWindSpeed"},
+        {"frmVP", "Vapor Pressure", "graphVP", {"VP", "TEMP"}, {"miVPCursor", "miTempCursor"}, Trend::VP, "miVaporPressure"},
+        {"frmAADA", "Adjusted Altitude", "graphAA", {"AA", "DA"}, {"miAACursor", "miDACursor"}, Trend::AADA, "miAADA"},
+        {"frmABP", "Absolute Barometric Pressure", "graphABP", {"ABP"}, {"miABPCursor"}, Trend::ABP, "miABP"},
+        {"frmGR", "Grains per lb", "graphGR", {"GR"}, {"miGRCursor"}, Trend::GR, "miGR"},
+        {"frmRH", "Relative Humidity", "graphRH", {"RH", "TEMP"}, {"miRHCursor"}, Trend::RH, "miRH"},
+        {"frmCF", "Correction Factor", "Graph", {"CF"}, {"miCFCursor"}, Trend::CF, "miCF"},
+        {"frmADR", "Air Density Ratio", "Graph", {"ADR"}, {"miADRCursor"}, Trend::ADR, "miADR"},
     };
     ASSERT_EQ(trendDesigns().size(), std::size(cases));
     std::set<QString> keys;
@@ -84,7 +84,7 @@ TEST(TrendAxis, EightDesignsWithTheirNamesPlotsAndFlags)
         ASSERT_NE(d, nullptr) << c.window;
         EXPECT_EQ(d->caption, c.caption);
         EXPECT_EQ(d->graph, c.graph);
-        EXPECT_EQ(d->openFlag, c.flag);
+        EXPECT_EQ(d->trend, c.trend);
         EXPECT_EQ(d->showTool, c.tool);
         EXPECT_EQ(d->markerPlot, c.plots[0]) << c.window;
         ASSERT_EQ(d->plots.size(), c.plots.size());

@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QTest>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <limits>
 #include <sys/file.h>
 #include <thread>
@@ -18,6 +20,23 @@ namespace {
 const QDate kDay(2026, 12, 10);
 
 using testenv::sampleReading;
+
+// The processes and threads waiting for a lock on file, as /proc/locks lists them.
+int lockWaiterCount(const QFile& file)
+{
+    struct stat info {};
+    if (::fstat(file.handle(), &info) != 0)
+        return 0;
+    QFile locks("/proc/locks");
+    if (!locks.open(QIODevice::ReadOnly | QIODevice::Text))
+        return 0;
+    const QByteArray inode = ':' + QByteArray::number(qulonglong(info.st_ino)) + ' ';
+    int waiting = 0;
+    for (const QByteArray& line : locks.readAll().split('\n'))
+        if (line.contains("->") && line.contains(inode))
+            ++waiting;
+    return waiting;
+}
 
 QByteArray readFile(const QString& path)
 {
@@ -34,12 +53,13 @@ void writeFile(const QString& path, const QByteArray& content)
 
 class WeatherLog : public ::testing::Test {
 protected:
+    CirrodynState state;
     void SetUp() override
     {
         for (const QString& name : QDir(weatherLogFolder()).entryList({"*.csv"}))
             QFile::remove(QDir(weatherLogFolder()).filePath(name));
-        bLoggingWeather = false;
-        udtWeather = sampleReading();
+        state.bLoggingWeather = false;
+        state.udtWeather = sampleReading();
     }
     void TearDown() override
     {
@@ -86,24 +106,24 @@ TEST_F(WeatherLog, LogWeatherAppendsOneLineAndStoresThePath)
     // A comma as the user's decimal separator changes nothing in the file.
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     setClockNow(QDateTime(kDay, QTime(10, 15, 30)));
-    LogWeather();
+    LogWeather(state, state.udtWeather);
     SetRegistryValue("SOFTWARE\\Borvenn\\", "WeatherLog", "changed meanwhile");
-    udtWeather.RH = 46;
-    LogWeather();
+    state.udtWeather.RH = 46;
+    LogWeather(state, state.udtWeather);
     const QString path = weatherLogPath(kDay);
     EXPECT_EQ(readFile(path),
               "\"10:15:30am\",29.92,75.3,45,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n"
               "\"10:15:30am\",29.92,75.3,46,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n");
     EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\", "WeatherLog"), path);
-    EXPECT_FALSE(bLoggingWeather);
+    EXPECT_FALSE(state.bLoggingWeather);
 }
 
 TEST_F(WeatherLog, FirstReadingAfterMidnightStartsTheNextDaysFile)
 {
     setClockNow(QDateTime(kDay, QTime(23, 59, 59)));
-    LogWeather();
+    LogWeather(state, state.udtWeather);
     setClockNow(QDateTime(kDay.addDays(1), QTime(0, 0, 4)));
-    LogWeather();
+    LogWeather(state, state.udtWeather);
     EXPECT_TRUE(readFile(weatherLogPath(kDay)).startsWith("\"11:59:59pm\","));
     EXPECT_EQ(readFile(weatherLogPath(kDay)).count('\n'), 1);
     EXPECT_TRUE(readFile(weatherLogPath(kDay.addDays(1))).startsWith("\"12:00:04am\","));
@@ -114,10 +134,10 @@ TEST_F(WeatherLog, FirstReadingAfterMidnightStartsTheNextDaysFile)
 // old day's file is from before midnight and every line of the new day's file from after it.
 TEST_F(WeatherLog, ALineNeverLandsInTheOtherDaysFile)
 {
-    setClockNow(QDateTime(kDay, QTime(23, 59, 59, 980)));
-    const QDateTime stop(kDay.addDays(1), QTime(0, 0, 0, 20));
+    setClockNow(QDateTime(kDay, QTime(23, 59, 59, 500)));
+    const QDateTime stop(kDay.addDays(1), QTime(0, 0, 0, 500));
     for (int i = 0; i < 200000 && clockNow() < stop; ++i)
-        LogWeather();
+        LogWeather(state, state.udtWeather);
     const QByteArray before = readFile(weatherLogPath(kDay));
     const QByteArray after = readFile(weatherLogPath(kDay.addDays(1)));
     ASSERT_FALSE(before.isEmpty());
@@ -135,16 +155,16 @@ TEST_F(WeatherLog, ALineCutByAPowerLossDoesNotSwallowTheNextReading)
         SCOPED_TRACE(broken.toStdString());
         writeFile(weatherLogPath(kDay), broken);
         setClockNow(QDateTime(kDay, QTime(10, 15, 30)));
-        LogWeather();
+        LogWeather(state, state.udtWeather);
         const QByteArray content = readFile(weatherLogPath(kDay));
         EXPECT_TRUE(content.startsWith(broken));
         EXPECT_TRUE(content.endsWith(
             "\n\"10:15:30am\",29.92,75.3,45,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n"));
-        EXPECT_EQ(FindLoggedWeather(QTime(10, 15), kDay).AL, 1023);
+        EXPECT_EQ(FindLoggedWeather(state, QTime(10, 15), kDay).AL, 1023);
     }
     // A whole last line gets nothing added before the next one.
     writeFile(weatherLogPath(kDay), "\"10:14:58am\",1,2,3,4,5,6,7,8,9,10,11,12,13,14,15\r\n");
-    LogWeather();
+    LogWeather(state, state.udtWeather);
     EXPECT_EQ(readFile(weatherLogPath(kDay)).count("\r\n"), 2);
 }
 
@@ -163,8 +183,9 @@ TEST_F(WeatherLog, ALineAnotherProgramIsWritingIsNotTakenForACutOne)
     ASSERT_EQ(::flock(writer.handle(), LOCK_EX), 0);
     writer.write(other.left(30));
 
-    std::thread logging([] { LogWeather(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::thread logging([this] { LogWeather(state, state.udtWeather); });
+    // The logging thread is blocked on the lock once the system lists it as waiting for it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lockWaiterCount(writer) > 0; }, 5000));
     writer.write(other.mid(30));
     ::flock(writer.handle(), LOCK_UN);
     logging.join();
@@ -175,10 +196,10 @@ TEST_F(WeatherLog, ALineAnotherProgramIsWritingIsNotTakenForACutOne)
 TEST_F(WeatherLog, AReadingArrivingDuringASearchIsNotLogged)
 {
     setClockNow(QDateTime(kDay, QTime(10, 15, 30)));
-    bLoggingWeather = true;
-    LogWeather();
+    state.bLoggingWeather = true;
+    LogWeather(state, state.udtWeather);
     EXPECT_FALSE(QFile::exists(weatherLogPath(kDay)));
-    EXPECT_TRUE(bLoggingWeather);
+    EXPECT_TRUE(state.bLoggingWeather);
 }
 
 TEST_F(WeatherLog, FindLoggedWeatherTakesTheFirstRecordOfTheMinute)
@@ -203,7 +224,7 @@ TEST_F(WeatherLog, FindLoggedWeatherTakesTheFirstRecordOfTheMinute)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.run.toString().toStdString());
-        const WeatherData found = FindLoggedWeather(c.run, kDay);
+        const WeatherData found = FindLoggedWeather(state, c.run, kDay);
         EXPECT_EQ(found.ABP, c.abp);
         if (c.abp != 0) {
             WeatherData expected = sampleReading();
@@ -213,7 +234,7 @@ TEST_F(WeatherLog, FindLoggedWeatherTakesTheFirstRecordOfTheMinute)
         } else {
             EXPECT_EQ(found, WeatherData());
         }
-        EXPECT_FALSE(bLoggingWeather);
+        EXPECT_FALSE(state.bLoggingWeather);
     }
 }
 
@@ -241,41 +262,41 @@ TEST_F(WeatherLog, LinesThatCannotBeReadAreSkipped)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         writeFile(weatherLogPath(kDay), c.content);
-        const WeatherData found = FindLoggedWeather(QTime(10, 15), kDay);
+        const WeatherData found = FindLoggedWeather(state, QTime(10, 15), kDay);
         EXPECT_EQ(found.ABP, c.found ? 29.92f : 0.0f);
         if (c.found) {
             EXPECT_EQ(found.AL, 1023);
         }
-        EXPECT_FALSE(bLoggingWeather);
+        EXPECT_FALSE(state.bLoggingWeather);
     }
 }
 
 TEST_F(WeatherLog, NoFileForTheDayLeavesTheBusyFlagAlone)
 {
-    EXPECT_EQ(FindLoggedWeather(QTime(10, 15), kDay), WeatherData());
-    EXPECT_FALSE(bLoggingWeather);
+    EXPECT_EQ(FindLoggedWeather(state, QTime(10, 15), kDay), WeatherData());
+    EXPECT_FALSE(state.bLoggingWeather);
     // Held by someone else: the search waits a little, then goes on and leaves the flag set.
-    bLoggingWeather = true;
-    EXPECT_EQ(FindLoggedWeather(QTime(10, 15), kDay), WeatherData());
-    EXPECT_TRUE(bLoggingWeather);
+    state.bLoggingWeather = true;
+    EXPECT_EQ(FindLoggedWeather(state, QTime(10, 15), kDay), WeatherData());
+    EXPECT_TRUE(state.bLoggingWeather);
 }
 
 TEST_F(WeatherLog, WhatIsLoggedIsFoundAgain)
 {
     WeatherData r = sampleReading();
     r.ABP = 28.12346f; r.Temp = -40.5f; r.VP = 0.001234f; r.DA = -1500; r.ADR = 1.234568f;
-    udtWeather = r;
+    state.udtWeather = r;
     setClockNow(QDateTime(kDay, QTime(21, 47, 3)));
-    LogWeather();
-    WeatherData found = FindLoggedWeather(QTime(21, 47), kDay);
+    LogWeather(state, state.udtWeather);
+    WeatherData found = FindLoggedWeather(state, QTime(21, 47), kDay);
     r.sDate.clear();
     EXPECT_EQ(found, r);
 
     // Values the station never sends, written in whatever form the writer chooses, read back.
     r.VP = 1.5e-5f; r.ADR = -2.5e-7f; r.AH = 3.4e38f; r.RH = 1.5e7f;
     r.AA = std::numeric_limits<qint32>::min(); r.AL = std::numeric_limits<qint32>::max();
-    udtWeather = r;
+    state.udtWeather = r;
     setClockNow(QDateTime(kDay, QTime(21, 48, 3)));
-    LogWeather();
-    EXPECT_EQ(FindLoggedWeather(QTime(21, 48), kDay), r);
+    LogWeather(state, state.udtWeather);
+    EXPECT_EQ(FindLoggedWeather(state, QTime(21, 48), kDay), r);
 }

@@ -1,6 +1,6 @@
 #include "support/FakeWeatherViews.h"
 #include "support/TestEnv.h"
-#include "platform/MessageBox.h"
+#include "support/MsgBoxRecorder.h"
 #include "shell/ViewCommands.h"
 #include "shell/WeatherLog.h"
 #include "shell/WeatherReplay.h"
@@ -48,7 +48,7 @@ TEST_F(Replay, EachRecordTakesTheLiveRoadInTheReplayOrderWithItsLoggedTime)
     views.openAll();
     LogFile log("order.csv");
     log.add(reading(29.92f, 60, 0), QTime(10, 15, 30));
-    const ReplayOutcome out = LoadLoggedWeather(log.path);
+    const ReplayOutcome out = LoadLoggedWeather(views.state, log.path);
     EXPECT_TRUE(out.opened);
     EXPECT_EQ(out.records, 1);
     const QString x = numberText(float(QTime(0, 0).secsTo(QTime(10, 15, 30)) / 86400.0));
@@ -59,7 +59,7 @@ TEST_F(Replay, EachRecordTakesTheLiveRoadInTheReplayOrderWithItsLoggedTime)
         "AADA:AA " + x + " 1234", "AADA:DA " + x + " 2345", "rose:5 270",
     };
     EXPECT_EQ(views.events, expected);   // no caption anywhere
-    EXPECT_EQ(udtLoggedWeather.sTime, "10:15:30am");
+    EXPECT_EQ(views.state.udtLoggedWeather.sTime, "10:15:30am");
 }
 
 TEST_F(Replay, SkipsWhatItCannotChartAndSaysHowMuch)
@@ -104,7 +104,7 @@ TEST_F(Replay, SkipsWhatItCannotChartAndSaysHowMuch)
                 log.raw(line);
             t = t.addSecs(1);
         }
-        const ReplayOutcome out = LoadLoggedWeather(log.path);
+        const ReplayOutcome out = LoadLoggedWeather(views.state, log.path);
         EXPECT_EQ(out.records, c.records) << c.what;
         EXPECT_EQ(out.unreadable, c.unreadable) << c.what;
         EXPECT_EQ(out.noCF, c.noCF) << c.what;
@@ -119,14 +119,14 @@ TEST_F(Replay, OnlyOpenWindowsAreFedAndTheRoseAlsoAlone)
     views.open({"rose"});
     LogFile log("rose.csv");
     log.add(reading(29.92f, 60, 0, 7, 0), QTime(8, 0)).add(reading(29.92f, 60, 0, 3, 90), QTime(8, 0, 1));
-    LoadLoggedWeather(log.path);
+    LoadLoggedWeather(views.state, log.path);
     EXPECT_EQ(views.events, QStringList({"rose:7 0", "rose:3 90"}));
 }
 
 TEST_F(Replay, AFileThatCannotBeReadIsSaid)
 {
     views.openAll();
-    const ReplayOutcome out = LoadLoggedWeather(QDir(testenv::rootDir()).filePath("missing.csv"));
+    const ReplayOutcome out = LoadLoggedWeather(views.state, QDir(testenv::rootDir()).filePath("missing.csv"));
     EXPECT_FALSE(out.opened);
     EXPECT_TRUE(views.events.isEmpty());
     EXPECT_EQ(replaySkipMessage(out), "The weather log file could not be read.");
@@ -147,10 +147,10 @@ TEST_F(Replay, ALongDayKeepsEventsFlowingAndASecondReplayWaits)
     timer.setInterval(0);
     QObject::connect(&timer, &QTimer::timeout, [&] {
         if (++ticks == 1)
-            nested = LoadLoggedWeather(log.path);
+            nested = LoadLoggedWeather(views.state, log.path);
     });
     timer.start();
-    const ReplayOutcome out = LoadLoggedWeather(log.path);
+    const ReplayOutcome out = LoadLoggedWeather(views.state, log.path);
     EXPECT_EQ(out.records, 86400);
     EXPECT_GT(ticks, 0);   // the program answered while the day was replayed
     EXPECT_TRUE(nested.busy);
@@ -160,11 +160,11 @@ TEST_F(Replay, ALongDayKeepsEventsFlowingAndASecondReplayWaits)
 TEST_F(Replay, ClearViewsEmptiesOpenWindowsInItsOrder)
 {
     views.openAll();
-    ClearViews();
+    ClearViews(views.state);
     EXPECT_EQ(views.events, QStringList({"WS:clear", "ABP:clear", "RH:clear", "GR:clear", "VP:clear",
                                          "AADA:clear", "rose:clear", "ADR:clear", "CF:clear"}));
     FakeViews none;
-    ClearViews();   // nothing open: nothing happens
+    ClearViews(none.state);   // nothing open: nothing happens
     EXPECT_TRUE(none.events.isEmpty());
 }
 
@@ -175,12 +175,12 @@ TEST_F(Replay, TheCommandAsksWhetherToClearFirstAndReportsSkips)
         bool cleared;
     };
     for (const Case c : {Case{vbYes, true}, Case{vbNo, false}}) {
-        views.events.clear();
+        FakeViews views;
         views.open({"WS"});
         LogFile log("command.csv");
         log.add(reading(0, 60, 0), QTime(11, 0)).raw("junk\r\n");
         MsgBoxRecorder boxes(c.answer);
-        loadLoggedWeatherFile(log.path);
+        loadLoggedWeatherFile(views.state, log.path);
         ASSERT_EQ(boxes.calls().size(), 2u);
         EXPECT_EQ(boxes.calls()[0].prompt, "Do you want to clear the existing logged weather data\n"
                                            "from the graph before loading\n" + log.path + "?");
@@ -195,7 +195,6 @@ TEST_F(Replay, TheCommandAsksWhetherToClearFirstAndReportsSkips)
         EXPECT_EQ(boxes.calls()[1].prompt,
                   "1 line that is no weather record was skipped.\n1 record has no correction factor "
                   "(ABP 0 or equal to VP, or Temp below -459.7) and was left out of that graph.");
-        FakeViews::closeAll();
     }
 }
 

@@ -4,12 +4,14 @@
 #include "frmRosePlot.h"
 #include "frmTrend.h"
 #include "frmWindDirection.h"
-#include "shell/ViewCommands.h"
+#include "shell/ToolTable.h"
 
-void registerGraphTools()
+void registerGraphTools(ToolTable& tools)
 {
     for (const TrendDesign& design : trendDesigns())
-        registerWindowTool(design.showTool, [&design](QMdiArea* area) { frmTrend::open(area, design); });
-    registerWindowTool("miWindPlot", [](QMdiArea* area) { frmRosePlot::open(area); });
-    registerWindowTool("miWindDirection", [](QMdiArea* area) { frmWindDirection::open(area); });
+        tools.add(design.showTool,
+                  [&design](MainWindowHost& host) { frmTrend::open(host.state(), host.mdiArea(), design); });
+    tools.add("miWindPlot", [](MainWindowHost& host) { frmRosePlot::open(host.state(), host.mdiArea()); });
+    tools.add("miWindDirection",
+              [](MainWindowHost& host) { frmWindDirection::open(host.state(), host.mdiArea()); });
 }

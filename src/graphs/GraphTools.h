@@ -1,4 +1,6 @@
 #pragma once
 // Registers the show commands of the weather chart windows with the main window's tools:
 // miWindSpeed ... miCF, miWindPlot and miWindDirection.
-void registerGraphTools();
+class ToolTable;
+
+void registerGraphTools(ToolTable& tools);

@@ -28,7 +28,8 @@ std::optional<float> single(const QString& text)
 struct NoCorrectionFactor {};
 }
 
-bool loadAnnotations(const QString& pageIdentifier, int runCount, const RunCellText& cell)
+bool loadAnnotations(CirrodynState& state, const QString& pageIdentifier, int runCount,
+                     const RunCellText& cell)
 {
     try {
         for (int run = 1; run <= runCount; ++run) {
@@ -40,8 +41,8 @@ bool loadAnnotations(const QString& pageIdentifier, int runCount, const RunCellT
             const QString caption = pageIdentifier + " " + QString::number(run);
             for (const MarkedWindow& marked : kMarked) {
                 const TrendDesign* design = trendDesign(marked.window);
-                TrendView* view = weatherViews.*design->view;
-                if (!*design->openFlag || !view)
+                TrendView* view = state.trend(design->trend);
+                if (!view)
                     continue;
                 std::optional<float> y;
                 if (marked.column >= 0) {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <functional>
 
+struct CirrodynState;
+
 // The text of a race log grid cell: run (1..) and column (LogCol).
 using RunCellText = std::function<QString(int run, int column)>;
 
@@ -11,4 +13,5 @@ using RunCellText = std::function<QString(int run, int column)>;
 // cell holds no time is skipped (only that run); a value cell that is no number skips that
 // window. A correction factor that cannot be computed stops the walk with "Unable to load all
 // annotations!" (the markers added so far stay); false then.
-bool loadAnnotations(const QString& pageIdentifier, int runCount, const RunCellText& cell);
+bool loadAnnotations(CirrodynState& state, const QString& pageIdentifier, int runCount,
+                     const RunCellText& cell);

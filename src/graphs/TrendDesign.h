@@ -1,6 +1,6 @@
 #pragma once
 // The eight trend windows are one design; this table holds what differs between them.
-#include "shell/WeatherWindows.h"
+#include "shell/Globals.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -22,8 +22,7 @@ struct TrendDesign {
     std::vector<TrendPlotDesign> plots;   // the first takes points charted on the graph as a whole
     double xMin, xMax;         // the time axis before data arrives
     QString placementKey;
-    bool* openFlag;
-    TrendView* WeatherViews::*view;
+    Trend trend;               // its view and open flag in the state
     QString showTool;          // the main window's tool that shows it
     // Run marker: the plot it belongs to.
     QString markerPlot;

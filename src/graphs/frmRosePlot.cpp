@@ -105,8 +105,8 @@ void RosePlotWidget::paintEvent(QPaintEvent*)
     draw(p, size(), m_rose, &m_rings);
 }
 
-frmRosePlot::frmRosePlot(QWidget* parent)
-    : QWidget(parent), m_plot(new RosePlotWidget(m_rose, this)),
+frmRosePlot::frmRosePlot(CirrodynState& state, QWidget* parent)
+    : QWidget(parent), m_state(state), m_plot(new RosePlotWidget(m_rose, this)),
       lblHeadWind(windLabel("lblHeadWind", "Head Wind", this)),
       lblTailWind(windLabel("lblTailWind", "Tail Wind", this)), m_options(new QMenu(this))
 {
@@ -129,19 +129,16 @@ frmRosePlot::frmRosePlot(QWidget* parent)
 
 frmRosePlot::~frmRosePlot()
 {
-    if (m_loaded) {
-        bRosePlotOpen = false;
-        if (weatherViews.rosePlot == this)
-            weatherViews.rosePlot = nullptr;
-    }
+    if (m_loaded && m_state.weatherViews.rosePlot == this)
+        m_state.setRosePlot(nullptr);
 }
 
 frmRosePlot* frmRosePlot::instance() { return g_rose; }
 
-frmRosePlot* frmRosePlot::open(QMdiArea* area)
+frmRosePlot* frmRosePlot::open(CirrodynState& state, QMdiArea* area)
 {
     if (!g_rose) {
-        auto* rose = new frmRosePlot;
+        auto* rose = new frmRosePlot(state);
         rose->setAttribute(Qt::WA_DeleteOnClose);
         if (area) {
             QMdiSubWindow* sub = area->addSubWindow(rose);
@@ -161,8 +158,7 @@ void frmRosePlot::load()
     if (m_loaded)
         return;
     LoadFormSettings(kScreenSettings, windowFrame(this));
-    weatherViews.rosePlot = this;
-    bRosePlotOpen = true;
+    m_state.setRosePlot(this);
     m_loaded = true;
 }
 
@@ -171,9 +167,8 @@ void frmRosePlot::unload()
     if (!m_loaded)
         return;
     m_loaded = false;
-    bRosePlotOpen = false;
-    if (weatherViews.rosePlot == this)
-        weatherViews.rosePlot = nullptr;
+    if (m_state.weatherViews.rosePlot == this)
+        m_state.setRosePlot(nullptr);
     SaveFormSettings(kScreenSettings, windowFrame(this));
 }
 

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+struct CirrodynState;
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -37,10 +38,10 @@ private:
 class frmRosePlot : public QWidget, public RosePlotView, public PrintableWindow {
     Q_OBJECT
 public:
-    explicit frmRosePlot(QWidget* parent = nullptr);
+    explicit frmRosePlot(CirrodynState& state, QWidget* parent = nullptr);
     ~frmRosePlot() override;
 
-    static frmRosePlot* open(QMdiArea* area);
+    static frmRosePlot* open(CirrodynState& state, QMdiArea* area);
     static frmRosePlot* instance();
 
     void setCaption(const QString& caption) override;
@@ -66,6 +67,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    CirrodynState& m_state;
     WindRose m_rose;
     RosePlotWidget* m_plot;
     QLabel* lblHeadWind;

@@ -166,8 +166,8 @@ void styleAxis(QCPAxis* axis, const QColor& color)
 }
 }
 
-frmTrend::frmTrend(const TrendDesign& design, QWidget* parent)
-    : QWidget(parent), m_design(design), m_graph(new QCustomPlot(this)), m_options(new QMenu(this))
+frmTrend::frmTrend(CirrodynState& state, const TrendDesign& design, QWidget* parent)
+    : QWidget(parent), m_state(state), m_design(design), m_graph(new QCustomPlot(this)), m_options(new QMenu(this))
 {
     setObjectName(design.window);
     setWindowTitle(design.caption);
@@ -271,11 +271,8 @@ frmTrend::frmTrend(const TrendDesign& design, QWidget* parent)
 
 frmTrend::~frmTrend()
 {
-    if (m_loaded) {
-        *m_design.openFlag = false;
-        if (weatherViews.*m_design.view == this)
-            weatherViews.*m_design.view = nullptr;
-    }
+    if (m_loaded && m_state.trend(m_design.trend) == this)
+        m_state.setTrend(m_design.trend, nullptr);
 }
 
 frmTrend* frmTrend::instance(const TrendDesign& design)
@@ -284,11 +281,11 @@ frmTrend* frmTrend::instance(const TrendDesign& design)
     return it == instances().end() ? nullptr : it->second.data();
 }
 
-frmTrend* frmTrend::open(QMdiArea* area, const TrendDesign& design)
+frmTrend* frmTrend::open(CirrodynState& state, QMdiArea* area, const TrendDesign& design)
 {
     frmTrend* window = instance(design);
     if (!window) {
-        window = new frmTrend(design);
+        window = new frmTrend(state, design);
         window->setAttribute(Qt::WA_DeleteOnClose);
         if (area) {
             QMdiSubWindow* sub = area->addSubWindow(window);
@@ -308,8 +305,7 @@ void frmTrend::load()
     if (m_loaded)
         return;
     LoadFormSettings(m_design.placementKey, windowFrame(this));
-    weatherViews.*m_design.view = this;
-    *m_design.openFlag = true;
+    m_state.setTrend(m_design.trend, this);
     m_loaded = true;
 }
 
@@ -319,9 +315,8 @@ void frmTrend::unload()
         return;
     m_loaded = false;
     SaveFormSettings(m_design.placementKey, windowFrame(this));
-    *m_design.openFlag = false;
-    if (weatherViews.*m_design.view == this)
-        weatherViews.*m_design.view = nullptr;
+    if (m_state.trend(m_design.trend) == this)
+        m_state.setTrend(m_design.trend, nullptr);
 }
 
 void frmTrend::closeEvent(QCloseEvent* event)

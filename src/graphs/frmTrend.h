@@ -24,11 +24,11 @@ class QMenu;
 class frmTrend : public QWidget, public TrendView, public PrintableWindow {
     Q_OBJECT
 public:
-    explicit frmTrend(const TrendDesign& design, QWidget* parent = nullptr);
+    frmTrend(CirrodynState& state, const TrendDesign& design, QWidget* parent = nullptr);
     ~frmTrend() override;
 
     // The window of that design: created, loaded, shown and brought to the front.
-    static frmTrend* open(QMdiArea* area, const TrendDesign& design);
+    static frmTrend* open(CirrodynState& state, QMdiArea* area, const TrendDesign& design);
     // The open window of that design, or nullptr.
     static frmTrend* instance(const TrendDesign& design);
 
@@ -96,6 +96,7 @@ private:
     void onMousePress(class QMouseEvent* event);
     void onMouseMove(class QMouseEvent* event);
 
+    CirrodynState& m_state;
     const TrendDesign& m_design;
     QCustomPlot* m_graph;
     QMenu* m_options;

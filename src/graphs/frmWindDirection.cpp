@@ -140,7 +140,8 @@ void WindDialWidget::paintEvent(QPaintEvent*)
     p.drawText(QRectF(c.x() - r, c.y() + r * 0.3, 2 * r, r * 0.3), Qt::AlignCenter, m_caption);
 }
 
-frmWindDirection::frmWindDirection(QWidget* parent) : QWidget(parent), m_dial(new WindDialWidget(this))
+frmWindDirection::frmWindDirection(CirrodynState& state, QWidget* parent)
+    : QWidget(parent), m_state(state), m_dial(new WindDialWidget(this))
 {
     setObjectName("frmWindDirection");
     setWindowTitle("Wind Direction");
@@ -152,19 +153,16 @@ frmWindDirection::frmWindDirection(QWidget* parent) : QWidget(parent), m_dial(ne
 
 frmWindDirection::~frmWindDirection()
 {
-    if (m_loaded) {
-        bWindDirectionOpen = false;
-        if (weatherViews.windDirection == this)
-            weatherViews.windDirection = nullptr;
-    }
+    if (m_loaded && m_state.weatherViews.windDirection == this)
+        m_state.setWindDirection(nullptr);
 }
 
 frmWindDirection* frmWindDirection::instance() { return g_dial; }
 
-frmWindDirection* frmWindDirection::open(QMdiArea* area)
+frmWindDirection* frmWindDirection::open(CirrodynState& state, QMdiArea* area)
 {
     if (!g_dial) {
-        auto* dial = new frmWindDirection;
+        auto* dial = new frmWindDirection(state);
         dial->setAttribute(Qt::WA_DeleteOnClose);
         if (area) {
             QMdiSubWindow* sub = area->addSubWindow(dial);
@@ -184,8 +182,7 @@ void frmWindDirection::load()
     if (m_loaded)
         return;
     LoadFormSettings(kScreenSettings, windowFrame(this));
-    weatherViews.windDirection = this;
-    bWindDirectionOpen = true;
+    m_state.setWindDirection(this);
     m_loaded = true;
 }
 
@@ -195,9 +192,8 @@ void frmWindDirection::unload()
         return;
     m_loaded = false;
     SaveFormSettings(kScreenSettings, windowFrame(this));
-    bWindDirectionOpen = false;
-    if (weatherViews.windDirection == this)
-        weatherViews.windDirection = nullptr;
+    if (m_state.weatherViews.windDirection == this)
+        m_state.setWindDirection(nullptr);
 }
 
 void frmWindDirection::closeEvent(QCloseEvent* event)

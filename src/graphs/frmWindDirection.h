@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+struct CirrodynState;
 class QMdiArea;
 
 class WindDialWidget : public QWidget {
@@ -35,10 +36,10 @@ private:
 class frmWindDirection : public QWidget, public WindDirectionView {
     Q_OBJECT
 public:
-    explicit frmWindDirection(QWidget* parent = nullptr);
+    explicit frmWindDirection(CirrodynState& state, QWidget* parent = nullptr);
     ~frmWindDirection() override;
 
-    static frmWindDirection* open(QMdiArea* area);
+    static frmWindDirection* open(CirrodynState& state, QMdiArea* area);
     static frmWindDirection* instance();
 
     void setCaption(const QString& caption) override;
@@ -53,6 +54,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    CirrodynState& m_state;
     WindDialWidget* m_dial;
     bool m_loaded = false;
 };

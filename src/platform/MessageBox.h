@@ -1,5 +1,7 @@
 #pragma once
-// Message boxes go through here so that a test can answer them without a person.
+// Message boxes as logic asks them: the prompt, title, icon, buttons and default button go in,
+// the answer comes out. Each program installs the window implementation at its start
+// (platform/MessageBoxWidgets.h); tests answer through the same handler (tests/support).
 #include <QString>
 #include <functional>
 #include <vector>
@@ -37,20 +39,17 @@ struct MsgBoxCall {
     QString title;     // as shown, "Cirrodyn" when none was given
     int icon() const { return buttons & 0x70; }
     int buttonSet() const { return buttons & 0x0F; }
+    int defaultButton() const { return (buttons >> 8) & 0x3; }   // index into answers()
+    // The answers of the box's buttons, in the order the buttons stand.
+    std::vector<int> answers() const;
 };
 
 // While a handler is set no box appears: the handler sees each call and gives the answer.
 using MsgBoxHandler = std::function<int(const MsgBoxCall&)>;
 void setMsgBoxHandler(MsgBoxHandler handler);
+// The handler in place (empty when none).
+const MsgBoxHandler& msgBoxHandler();
 
-// Test helper: records every box and answers each with `answer` (or the box's first button).
-class MsgBoxRecorder {
-public:
-    explicit MsgBoxRecorder(int answer = 0);
-    ~MsgBoxRecorder();
-    const std::vector<MsgBoxCall>& calls() const { return m_calls; }
-    void setAnswer(int answer) { m_answer = answer; }
-private:
-    std::vector<MsgBoxCall> m_calls;
-    int m_answer;
-};
+// What answers while no handler is installed: the default button, the prompt on stderr, so that
+// a program without windows (or a test that forgot its recorder) never waits for a person.
+int defaultAnswer(const MsgBoxCall& call);

@@ -1,7 +1,6 @@
 #include "Prediction.h"
 
 #include "platform/MessageBox.h"
-#include "shell/Globals.h"
 #include "shell/TextRules.h"
 
 #include <cmath>
@@ -95,7 +94,7 @@ void publishPrediction(RaceLogModel& log, const QString& prediction)
     }
 }
 
-void updatePredictions(RaceLogModel& log)
+void updatePredictions(RaceLogModel& log, bool bDeltaVP)
 {
     const PredictionResult result = computePrediction(log, bDeltaVP);
     for (const QString& line : result.published)

@@ -3,7 +3,6 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
-#include "shell/Globals.h"
 #include "shell/TextRules.h"
 
 #include <cmath>
@@ -305,7 +304,7 @@ bool RaceLogModel::currentRunRow(qint32& row) const
     return row >= 1 && row < m_rows;
 }
 
-void RaceLogModel::cutRun()
+void RaceLogModel::cutRun(RunClipboard& sClipboard)
 {
     qint32 r;
     if (!currentRunRow(r))
@@ -316,7 +315,7 @@ void RaceLogModel::cutRun()
     }
 }
 
-void RaceLogModel::copyRun()
+void RaceLogModel::copyRun(RunClipboard& sClipboard)
 {
     qint32 r;
     if (!currentRunRow(r))
@@ -325,7 +324,7 @@ void RaceLogModel::copyRun()
         sClipboard[size_t(c)] = cellText(r, c);
 }
 
-void RaceLogModel::pasteRun()
+void RaceLogModel::pasteRun(const RunClipboard& sClipboard)
 {
     qint32 r;
     if (!currentRunRow(r))

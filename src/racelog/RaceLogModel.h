@@ -3,6 +3,8 @@
 // column widths, the log property fields, the reference run, the prediction texts and the row
 // commands. The race log window shows and edits exactly this; the file store, the prediction,
 // run completion and the exports read and write it.
+#include "shell/RaceLogs.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -137,11 +139,11 @@ public:
     // Asks "Do you want to delete run# ..." and deletes the current run on Yes. True when a run
     // was deleted or emptied.
     bool deleteRun();
-    // The run clipboard sClipboard, shared by every race log. The caption row is never cut,
+    // The run clipboard (the state's sClipboard, shared by every race log). The caption row is never cut,
     // copied or pasted: it is not a run.
-    void cutRun();
-    void copyRun();
-    void pasteRun();
+    void cutRun(RunClipboard& sClipboard);
+    void copyRun(RunClipboard& sClipboard);
+    void pasteRun(const RunClipboard& sClipboard);
 
     // ---- property fields: leaving and validating --------------------------------------
     // The named defaults of sRaceLogType (or the general ones) into the fields, the caption

@@ -49,8 +49,8 @@ QPixmap banner(const QSize& size)
 }
 }  // namespace
 
-frmIncrementalTimes::frmIncrementalTimes(QMdiArea* area, QWidget* parent)
-    : QDialog(parent), m_area(area)
+frmIncrementalTimes::frmIncrementalTimes(CirrodynState& state, QMdiArea* area, QWidget* parent)
+    : QDialog(parent), m_state(state), m_area(area)
 {
     setObjectName("frmIncrementalTimes");
     setWindowTitle("Slipcard Incremental Times");
@@ -190,7 +190,7 @@ void frmIncrementalTimes::AddComboItemOnce(QComboBox* combo, const QString& text
 void frmIncrementalTimes::cmdOKClick()
 {
     frmReportViewer* old = reportViewer();
-    if (bReportViewerOpen && old && old->isPrinting())
+    if (m_state.bReportViewerOpen && old && old->isPrinting())
         return;
     const QString category = cboCategorySession->currentText();
     const QString car1 = txtCar1->text();
@@ -198,7 +198,7 @@ void frmIncrementalTimes::cmdOKClick()
     const bool taggedOnly = chkTaggedCars->isChecked();
     hide();
     QCoreApplication::processEvents();
-    frmReportViewer* window = loadReportViewer(m_area);
+    frmReportViewer* window = loadReportViewer(m_state, m_area);
     if (!window) {
         accept();
         MsgBox("Unable to load Report Viewer!", vbCritical, "Cirrodyn - Report Viewer");
@@ -214,8 +214,8 @@ void frmIncrementalTimes::cmdOKClick()
     accept();
 }
 
-void showRankingReportDialog(QWidget* owner, QMdiArea* area)
+void showRankingReportDialog(QWidget* owner, CirrodynState& state, QMdiArea* area)
 {
-    frmIncrementalTimes dialog(area, owner);
+    frmIncrementalTimes dialog(state, area, owner);
     dialog.exec();
 }

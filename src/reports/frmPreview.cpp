@@ -1,6 +1,7 @@
 #include "frmPreview.h"
 
 #include "platform/MessageBox.h"
+#include "shell/Globals.h"
 #include "shell/ChildWindow.h"
 #include "shell/Settings.h"
 #include "shell/Support.h"
@@ -75,8 +76,8 @@ void PageView::paintEvent(QPaintEvent*)
     m_doc.renderPage(painter, m_page, ppu);
 }
 
-frmPreview::frmPreview(const PreviewConfig& config, QWidget* parent)
-    : QWidget(parent), m_config(config)
+frmPreview::frmPreview(const PreviewConfig& config, CirrodynState& state, QWidget* parent)
+    : QWidget(parent), m_config(config), m_state(state)
 {
     setObjectName(config.objectName);
     setWindowTitle(config.caption);
@@ -130,7 +131,7 @@ frmPreview::frmPreview(const PreviewConfig& config, QWidget* parent)
 frmPreview::~frmPreview()
 {
     if (m_loaded && m_config.openFlag)
-        *m_config.openFlag = false;
+        m_state.*m_config.openFlag = false;
 }
 
 QWidget* frmPreview::frame() const
@@ -160,7 +161,7 @@ void frmPreview::load()
     }
     showPage(1);
     m_loaded = true;
-    *m_config.openFlag = true;
+    m_state.*m_config.openFlag = true;
 }
 
 void frmPreview::unload()
@@ -172,7 +173,7 @@ void frmPreview::unload()
     m_doc = printlayer::Document();
     SaveFormSettings(m_config.placementKey, frame());
     m_loaded = false;
-    *m_config.openFlag = false;
+    m_state.*m_config.openFlag = false;
 }
 
 void frmPreview::closeEvent(QCloseEvent* event)

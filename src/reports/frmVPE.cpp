@@ -13,12 +13,12 @@
 
 namespace {
 const PreviewConfig kViewer{
-    "frmVPE", "Viewer", "SOFTWARE\\Borvenn\\View\\ScreenSettings", &bVPEOpen,
+    "frmVPE", "Viewer", "SOFTWARE\\Borvenn\\View\\ScreenSettings", &CirrodynState::bVPEOpen,
     QRectF(QPointF(100, 100), QPointF(1900, 2600)), "Tahoma", "Cirrodyn - Viewer", "Cirrodyn",
     ".pdf", false, true};
 const PreviewConfig kReportViewer{
     "frmReportViewer", "Report Viewer", "SOFTWARE\\Borvenn\\Report\\ScreenSettings",
-    &bReportViewerOpen, QRectF(QPointF(100, 100), QPointF(2060, 2694)), nullptr,
+    &CirrodynState::bReportViewerOpen, QRectF(QPointF(100, 100), QPointF(2060, 2694)), nullptr,
     "Cirrodyn - Report", "Cirrodyn Report", " Report.pdf", true, false};
 
 QPointer<frmVPE> g_viewer;
@@ -39,11 +39,11 @@ bool closeLoaded(QPointer<Window>& window)
 }
 
 template <typename Window>
-Window* loadFresh(QPointer<Window>& slot, QMdiArea* area)
+Window* loadFresh(QPointer<Window>& slot, CirrodynState& state, QMdiArea* area)
 {
     if (!closeLoaded(slot))
         return nullptr;
-    auto* window = new Window;
+    auto* window = new Window(state);
     window->setAttribute(Qt::WA_DeleteOnClose);
     if (area) {
         QMdiSubWindow* sub = area->addSubWindow(window);
@@ -56,9 +56,12 @@ Window* loadFresh(QPointer<Window>& slot, QMdiArea* area)
 }
 }  // namespace
 
-frmVPE::frmVPE(QWidget* parent) : frmPreview(kViewer, parent) {}
+frmVPE::frmVPE(CirrodynState& state, QWidget* parent) : frmPreview(kViewer, state, parent) {}
 
-frmReportViewer::frmReportViewer(QWidget* parent) : frmPreview(kReportViewer, parent) {}
+frmReportViewer::frmReportViewer(CirrodynState& state, QWidget* parent)
+    : frmPreview(kReportViewer, state, parent)
+{
+}
 
 void frmVPE::ShowTimes(const RaceLogModel& grdLog, const QString& sIdent)
 {
@@ -80,8 +83,11 @@ void frmVPE::ShowIncrementalTimes(const RaceLogModel& grdLog, const QString& sId
 frmVPE* viewer() { return g_viewer; }
 frmReportViewer* reportViewer() { return g_reportViewer; }
 
-frmVPE* loadViewer(QMdiArea* area) { return loadFresh(g_viewer, area); }
-frmReportViewer* loadReportViewer(QMdiArea* area) { return loadFresh(g_reportViewer, area); }
+frmVPE* loadViewer(CirrodynState& state, QMdiArea* area) { return loadFresh(g_viewer, state, area); }
+frmReportViewer* loadReportViewer(CirrodynState& state, QMdiArea* area)
+{
+    return loadFresh(g_reportViewer, state, area);
+}
 
 void showPreview(frmPreview* preview)
 {
@@ -92,9 +98,9 @@ void showPreview(frmPreview* preview)
 namespace {
 using Draw = void (frmVPE::*)(const RaceLogModel&, const QString&);
 
-frmVPE* showSheet(QMdiArea* area, const RaceLogModel& log, Draw draw, const QString& title)
+frmVPE* showSheet(CirrodynState& state, QMdiArea* area, const RaceLogModel& log, Draw draw, const QString& title)
 {
-    frmVPE* window = loadViewer(area);
+    frmVPE* window = loadViewer(state, area);
     if (!window)
         return nullptr;
     (window->*draw)(log, title);
@@ -108,22 +114,22 @@ QString sheetTitle(const RaceLogModel& log)
 }
 }  // namespace
 
-frmVPE* showTimeSheet(QMdiArea* area, const RaceLogModel& log)
+frmVPE* showTimeSheet(CirrodynState& state, QMdiArea* area, const RaceLogModel& log)
 {
-    return showSheet(area, log, &frmVPE::ShowTimes, sheetTitle(log));
+    return showSheet(state, area, log, &frmVPE::ShowTimes, sheetTitle(log));
 }
 
-frmVPE* showIncrementalTimesSheet(QMdiArea* area, const RaceLogModel& log)
+frmVPE* showIncrementalTimesSheet(CirrodynState& state, QMdiArea* area, const RaceLogModel& log)
 {
-    return showSheet(area, log, &frmVPE::ShowIncrementalTimes, sheetTitle(log));
+    return showSheet(state, area, log, &frmVPE::ShowIncrementalTimes, sheetTitle(log));
 }
 
-frmVPE* showRaceLogSheet(QMdiArea* area, const RaceLogModel& log, const QString& item,
+frmVPE* showRaceLogSheet(CirrodynState& state, QMdiArea* area, const RaceLogModel& log, const QString& item,
                          const QString& title)
 {
     if (item == QLatin1String("miRaceLog"))
-        return showSheet(area, log, &frmVPE::ShowTimes, title);
+        return showSheet(state, area, log, &frmVPE::ShowTimes, title);
     if (item == QLatin1String("miIncrementalTimes"))
-        return showSheet(area, log, &frmVPE::ShowIncrementalTimes, title);
+        return showSheet(state, area, log, &frmVPE::ShowIncrementalTimes, title);
     return nullptr;
 }

@@ -1,6 +1,6 @@
 #include "RelayRecord.h"
 
-#include "shell/TextRules.h"
+#include "shell/WeatherFields.h"
 
 namespace nubilo {
 
@@ -12,21 +12,10 @@ bool ParseRelayRecord(WeatherData& udtWeather, const QByteArray& record)
 
 std::array<RelayFieldText, 15> relayFieldTexts(const WeatherData& r)
 {
-    return {{{"txtABP", numberText(r.ABP)},
-             {"txtTEMP", numberText(r.Temp)},
-             {"txtRH", numberText(r.RH)},
-             {"txtAH", numberText(r.AH)},
-             {"txtGR", numberText(int(r.GR))},
-             {"txtAA", numberText(int(r.AA))},
-             {"txtDA", numberText(int(r.DA))},
-             {"txtVP", numberText(r.VP)},
-             {"txtPA", numberText(int(r.PA))},
-             {"txtADR", numberText(r.ADR)},
-             {"txtWD", numberText(int(r.WD))},
-             {"txtWS", numberText(int(r.WS))},
-             {"txtWG", numberText(int(r.WG))},
-             {"txtAL", numberText(int(r.AL))},
-             {"txtDP", numberText(int(r.DP))}}};
+    std::array<RelayFieldText, 15> texts;
+    for (size_t i = 0; i < texts.size(); ++i)
+        texts[i] = {relayFields()[i]->boxName(), relayFields()[i]->text(r)};
+    return texts;
 }
 
 } // namespace nubilo

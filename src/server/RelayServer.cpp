@@ -42,10 +42,7 @@ struct RelayServer::Connection {
     qint16 id = 0;
     QTcpSocket* socket = nullptr;
     QString host;
-    QByteArray pending;           // the unfinished record
-    bool discarding = false;      // an overlong record is being skipped up to its line end
-    bool inLineEnd = true;        // CR and LF bytes here end the record before (none at first)
-    bool forwardLineEnd = false;  // that record went out, so its line end follows it
+    LineFramer lines{RelayServer::kMaxRecord};   // the unfinished record
     QString closeReason;          // set when the server itself closes the connection
 };
 
@@ -96,7 +93,7 @@ QString RelayServer::RemoteHost(qint16 connectionId) const
 qint64 RelayServer::pendingBytes(qint16 connectionId) const
 {
     const Connection* c = find(connectionId);
-    return c ? c->pending.size() + c->socket->bytesAvailable() : 0;
+    return c ? c->lines.partialLength() + c->socket->bytesAvailable() : 0;
 }
 
 qint64 RelayServer::unsentBytes(qint16 connectionId) const
@@ -199,41 +196,18 @@ void RelayServer::receive(Connection& c)
 // bytes unchanged.
 void RelayServer::frame(Connection& c, const char* p, qsizetype n, QByteArray& batch)
 {
-    const auto isLineEnd = [](char b) { return b == '\r' || b == '\n'; };
-    const char* const end = p + n;
-    while (p < end) {
-        if (c.inLineEnd) {
-            const char* text = std::find_if_not(p, end, isLineEnd);
-            if (c.forwardLineEnd)
-                batch.append(p, text - p);
-            p = text;
-            if (p < end)
-                c.inLineEnd = false;
-            continue;
-        }
-        const char* lineEnd = std::find_if(p, end, isLineEnd);
-        const char* stop = lineEnd < end ? lineEnd + 1 : end;
-        if (!c.discarding) {
-            c.pending.append(p, stop - p);
-            if (c.pending.size() > kMaxRecord) {
-                c.pending.clear();
-                c.discarding = true;
-            }
-        }
-        p = stop;
-        if (lineEnd < end)
-            endRecord(c, batch);
-    }
-}
-
-void RelayServer::endRecord(Connection& c, QByteArray& batch)
-{
-    c.forwardLineEnd = !c.discarding && takeRecord(c, c.pending);
-    if (c.forwardLineEnd)
-        batch.append(c.pending);
-    c.pending.resize(0);
-    c.discarding = false;
-    c.inLineEnd = true;
+    c.lines.append(
+        p, n,
+        [&](const QByteArray& record) {
+            const bool taken = takeRecord(c, record);
+            if (taken)
+                batch.append(record);
+            return taken;
+        },
+        [&](QByteArrayView lineEnd, bool taken) {
+            if (taken)
+                batch.append(lineEnd);
+        });
 }
 
 bool RelayServer::takeRecord(Connection& c, const QByteArray& record)

@@ -3,6 +3,7 @@
 // records at their line ends, shows each record that parses and forwards its bytes, unchanged,
 // to every other connection in list order. It also keeps the connection log that the window
 // shows, so that everything here runs and is tested without a window.
+#include "shell/LineFramer.h"
 #include "shell/StationRecord.h"
 
 #include <QByteArray>
@@ -74,7 +75,6 @@ private:
     void onDisconnected(qint16 connectionId);
     void receive(Connection& c);
     void frame(Connection& c, const char* data, qsizetype size, QByteArray& batch);
-    void endRecord(Connection& c, QByteArray& batch);
     bool takeRecord(Connection& c, const QByteArray& record);
     void forward(qint16 senderId, const QByteArray& bytes);
     void dropConnection(qint16 connectionId, const QString& reason);

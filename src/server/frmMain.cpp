@@ -4,6 +4,7 @@
 #include "RelayRecord.h"
 #include "RelayServer.h"
 #include "shell/TextRules.h"
+#include "shell/WeatherFields.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -16,20 +17,6 @@
 namespace nubilo {
 
 namespace {
-struct ValueCell {
-    const char* caption;
-    const char* name;      // field "txt" + name, label "lbl" + name
-    const char* toolTip;
-};
-
-// Five rows of three, left to right.
-constexpr ValueCell kCells[5][3] = {
-    {{"ABP:", "ABP", "Absolute Barometric Pressure"}, {"AA:", "AA", "Adjusted Altitude"}, {"WD:", "WD", "Wind Direction"}},
-    {{"TEMP:", "TEMP", "Temperature"}, {"DA:", "DA", "Density Altitude"}, {"WS:", "WS", "Wind Speed"}},
-    {{"RH:", "RH", "Relative Humidity"}, {"VP:", "VP", "Vapor Pressure"}, {"WG:", "WG", "Wind Gust"}},
-    {{"AH:", "AH", "Absolute Humidity"}, {"PA:", "PA", "Pressure Altitude"}, {"AL:", "AL", "Ambient Light"}},
-    {{"GR:", "GR", "Grains per lb"}, {"ADR:", "ADR", "Air Density Ratio"}, {"DP:", "DP", "Dew Point"}},
-};
 constexpr int kLabelLeft[3] = {120, 3240, 6360};
 constexpr int kFieldLeft[3] = {1560, 4680, 7800};
 constexpr int kFieldTop[5] = {30, 750, 1470, 2190, 2910};
@@ -57,16 +44,17 @@ frmMain::frmMain(RelayServer& server, QWidget* parent)
     const QFont valueFont(QStringLiteral("Tahoma"), 24);
     for (int row = 0; row < 5; ++row) {
         for (int column = 0; column < 3; ++column) {
-            const ValueCell& cell = kCells[row][column];
-            auto* label = new QLabel(QString::fromLatin1(cell.caption), this);
+            // Five rows of three; the relay's order runs down the columns.
+            const WeatherField& cell = *relayFields()[size_t(column * 5 + row)];
+            auto* label = new QLabel(QString::fromLatin1(cell.label), this);
             label->setObjectName(QStringLiteral("lbl") + QLatin1String(cell.name));
             label->setFont(valueFont);
             label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            label->setToolTip(QString::fromLatin1(cell.toolTip));
+            label->setToolTip(QString::fromLatin1(cell.relayToolTip));
             label->setGeometry(twipsRect(kLabelLeft[column], kFieldTop[row] + 30, 1335, 615));
 
             auto* field = new QLineEdit(this);
-            field->setObjectName(QStringLiteral("txt") + QLatin1String(cell.name));
+            field->setObjectName(cell.boxName());
             field->setFont(valueFont);
             field->setAlignment(Qt::AlignCenter);
             field->setTextMargins(0, 0, 0, 0);
@@ -106,7 +94,7 @@ QLineEdit* frmMain::valueField(const QString& name) const
 void frmMain::showReading()
 {
     for (const RelayFieldText& field : relayFieldTexts(m_server.shownReading()))
-        if (QLineEdit* edit = valueField(QLatin1String(field.field)))
+        if (QLineEdit* edit = valueField(field.field))
             edit->setText(field.text);
 }
 

@@ -2,12 +2,14 @@
 #include "server/Nubilo.h"
 #include "server/RelayServer.h"
 #include "server/frmMain.h"
+#include "platform/MessageBoxWidgets.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    installWidgetMessageBoxes();
 
     // A second Nubilo ends at once, so Cirrodyn may start one whether or not one runs.
     const auto instanceLock = nubilo::claimSingleInstance();

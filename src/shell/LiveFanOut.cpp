@@ -1,22 +1,20 @@
 #include "LiveFanOut.h"
 
 #include "Globals.h"
-#include "RaceLogs.h"
 #include "StatusText.h"
 #include "TextRules.h"
+#include "WeatherFields.h"
 #include "WeatherLog.h"
 #include "WeatherWindows.h"
 #include "platform/Clock.h"
 
 #include <limits>
 
-WeatherViews weatherViews;
-
 namespace {
 const QChar kDegree(0xB0);
 
-// x of a trend point: the time of day at the moment the point is added.
-double pointTime() { return float(toDayFraction(clockTime())); }
+// x of a trend point: the time of day of the reading.
+double pointTime(const QTime& at) { return float(toDayFraction(at)); }
 
 // Runs an updater's body; an updater ends silently at its first failure.
 template <typename F>
@@ -29,56 +27,56 @@ void guarded(F&& body)
 }
 }
 
-void ParseWeatherRecord(QString record)
+void ParseWeatherRecord(CirrodynState& state, QString record)
 {
     // An overflowing token only stops the tokenising; the fan-out runs either way.
-    applyStationRecord(udtWeather, record);
-    runLiveFanOut(udtWeather);
+    applyStationRecord(state.udtWeather, record);
+    runLiveFanOut(state, state.udtWeather, clockTime());
 }
 
-void runLiveFanOut(WeatherData& reading)
+void runLiveFanOut(CirrodynState& state, WeatherData& reading, const QTime& at)
 {
     try {
         // By index: a prediction's message box lets windows open and close meanwhile.
-        for (size_t slot = 0; slot < RaceLogs.size(); ++slot) {
-            RaceLogWindow* window = RaceLogs[slot];
+        for (size_t slot = 0; slot < state.RaceLogs.size(); ++slot) {
+            RaceLogWindow* window = state.RaceLogs[slot];
             if (!window)
                 continue;
-            if (bAutoUpdates) {
+            if (state.bAutoUpdates) {
                 window->setTxtAA(numberText(reading.AA));
                 window->setTxtVP(numberText(reading.VP));
             }
             window->updatePredictions();
         }
 
-        showStationOnline();
+        state.showStationOnline();
 
-        sWeatherStatus = WeatherStatusLine(reading);
-        showStatusText(sWeatherStatus);
+        state.sWeatherStatus = WeatherStatusLine(reading);
+        state.showStatusText(state.sWeatherStatus);
 
-        UpdateWindPlot(reading);
-        UpdateWindDirection(reading);
-        UpdateWindSpeed(reading);
-        UpdateWeatherWindow(reading);
-        UpdateVP(reading);
-        UpdateAADA(reading);
-        UpdateABP(reading);
-        UpdateRH(reading);
-        UpdateGR(reading);
-        UpdateCF(reading);
-        UpdateADR(reading);
+        UpdateWindPlot(state, reading, at);
+        UpdateWindDirection(state, reading, at);
+        UpdateWindSpeed(state, reading, at);
+        UpdateWeatherWindow(state, reading, at);
+        UpdateVP(state, reading, at);
+        UpdateAADA(state, reading, at);
+        UpdateABP(state, reading, at);
+        UpdateRH(state, reading, at);
+        UpdateGR(state, reading, at);
+        UpdateCF(state, reading, at);
+        UpdateADR(state, reading, at);
 
-        if (!bDisplayMode)
-            LogWeather();
+        if (!state.bDisplayMode)
+            LogWeather(state, reading);
     } catch (...) {
         // Ends the handling of this reading; the next one starts afresh.
     }
 }
 
-void feedRose(const WeatherData& r)
+void feedRose(CirrodynState& state, const WeatherData& r)
 {
-    RosePlotView* rose = weatherViews.rosePlot;
-    if (!bRosePlotOpen || !rose)
+    RosePlotView* rose = state.weatherViews.rosePlot;
+    if (!state.bRosePlotOpen || !rose)
         return;
     // The direction travels as a 16-bit value; one beyond that is the same compass direction
     // a number of turns away.
@@ -90,15 +88,15 @@ void feedRose(const WeatherData& r)
     rose->setValue(speed, direction);
 }
 
-void UpdateWindPlot(WeatherData& r)
+void UpdateWindPlot(CirrodynState& state, WeatherData& r, const QTime& /*at*/)
 {
     guarded([&] {
-        if (!bRosePlotOpen || !weatherViews.rosePlot)
+        RosePlotView* rose = state.weatherViews.rosePlot;
+        if (!state.bRosePlotOpen || !rose)
             return;
-        weatherViews.rosePlot->setCaption("Wind Direction: " + numberText(r.WD) + " deg  "
-                                          + "Wind Speed: " + numberText(r.WS) + " MPH  Gust: "
-                                          + numberText(r.WG) + " MPH");
-        feedRose(r);
+        rose->setCaption("Wind Direction: " + numberText(r.WD) + " deg  " + "Wind Speed: "
+                         + numberText(r.WS) + " MPH  Gust: " + numberText(r.WG) + " MPH");
+        feedRose(state, r);
     });
 }
 
@@ -109,11 +107,11 @@ int windDirectionDialValue(qint32 WD)
     return WD / 22 + 1;
 }
 
-void UpdateWindDirection(WeatherData& r)
+void UpdateWindDirection(CirrodynState& state, WeatherData& r, const QTime& /*at*/)
 {
     guarded([&] {
-        WindDirectionView* dial = weatherViews.windDirection;
-        if (!bWindDirectionOpen || !dial)
+        WindDirectionView* dial = state.weatherViews.windDirection;
+        if (!state.bWindDirectionOpen || !dial)
             return;
         dial->setDialCaption(numberText(r.WD));
         dial->setCaption("Wind Direction: " + numberText(r.WD) + " deg");
@@ -121,40 +119,26 @@ void UpdateWindDirection(WeatherData& r)
     });
 }
 
-namespace {
-struct TrendRoute {
-    bool* flag;
-    TrendView* WeatherViews::*view;
-};
-
-TrendRoute route(Trend which)
+bool chartTrend(CirrodynState& state, Trend which, const WeatherData& r, double x)
 {
-    switch (which) {
-    case Trend::WindSpeed: return {&bWindSpeedOpen, &WeatherViews::windSpeed};
-    case Trend::VP: return {&bVPOpen, &WeatherViews::vp};
-    case Trend::AADA: return {&bAADAOpen, &WeatherViews::aada};
-    case Trend::ABP: return {&bABPOpen, &WeatherViews::abp};
-    case Trend::RH: return {&bRHOpen, &WeatherViews::rh};
-    case Trend::GR: return {&bGROpen, &WeatherViews::gr};
-    case Trend::CF: return {&bCFOpen, &WeatherViews::cf};
-    case Trend::ADR: return {&bADROpen, &WeatherViews::adr};
-    }
-    return {nullptr, nullptr};
-}
-}
-
-bool chartTrend(Trend which, const WeatherData& r, double x)
-{
-    const TrendRoute to = route(which);
-    TrendView* view = weatherViews.*to.view;
-    if (!*to.flag || !view)
+    TrendView* view = state.trend(which);
+    if (!view)
         return false;
     switch (which) {
     case Trend::WindSpeed: view->chart(QStringLiteral("WS"), x, r.WS); break;
-    case Trend::VP: view->chart(QStringLiteral("VP"), x, r.VP); view->chart(QStringLiteral("TEMP"), x, r.Temp); break;
-    case Trend::AADA: view->chart(QStringLiteral("AA"), x, r.AA); view->chart(QStringLiteral("DA"), x, r.DA); break;
+    case Trend::VP:
+        view->chart(QStringLiteral("VP"), x, r.VP);
+        view->chart(QStringLiteral("TEMP"), x, r.Temp);
+        break;
+    case Trend::AADA:
+        view->chart(QStringLiteral("AA"), x, r.AA);
+        view->chart(QStringLiteral("DA"), x, r.DA);
+        break;
     case Trend::ABP: view->chart(QStringLiteral("ABP"), x, r.ABP); break;
-    case Trend::RH: view->chart(QStringLiteral("RH"), x, r.RH); view->chart(QStringLiteral("TEMP"), x, r.Temp); break;
+    case Trend::RH:
+        view->chart(QStringLiteral("RH"), x, r.RH);
+        view->chart(QStringLiteral("TEMP"), x, r.Temp);
+        break;
     case Trend::GR: view->chart(QStringLiteral("GR"), x, r.GR); break;
     case Trend::CF: {
         const std::optional<float> cf = correctionFactor(r.ABP, r.Temp, r.VP);
@@ -168,101 +152,91 @@ bool chartTrend(Trend which, const WeatherData& r, double x)
     return true;
 }
 
-void UpdateWindSpeed(WeatherData& r)
+void UpdateWindSpeed(CirrodynState& state, WeatherData& r, const QTime& at)
 {
     guarded([&] {
-        if (!chartTrend(Trend::WindSpeed, r, pointTime()))
+        if (!chartTrend(state, Trend::WindSpeed, r, pointTime(at)))
             return;
-        weatherViews.windSpeed->setCaption("Wind Speed: " + numberText(r.WS) + " MPH  Gust: "
-                                           + numberText(r.WG) + " MPH");
+        state.trend(Trend::WindSpeed)->setCaption("Wind Speed: " + numberText(r.WS) + " MPH  Gust: "
+                                               + numberText(r.WG) + " MPH");
     });
 }
 
-void UpdateWeatherWindow(WeatherData& r)
+void UpdateWeatherWindow(CirrodynState& state, WeatherData& r, const QTime& /*at*/)
 {
     guarded([&] {
-        WeatherPanelView* panel = weatherViews.weather;
-        if (!bWeatherOpen || !panel)
+        WeatherPanelView* panel = state.weatherViews.weather;
+        if (!state.bWeatherOpen || !panel)
             return;
-        panel->setCaption(sWeatherStatus);
-        const std::pair<const char*, QString> boxes[] = {
-            {"txtABP", numberText(r.ABP)}, {"txtAA", numberText(r.AA)},
-            {"txtWD", numberText(r.WD)},   {"txtTEMP", numberText(r.Temp)},
-            {"txtRH", numberText(r.RH)},   {"txtAH", numberText(r.AH)},
-            {"txtGR", numberText(r.GR)},   {"txtDA", numberText(r.DA)},
-            {"txtVP", numberText(r.VP)},   {"txtPA", numberText(r.PA)},
-            {"txtADR", numberText(r.ADR)}, {"txtWS", numberText(r.WS)},
-            {"txtWG", numberText(r.WG)},   {"txtAL", numberText(r.AL)},
-            {"txtDP", numberText(r.DP)},
-        };
-        for (const auto& [box, text] : boxes)
-            panel->setBoxText(QString::fromLatin1(box), text);
+        panel->setCaption(state.sWeatherStatus);
+        for (const WeatherField* field : panelFields())
+            panel->setBoxText(field->boxName(), field->text(r));
     });
 }
 
-void UpdateVP(WeatherData& r)
+void UpdateVP(CirrodynState& state, WeatherData& r, const QTime& at)
 {
     guarded([&] {
-        if (!chartTrend(Trend::VP, r, pointTime()))
+        if (!chartTrend(state, Trend::VP, r, pointTime(at)))
             return;
-        weatherViews.vp->setCaption("Vapor Pressure: " + numberText(r.VP) + " Temp: "
-                                    + numberText(r.Temp) + kDegree + "F");
+        state.trend(Trend::VP)->setCaption("Vapor Pressure: " + numberText(r.VP) + " Temp: "
+                                        + numberText(r.Temp) + kDegree + "F");
     });
 }
 
-void UpdateAADA(WeatherData& r)
+void UpdateAADA(CirrodynState& state, WeatherData& r, const QTime& at)
 {
     guarded([&] {
-        if (!chartTrend(Trend::AADA, r, pointTime()))
+        if (!chartTrend(state, Trend::AADA, r, pointTime(at)))
             return;
-        weatherViews.aada->setCaption("Adjusted Altitude: " + numberText(r.AA)
-                                      + " Density Altitude: " + numberText(r.DA));
+        state.trend(Trend::AADA)->setCaption("Adjusted Altitude: " + numberText(r.AA)
+                                          + " Density Altitude: " + numberText(r.DA));
     });
 }
 
-void UpdateABP(WeatherData& r)
+void UpdateABP(CirrodynState& state, WeatherData& r, const QTime& at)
 {
     guarded([&] {
-        if (!chartTrend(Trend::ABP, r, pointTime()))
+        if (!chartTrend(state, Trend::ABP, r, pointTime(at)))
             return;
-        weatherViews.abp->setCaption("Absolute Barometric Pressure: " + numberText(r.ABP));
+        state.trend(Trend::ABP)->setCaption("Absolute Barometric Pressure: " + numberText(r.ABP));
     });
 }
 
-void UpdateRH(WeatherData& r)
+void UpdateRH(CirrodynState& state, WeatherData& r, const QTime& at)
 {
     guarded([&] {
-        if (!chartTrend(Trend::RH, r, pointTime()))
+        if (!chartTrend(state, Trend::RH, r, pointTime(at)))
             return;
-        weatherViews.rh->setCaption("Relative Humidity: " + numberText(r.RH));
+        state.trend(Trend::RH)->setCaption("Relative Humidity: " + numberText(r.RH));
     });
 }
 
-void UpdateGR(WeatherData& r)
+void UpdateGR(CirrodynState& state, WeatherData& r, const QTime& at)
 {
     guarded([&] {
-        if (!chartTrend(Trend::GR, r, pointTime()))
+        if (!chartTrend(state, Trend::GR, r, pointTime(at)))
             return;
-        weatherViews.gr->setCaption("Grains per lb: " + numberText(r.GR));
+        state.trend(Trend::GR)->setCaption("Grains per lb: " + numberText(r.GR));
     });
 }
 
-void UpdateCF(WeatherData& r)
+void UpdateCF(CirrodynState& state, WeatherData& r, const QTime& at)
 {
     guarded([&] {
         // A correction factor that cannot be computed charts nothing and keeps the caption.
-        if (!chartTrend(Trend::CF, r, pointTime()))
+        if (!chartTrend(state, Trend::CF, r, pointTime(at)))
             return;
-        weatherViews.cf->setCaption("Correction Factor: "
-                                    + numberText(*correctionFactor(r.ABP, r.Temp, r.VP)));
+        state.trend(Trend::CF)->setCaption("Correction Factor: "
+                                        + numberText(*correctionFactor(r.ABP, r.Temp, r.VP)));
     });
 }
 
-void UpdateADR(WeatherData& r)
+void UpdateADR(CirrodynState& state, WeatherData& r, const QTime& at)
 {
     guarded([&] {
-        if (!chartTrend(Trend::ADR, r, pointTime()))
+        if (!chartTrend(state, Trend::ADR, r, pointTime(at)))
             return;
-        weatherViews.adr->setCaption("Air Density Ratio: " + numberText(r.ADR));
+        state.trend(Trend::ADR)->setCaption("Air Density Ratio: " + numberText(r.ADR));
     });
 }

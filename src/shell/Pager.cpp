@@ -1,8 +1,7 @@
 #include "Pager.h"
 
 #include "Globals.h"
-#include "RaceLogs.h"
-#include "StationLink.h"
+#include "PluvexLink.h"
 #include "TextRules.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
@@ -19,17 +18,25 @@ int LoadPagerFrequency()
     return *ticks;
 }
 
-Pager::Pager() : portOpen(stationPortOpen), write(stationWrite) {}
+Pager::Pager(CirrodynState& state, PluvexLink* link)
+    : portOpen([link] { return link && link->portOpen(); }),
+      write([link](const QString& text) {
+          if (link)
+              link->write(text.toLatin1());
+      }),
+      m_state(state)
+{
+}
 
-QString Pager::automaticPageText()
+QString Pager::automaticPageText() const
 {
     QString page = "f" + formatTime(clockTime(), "hh:mmam/pm");
-    for (size_t slot = 0; slot < RaceLogs.size(); ++slot) {
-        const RaceLogWindow* window = RaceLogs[slot];
+    for (size_t slot = 0; slot < m_state.RaceLogs.size(); ++slot) {
+        const RaceLogWindow* window = m_state.RaceLogs[slot];
         if (window && window->chkPagerPredictions() == 1)
             page += ' ' + window->sPagerMessage();
     }
-    return page + ' ' + sWeatherStatus;
+    return page + ' ' + m_state.sWeatherStatus;
 }
 
 void Pager::tick()

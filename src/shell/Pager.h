@@ -8,13 +8,18 @@
 // outside 0..135; halves rounded to the even neighbour.
 int LoadPagerFrequency();
 
+struct CirrodynState;
+class PluvexLink;
+
 class Pager {
 public:
-    Pager();
+    // Pages go out through link (none when it is null) and read the race logs and the status
+    // text of state.
+    explicit Pager(CirrodynState& state, PluvexLink* link = nullptr);
 
     int iPagerFrequency = 75;   // ticks between pages, set at the main window's load and by the configuration
 
-    // Where pages go: the station link (StationLink.h) unless a test puts a double here.
+    // Where pages go: the link given unless a test puts a double here.
     std::function<bool()> portOpen;
     std::function<void(const QString&)> write;
 
@@ -29,8 +34,9 @@ public:
 
     // "f", the time "hh:mmam/pm", " " + sPagerMessage of each race log with pager predictions
     // checked, " " + sWeatherStatus.
-    static QString automaticPageText();
+    QString automaticPageText() const;
 
 private:
+    CirrodynState& m_state;
     int m_tickCount = 0;
 };

@@ -2,49 +2,30 @@
 
 #include "Globals.h"
 #include "LiveFanOut.h"
-#include "StationLink.h"
 #include "StationRecord.h"
 #include "platform/MessageBox.h"
 
-#include <QFile>
-
-#include <sys/stat.h>
-#include <termios.h>
-#include <unistd.h>
-
-namespace {
-bool isCharacterDevice(const QString& path)
+PluvexLink::PluvexLink(CirrodynState& state, QObject* parent,
+                       std::unique_ptr<SerialPortDevice> port)
+    : QObject(parent), m_state(state), m_port(port ? std::move(port) : makeSystemSerialPort())
 {
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISCHR(info.st_mode);
-}
-} // namespace
-
-PluvexLink::PluvexLink(QObject* parent) : QObject(parent)
-{
-    serialPort.setObjectName("serialPort");
     IPPort.setObjectName("IPPort");
-    connect(&serialPort, &QSerialPort::readyRead, this, &PluvexLink::onSerialReadyRead);
-    connect(&serialPort, &QSerialPort::errorOccurred, this, &PluvexLink::onSerialError);
+    connect(m_port.get(), &SerialPortDevice::readyRead, this, &PluvexLink::onSerialReadyRead);
+    connect(m_port.get(), &SerialPortDevice::lost, this, &PluvexLink::onSerialLost);
     connect(&IPPort, &QTcpSocket::readyRead, this, &PluvexLink::onRelayReadyRead);
     connect(&IPPort, &QTcpSocket::errorOccurred, this, &PluvexLink::onRelayError);
     // What waits in the socket while a fan-out runs stays bounded; the server drops a client
     // that falls this far behind.
     IPPort.setReadBufferSize(kRelayReadBufferSize);
-    if (!activeStationLink())
-        setActiveStationLink(this);
 }
 
 PluvexLink::~PluvexLink()
 {
-    if (activeStationLink() == this)
-        setActiveStationLink(nullptr);
     // A socket torn down with the window must not raise its error box on the way out.
     IPPort.disconnect(this);
-    serialPort.disconnect(this);
+    m_port->disconnect(this);
     IPPort.abort();
-    if (serialPort.isOpen())
-        serialPort.close();
+    m_port->close();
 }
 
 void PluvexLink::setRecordHandler(std::function<void(const QString&)> handler)
@@ -68,7 +49,7 @@ QString PluvexLink::openFailure(const QString& reason) const
 
 bool PluvexLink::StartSerialComm()
 {
-    if (serialPort.isOpen())
+    if (m_port->isOpen())
         return true;
     ApplySerialSettings();
     // Silent in the original; a station that never shows up deserves one line saying why.
@@ -79,9 +60,9 @@ bool PluvexLink::StartSerialComm()
 
 bool PluvexLink::StopSerialComm()
 {
-    if (serialPort.isOpen()) {
-        serialPort.clear(QSerialPort::Input);
-        serialPort.close();
+    if (m_port->isOpen()) {
+        m_port->clearInput();
+        m_port->close();
     }
     return true;
 }
@@ -89,35 +70,36 @@ bool PluvexLink::StopSerialComm()
 bool PluvexLink::ApplySerialSettings()
 {
     m_openFailure.clear();
-    if (serialPort.isOpen())
-        serialPort.close();
-    if (iCommPort >= 1 && iCommPort <= kLastComPort)
-        m_comPort = iCommPort;
+    m_port->close();
+    if (m_state.iCommPort >= 1 && m_state.iCommPort <= kLastComPort)
+        m_comPort = m_state.iCommPort;
 
-    const QString settings = CommSettings(iBaudRate, iParity, iDataBits, iStopBits);
+    const QString settings = CommSettings(m_state.iBaudRate, m_state.iParity, m_state.iDataBits, m_state.iStopBits);
     const QStringList parts = settings.split(',');
     if (parts.contains(QString())) {
         m_openFailure = openFailure("the settings \"" + settings + "\" are not valid");
         return false;
     }
 
+    SerialLineSettings line;
     static const QSerialPort::FlowControl flows[] = {QSerialPort::NoFlowControl,
                                                      QSerialPort::SoftwareControl,
                                                      QSerialPort::HardwareControl,
                                                      QSerialPort::HardwareControl};
-    if (iFlowControl >= 0 && iFlowControl <= 3)
-        serialPort.setFlowControl(flows[iFlowControl]);
+    if (m_state.iFlowControl >= 0 && m_state.iFlowControl <= 3)
+        line.flowControl = flows[m_state.iFlowControl];
+    line.xonXoffToo = m_state.iFlowControl == 3;
     static const QSerialPort::Parity parities[] = {QSerialPort::NoParity, QSerialPort::OddParity,
                                                    QSerialPort::EvenParity, QSerialPort::MarkParity,
                                                    QSerialPort::SpaceParity};
-    serialPort.setBaudRate(parts[0].toInt());
-    serialPort.setParity(parities[iParity]);
-    serialPort.setStopBits(iStopBits == 0 ? QSerialPort::OneStop : QSerialPort::TwoStop);
+    line.baudRate = parts[0].toInt();
+    line.parity = parities[m_state.iParity];
+    line.stopBits = m_state.iStopBits == 0 ? QSerialPort::OneStop : QSerialPort::TwoStop;
     const int dataBits = parts[2].toInt();
     if (dataBits >= 5)
-        serialPort.setDataBits(QSerialPort::DataBits(dataBits));
+        line.dataBits = QSerialPort::DataBits(dataBits);
 
-    if (iCommPort == 0 || iCommPort == kTcpIpPort)
+    if (m_state.iCommPort == 0 || m_state.iCommPort == kTcpIpPort)
         return true;
 
     m_device = comDevice(m_comPort);
@@ -130,53 +112,31 @@ bool PluvexLink::ApplySerialSettings()
         m_openFailure = openFailure("4 data bits are not supported");
         return false;
     }
-    serialPort.setPortName(m_device);
-    if (!serialPort.open(QIODevice::ReadWrite)) {
-        switch (serialPort.error()) {
-        case QSerialPort::DeviceNotFoundError:
-            m_openFailure = openFailure("the device is missing");
-            break;
-        case QSerialPort::PermissionError:
-            if (::access(QFile::encodeName(m_device).constData(), R_OK | W_OK) != 0)
-                m_openFailure = openFailure(
-                    "no permission; join the dialout group (sudo usermod -aG dialout $USER) "
-                    "and log in again");
-            else
-                m_openFailure = openFailure("the device is in use by another program");
-            break;
-        case QSerialPort::UnsupportedOperationError:
-        default:
-            // A stored path that names a file or a folder is refused like a setting would be.
-            if (!isCharacterDevice(m_device))
-                m_openFailure = openFailure("it is not a serial device");
-            else if (serialPort.error() == QSerialPort::UnsupportedOperationError)
-                m_openFailure = openFailure("the port refused the settings " + settings);
-            else
-                m_openFailure = openFailure(serialPort.errorString());
-            break;
-        }
-        serialPort.clearError();
-        return false;
+    QString other;
+    switch (m_port->open(m_device, line, &other)) {
+    case SerialOpenError::None:
+        m_countsAvailable = m_port->lineErrorCounts(m_counts);
+        return true;
+    case SerialOpenError::Missing: m_openFailure = openFailure("the device is missing"); break;
+    case SerialOpenError::NoPermission:
+        m_openFailure = openFailure("no permission; join the dialout group (sudo usermod -aG dialout "
+                                    "$USER) and log in again");
+        break;
+    case SerialOpenError::InUse:
+        m_openFailure = openFailure("the device is in use by another program");
+        break;
+    case SerialOpenError::NotADevice: m_openFailure = openFailure("it is not a serial device"); break;
+    case SerialOpenError::SettingsRefused:
+        m_openFailure = openFailure("the port refused the settings " + settings);
+        break;
+    case SerialOpenError::Other: m_openFailure = openFailure(other); break;
     }
-    if (iFlowControl == 3) {
-        // Qt knows one kind of handshaking at a time; the line takes both.
-        termios tio{};
-        const int fd = int(serialPort.handle());
-        if (::tcgetattr(fd, &tio) == 0) {
-            tio.c_iflag |= IXON | IXOFF;
-            ::tcsetattr(fd, TCSANOW, &tio);
-        }
-    }
-    m_countsAvailable = readLineErrorCounts(int(serialPort.handle()), m_counts);
-    return true;
+    return false;
 }
 
 void PluvexLink::ResetReceiveState()
 {
-    if (serialPort.isOpen()) {
-        serialPort.clear(QSerialPort::Input);
-        serialPort.readAll();
-    }
+    m_port->clearInput();
     // The busy flag stays: a run of the framing loop may be waiting in a fan-out, and clearing
     // it would let the next receive start a second, nested one.
     m_serialFramer.reset();
@@ -184,8 +144,7 @@ void PluvexLink::ResetReceiveState()
 
 void PluvexLink::write(const QByteArray& bytes)
 {
-    if (serialPort.isOpen())
-        serialPort.write(bytes);
+    m_port->write(bytes);
 }
 
 void PluvexLink::poll()
@@ -197,7 +156,7 @@ void PluvexLink::onSerialReadyRead()
 {
     if (m_countsAvailable) {
         LineErrorCounts now;
-        if (readLineErrorCounts(int(serialPort.handle()), now)) {
+        if (m_port->lineErrorCounts(now)) {
             const QList<int> codes = lineErrorCodes(m_counts, now);
             m_counts = now;
             if (!codes.isEmpty()) {
@@ -207,19 +166,14 @@ void PluvexLink::onSerialReadyRead()
             }
         }
     }
-    receiveSerial(serialPort.readAll());
+    receiveSerial(m_port->readAll());
 }
 
-void PluvexLink::onSerialError(QSerialPort::SerialPortError error)
+void PluvexLink::onSerialLost()
 {
     // A device that went away (an adapter pulled out) cannot be read again: say so and close.
-    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
-        return;
-    // Qt's own text here is whatever errno the last call left behind; say what happened.
-    serialPort.clearError();
     m_serialFramer.reset();
-    if (serialPort.isOpen())
-        serialPort.close();
+    m_port->close();
     showStatus("Comm Error: The device " + m_device + " is no longer available");
 }
 
@@ -309,7 +263,7 @@ void PluvexLink::pump()
             if (m_recordHandler)
                 m_recordHandler(text);
             else
-                ParseWeatherRecord(text);
+                ParseWeatherRecord(m_state, text);
             // Only this station's own records go to Nubilo, each after its fan-out.
             if (relayConnected())
                 IPPort.write(record + "\r\n");
@@ -318,7 +272,7 @@ void PluvexLink::pump()
             if (m_recordHandler)
                 m_recordHandler(text);
             else
-                ParseWeatherRecord(text);
+                ParseWeatherRecord(m_state, text);
         } else if (IPPort.bytesAvailable() > 0) {
             // A piece small enough that its records never pass the framer's cap.
             m_relayFramer.append(IPPort.read(kRelayReadPiece));

@@ -1,27 +1,34 @@
 #pragma once
-// The main window's link to the station: the serial port `serialPort` and the relay client
-// `IPPort`, with the receive state of each. Every framed record takes ParseWeatherRecord once,
+// The main window's link to the station: the serial port (platform/SerialPort.h) and the relay
+// client `IPPort`, with the receive state of each. Every framed record takes ParseWeatherRecord once,
 // and no parse ever runs inside another: input that arrives during a fan-out waits its turn.
 #include "Serial.h"
+#include "platform/SerialPort.h"
 
 #include <QObject>
 #include <QSerialPort>
 #include <QTcpSocket>
 #include <functional>
+#include <memory>
 
 // Relay input is taken from the socket in pieces of this size, and the socket holds at most
 // kRelayReadBufferSize bytes that wait for their turn.
 constexpr qint64 kRelayReadPiece = 2 * kMaxPendingRecords;
 constexpr qint64 kRelayReadBufferSize = 1024 * 1024;
 
+struct CirrodynState;
+
 class PluvexLink : public QObject {
     Q_OBJECT
 public:
-    explicit PluvexLink(QObject* parent = nullptr);
+    // The link settings and the readings live in state. The serial port is the system's unless
+    // a test hands in its own.
+    explicit PluvexLink(CirrodynState& state, QObject* parent = nullptr,
+                        std::unique_ptr<SerialPortDevice> port = nullptr);
     ~PluvexLink() override;
 
-    QSerialPort serialPort;
     QTcpSocket IPPort;
+    SerialPortDevice& serialPort() const { return *m_port; }
 
     // Opens the port with the link settings unless it is open already; a port that cannot be
     // opened is said once through the status sink. True unless it failed outright.
@@ -35,7 +42,7 @@ public:
     // starts a record.
     void ResetReceiveState();
 
-    bool portOpen() const { return serialPort.isOpen(); }
+    bool portOpen() const { return m_port->isOpen(); }
     // Writes text to the station; nothing when the port is closed.
     void write(const QByteArray& bytes);
     // The poll of tmrMain: "l" + CR when the port is open.
@@ -64,6 +71,8 @@ public:
     // The device of the port number in use (empty when none is known).
     QString device() const { return m_device; }
 
+    CirrodynState& state() const { return m_state; }
+
     // What runs for each framed record; ParseWeatherRecord unless a test sets its own.
     void setRecordHandler(std::function<void(const QString&)> handler);
 
@@ -72,12 +81,14 @@ public:
 
 private:
     void onSerialReadyRead();
-    void onSerialError(QSerialPort::SerialPortError error);
+    void onSerialLost();
     void onRelayReadyRead();
     void onRelayError(QAbstractSocket::SocketError error);
     void pump();
     QString openFailure(const QString& reason) const;
 
+    CirrodynState& m_state;
+    std::unique_ptr<SerialPortDevice> m_port;
     RecordFramer m_serialFramer{RecordFramer::Mode::Serial};
     RecordFramer m_relayFramer{RecordFramer::Mode::Lines};
     bool m_busy = false;

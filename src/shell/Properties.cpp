@@ -7,29 +7,26 @@
 #include "platform/Registry.h"
 
 namespace {
-qint16* indexSetting(int name)
-{
-    static qint16* const settings[] = {&iCommPort, &iBaudRate, &iParity,
-                                       &iDataBits, &iStopBits, &iFlowControl};
-    return settings[name];
-}
+qint16 CirrodynState::* const kIndexSettings[] = {
+    &CirrodynState::iCommPort, &CirrodynState::iBaudRate, &CirrodynState::iParity,
+    &CirrodynState::iDataBits, &CirrodynState::iStopBits, &CirrodynState::iFlowControl};
 }
 
-void LoadSerialSettings()
+void LoadSerialSettings(CirrodynState& state)
 {
     for (int name = 0; name <= 5; ++name) {
         const QString value = GetRegistryValue(kSerialPortKey, QString::number(name));
         if (value == kNoKeyValue) {
-            SetRegistryValue(kSerialPortKey, QString::number(name), QString::number(*indexSetting(name)));
+            SetRegistryValue(kSerialPortKey, QString::number(name), QString::number((state.*kIndexSettings[name])));
             continue;
         }
         bool ok = false;
         const qint16 number = value.trimmed().toShort(&ok);
         if (ok)
-            *indexSetting(name) = number;
+            (state.*kIndexSettings[name]) = number;
     }
     const struct { QString name; QString* setting; QString fallback; } texts[] = {
-        {"6", &sServerHost, "localhost"}, {"7", &sServerPort, "5555"}};
+        {"6", &state.sServerHost, "localhost"}, {"7", &state.sServerPort, "5555"}};
     for (const auto& text : texts) {
         const QString value = GetRegistryValue(kSerialPortKey, text.name);
         if (value == kNoKeyValue) {
@@ -41,44 +38,45 @@ void LoadSerialSettings()
     }
 }
 
-void SaveSerialSettings()
+void SaveSerialSettings(const CirrodynState& state)
 {
     for (int name = 0; name <= 5; ++name)
-        SetRegistryValue(kSerialPortKey, QString::number(name), QString::number(*indexSetting(name)));
-    SetRegistryValue(kSerialPortKey, "6", sServerHost);
-    SetRegistryValue(kSerialPortKey, "7", sServerPort);
+        SetRegistryValue(kSerialPortKey, QString::number(name), QString::number((state.*kIndexSettings[name])));
+    SetRegistryValue(kSerialPortKey, "6", state.sServerHost);
+    SetRegistryValue(kSerialPortKey, "7", state.sServerPort);
 }
 
-void takePortChoices(const PortChoices& choices)
+void takePortChoices(CirrodynState& state, const PortChoices& choices)
 {
-    iCommPort = qint16(choices.comPort);
-    iBaudRate = qint16(choices.baudRate);
-    iParity = qint16(choices.parity);
-    iDataBits = qint16(choices.dataBits);
-    iStopBits = qint16(choices.stopBits);
-    iFlowControl = qint16(choices.flowControl);
+    state.iCommPort = qint16(choices.comPort);
+    state.iBaudRate = qint16(choices.baudRate);
+    state.iParity = qint16(choices.parity);
+    state.iDataBits = qint16(choices.dataBits);
+    state.iStopBits = qint16(choices.stopBits);
+    state.iFlowControl = qint16(choices.flowControl);
     if (!choices.host.isEmpty())
-        sServerHost = choices.host.trimmed();
+        state.sServerHost = choices.host.trimmed();
     if (!choices.port.isEmpty())
-        sServerPort = choices.port.trimmed();
+        state.sServerPort = choices.port.trimmed();
 }
 
 bool applyPortChoices(PluvexLink& link, const QString& hostText, const QString& portText)
 {
+    CirrodynState& state = link.state();
     const bool serialOk = link.ApplySerialSettings();
     if (!serialOk) {
         link.showStatus(link.lastOpenFailure());
         MsgBox("Error applying settings", vbCritical, "Cirrodyn");
     }
     // A serial port chosen here starts framing afresh, as at start.
-    if (iCommPort >= 1 && iCommPort <= kLastComPort)
+    if (state.iCommPort >= 1 && state.iCommPort <= kLastComPort)
         link.ResetReceiveState();
 
-    sServerHost = hostText.trimmed();
-    sServerPort = portText.trimmed();
-    if (!sServerHost.isEmpty() && !sServerPort.isEmpty() && sServerHost != "None"
-        && sServerPort != "None") {
-        if (!link.connectRelay(sServerHost, sServerPort))
+    state.sServerHost = hostText.trimmed();
+    state.sServerPort = portText.trimmed();
+    if (!state.sServerHost.isEmpty() && !state.sServerPort.isEmpty() && state.sServerHost != "None"
+        && state.sServerPort != "None") {
+        if (!link.connectRelay(state.sServerHost, state.sServerPort))
             link.disconnectRelay();
     } else {
         link.disconnectRelay();

@@ -4,14 +4,15 @@
 #include <QString>
 
 class PluvexLink;
+struct CirrodynState;
 
 // The eight link values "0" to "7" live here.
 inline const QString kSerialPortKey = QStringLiteral("SOFTWARE\\Borvenn\\SerialPort");
 
 // Reads the eight values into the link settings; a missing one is written with its default.
-void LoadSerialSettings();
+void LoadSerialSettings(CirrodynState& state);
 // Writes the eight values as they stand.
-void SaveSerialSettings();
+void SaveSerialSettings(const CirrodynState& state);
 
 // The choices of the dialog, as list indexes and box texts.
 struct PortChoices {
@@ -26,7 +27,7 @@ struct PortChoices {
 };
 
 // The choices go into the link settings; an empty host or port box leaves its setting.
-void takePortChoices(const PortChoices& choices);
+void takePortChoices(CirrodynState& state, const PortChoices& choices);
 // Reconfigures the serial port and the relay client from the link settings and the host and
 // port boxes. When the serial port refuses its settings, "Error applying settings" is shown
 // before the relay client is dealt with, and the result is false.

@@ -1,8 +1,11 @@
 #pragma once
-// The open race log windows as the live fan-out, the pager and the list fillers see them.
-// A race log window implements RaceLogWindow and sits in one slot of RaceLogs.
+// A race log window as the live fan-out, the pager and the list fillers see it; it sits in one
+// slot of CirrodynState::RaceLogs.
 #include <QString>
-#include <vector>
+#include <array>
+
+// One copied run row for all race log windows; slot 0 is never used.
+using RunClipboard = std::array<QString, 34>;
 
 class RaceLogWindow {
 public:
@@ -20,13 +23,3 @@ public:
     virtual int chkPagerPredictions() const = 0;
     virtual QString txtPageIdentifier() const = 0;
 };
-
-// Slot list; an empty slot holds nullptr. Never shrinks except through resetRaceLogs.
-extern std::vector<RaceLogWindow*> RaceLogs;
-
-// One empty slot, as the main window's load and Close All leave it.
-void resetRaceLogs();
-// The lowest empty slot, or a new one at the end; the window is put there. Returns the slot.
-int takeRaceLogSlot(RaceLogWindow* window);
-// Empties the slot holding window (its unload does this).
-void releaseRaceLogSlot(RaceLogWindow* window);

@@ -1,6 +1,7 @@
 #include "StationRecord.h"
 
 #include "TextRules.h"
+#include "WeatherFields.h"
 
 namespace {
 
@@ -58,23 +59,9 @@ bool applyToken(WeatherData& r, int number, QStringView token)
             r.sDate = token.toString();
         return true;
     case 2: return true;
-    case 3: return applySingle(r.ABP, token);
-    case 4: return applySingle(r.Temp, token);
-    case 5: return applySingle(r.RH, token);
-    case 6: return applyWhole(r.AA, token);
-    case 7: return applySingle(r.AH, token);
-    case 8: return applyWhole(r.GR, token);
-    case 9: return applySingle(r.VP, token);
-    case 10: return applyWhole(r.DP, token);
-    case 11: return applySingle(r.ADR, token);
-    case 12: return applyWhole(r.DA, token);
-    case 13: return applyWhole(r.PA, token);
-    case 14: return applyWhole(r.WD, token);
-    case 15: return applyWhole(r.WS, token);
-    case 16: return applyWhole(r.WG, token);
-    case 17: return applyWhole(r.AL, token);
     }
-    return true;
+    const WeatherField& field = weatherFields()[size_t(number - 3)];
+    return field.single ? applySingle(r.*field.single, token) : applyWhole(r.*field.whole, token);
 }
 
 } // namespace

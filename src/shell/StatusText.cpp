@@ -1,44 +1,18 @@
 #include "StatusText.h"
 
-#include "TextRules.h"
+#include "WeatherFields.h"
 #include "platform/Registry.h"
-
-namespace {
-std::function<void(const QString&)> g_statusSink;
-std::function<void()> g_onlineSink;
-}
 
 QString WeatherStatusLine(const WeatherData& r)
 {
-    const std::pair<const char*, QString> values[] = {
-        {"ABP", numberText(r.ABP)}, {"Temp", numberText(r.Temp)}, {"RH", numberText(r.RH)},
-        {"AA", numberText(r.AA)},   {"AH", numberText(r.AH)},     {"GR", numberText(r.GR)},
-        {"VP", numberText(r.VP)},   {"DP", numberText(r.DP)},     {"ADR", numberText(r.ADR)},
-        {"DA", numberText(r.DA)},   {"PA", numberText(r.PA)},     {"WD", numberText(r.WD)},
-        {"WS", numberText(r.WS)},   {"WG", numberText(r.WG)},     {"AL", numberText(r.AL)},
-    };
     // Read for every reading, so a change in the column chooser shows at once.
     const RegistryValues switches = GetRegistryValues("SOFTWARE\\Borvenn\\LogColumns\\");
     QString status;
-    for (const auto& [name, text] : values) {
-        if (switches.value(name) == "0")
+    for (const WeatherField& field : weatherFields()) {
+        const QString tag = QString::fromLatin1(field.statusTag);
+        if (switches.value(tag) == "0")
             continue;
-        status += QString::fromLatin1(name) + '=' + text + ' ';
+        status += tag + '=' + field.text(r) + ' ';
     }
     return status.trimmed();
-}
-
-void setStatusSink(std::function<void(const QString&)> sink) { g_statusSink = std::move(sink); }
-void setStationOnlineSink(std::function<void()> sink) { g_onlineSink = std::move(sink); }
-
-void showStatusText(const QString& status)
-{
-    if (g_statusSink)
-        g_statusSink(status);
-}
-
-void showStationOnline()
-{
-    if (g_onlineSink)
-        g_onlineSink();
 }

@@ -2,6 +2,7 @@
 
 #include "Globals.h"
 #include "RaceLogs.h"
+#include "ToolTable.h"
 #include "WeatherLog.h"
 #include "WeatherReplay.h"
 #include "WeatherWindows.h"
@@ -23,34 +24,28 @@ struct BusyPointer {
     ~BusyPointer() { QApplication::restoreOverrideCursor(); }
 };
 
-std::map<QString, WindowTool>& windowTools()
+void clearTrend(CirrodynState& state, Trend trend)
 {
-    static std::map<QString, WindowTool> tools;
-    return tools;
-}
-
-void clearTrend(bool open, TrendView* view)
-{
-    if (open && view)
+    if (TrendView* view = state.trend(trend))
         view->clearGraph();
 }
 }
 
-void ClearViews()
+void ClearViews(CirrodynState& state)
 {
-    clearTrend(bWindSpeedOpen, weatherViews.windSpeed);
-    clearTrend(bABPOpen, weatherViews.abp);
-    clearTrend(bRHOpen, weatherViews.rh);
-    clearTrend(bGROpen, weatherViews.gr);
-    clearTrend(bVPOpen, weatherViews.vp);
-    clearTrend(bAADAOpen, weatherViews.aada);
-    if (bRosePlotOpen && weatherViews.rosePlot)
-        weatherViews.rosePlot->clearValues();
-    clearTrend(bADROpen, weatherViews.adr);
-    clearTrend(bCFOpen, weatherViews.cf);
+    clearTrend(state, Trend::WindSpeed);
+    clearTrend(state, Trend::ABP);
+    clearTrend(state, Trend::RH);
+    clearTrend(state, Trend::GR);
+    clearTrend(state, Trend::VP);
+    clearTrend(state, Trend::AADA);
+    if (state.bRosePlotOpen && state.weatherViews.rosePlot)
+        state.weatherViews.rosePlot->clearValues();
+    clearTrend(state, Trend::ADR);
+    clearTrend(state, Trend::CF);
 }
 
-void loadLoggedWeatherCommand(QWidget* owner)
+void loadLoggedWeatherCommand(CirrodynState& state, QWidget* owner)
 {
     QString folder = weatherLogFolder();
     if (!QDir(folder).exists())
@@ -65,21 +60,21 @@ void loadLoggedWeatherCommand(QWidget* owner)
     QCoreApplication::processEvents();
     if (path.isEmpty())
         return;
-    loadLoggedWeatherFile(path);
+    loadLoggedWeatherFile(state, path);
 }
 
-void loadLoggedWeatherFile(const QString& path)
+void loadLoggedWeatherFile(CirrodynState& state, const QString& path)
 {
     const int answer = MsgBox("Do you want to clear the existing logged weather data\n"
                               "from the graph before loading\n" + QDir::toNativeSeparators(path)
                                   + "?",
                               vbQuestion + vbYesNo, "Load Logged Weather");
     if (answer == vbYes)
-        ClearViews();
+        ClearViews(state);
     ReplayOutcome outcome;
     {
         BusyPointer busy;
-        outcome = LoadLoggedWeather(path);
+        outcome = LoadLoggedWeather(state, path);
     }
     if (outcome.busy)
         return;
@@ -89,7 +84,7 @@ void loadLoggedWeatherFile(const QString& path)
                "Cirrodyn - Load Logged Weather");
 }
 
-bool closeAllChildWindows(QMdiArea* area)
+bool closeAllChildWindows(CirrodynState& state, QMdiArea* area)
 {
     // Each window is asked once: one that refuses (a race log whose save failed) ends the
     // command, instead of being asked again for ever.
@@ -98,7 +93,7 @@ bool closeAllChildWindows(QMdiArea* area)
         if (guard && !guard->close())
             return false;
     }
-    resetRaceLogs();
+    state.resetRaceLogs();
     return true;
 }
 
@@ -119,16 +114,12 @@ void printActiveChild(QMdiArea* area, bool pdf)
         printable->PrintDocument();
 }
 
-void registerWindowTool(const QString& name, WindowTool command)
+void registerViewTools(ToolTable& tools)
 {
-    windowTools()[name] = std::move(command);
-}
-
-bool runWindowTool(const QString& name, QMdiArea* area)
-{
-    const auto it = windowTools().find(name);
-    if (it == windowTools().end())
-        return false;
-    it->second(area);
-    return true;
+    tools.add("miClearViews", [](MainWindowHost& host) { ClearViews(host.state()); });
+    tools.add("miLoadLoggedWeather",
+              [](MainWindowHost& host) { loadLoggedWeatherCommand(host.state(), host.window()); });
+    tools.add("miCloseAll", [](MainWindowHost& host) { closeAllChildWindows(host.state(), host.mdiArea()); });
+    tools.add("miPrint", [](MainWindowHost& host) { printActiveChild(host.mdiArea(), false); });
+    tools.add("miPDFExport", [](MainWindowHost& host) { printActiveChild(host.mdiArea(), true); });
 }

@@ -2,6 +2,7 @@
 
 #include "Globals.h"
 #include "TextRules.h"
+#include "WeatherFields.h"
 #include "platform/Clock.h"
 #include "platform/DataFolder.h"
 #include "platform/Registry.h"
@@ -26,20 +27,16 @@ QString weatherLogPath(const QDate& day)
 QString weatherLogRecord(const WeatherData& r, const QTime& time)
 {
     QString line = '"' + formatTime(time, "hh:mm:ssam/pm") + '"';
-    for (const QString& value :
-         {numberText(r.ABP), numberText(r.Temp), numberText(r.RH), numberText(r.AA),
-          numberText(r.AH), numberText(r.GR), numberText(r.VP), numberText(r.DP),
-          numberText(r.ADR), numberText(r.DA), numberText(r.PA), numberText(r.WD),
-          numberText(r.WS), numberText(r.WG), numberText(r.AL)})
-        line += ',' + value;
+    for (const WeatherField& field : weatherFields())
+        line += ',' + field.text(r);
     return line + "\r\n";
 }
 
-void LogWeather()
+void LogWeather(CirrodynState& state, const WeatherData& reading)
 {
-    if (bLoggingWeather)
+    if (state.bLoggingWeather)
         return;
-    bLoggingWeather = true;
+    state.bLoggingWeather = true;
     // Today is taken afresh for every reading: the first one after midnight starts a new file.
     // Day and time come from one reading of the clock, so a line never lands in the wrong day.
     const QDateTime now = clockNow();
@@ -52,7 +49,7 @@ void LogWeather()
         // Another program appending to the file at the same moment could show its line half
         // written to the check below, which would then start a needless empty line.
         ::flock(file.handle(), LOCK_EX);
-        QByteArray line = weatherLogRecord(udtWeather, now.time()).toUtf8();
+        QByteArray line = weatherLogRecord(reading, now.time()).toUtf8();
         // A last line cut short by a power loss would swallow this one: start a new line.
         char last = '\n';
         if (file.size() > 0 && file.seek(file.size() - 1) && file.getChar(&last) && last != '\n')
@@ -61,7 +58,7 @@ void LogWeather()
         file.flush();
         ::flock(file.handle(), LOCK_UN);
     }
-    bLoggingWeather = false;
+    state.bLoggingWeather = false;
 }
 
 namespace {
@@ -96,14 +93,15 @@ bool readWhole(QByteArrayView item, qint32& field)
 // The fifteen values of one line's items 2..16; false when one cannot be read.
 bool readValues(const QList<QByteArrayView>& items, WeatherData& r)
 {
-    return readSingle(items[1], r.ABP) && readSingle(items[2], r.Temp)
-        && readSingle(items[3], r.RH) && readWhole(items[4], r.AA)
-        && readSingle(items[5], r.AH) && readWhole(items[6], r.GR)
-        && readSingle(items[7], r.VP) && readWhole(items[8], r.DP)
-        && readSingle(items[9], r.ADR) && readWhole(items[10], r.DA)
-        && readWhole(items[11], r.PA) && readWhole(items[12], r.WD)
-        && readWhole(items[13], r.WS) && readWhole(items[14], r.WG)
-        && readWhole(items[15], r.AL);
+    qsizetype item = 1;
+    for (const WeatherField& field : weatherFields()) {
+        const bool read = field.single ? readSingle(items[item], r.*field.single)
+                                       : readWhole(items[item], r.*field.whole);
+        if (!read)
+            return false;
+        ++item;
+    }
+    return true;
 }
 
 // The time item of a line, read without building a string on the heap: this runs for every
@@ -178,18 +176,18 @@ bool forEachWeatherLogLine(const QString& path, const std::function<bool(QByteAr
     return true;
 }
 
-WeatherData FindLoggedWeather(const QTime& runTime, const QDate& runDay)
+WeatherData FindLoggedWeather(CirrodynState& state, const QTime& runTime, const QDate& runDay)
 {
     WeatherData result;
-    for (int round = 0; round < 6 && bLoggingWeather; ++round)
+    for (int round = 0; round < 6 && state.bLoggingWeather; ++round)
         QCoreApplication::processEvents();
 
     const QString path = weatherLogPath(runDay);
     if (!QFile::exists(path))
         return result;
 
-    const bool wasLogging = bLoggingWeather;
-    bLoggingWeather = true;
+    const bool wasLogging = state.bLoggingWeather;
+    state.bLoggingWeather = true;
     forEachWeatherLogLine(path, [&](QByteArrayView line) {
         // A line that cannot be read (cut short by a power loss, a header) is skipped, so
         // one broken line does not hide the rest of the day.
@@ -206,6 +204,6 @@ WeatherData FindLoggedWeather(const QTime& runTime, const QDate& runDay)
         result = values;
         return false;
     });
-    bLoggingWeather = wasLogging;
+    state.bLoggingWeather = wasLogging;
     return result;
 }

@@ -16,13 +16,15 @@ QString weatherLogPath(const QDate& day);
 // One log line of reading, logged at time, with its CR LF.
 QString weatherLogRecord(const WeatherData& reading, const QTime& time);
 
-// Appends udtWeather to today's file and stores its path as "WeatherLog" under
-// "SOFTWARE\Borvenn\". Silent; skipped while bLoggingWeather is set.
-void LogWeather();
+struct CirrodynState;
+
+// Appends reading to today's file and stores its path as "WeatherLog" under
+// "SOFTWARE\Borvenn\". Silent; skipped while state.bLoggingWeather is set.
+void LogWeather(CirrodynState& state, const WeatherData& reading);
 
 // The values of the first record of runDay's file logged in the clock minute of runTime, sDate
 // and sTime empty; the empty reading when there is none. Lines that cannot be read are skipped.
-WeatherData FindLoggedWeather(const QTime& runTime, const QDate& runDay);
+WeatherData FindLoggedWeather(CirrodynState& state, const QTime& runTime, const QDate& runDay);
 
 // Calls onLine for every line of a log file (CR LF, LF or a lone CR ends a line) until it returns
 // false. False when the file cannot be opened.

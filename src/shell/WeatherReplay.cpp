@@ -14,7 +14,7 @@ constexpr qint64 kSliceMs = 40;
 bool g_replaying = false;
 }
 
-ReplayOutcome LoadLoggedWeather(const QString& path)
+ReplayOutcome LoadLoggedWeather(CirrodynState& state, const QString& path)
 {
     ReplayOutcome out;
     if (g_replaying) {
@@ -34,23 +34,23 @@ ReplayOutcome LoadLoggedWeather(const QString& path)
             ++out.unreadable;
             return true;
         }
-        udtLoggedWeather = record;
+        state.udtLoggedWeather = record;
         last = time;
         const double x = float(toDayFraction(time));
-        chartTrend(Trend::WindSpeed, record, x);
-        chartTrend(Trend::ABP, record, x);
-        chartTrend(Trend::RH, record, x);
+        chartTrend(state, Trend::WindSpeed, record, x);
+        chartTrend(state, Trend::ABP, record, x);
+        chartTrend(state, Trend::RH, record, x);
         // The correction factor is computed for every record, the window open or not; one
         // that cannot be computed costs only that point.
         if (correctionFactor(record.ABP, record.Temp, record.VP))
-            chartTrend(Trend::CF, record, x);
+            chartTrend(state, Trend::CF, record, x);
         else
             ++out.noCF;
-        chartTrend(Trend::ADR, record, x);
-        chartTrend(Trend::GR, record, x);
-        chartTrend(Trend::VP, record, x);
-        chartTrend(Trend::AADA, record, x);
-        feedRose(record);
+        chartTrend(state, Trend::ADR, record, x);
+        chartTrend(state, Trend::GR, record, x);
+        chartTrend(state, Trend::VP, record, x);
+        chartTrend(state, Trend::AADA, record, x);
+        feedRose(state, record);
         ++out.records;
         if (slice.elapsed() >= kSliceMs) {
             QCoreApplication::processEvents();
@@ -60,7 +60,7 @@ ReplayOutcome LoadLoggedWeather(const QString& path)
     });
     // The buffer holds the last record; its time text is written once, not for every record.
     if (last.isValid())
-        udtLoggedWeather.sTime = formatTime(last, "hh:mm:ssam/pm");
+        state.udtLoggedWeather.sTime = formatTime(last, "hh:mm:ssam/pm");
     g_replaying = false;
     return out;
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+struct CirrodynState;
+
 struct ReplayOutcome {
     bool opened = false;      // the file could be read
     bool busy = false;        // another replay was running; nothing was done
@@ -14,7 +16,7 @@ struct ReplayOutcome {
 
 // Replays the log file at path. Events keep flowing while it runs, so a long day does not
 // freeze the program; windows opened or closed meanwhile are taken as they are per record.
-ReplayOutcome LoadLoggedWeather(const QString& path);
+ReplayOutcome LoadLoggedWeather(CirrodynState& state, const QString& path);
 
 // What the replay says at its end: empty when every record was charted.
 QString replaySkipMessage(const ReplayOutcome& outcome);

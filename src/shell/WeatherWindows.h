@@ -1,7 +1,7 @@
 #pragma once
 // The weather windows as the live fan-out and the weather log replay reach them. Each window
-// implements its view, puts itself into weatherViews and sets its open flag (Globals.h) as the
-// last step of loading; on unload it clears both. Nothing touches a view whose flag is clear.
+// implements its view and, as the last step of loading, hands it to the state's set... call
+// (Globals.h), which sets the view and its open flag together; on unload it hands nullptr.
 #include <QString>
 
 // A trend window: one graph with one or two named plots. x is the time of day as a fraction
@@ -73,5 +73,3 @@ struct WeatherViews {
     TrendView* cf = nullptr;                     // frmCF,             bCFOpen
     TrendView* adr = nullptr;                    // frmADR,            bADROpen
 };
-
-extern WeatherViews weatherViews;

@@ -1,13 +1,8 @@
 #include "frmMain.h"
 
+#include "CirrodynTools.h"
 #include "Globals.h"
 #include "Properties.h"
-#include "RaceLogs.h"
-#include "StationLink.h"
-#include "StatusText.h"
-#include "ViewCommands.h"
-#include "frmProperties.h"
-#include "frmWeather.h"
 #include "platform/MessageBox.h"
 
 #include <QAction>
@@ -21,13 +16,15 @@
 #include <QStatusBar>
 #include <QToolBar>
 
-frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
+frmMain::frmMain(CirrodynState& state, QWidget* parent)
+    : QMainWindow(parent), m_state(state), m_link(state), m_pager(state, &m_link)
 {
     setObjectName("frmMain");
     setWindowTitle("Cirrodyn");
-    mdiArea = new QMdiArea(this);
-    mdiArea->setObjectName("mdiArea");
-    setCentralWidget(mdiArea);
+    m_mdiArea = new QMdiArea(this);
+    m_mdiArea->setObjectName("mdiArea");
+    setCentralWidget(m_mdiArea);
+    registerCirrodynTools(m_tools);
 
     tmrSend.setObjectName("tmrSend");
     tmrSend.setInterval(4000);
@@ -38,17 +35,15 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
 
     buildBars();
 
-    setStatusSink([this](const QString& text) { lblStatus->setText(text); });
-    setStationOnlineSink([this] { lblPluvex->setEnabled(true); });
+    m_state.statusSink = [this](const QString& text) { lblStatus->setText(text); };
+    m_state.stationOnlineSink = [this] { lblPluvex->setEnabled(true); };
     m_link.setStatusSink([this](const QString& text) { lblStatus->setText(text); });
-    // Pages go out on this window's serial port.
-    setActiveStationLink(&m_link);
 }
 
 frmMain::~frmMain()
 {
-    setStatusSink(nullptr);
-    setStationOnlineSink(nullptr);
+    m_state.statusSink = nullptr;
+    m_state.stationOnlineSink = nullptr;
 }
 
 QAction* frmMain::addTool(QWidget* owner, const QString& name, const QString& caption,
@@ -147,38 +142,38 @@ bool frmMain::load()
         const QRect area = screen->availableGeometry();
         move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
     }
-    if (bDisplayMode)
+    if (m_state.bDisplayMode)
         setWindowTitle("Lumenfold");
     m_pager.iPagerFrequency = LoadPagerFrequency();
-    resetRaceLogs();
-    LoadSerialSettings();
+    m_state.resetRaceLogs();
+    LoadSerialSettings(m_state);
     tool("miSetDateTime")->setEnabled(false);
-    bWindDirectionOpen = false;
-    bWindSpeedOpen = false;
-    bVPOpen = false;
-    bAutoUpdates = true;
-    bLoggingWeather = false;
+    m_state.setWindDirection(nullptr);
+    m_state.setTrend(Trend::WindSpeed, nullptr);
+    m_state.setTrend(Trend::VP, nullptr);
+    m_state.bAutoUpdates = true;
+    m_state.bLoggingWeather = false;
 
-    if (iCommPort == 0)
+    if (m_state.iCommPort == 0)
         MsgBox("Please go to Pluvex->Properties\nand select a port that Pluvex\nis connected to.",
                vbInformation, "Cirrodyn - Communications");
 
-    if (bDisplayMode) {
+    if (m_state.bDisplayMode) {
         tool("miProperties")->setEnabled(false);
-        if (sServerHost.isEmpty() || sServerHost == "None")
-            sServerHost = "localhost";
-        if (sServerPort.isEmpty() || sServerPort == "None")
-            sServerPort = "5555";
-    } else if (iCommPort != kTcpIpPort) {
+        if (m_state.sServerHost.isEmpty() || m_state.sServerHost == "None")
+            m_state.sServerHost = "localhost";
+        if (m_state.sServerPort.isEmpty() || m_state.sServerPort == "None")
+            m_state.sServerPort = "5555";
+    } else if (m_state.iCommPort != kTcpIpPort) {
         if (!m_link.StartSerialComm()) {
             MsgBox("Detected problems while loading the MDI form!", vbCritical, "Cirrodyn");
             return false;
         }
         m_link.ResetReceiveState();
-    } else if (!sServerHost.isEmpty() && sServerHost != "None" && !sServerPort.isEmpty() &&
-               sServerPort != "None") {
+    } else if (!m_state.sServerHost.isEmpty() && m_state.sServerHost != "None" && !m_state.sServerPort.isEmpty() &&
+               m_state.sServerPort != "None") {
         // A link on TCP/IP that stayed unconnected after a restart would show no weather at all.
-        m_link.connectRelay(sServerHost, sServerPort);
+        m_link.connectRelay(m_state.sServerHost, m_state.sServerPort);
     }
 
     tmrSend.start();
@@ -188,32 +183,12 @@ bool frmMain::load()
 
 void frmMain::toolClick(const QString& name)
 {
-    if (name == "miExit")
-        close();
-    else if (name == "miWeather")
-        openWeatherPanel(mdiArea);
-    else if (name == "miProperties")
-        showPortSettings();
-    else if (name == "btnSendPage")
-        m_pager.forcePage();
-    else if (name == "btnSend")
-        m_pager.customPage(txtPageMessage->text());
-    else if (name == "miClearViews")
-        ClearViews();
-    else if (name == "miLoadLoggedWeather")
-        loadLoggedWeatherCommand(this);
-    else if (name == "miCloseAll")
-        closeAllChildWindows(mdiArea);
-    else if (name == "miPrint" || name == "miPDFExport")
-        printActiveChild(mdiArea, name == "miPDFExport");
-    else
-        runWindowTool(name, mdiArea);
+    m_tools.run(name, *this);
 }
 
-void frmMain::showPortSettings()
+QString frmMain::pageMessage() const
 {
-    frmProperties dialog(m_link, this);
-    dialog.exec();
+    return txtPageMessage->text();
 }
 
 void frmMain::tmrMainTick()
@@ -229,14 +204,14 @@ void frmMain::tmrSendTick()
 
 bool frmMain::unload()
 {
-    mdiArea->closeAllSubWindows();
-    if (!mdiArea->subWindowList().isEmpty())
+    m_mdiArea->closeAllSubWindows();
+    if (!m_mdiArea->subWindowList().isEmpty())
         return false;
     tmrSend.stop();
     tmrMain.stop();
-    if (bLoggingWeather) {
+    if (m_state.bLoggingWeather) {
         QCoreApplication::processEvents();
-        if (bLoggingWeather) {
+        if (m_state.bLoggingWeather) {
             MsgBox("Please wait a second so the log file can close!", vbInformation,
                    "Logging Weather Data");
             return false;
@@ -245,7 +220,7 @@ bool frmMain::unload()
     if (m_link.relayConnected())
         m_link.disconnectRelay();
     m_link.StopSerialComm();
-    SaveSerialSettings();
+    SaveSerialSettings(m_state);
     return true;
 }
 

@@ -121,16 +121,16 @@ void frmProperties::fill()
         if (index >= 0 && index < box->count())
             box->setCurrentIndex(index);
     };
-    set(cboComPort, iCommPort);
+    set(cboComPort, m_link.state().iCommPort);
     chooseComPort(cboComPort->currentIndex());
-    set(cboBitsPerSecond, iBaudRate);
-    set(cboDataBits, iDataBits);
-    set(cboParity, iParity);
-    set(cboStopBits, iStopBits);
-    set(cboFlowControl, iFlowControl);
+    set(cboBitsPerSecond, m_link.state().iBaudRate);
+    set(cboDataBits, m_link.state().iDataBits);
+    set(cboParity, m_link.state().iParity);
+    set(cboStopBits, m_link.state().iStopBits);
+    set(cboFlowControl, m_link.state().iFlowControl);
     chooseSerialSetting();
-    cboHost->setEditText(sServerHost);
-    cboPort->setEditText(sServerPort);
+    cboHost->setEditText(m_link.state().sServerHost);
+    cboPort->setEditText(m_link.state().sServerPort);
     m_filling = false;
 }
 
@@ -188,7 +188,7 @@ void frmProperties::apply()
     choices.flowControl = cboFlowControl->currentIndex();
     choices.host = cboHost->currentText();
     choices.port = cboPort->currentText();
-    takePortChoices(choices);
+    takePortChoices(m_link.state(), choices);
     applyPortChoices(m_link, cboHost->currentText(), cboPort->currentText());
     cmdApply->setEnabled(false);
 }

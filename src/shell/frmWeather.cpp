@@ -3,6 +3,7 @@
 #include "ChildWindow.h"
 #include "Globals.h"
 #include "Settings.h"
+#include "WeatherFields.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -10,54 +11,29 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPointer>
 
 namespace {
 const QString kScreenSettings = QStringLiteral("SOFTWARE\\Borvenn\\Weather\\ScreenSettings");
 
-struct BoxInfo {
-    const char* name;
-    const char* label;
-    const char* toolTip;
-};
-// Three to a row, in the panel's reading order.
-const BoxInfo kBoxes[] = {
-    {"ABP", "ABP:", "Absolute Barometric Pressure"},
-    {"AA", "AA:", "Adjusted Altitude"},
-    {"WD", "WD:", "Wind Direction"},
-    {"TEMP", "TEMP:", "Temperature in Degrees Fahrenheit"},
-    {"RH", "RH:", "Relative Humidity"},
-    {"AH", "AH:", "Absolute Humidity"},
-    {"GR", "GR:", "Grains per lb"},
-    {"DA", "DA:", "Density Altitude"},
-    {"VP", "VP:", "Vapor Pressure"},
-    {"PA", "PA:", "Pressure Altitude"},
-    {"ADR", "ADR:", "Air Density Ratio"},
-    {"WS", "WS:", "Wind Speed"},
-    {"WG", "WG:", "Wind Gust"},
-    {"AL", "AL:", "Ambient Light"},
-    {"DP", "DP:", "Dew Point"},
-};
-
-QPointer<frmWeather> g_panel;
 }
 
-frmWeather::frmWeather(QWidget* parent) : QWidget(parent)
+frmWeather::frmWeather(CirrodynState& state, QWidget* parent) : QWidget(parent), m_state(state)
 {
     setObjectName("frmWeather");
     setWindowTitle("Weather Information");
     const QFont font("Tahoma", 24);
     auto* grid = new QGridLayout(this);
     int i = 0;
-    for (const BoxInfo& info : kBoxes) {
-        auto* label = new QLabel(QString::fromLatin1(info.label), this);
-        label->setObjectName("lbl" + QString::fromLatin1(info.name));
+    // Three to a row, in the panel's reading order.
+    for (const WeatherField* info : panelFields()) {
+        auto* label = new QLabel(QString::fromLatin1(info->label), this);
+        label->setObjectName("lbl" + QString::fromLatin1(info->name));
         label->setFont(font);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto* box = new QLineEdit(this);
-        box->setObjectName("txt" + QString::fromLatin1(info.name));
+        box->setObjectName(info->boxName());
         box->setFont(font);
-        box->setToolTip(QString::fromLatin1(info.toolTip));
+        box->setToolTip(QString::fromLatin1(info->toolTip));
         box->setFixedWidth(box->fontMetrics().horizontalAdvance("-0.0000000"));
         label->setBuddy(box);
         grid->addWidget(label, i / 3, (i % 3) * 2);
@@ -72,11 +48,8 @@ frmWeather::frmWeather(QWidget* parent) : QWidget(parent)
 
 frmWeather::~frmWeather()
 {
-    if (m_loaded) {
-        bWeatherOpen = false;
-        if (weatherViews.weather == this)
-            weatherViews.weather = nullptr;
-    }
+    if (m_loaded && m_state.weatherViews.weather == this)
+        m_state.setWeatherPanel(nullptr);
 }
 
 void frmWeather::setCaption(const QString& caption) { setWindowTitle(caption); }
@@ -106,8 +79,7 @@ void frmWeather::load()
     if (m_loaded)
         return;
     LoadFormSettings(kScreenSettings, frame());
-    weatherViews.weather = this;
-    bWeatherOpen = true;
+    m_state.setWeatherPanel(this);
     m_loaded = true;
 }
 
@@ -116,9 +88,8 @@ void frmWeather::unload()
     if (!m_loaded)
         return;
     m_loaded = false;
-    bWeatherOpen = false;
-    if (weatherViews.weather == this)
-        weatherViews.weather = nullptr;
+    if (m_state.weatherViews.weather == this)
+        m_state.setWeatherPanel(nullptr);
     SaveFormSettings(kScreenSettings, frame());
 }
 
@@ -128,10 +99,10 @@ void frmWeather::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
 }
 
-QWidget* openWeatherPanel(QMdiArea* area)
+QWidget* openWeatherPanel(CirrodynState& state, QMdiArea* area)
 {
-    if (!g_panel) {
-        auto* panel = new frmWeather;
+    if (!weatherPanel(state)) {
+        auto* panel = new frmWeather(state);
         panel->setAttribute(Qt::WA_DeleteOnClose);
         if (area) {
             QMdiSubWindow* sub = area->addSubWindow(panel);
@@ -140,12 +111,14 @@ QWidget* openWeatherPanel(QMdiArea* area)
         } else {
             panel->resize(panel->sizeHint());
         }
-        g_panel = panel;
         panel->load();
     }
-    frmWeather* panel = g_panel;
+    frmWeather* panel = weatherPanel(state);
     showChildWindow(panel);
     return panel;
 }
 
-frmWeather* weatherPanel() { return g_panel; }
+frmWeather* weatherPanel(const CirrodynState& state)
+{
+    return state.bWeatherOpen ? dynamic_cast<frmWeather*>(state.weatherViews.weather) : nullptr;
+}

@@ -6,11 +6,12 @@
 
 class QLineEdit;
 class QMdiArea;
+struct CirrodynState;
 
 class frmWeather : public QWidget, public WeatherPanelView {
     Q_OBJECT
 public:
-    explicit frmWeather(QWidget* parent = nullptr);
+    explicit frmWeather(CirrodynState& state, QWidget* parent = nullptr);
     ~frmWeather() override;
 
     void setCaption(const QString& caption) override;
@@ -19,9 +20,10 @@ public:
     // A text box by its name ("txtABP" ...), for the window's own users and tests.
     QLineEdit* box(const QString& name) const;
 
-    // Load: placement from "SOFTWARE\Borvenn\Weather\ScreenSettings", then bWeatherOpen.
+    // Load: placement from "SOFTWARE\Borvenn\Weather\ScreenSettings", then the panel becomes
+    // the state's weather view (bWeatherOpen set).
     void load();
-    // Unload: clears bWeatherOpen, stores the placement.
+    // Unload: the view and bWeatherOpen are cleared, the placement stored.
     void unload();
 
 protected:
@@ -29,11 +31,12 @@ protected:
 
 private:
     QWidget* frame() const;   // the MDI sub-window around the panel, or the panel itself
+    CirrodynState& m_state;
     std::map<QString, QLineEdit*> m_boxes;
     bool m_loaded = false;
 };
 
 // Loads the panel when it is not loaded, shows it and brings it to the front. Returns the panel.
-QWidget* openWeatherPanel(QMdiArea* area);
+QWidget* openWeatherPanel(CirrodynState& state, QMdiArea* area);
 // The loaded panel, or nullptr.
-frmWeather* weatherPanel();
+frmWeather* weatherPanel(const CirrodynState& state);

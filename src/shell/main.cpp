@@ -1,6 +1,6 @@
+#include "Globals.h"
 #include "frmMain.h"
-#include "graphs/GraphTools.h"
-#include "platform/MessageBox.h"
+#include "platform/MessageBoxWidgets.h"
 #include "platform/Registry.h"
 #include "platform/TermSignals.h"
 
@@ -10,8 +10,9 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     app.setApplicationName("Cirrodyn");
-    registerGraphTools();
-    frmMain window;
+    installWidgetMessageBoxes();
+    CirrodynState state;
+    frmMain window(state);
     bool stopRequested = false;
     // Stopped by the system: close as the user would, so that the close steps still run.
     onTermSignals([&window, &stopRequested] {

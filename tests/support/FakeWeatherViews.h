@@ -1,6 +1,7 @@
 #pragma once
 // Weather windows that write down what reaches them, in one shared list of events, for tests of
-// the replay, the clear command and the run markers. Installing them sets the open flags.
+// the replay, the clear command and the run markers; they live in a state of their own, and
+// opening one sets its view and open flag there.
 #include "shell/Globals.h"
 #include "shell/TextRules.h"
 #include "shell/WeatherWindows.h"
@@ -44,46 +45,25 @@ public:
         QStringList& m_events;
     };
 
-    // Every trend window and the rose closed, no view installed.
-    static void closeAll()
-    {
-        for (bool* flag : {&bRosePlotOpen, &bWindDirectionOpen, &bWindSpeedOpen, &bABPOpen, &bRHOpen,
-                           &bGROpen, &bCFOpen, &bADROpen, &bVPOpen, &bAADAOpen, &bWeatherOpen})
-            *flag = false;
-        weatherViews = WeatherViews();
-    }
-
-    FakeViews() { closeAll(); }
-    ~FakeViews() { closeAll(); }
-
     // Opens the named windows ("WS", "VP", "AADA", "ABP", "RH", "GR", "CF", "ADR", "rose").
     void open(const QStringList& names)
     {
-        struct Slot {
-            const char* name;
-            bool* flag;
-            TrendView* WeatherViews::*view;
+        const std::pair<const char*, ::Trend> windows[] = {
+            {"WS", ::Trend::WindSpeed}, {"VP", ::Trend::VP}, {"AADA", ::Trend::AADA}, {"ABP", ::Trend::ABP},
+            {"RH", ::Trend::RH},        {"GR", ::Trend::GR}, {"CF", ::Trend::CF},     {"ADR", ::Trend::ADR},
         };
-        const Slot windows[] = {
-            {"WS", &bWindSpeedOpen, &WeatherViews::windSpeed}, {"VP", &bVPOpen, &WeatherViews::vp},
-            {"AADA", &bAADAOpen, &WeatherViews::aada},         {"ABP", &bABPOpen, &WeatherViews::abp},
-            {"RH", &bRHOpen, &WeatherViews::rh},               {"GR", &bGROpen, &WeatherViews::gr},
-            {"CF", &bCFOpen, &WeatherViews::cf},               {"ADR", &bADROpen, &WeatherViews::adr},
-        };
-        for (const Slot& s : windows) {
-            if (!names.contains(s.name))
+        for (const auto& [name, trend] : windows) {
+            if (!names.contains(name))
                 continue;
-            m_trends.push_back(std::make_unique<Trend>(s.name, events));
-            weatherViews.*s.view = m_trends.back().get();
-            *s.flag = true;
+            m_trends.push_back(std::make_unique<Trend>(name, events));
+            state.setTrend(trend, m_trends.back().get());
         }
-        if (names.contains("rose")) {
-            weatherViews.rosePlot = &m_rose;
-            bRosePlotOpen = true;
-        }
+        if (names.contains("rose"))
+            state.setRosePlot(&m_rose);
     }
     void openAll() { open({"WS", "VP", "AADA", "ABP", "RH", "GR", "CF", "ADR", "rose"}); }
 
+    CirrodynState state;
     QStringList events;
 
 private:

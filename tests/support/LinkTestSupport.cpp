@@ -101,17 +101,17 @@ void storeLink(int commPort, const QString& host, const QString& port)
         SetRegistryValue(kSerialPortKey, QString::number(name), values[name]);
 }
 
-void setLink(int commPort, int baud, int parity, int dataBits, int stopBits, int flow,
+void setLink(CirrodynState& state, int commPort, int baud, int parity, int dataBits, int stopBits, int flow,
              const QString& host, const QString& port)
 {
-    iCommPort = qint16(commPort);
-    iBaudRate = qint16(baud);
-    iParity = qint16(parity);
-    iDataBits = qint16(dataBits);
-    iStopBits = qint16(stopBits);
-    iFlowControl = qint16(flow);
-    sServerHost = host;
-    sServerPort = port;
+    state.iCommPort = qint16(commPort);
+    state.iBaudRate = qint16(baud);
+    state.iParity = qint16(parity);
+    state.iDataBits = qint16(dataBits);
+    state.iStopBits = qint16(stopBits);
+    state.iFlowControl = qint16(flow);
+    state.sServerHost = host;
+    state.sServerPort = port;
 }
 
 } // namespace linktest

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <functional>
 
+struct CirrodynState;
+
 namespace linktest {
 
 // A full station record: 12/10/2026 10:15:30, ABP 29.92 ... AL 1023.
@@ -44,7 +46,7 @@ void clearStoredLink();
 // Port entry `commPort` at 9600 bit/s, no parity, 8 data bits, 1 stop bit, no handshaking.
 void storeLink(int commPort, const QString& host = "None", const QString& port = "None");
 // The link settings in memory, as list indexes and texts; by default 9600,N,8,1 as above.
-void setLink(int commPort, int baud = 5, int parity = 0, int dataBits = 4, int stopBits = 0,
+void setLink(CirrodynState& state, int commPort, int baud = 5, int parity = 0, int dataBits = 4, int stopBits = 0,
              int flow = 0, const QString& host = "None", const QString& port = "None");
 
 } // namespace linktest

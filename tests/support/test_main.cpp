@@ -2,17 +2,43 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 QTemporaryDir* g_root = nullptr;
+QString g_current;
+int g_tests = 0;
+
+// Every test starts with its own empty settings store, data folder and runtime folder, so that
+// nothing one test leaves behind (a stored value, a log file, a running program's lock) reaches
+// the next, whatever the order.
+void startFreshFolders()
+{
+    g_current = g_root->path() + "/test-" + QString::number(++g_tests);
+    QDir().mkpath(g_current);
+    // Tests may use the folder itself as a runtime folder, which only its owner may enter.
+    QFile::setPermissions(g_current, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QDir().mkpath(testenv::configDir());
+    QDir().mkpath(testenv::dataDir());
+    const QString runtime = g_current + "/runtime";
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_CONFIG_HOME", testenv::configDir().toUtf8());
+    qputenv("XDG_DATA_HOME", testenv::dataDir().toUtf8());
+    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+}
+
+class FreshFolders : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { startFreshFolders(); }
+};
 }
 
 namespace testenv {
-QString rootDir() { return g_root->path(); }
-QString configDir() { return g_root->path() + "/config"; }
-QString dataDir() { return g_root->path() + "/data"; }
+QString rootDir() { return g_current; }
+QString configDir() { return g_current + "/config"; }
+QString dataDir() { return g_current + "/data"; }
 QString dataPath(const QString& name) { return QString(TEST_DATA_DIR) + "/" + name; }
 QString buildPath(const QString& name) { return QString(BUILD_DIR) + "/" + name; }
 }
@@ -22,14 +48,11 @@ int main(int argc, char** argv)
     // Before anything reads a standard path: point config, data and runtime folders here.
     static QTemporaryDir root;
     g_root = &root;
-    QDir().mkpath(testenv::configDir());
-    QDir().mkpath(testenv::dataDir());
-    qputenv("XDG_CONFIG_HOME", testenv::configDir().toUtf8());
-    qputenv("XDG_DATA_HOME", testenv::dataDir().toUtf8());
-    qputenv("XDG_RUNTIME_DIR", root.path().toUtf8());
+    startFreshFolders();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshFolders);
     return RUN_ALL_TESTS();
 }
