@@ -6,10 +6,11 @@
 //  - One live reading with every window open and a day of points in each: the fan-out, the log
 //    line and a redraw of every window; the target is under 2 ms.
 //  - Memory of seven days of points in every window (counter "MB"), the plots' cap.
-// Note, measured on the 8-core build machine under load from other builds: the replay of a day
-// took 2.1x its floor (220 ms against 106 ms); one live reading after a day 1.65 ms (fan-out
-// 0.24 ms, drawing 1.41 ms); seven days in all eleven plots (6.65 million points, each plot at
-// its cap of 604,800) 123 MB. The cap of seven days comes from here: about 11 MB a plot.
+// Note, measured on the 8-core build machine while other builds ran (load 12 to 16): the replay of
+// a day took 1.5x to 2.1x its floor; one live reading after a day 1.6 to 2.4 ms (fan-out about
+// 0.25 ms, the rest the paint of the changed captions, the rose, the dial and the few new columns
+// of each chart); seven days in all eleven plots (6.65 million points, each plot at its cap of
+// 604,800) 123 to 130 MB, about 11 MB a plot, which sets the cap at seven days.
 #include "graphs/TrendAxis.h"
 #include "graphs/TrendDesign.h"
 #include "graphs/frmRosePlot.h"

@@ -63,17 +63,21 @@ void RosePlotWidget::draw(QPainter& p, QSize size, const WindRose& rose, const Q
         p.drawPixmap(0, 0, rings(size));
     const double cx = std::round(size.width() / 2.0), cy = std::round(size.height() / 2.0);
     const double R = std::min(cx, cy);
+    // The 360 radial lines in two batches, one per colour.
     p.setRenderHint(QPainter::Antialiasing, false);
-    const QPen green(QColor(10, 200, 10), 1), blue(QColor(10, 10, 200), 1);
+    QVector<QLineF> green, blue;
     for (int s = 0; s < WindRose::sectorCount; ++s) {
         const double L = rose.lineLength(s, R);
         if (L == 0)
             continue;
-        for (int d = s * WindRose::sectorWidth + 1; d <= (s + 1) * WindRose::sectorWidth; ++d) {
-            p.setPen(WindRose::isHeadOrTailDegree(d) ? green : blue);
-            p.drawLine(QPointF(cx, cy), QPointF(cx + L * std::cos(d * kRadians), cy - L * std::sin(d * kRadians)));
-        }
+        for (int d = s * WindRose::sectorWidth + 1; d <= (s + 1) * WindRose::sectorWidth; ++d)
+            (WindRose::isHeadOrTailDegree(d) ? green : blue)
+                << QLineF(cx, cy, cx + L * std::cos(d * kRadians), cy - L * std::sin(d * kRadians));
     }
+    p.setPen(QPen(QColor(10, 10, 200), 1));
+    p.drawLines(blue);
+    p.setPen(QPen(QColor(10, 200, 10), 1));
+    p.drawLines(green);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(QPen(QColor(255, 0, 0), 2));
     const double a = rose.lastAngle() * kRadians;
