@@ -190,6 +190,22 @@ TEST_F(GraphWindows, ReadingsFromTheStationAddPointsAndCaptions)
     EXPECT_TRUE(window.close());
 }
 
+TEST_F(GraphWindows, AWindowOpenedAgainRightAfterItsCloseIsANewOne)
+{
+    for (const char* tool : {"miWindSpeed", "miWindPlot", "miWindDirection"}) {
+        ASSERT_TRUE(runWindowTool(tool, &area));
+        QWidget* first = area.activeSubWindow()->widget();
+        area.activeSubWindow()->close();   // its deletion is still pending
+        ASSERT_TRUE(runWindowTool(tool, &area));
+        QWidget* second = area.activeSubWindow()->widget();
+        EXPECT_NE(first, second) << tool;
+        EXPECT_TRUE(second->isVisible()) << tool;
+    }
+    EXPECT_TRUE(state.bWindSpeedOpen);
+    EXPECT_TRUE(state.bRosePlotOpen);
+    EXPECT_TRUE(state.bWindDirectionOpen);
+}
+
 TEST_F(GraphWindows, CursorsShowCentreAndGo)
 {
     frmTrend* vp = open("frmVP");

@@ -137,11 +137,15 @@ frmRosePlot::~frmRosePlot()
         m_state.setRosePlot(nullptr);
 }
 
-frmRosePlot* frmRosePlot::instance() { return g_rose; }
+frmRosePlot* frmRosePlot::instance()
+{
+    // A closed window waits for its deletion unloaded: it is no longer the open one.
+    return g_rose && g_rose->m_loaded ? g_rose.data() : nullptr;
+}
 
 frmRosePlot* frmRosePlot::open(CirrodynState& state, QMdiArea* area)
 {
-    if (!g_rose) {
+    if (!instance()) {
         auto* rose = new frmRosePlot(state);
         rose->setAttribute(Qt::WA_DeleteOnClose);
         if (area) {

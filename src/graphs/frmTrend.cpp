@@ -278,7 +278,9 @@ frmTrend::~frmTrend()
 frmTrend* frmTrend::instance(const TrendDesign& design)
 {
     const auto it = instances().find(&design);
-    return it == instances().end() ? nullptr : it->second.data();
+    // A closed window waits for its deletion unloaded: it is no longer the open one.
+    frmTrend* window = it == instances().end() ? nullptr : it->second.data();
+    return window && window->m_loaded ? window : nullptr;
 }
 
 frmTrend* frmTrend::open(CirrodynState& state, QMdiArea* area, const TrendDesign& design)

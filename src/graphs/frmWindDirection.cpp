@@ -157,11 +157,15 @@ frmWindDirection::~frmWindDirection()
         m_state.setWindDirection(nullptr);
 }
 
-frmWindDirection* frmWindDirection::instance() { return g_dial; }
+frmWindDirection* frmWindDirection::instance()
+{
+    // A closed window waits for its deletion unloaded: it is no longer the open one.
+    return g_dial && g_dial->m_loaded ? g_dial.data() : nullptr;
+}
 
 frmWindDirection* frmWindDirection::open(CirrodynState& state, QMdiArea* area)
 {
-    if (!g_dial) {
+    if (!instance()) {
         auto* dial = new frmWindDirection(state);
         dial->setAttribute(Qt::WA_DeleteOnClose);
         if (area) {
