@@ -8,6 +8,7 @@
 #include "server/frmMain.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -43,6 +44,14 @@ const QByteArray kOther = record("30.01 61.5 38.5 800 4.1 55 0.3012 41 1.0125 15
 
 struct Client {
     QTcpSocket socket;
+    // Closes with a reset, so the server knows at once that the client is gone (a plain close
+    // looks like a client that only ended its sending side).
+    void closeAtOnce()
+    {
+        const linger reset{1, 0};
+        ::setsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        socket.abort();
+    }
     QByteArray received;
     explicit Client(quint16 port)
     {
@@ -369,6 +378,35 @@ TEST_F(NubiloRelay, ValueFieldsShowTheLastRecordThatParsed)
     EXPECT_EQ(fieldText(window, "txtAL"), "1023");
 }
 
+TEST_F(NubiloRelay, LongValuesShowWholeFromTheirStart)
+{
+    Client& feeder = connectClient();
+    Client& display = connectClient();
+    frmMain window(server);
+    window.show();
+    const QByteArray longValues =
+        record("29.92125 -12.34567 45.12345 -1234 5.812345 78 0.4355123 -52 0.9876543 -12345 -456 270 5 8 1023");
+    feeder.send(longValues);
+    ASSERT_TRUE(arrives({&display}, longValues));
+    const struct { const char* field; const char* text; } cases[] = {
+        {"txtABP", "29.92125"}, {"txtTEMP", "-12.34567"}, {"txtRH", "45.12345"}, {"txtAH", "5.812345"},
+        {"txtAA", "-1234"},     {"txtDA", "-12345"},      {"txtPA", "-456"},
+    };
+    for (const auto& c : cases) {
+        const QLineEdit* edit = window.valueField(QLatin1String(c.field));
+        SCOPED_TRACE(c.field);
+        EXPECT_TRUE(edit->text().endsWith(QLatin1String(c.text)));
+    }
+    for (const RelayFieldText& field : relayFieldTexts(server.shownReading())) {
+        const QLineEdit* edit = window.valueField(field.field);
+        SCOPED_TRACE(field.field.toStdString());
+        EXPECT_EQ(edit->text(), field.text);
+        EXPECT_EQ(edit->cursorPosition(), 0);   // scrolled to the start, not the tail
+        // Frame and margins of the line edit on both sides: 8 pixels.
+        EXPECT_LE(edit->fontMetrics().horizontalAdvance(edit->text()) + 8, edit->width());
+    }
+}
+
 TEST_F(NubiloRelay, ConnectionClosedInTheMiddleOfTheList)
 {
     Client& a = connectClient();
@@ -377,7 +415,7 @@ TEST_F(NubiloRelay, ConnectionClosedInTheMiddleOfTheList)
     Client& d = connectClient();
     ASSERT_EQ(server.connectionIds(), (QList<qint16>{1, 2, 3, 4}));
 
-    clients[1]->socket.disconnectFromHost();
+    clients[1]->closeAtOnce();
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionIds().size() == 3; }, 5000));
     EXPECT_EQ(server.connectionIds(), (QList<qint16>{1, 4, 3}));   // the last one took its place
     EXPECT_TRUE(server.statusText().startsWith("Disconnected "));
@@ -390,7 +428,7 @@ TEST_F(NubiloRelay, ConnectionClosedInTheMiddleOfTheList)
 TEST_F(NubiloRelay, OnlyConnectionClosingEmptiesTheListAndTheNextGetsIndexZero)
 {
     connectClient();
-    clients[0]->socket.disconnectFromHost();
+    clients[0]->closeAtOnce();
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.iConnectionUpper() == -1; }, 5000));
     Client& next = connectClient();
     EXPECT_EQ(server.iConnectionUpper(), 0);
@@ -403,32 +441,49 @@ TEST_F(NubiloRelay, OnlyConnectionClosingEmptiesTheListAndTheNextGetsIndexZero)
 TEST_F(NubiloRelay, LogLinesNewestFirstAndTheThousandCharacterRule)
 {
     frmMain window(server);
+    const auto shown = [&] {
+        return window.txtStatus()->toPlainText() == QString(server.statusText()).replace("\r\n", "\n");
+    };
     Client& feeder = connectClient();
     const QString connected = "Connected with 127.0.0.1\r\n";
     EXPECT_EQ(server.statusText(), connected);
     EXPECT_EQ(window.txtStatus()->toPlainText(), "Connected with 127.0.0.1\n");
 
-    // Connection lines never empty the log, however long it grows.
-    while (server.statusText().size() <= 1100)
+    // Connection and disconnection lines hold the rule too, or churn grows the log without end.
+    bool emptiedByConnections = false;
+    while (!emptiedByConnections) {
+        const qsizetype before = server.statusText().size();
+        connectClient();
+        ASSERT_LE(server.statusText().size(), 1000);
+        ASSERT_TRUE(shown()) << server.statusText().size();
+        emptiedByConnections = server.statusText().isEmpty();
+        if (emptiedByConnections) {
+            EXPECT_GT(before + connected.size(), 1000);   // the line just written went too
+        }
+    }
+    while (clients.size() > 1) {
+        const auto before = server.connectionIds().size();
+        clients.back()->closeAtOnce();
+        clients.pop_back();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionIds().size() == before - 1; }, 5000));
+        ASSERT_LE(server.statusText().size(), 1000);
+        ASSERT_TRUE(shown());
+    }
+    for (int i = 0; i < 30; ++i)
         connectClient();
 
     const QRegularExpression receiving(
         R"(^Receiving weather data from 127\.0\.0\.1 \[[^\]\r\n]+\]\r\n)");
-    QString before = server.statusText();
-    feeder.send(kFull);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.statusText() != before; }, 5000));
-    EXPECT_TRUE(server.statusText().isEmpty());   // the line just written went too
-    EXPECT_TRUE(window.txtStatus()->toPlainText().isEmpty());
-
     bool emptiedAgain = false;
     for (int i = 0; i < 40 && !emptiedAgain; ++i) {
-        before = server.statusText();
+        const QString before = server.statusText();
         feeder.send(kFull);
         ASSERT_TRUE(QTest::qWaitFor([&] { return server.statusText() != before; }, 5000));
+        ASSERT_TRUE(shown());
         const QString now = server.statusText();
         if (now.isEmpty()) {
             emptiedAgain = true;
-            EXPECT_GT(before.size() + 42, 1000);
+            EXPECT_GT(before.size() + 42, 1000);   // the line just written went too
         } else {
             EXPECT_LE(now.size(), 1000);
             EXPECT_TRUE(now.endsWith(before));
@@ -436,6 +491,87 @@ TEST_F(NubiloRelay, LogLinesNewestFirstAndTheThousandCharacterRule)
         }
     }
     EXPECT_TRUE(emptiedAgain);
+}
+
+// Open file handles of this process.
+int openHandles()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+TEST_F(NubiloRelay, ClosedConnectionsReleaseTheirHandles)
+{
+    Client& feeder = connectClient();
+    const int before = openHandles();
+    constexpr int kClients = 100;
+    std::vector<int> fds;
+    for (int i = 0; i < kClients; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(server.serverPort());
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+        fds.push_back(fd);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionIds().size() == kClients + 1; }, 5000));
+    for (const int fd : fds)
+        ::close(fd);
+    // Only the events the sockets raise: no deferred delete runs in these loops. A closed client
+    // looks like one that only ended its sending side, so a few stay receivers until a record
+    // finds them gone; the rest go at once.
+    const auto serve = [&](auto done) {
+        QElapsedTimer since;
+        since.start();
+        while (!done() && since.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return done();
+    };
+    ASSERT_TRUE(serve([&] { return server.connectionIds().size() <= 1 + RelayServer::kMaxReceiveOnly; }));
+    ASSERT_TRUE(serve([&] {
+        feeder.send(kFull);
+        return server.connectionIds().size() == 1;
+    }));
+    EXPECT_LE(openHandles(), before);
+}
+
+TEST_F(NubiloRelay, ClientThatEndsOnlyItsSendingSideStillReceivesUntilItCloses)
+{
+    const int reader = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(server.serverPort());
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(reader, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionIds().size() == 1; }, 5000));
+    const qint16 readerId = server.connectionIds().at(0);
+    Client& feeder = connectClient();
+
+    // It sends its record and ends its sending side, as `nc -N` does at the end of its input.
+    ASSERT_EQ(::send(reader, kFull.constData(), size_t(kFull.size()), 0), kFull.size());
+    ASSERT_EQ(::shutdown(reader, SHUT_WR), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.receiveOnly(readerId); }, 5000));
+    EXPECT_TRUE(server.connectionIds().contains(readerId));
+    ASSERT_TRUE(arrives({&feeder}, kFull));
+
+    feeder.send(kOther);
+    QByteArray got;
+    (void)QTest::qWaitFor([&] {
+        char buffer[512];
+        const ssize_t n = ::recv(reader, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0)
+            got.append(buffer, n);
+        return got.size() >= kOther.size();
+    }, 5000);
+    EXPECT_EQ(got, kOther);
+
+    // Closed for good: a record or two later it leaves the list.
+    ::close(reader);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        feeder.send(kFull);
+        return !server.connectionIds().contains(readerId);
+    }, 5000));
+    EXPECT_TRUE(server.statusText().contains("Disconnected Connection closed from " + QString::number(readerId)));
 }
 
 TEST_F(NubiloRelay, OverlongRecordIsDroppedUpToItsLineEnd)
@@ -545,13 +681,12 @@ TEST_F(NubiloRelay, ServerErrorIsLoggedInBoldRedAndListeningGoesOn)
     EXPECT_TRUE(window.txtStatus()->font().bold());
     EXPECT_EQ(window.txtStatus()->palette().color(QPalette::Base), QColor(255, 0, 0));
 
-    // Listening and the list go on; the look stays, also when a record empties the log.
+    // Listening and the list go on; the look stays, also when the log is emptied.
     Client& b = connectClient();
-    while (server.statusText().size() <= 1000)
+    while (!server.statusText().isEmpty())
         connectClient();
     a.send(kFull);
     EXPECT_TRUE(arrives({&b}, kFull));
-    EXPECT_TRUE(server.statusText().isEmpty());
     EXPECT_TRUE(server.errorLook());
     EXPECT_TRUE(window.txtStatus()->font().bold());
     EXPECT_EQ(window.txtStatus()->palette().color(QPalette::Base), QColor(255, 0, 0));
@@ -563,7 +698,10 @@ TEST(NubiloWindow, CaptionFieldsLabelsAndLayout)
     frmMain window(server);
     EXPECT_EQ(window.windowTitle(), "Borvenn Weather Server");
     EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
-    EXPECT_EQ(window.size(), QSize(630, 335));   // 9456 x 5028 twips
+    // 9456 x 5028 twips, wider by what the value fields need beyond 1575 twips for the widest value.
+    const int extra = window.valueField("txtABP")->width() - 105;
+    EXPECT_GE(extra, 0);
+    EXPECT_EQ(window.size(), QSize(630 + 3 * extra, 335));
     const struct { const char* label; const char* caption; const char* tip; } cells[] = {
         {"lblABP", "ABP:", "Absolute Barometric Pressure"}, {"lblAA", "AA:", "Adjusted Altitude"},
         {"lblWD", "WD:", "Wind Direction"},                 {"lblTEMP", "TEMP:", "Temperature"},
@@ -585,8 +723,9 @@ TEST(NubiloWindow, CaptionFieldsLabelsAndLayout)
         EXPECT_LT(label->geometry().right(), edit->geometry().left());
     }
     EXPECT_EQ(window.valueField("txtABP")->geometry().topLeft(), QPoint(104, 2));
-    EXPECT_EQ(window.valueField("txtDP")->geometry().topLeft(), QPoint(520, 194));
-    EXPECT_EQ(window.txtStatus()->geometry(), QRect(4, 244, 625, 85));
+    EXPECT_EQ(window.valueField("txtDP")->geometry().topLeft(), QPoint(520 + 2 * extra, 194));
+    EXPECT_EQ(window.valueField("txtDP")->width(), 105 + extra);
+    EXPECT_EQ(window.txtStatus()->geometry(), QRect(4, 244, 625 + 3 * extra, 85));
 
     // It opens minimised; restored, it stands centred on the screen.
     window.showAtStart();

@@ -105,6 +105,24 @@ QByteArray firstErrorLine(QProcess& process)
     return said;
 }
 
+// The first line the program says on stderr that starts with `start`; empty when none comes.
+QByteArray lineSaid(QProcess& process, const QByteArray& start)
+{
+    QByteArray said;
+    QElapsedTimer since;
+    since.start();
+    while (since.elapsed() < 10000) {
+        for (const QByteArray& line : said.split('\n'))
+            if (line.startsWith(start) && said.contains(line + '\n'))
+                return line;
+        if (process.state() != QProcess::Running)
+            break;
+        process.waitForReadyRead(100);
+        said += process.readAllStandardError();
+    }
+    return {};
+}
+
 qint64 residentKiB(qint64 pid)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
@@ -126,6 +144,8 @@ TEST(NubiloProgram, SecondInstanceEndsAtOnceAndTheFirstGoesOnServing)
 
     auto first = runNubilo();
     ASSERT_TRUE(listening(*first, port));
+    // It opens minimised: the port it serves is said where a user without a task bar sees it.
+    EXPECT_EQ(firstErrorLine(*first), QStringLiteral("Nubilo is listening on TCP port %1.\n").arg(port).toUtf8());
 
     QElapsedTimer since;
     since.start();
@@ -170,24 +190,44 @@ TEST(NubiloProgram, PortInUseEndsWithAMessage)
     stop(*process);
 }
 
-TEST(NubiloProgram, SettingsStorePutAsideIsSaid)
+TEST(NubiloProgram, SettingsStoreThatCannotBeUsedIsSaid)
 {
-    QDir().mkpath(QFileInfo(settingsStorePath()).absolutePath());
-    QFile store(settingsStorePath());
-    ASSERT_TRUE(store.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    store.write(QByteArray("not a settings store\n").repeated(50));
-    store.close();
-    // The emptied store gives port 5555; held here on loopback, so that Nubilo does not take
-    // a fixed port during the test and says its notice before the failure.
-    QTcpServer holder;
-    (void)holder.listen(QHostAddress::LocalHost, 5555);
+    const struct {
+        const char* what;
+        bool folder;          // a folder at the store's place, else a file that is no store
+        const char* said;
+    } cases[] = {
+        {"not a settings store", false, " could not be read."},
+        {"a folder at its place", true, " could not be opened"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir().mkpath(QFileInfo(settingsStorePath()).absolutePath());
+        // A new file, not this process's open store written over: its journal would stay beside it.
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(settingsStorePath() + QLatin1String(suffix));
+        if (c.folder) {
+            ASSERT_TRUE(QDir().mkpath(settingsStorePath()));
+        } else {
+            QFile store(settingsStorePath());
+            ASSERT_TRUE(store.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            store.write(QByteArray("not a settings store\n").repeated(50));
+        }
+        // Either way the port falls back to 5555; held here on loopback, so that Nubilo does not
+        // take a fixed port during the test.
+        QTcpServer holder;
+        (void)holder.listen(QHostAddress::LocalHost, 5555);
 
-    auto process = runNubilo();
-    const QByteArray said = firstErrorLine(*process);
-    EXPECT_TRUE(said.startsWith("The settings file ")) << said.constData();
-    EXPECT_TRUE(said.contains(" could not be read.")) << said.constData();
-    // Its box waits for a person; nobody answers it here.
-    stop(*process);
+        auto process = runNubilo();
+        const QByteArray said = lineSaid(*process, "The settings file ");
+        EXPECT_TRUE(said.contains(c.said)) << said.constData();
+        // Its box waits for a person; nobody answers it here.
+        stop(*process);
+        if (c.folder) {
+            EXPECT_TRUE(QFileInfo(settingsStorePath()).isDir()) << "left as it was";
+            QDir(settingsStorePath()).removeRecursively();
+        }
+    }
 }
 
 TEST(NubiloProgram, GarbageAndAClientThatNeverReadsKeepMemoryBounded)

@@ -14,6 +14,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QLineEdit>
 #include <QTcpServer>
 #include <gtest/gtest.h>
 #include <memory>
@@ -22,11 +26,12 @@ namespace {
 
 using namespace linktest;
 
-// As a click in the list does it.
+// As a pick in the open list does it.
 void choose(QComboBox* box, int index)
 {
-    box->setCurrentIndex(index);
-    emit box->activated(index);
+    box->showPopup();
+    box->view()->setCurrentIndex(box->model()->index(index, 0));
+    QTest::keyClick(box->view(), Qt::Key_Return);
 }
 
 TEST(LinkSettings, AFirstStartWritesTheDefaults)
@@ -207,6 +212,48 @@ TEST_F(PortSettingsTest, TypingIntoTheHostBoxChangesNothingUntilApply)
     dialog.cboPort->setEditText("7000");
     EXPECT_TRUE(link.relayConnected());
     EXPECT_FALSE(dialog.cmdApply->isEnabled());
+}
+
+TEST_F(PortSettingsTest, EnterOrTheCompleterInTheHostOrPortBoxIsNoChoice)
+{
+    const struct {
+        const char* what;
+        bool host;        // typed into the host box, else into the port box
+        QString typed;
+        bool enter;
+    } cases[] = {
+        {"host typed and Enter", true, "localhost", true},
+        {"host completed from a list entry", true, "loc", false},
+        {"host completed and Enter", true, "loc", true},
+        {"port typed and Enter", false, "5555", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PluvexLink link(state);
+        frmProperties dialog(link);
+        dialog.cmdRestoreDefaults->click();
+        dialog.cboHost->setEditText("127.0.0.1");
+        dialog.cboPort->setEditText(port);
+        dialog.cmdApply->click();
+        ASSERT_TRUE(waitFor([&] { return link.relayConnected() && server.hasPendingConnections(); }));
+        peers.emplace_back(server.nextPendingConnection());
+        ASSERT_FALSE(dialog.cmdRestoreDefaults->isEnabled());
+
+        QComboBox* box = c.host ? dialog.cboHost : dialog.cboPort;
+        box->setFocus();
+        box->lineEdit()->clear();
+        QTest::keyClicks(box->lineEdit(), c.typed);
+        // The completer fills in the rest of a list entry; a popup of its own, when it has one,
+        // takes the Enter.
+        const QCompleter* completer = box->completer();
+        if (completer && completer->completionMode() == QCompleter::PopupCompletion && completer->popup()
+            && completer->popup()->isVisible())
+            QTest::keyClick(completer->popup(), Qt::Key_Return);
+        if (c.enter)
+            QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        EXPECT_TRUE(link.relayConnected());
+        EXPECT_FALSE(dialog.cmdRestoreDefaults->isEnabled());
+    }
 }
 
 TEST_F(PortSettingsTest, CancelAfterChoosingAnotherHostLeavesTheClientDisconnected)

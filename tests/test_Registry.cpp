@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -188,6 +189,7 @@ TEST(Registry, WritingAnotherTypeCodeLeavesAnExistingValue)
 
 TEST(Registry, ForeignTypesReadAsTheMarkerButAreListed)
 {
+    ScratchStore scratch;   // creation order needs keys that no earlier run made
     const QString key = "SOFTWARE\\Test\\Foreign";
     SetRegistryValue(key, "Text", "yes");
     {
@@ -245,6 +247,7 @@ TEST(Registry, CaseAndTrailingBackslashNameTheSameValue)
 
 TEST(Registry, ListingsFollowCreationOrder)
 {
+    ScratchStore scratch;   // creation order needs keys that no earlier run made
     const QString key = "SOFTWARE\\Test\\Order\\";
     for (const char* track : {"Zeta Raceway", "alpha strip", "Mid-Ohio", "Bristol"})
         SetRegistryValue(key + "Tracks", track, "0");
@@ -405,6 +408,50 @@ TEST(Registry, UnreadableStoreIsPutAsideAndReportedOnce)
         EXPECT_EQ(scratch.asideFiles().size(), 1);
         EXPECT_EQ(takeSettingsStoreNotice(), QString());
     }
+}
+
+TEST(Registry, StoreThatCannotBeOpenedIsSaidOnceAndLeftAlone)
+{
+    ScratchStore scratch;
+    // A folder where the file should be: every read has nothing, nothing is written or moved.
+    ASSERT_TRUE(QDir().mkpath(settingsStorePath() + "/inside"));
+    EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "7"), kNoKeyValue);
+    SetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "7", "6000");
+    EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "7"), kNoKeyValue);
+    EXPECT_TRUE(QFileInfo(settingsStorePath()).isDir());
+    EXPECT_TRUE(QFileInfo::exists(settingsStorePath() + "/inside"));
+    EXPECT_TRUE(scratch.asideFiles().isEmpty());
+
+    const QString notice = takeSettingsStoreNotice();
+    EXPECT_TRUE(notice.contains(QDir::toNativeSeparators(settingsStorePath()))) << notice.toStdString();
+    EXPECT_TRUE(notice.contains("could not be opened")) << notice.toStdString();
+    EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "7"), kNoKeyValue);
+    EXPECT_EQ(takeSettingsStoreNotice(), QString()) << "told once";
+
+    // Once the folder is gone the store works as ever.
+    ASSERT_TRUE(QDir(settingsStorePath()).removeRecursively());
+    SetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "7", "6000");
+    EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "7"), "6000");
+    EXPECT_EQ(takeSettingsStoreNotice(), QString());
+}
+
+TEST(Registry, StoreInAReadOnlyFolderIsSaidAndLeftAlone)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser writes into read-only folders; a folder at the store's place "
+                        "covers the same notice";
+    ScratchStore scratch;
+    SetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "7", "6000");
+    const QByteArray before = readFile(settingsStorePath());
+    QFile::setPermissions(scratch.folder(), QFile::ReadOwner | QFile::ExeOwner);
+    QFile::setPermissions(settingsStorePath(), QFile::ReadOwner);
+    SetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "7", "7000");
+    const QString notice = takeSettingsStoreNotice();
+    QFile::setPermissions(scratch.folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(settingsStorePath(), QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_TRUE(notice.contains("could not be opened")) << notice.toStdString();
+    EXPECT_TRUE(scratch.asideFiles().isEmpty());
+    EXPECT_EQ(readFile(settingsStorePath()), before);
 }
 
 TEST(Registry, ForeignDatabaseIsPutAsideNotChanged)

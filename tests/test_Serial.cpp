@@ -19,6 +19,9 @@ using namespace linktest;
 const QByteArray kRecord2 =
     " 12/10/2026 10:15:32 29.93 75.4 45.0 1235 5.8 78 0.4355 52 0.9876 2346 456 280 6 9 1023\r";
 
+// A record of 3.9 KB whose every stretch of 1 KiB holds more than 17 tokens.
+const QByteArray kOverlongValues = " 12/10/2026 10:15:30" + QByteArray(" 29.92").repeated(645) + "\r";
+
 QList<QByteArray> frame(RecordFramer::Mode mode, const QList<QByteArray>& chunks, bool reset = true)
 {
     RecordFramer framer(mode);
@@ -55,6 +58,11 @@ TEST(SerialFraming, RecordsBeginAtASpaceAndEndAtCarriageReturn)
         {"a record of 1024 characters is kept", {" " + longBody + "\r"}, {" " + longBody + "\r"}},
         {"one more is dropped, the next record is framed",
          {" " + longBody + "y", "\r" + kRecord}, {kRecord}},
+        {"no piece of a 3.9 KB record full of values is framed", {kOverlongValues + kRecord2},
+         {kRecord2}},
+        {"nor when it comes in pieces",
+         {kOverlongValues.left(1500), kOverlongValues.mid(1500, 2000), kOverlongValues.mid(3500) + kRecord2},
+         {kRecord2}},
     };
     for (const FramingCase& c : cases)
         EXPECT_EQ(frame(RecordFramer::Mode::Serial, c.chunks, c.reset), c.records) << c.name;
@@ -149,7 +157,7 @@ TEST(SerialBounds, GarbageThroughTheLinkReachesNoParse)
     feedGarbage([&](const QByteArray& chunk) { link.receiveSerial(chunk); },
                 [&] { ASSERT_LE(link.serialFramer().partialLength(), kMaxRecordLength); });
     EXPECT_EQ(parsed, 0);
-    // The CR closes the last stretch of garbage as a record; the station's record follows.
+    // The CR ends the garbage, which is skipped whole; the station's record follows.
     link.receiveSerial("\r" + kRecord);
     EXPECT_EQ(last, QString::fromLatin1(kRecord));
 }
@@ -232,6 +240,7 @@ TEST(SerialLink, TheTailOfARecordCutByAResetIsNoRecord)
         {"only the first record after the cut is judged", {}, kRecord + shortRecord,
          {kRecord, shortRecord}},
         {"after an overlong record", {}, overlong + kRecord.mid(30) + kRecord2, {kRecord2}},
+        {"an overlong record full of values", {}, kOverlongValues + kRecord2, {kRecord2}},
     };
     for (const auto& c : cases) {
         PluvexLink link(state);

@@ -5,8 +5,15 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QFileInfo>
+#include <QTest>
+#include <QSqlQuery>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -98,7 +105,9 @@ TEST(SettingsCli, MissingValuesPrintTheMarkerAndExitOne)
 
 TEST(SettingsCli, DeleteAndListings)
 {
-    const QString key = "SOFTWARE\\Test\\CliList";
+    // Listings follow creation order: a key of its own for every run in this process.
+    static int run = 0;
+    const QString key = "SOFTWARE\\Test\\CliList" + QString::number(++run);
     for (const char* track : {"Zeta", "alpha", "Mid"})
         SetRegistryValue(key + "\\Tracks", track, "0");
     SetRegistryValue(key + "\\Defaults\\Super Gas", "PF", "1");
@@ -170,6 +179,69 @@ TEST(SettingsCli, UnreadableStoreIsPutAsideAndReported)
     EXPECT_EQ(runTool({"get", "SOFTWARE\\Borvenn", "WeatherLog"}, home.path()).out, "/tmp/w\n");
 }
 
+TEST(SettingsCli, StoreThatCannotBeOpenedIsSaidAndLeftAlone)
+{
+    QTemporaryDir home;
+    const QString path = home.path() + "/Borvenn/settings.sqlite";
+    ASSERT_TRUE(QDir().mkpath(path + "/inside"));
+    const struct {
+        QStringList args;
+        QString out;
+    } cases[] = {
+        {{"get", "SOFTWARE\\Borvenn\\SerialPort", "7"}, "No Key Value\n"},
+        {{"set", "SOFTWARE\\Borvenn\\SerialPort", "7", "6000"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.first().toStdString());
+        const Result r = runTool(c.args, home.path());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_TRUE(r.err.contains("The settings file " + path + " could not be opened")) << r.err.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(path + "/inside"));
+    }
+}
+
+TEST(SettingsCli, AWriteWaitsForABusyStoreAndSaysWhenItWasTooBusy)
+{
+    QTemporaryDir home;
+    ASSERT_EQ(runTool({"set", "SOFTWARE\\Borvenn", "Seed", "1"}, home.path()).status, 0);
+    // Another program holds the store locked for writing.
+    auto holder = QSqlDatabase::addDatabase("QSQLITE", "busy-holder");
+    holder.setDatabaseName(home.path() + "/Borvenn/settings.sqlite");
+    ASSERT_TRUE(holder.open());
+    {
+        QSqlQuery hold(holder);
+        ASSERT_TRUE(hold.exec("BEGIN IMMEDIATE"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", home.path());
+        const auto start = [&](const QString& wait, const QString& value) {
+            auto tool = std::make_unique<QProcess>();
+            env.insert("CIRRODYN_SETTINGS_WAIT", wait);
+            tool->setProcessEnvironment(env);
+            tool->start(testenv::buildPath("cirrodyn-settings"), {"set", "SOFTWARE\\Borvenn", "Value", value});
+            return tool;
+        };
+        // No wait allowed beyond the busy timeout: it gives up and says the store was busy.
+        auto impatient = start("0", "early");
+        ASSERT_TRUE(impatient->waitForFinished(60000));
+        EXPECT_EQ(impatient->exitCode(), 1);
+        const QString said = QString::fromUtf8(impatient->readAllStandardError());
+        EXPECT_TRUE(said.contains(" was busy")) << said.toStdString();
+
+        // Held past the busy timeout: the writer waits its turn and lands once the lock goes.
+        auto patient = start("60", "late");
+        QTest::qWait(6000);
+        EXPECT_EQ(patient->state(), QProcess::Running);
+        ASSERT_TRUE(hold.exec("COMMIT"));
+        ASSERT_TRUE(patient->waitForFinished(60000));
+        EXPECT_EQ(patient->exitCode(), 0) << patient->readAllStandardError().toStdString();
+    }
+    holder.close();
+    holder = QSqlDatabase();
+    QSqlDatabase::removeDatabase("busy-holder");
+    EXPECT_EQ(runTool({"get", "SOFTWARE\\Borvenn", "Value"}, home.path()).out, "late\n");
+}
+
 TEST(SettingsCli, ProcessesWritingAtTheSameTimeLoseNothing)
 {
     // Each process creates keys and writes at once with the others; a write that met a busy
@@ -196,4 +268,38 @@ TEST(SettingsCli, ProcessesWritingAtTheSameTimeLoseNothing)
     EXPECT_EQ(names.size(), count);
     for (int i = 0; i < count; ++i)
         EXPECT_EQ(GetRegistryValue(QString("SOFTWARE\\Test\\Busy\\Writer%1").arg(i), "value"), QString::number(i));
+}
+
+TEST(SettingsCli, FourHundredWritersAtOnceAllLand)
+{
+    // As many writers as a script in a loop may start, on a store that none of them finds
+    // made yet: each waits its turn.
+    const int count = 400;
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", home.path());
+    std::vector<std::unique_ptr<QProcess>> tools;
+    for (int i = 0; i < count; ++i) {
+        tools.push_back(std::make_unique<QProcess>());
+        tools.back()->setProcessEnvironment(env);
+        tools.back()->start(testenv::buildPath("cirrodyn-settings"),
+                            {"set", "SOFTWARE\\Test\\Crowd", QString("Writer%1").arg(i), QString::number(i)});
+    }
+    int failed = 0;
+    for (int i = 0; i < count; ++i) {
+        QProcess& tool = *tools[i];
+        ASSERT_TRUE(tool.waitForFinished(120000)) << "writer " << i;
+        if (tool.exitCode() != 0 && ++failed <= 3)
+            ADD_FAILURE() << "writer " << i << ": " << tool.readAllStandardError().toStdString();
+    }
+    EXPECT_EQ(failed, 0);
+    const QByteArray ours = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    QStringList names;
+    int valueType = REG_SZ;
+    EXPECT_TRUE(GetRegistryValueNames("SOFTWARE\\Test\\Crowd", names, valueType));
+    EXPECT_EQ(names.size(), count);
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(GetRegistryValue("SOFTWARE\\Test\\Crowd", QString("Writer%1").arg(i)), QString::number(i));
+    qputenv("XDG_CONFIG_HOME", ours);
 }

@@ -238,6 +238,19 @@ TEST_F(WeatherLog, FindLoggedWeatherTakesTheFirstRecordOfTheMinute)
     }
 }
 
+TEST_F(WeatherLog, ASearchLeavesTheBusyFlagAsItFoundIt)
+{
+    writeFile(weatherLogPath(kDay),
+              "\"10:15:30am\",29.92,75.3,45,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n");
+    for (const bool logging : {false, true}) {
+        SCOPED_TRACE(logging ? "set while a log line is written" : "clear");
+        state.bLoggingWeather = logging;
+        EXPECT_EQ(FindLoggedWeather(state, QTime(10, 15), kDay).ABP, 29.92f);
+        EXPECT_EQ(state.bLoggingWeather, logging);
+    }
+    state.bLoggingWeather = false;
+}
+
 TEST_F(WeatherLog, LinesThatCannotBeReadAreSkipped)
 {
     const QByteArray good = "\"10:15:30am\",29.92,75.3,45,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n";

@@ -4,6 +4,7 @@
 #include "platform/Registry.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QStringList>
 #include <cstdio>
 
@@ -19,12 +20,23 @@ const char* const kUsage =
     "KEY is a path of names separated by backslashes, such as \"SOFTWARE\\Slipreader\\LogFile\\\";\n"
     "key and value names compare without regard to case. Values are written as text.\n"
     "get and delete print \"No Key Value\" and exit with status 1 when there is no such value;\n"
-    "keys and values print one name per line and exit with status 1 when there is no such key.\n";
+    "keys and values print one name per line and exit with status 1 when there is no such key.\n"
+    "A write waits for a store that other programs keep busy, for CIRRODYN_SETTINGS_WAIT seconds\n"
+    "(60 when not set), and then exits with status 1 saying the store was busy.\n";
 
 void printLine(FILE* to, const QString& text)
 {
     std::fputs(text.toLocal8Bit().constData(), to);
     std::fputc('\n', to);
+}
+
+// How long a write waits for a store that other programs keep busy: CIRRODYN_SETTINGS_WAIT
+// seconds, 60 when it is not set.
+int writeWaitSeconds()
+{
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("CIRRODYN_SETTINGS_WAIT", &ok);
+    return ok && seconds >= 0 ? seconds : 60;
 }
 
 int usage(FILE* to, int status)
@@ -54,14 +66,29 @@ int run(const QStringList& args)
         return value == kNoKeyValue ? 1 : 0;
     }
     if (command == "set" && operands == 3) {
-        SetRegistryValue(args[1], args[2], args[3], REG_SZ);
-        // The store reports no failure; read back so that the caller learns of a lost write.
-        if (GetRegistryValue(args[1], args[2]) != args[3] && !args[3].isEmpty()) {
-            printLine(stderr, QStringLiteral("cirrodyn-settings: the value could not be written to %1")
-                                  .arg(settingsStorePath()));
+        // Writers started together take turns: a write that found the store busy tries again
+        // until the wait is used up.
+        const int waitSeconds = writeWaitSeconds();
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            SetRegistryValue(args[1], args[2], args[3], REG_SZ);
+            const bool busy = settingsStoreWasBusy();
+            // The store reports no failure; read back so that the caller learns of a lost write.
+            if (GetRegistryValue(args[1], args[2]) == args[3] || args[3].isEmpty())
+                return 0;
+            if (busy && waited.elapsed() < waitSeconds * 1000LL)
+                continue;
+            if (busy)
+                printLine(stderr, QStringLiteral("cirrodyn-settings: the settings store %1 was busy: another "
+                                                 "program kept it locked for %2 seconds, so the value was not written")
+                                      .arg(settingsStorePath())
+                                      .arg(waitSeconds));
+            else
+                printLine(stderr, QStringLiteral("cirrodyn-settings: the value could not be written to %1")
+                                      .arg(settingsStorePath()));
             return 1;
         }
-        return 0;
     }
     if (command == "delete" && operands == 2) {
         if (DeleteRegistryValue(args[1], args[2]) == kNoKeyValue) {

@@ -57,6 +57,31 @@ bool isUnreadableFile(const QSqlError& error)
     return code == 11 || code == 26; // SQLITE_CORRUPT, SQLITE_NOTADB
 }
 
+// SQLite result codes that mean another connection held the store past the busy timeout.
+bool isBusy(const QSqlError& error)
+{
+    const int code = error.nativeErrorCode().toInt() & 0xFF;
+    return code == 5 || code == 6; // SQLITE_BUSY, SQLITE_LOCKED
+}
+
+// SQLite result codes that mean the file cannot be opened or written where it stands (a folder
+// at its path, a read-only folder or file): the store is left as it is.
+bool isUnopenable(const QSqlError& error)
+{
+    const int code = error.nativeErrorCode().toInt() & 0xFF;
+    return code == 8 || code == 14; // SQLITE_READONLY, SQLITE_CANTOPEN
+}
+
+std::mutex g_noticeMutex;
+QString g_notice;
+QString g_unopenableTold;   // the path last said to be unopenable; cleared when one opens
+
+// Says once per store path that the store cannot be used where it stands.
+void noteUnopenable(const QString& path, const QString& reason);
+
+// Whether the last operation of this thread failed on a busy store.
+thread_local bool t_busy = false;
+
 // The roots a handle may name (HKEY_CLASSES_ROOT .. HKEY_DYN_DATA); 0 and anything else fail.
 bool isRoot(quint32 root) { return root >= 0x80000000u && root <= 0x80000006u; }
 
@@ -105,6 +130,7 @@ public:
     template <typename T, typename Op>
     T run(Op op, T fallback)
     {
+        t_busy = false;
         for (int attempt = 0; attempt < 2; ++attempt) {
             if (!ensureOpen())
                 return fallback;
@@ -161,8 +187,12 @@ public:
         q.exec(QStringLiteral("ROLLBACK"));
     }
 
-    static void check(const QSqlError& error)
+    void check(const QSqlError& error) const
     {
+        if (isBusy(error))
+            t_busy = true;
+        else if (isUnopenable(error))
+            noteUnopenable(m_path, error.text());
         if (isUnreadableFile(error))
             throw UnreadableStore{};
     }
@@ -186,9 +216,14 @@ private:
         m_path = path;
         for (int attempt = 0; attempt < 2; ++attempt) {
             switch (open()) {
-            case Opened::Yes:
+            case Opened::Yes: {
+                std::lock_guard lock(g_noticeMutex);
+                g_unopenableTold.clear();
                 return true;
+            }
             case Opened::No:
+                if (!t_busy)
+                    noteUnopenable(m_path, m_openFailure);
                 close();
                 return false;
             case Opened::Unreadable:
@@ -203,16 +238,26 @@ private:
 
     Opened open()
     {
-        if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
+        m_openFailure.clear();
+        if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) {
+            m_openFailure = QStringLiteral("its folder could not be made");
             return Opened::No;
+        }
+        if (QFileInfo(m_path).isDir()) {
+            m_openFailure = QStringLiteral("a folder stands at its place");
+            return Opened::No;
+        }
         if (!QSqlDatabase::contains(m_connection))
             m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
         else
             m_db = QSqlDatabase::database(m_connection, false);
         m_db.setDatabaseName(m_path);
         m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-        if (!m_db.open())
+        if (!m_db.open()) {
+            t_busy = t_busy || isBusy(m_db.lastError());
+            m_openFailure = m_db.lastError().text();
             return isUnreadableFile(m_db.lastError()) ? Opened::Unreadable : Opened::No;
+        }
 
         struct stat st;
         if (::stat(QFile::encodeName(m_path).constData(), &st) != 0)
@@ -224,6 +269,7 @@ private:
             QSqlQuery q(m_db);
             if (!q.exec(QStringLiteral("PRAGMA quick_check"))) {
                 check(q.lastError());
+                m_openFailure = q.lastError().text();
                 return Opened::No;
             }
             if (!q.next() || q.value(0).toString() != QLatin1String("ok"))
@@ -265,6 +311,7 @@ private:
 
     QString m_connection;
     QString m_path;
+    QString m_openFailure;   // why the last open failed, for the notice
     QSqlDatabase m_db;
     dev_t m_dev = 0;
     ino_t m_ino = 0;
@@ -272,8 +319,17 @@ private:
     std::unique_ptr<QSqlQuery> m_failed;
 };
 
-std::mutex g_noticeMutex;
-QString g_notice;
+void noteUnopenable(const QString& path, const QString& reason)
+{
+    std::lock_guard lock(g_noticeMutex);
+    if (g_unopenableTold == path)
+        return;
+    g_unopenableTold = path;
+    g_notice = QStringLiteral("The settings file %1 could not be opened (%2). It was left as it is, "
+                              "and the program goes on with default settings without saving them.")
+                   .arg(QDir::toNativeSeparators(path), reason.trimmed().isEmpty() ? QStringLiteral("no reason given")
+                                                                                    : reason.trimmed());
+}
 
 void Store::putAside()
 {
@@ -470,6 +526,8 @@ QString settingsStorePath()
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
         + QStringLiteral("/Borvenn/settings.sqlite");
 }
+
+bool settingsStoreWasBusy() { return t_busy; }
 
 QString takeSettingsStoreNotice()
 {

@@ -48,6 +48,9 @@ RegistryValues GetRegistryValues(const QString& keyPath, quint32 root = HKEY_CUR
 
 // Where the store lives: $XDG_CONFIG_HOME/Borvenn/settings.sqlite by default.
 QString settingsStorePath();
+// True when the last call of this thread failed because another program held the store locked
+// for longer than the busy timeout.
+bool settingsStoreWasBusy();
 // A store that could not be read is renamed aside and replaced by an empty one; the text
 // that says so is handed out once, here, for the program to show. Empty when nothing happened.
 QString takeSettingsStoreNotice();

@@ -69,8 +69,12 @@ void showSettingsStoreNotice()
 bool startNubilo(RelayServer& server, const QHostAddress& address)
 {
     QString failure;
-    if (startListening(server, LoadServerPort(), failure, address))
+    if (startListening(server, LoadServerPort(), failure, address)) {
+        // The window opens minimised; a user without a task bar learns the port here.
+        std::fprintf(stderr, "Nubilo is listening on TCP port %u.\n", unsigned(server.serverPort()));
+        std::fflush(stderr);
         return true;
+    }
     // A store put aside is why the port fell back to 5555: said before the failure it explains.
     showSettingsStoreNotice();
     tell(failure, vbCritical);

@@ -13,6 +13,12 @@
 #include <algorithm>
 #include <vector>
 
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace nubilo {
 
 namespace {
@@ -27,6 +33,15 @@ QString longTimeFormat()
     QString format = QLocale::system().timeFormat(QLocale::LongFormat);
     format.remove(QRegularExpression(QStringLiteral("\\s*(?<![A-Za-z])t+(?![A-Za-z])")));
     return format.trimmed();
+}
+
+// The client ended its sending side and the connection still stands: the client may have closed
+// for good too, which only a record sent to it can tell. A reset connection is gone.
+bool onlySendingSideEnded(int fd)
+{
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    return ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 && info.tcpi_state == TCP_CLOSE_WAIT;
 }
 
 // An IPv4 client on a dual-stack listener shows as its plain IPv4 address.
@@ -44,6 +59,7 @@ struct RelayServer::Connection {
     QString host;
     LineFramer lines{RelayServer::kMaxRecord};   // the unfinished record
     QString closeReason;          // set when the server itself closes the connection
+    int receiveFd = -1;           // a copy of the handle: records go out here once the socket is gone
 };
 
 RelayServer::RelayServer(QObject* parent)
@@ -63,14 +79,20 @@ RelayServer::~RelayServer()
 {
     // Sockets announce their end while they are destroyed; by then nobody here listens.
     for (auto& [id, c] : m_connections) {
-        c->socket->disconnect(this);
-        delete c->socket;
+        if (c->socket) {
+            c->socket->disconnect(this);
+            delete c->socket;
+        }
+        if (c->receiveFd >= 0)
+            ::close(c->receiveFd);
     }
     m_connections.clear();
 }
 
 bool RelayServer::listen(const QHostAddress& address, quint16 port, QString* failure)
 {
+    // Many clients connecting at once are queued by the system, not refused for a retry later.
+    m_server->setListenBacklogSize(kListenBacklog);
     if (m_server->listen(address, port))
         return true;
     if (failure)
@@ -93,13 +115,19 @@ QString RelayServer::RemoteHost(qint16 connectionId) const
 qint64 RelayServer::pendingBytes(qint16 connectionId) const
 {
     const Connection* c = find(connectionId);
-    return c ? c->lines.partialLength() + c->socket->bytesAvailable() : 0;
+    return c ? c->lines.partialLength() + (c->socket ? c->socket->bytesAvailable() : 0) : 0;
 }
 
 qint64 RelayServer::unsentBytes(qint16 connectionId) const
 {
     const Connection* c = find(connectionId);
-    return c ? c->socket->bytesToWrite() : 0;
+    return c && c->socket ? c->socket->bytesToWrite() : 0;
+}
+
+bool RelayServer::receiveOnly(qint16 connectionId) const
+{
+    const Connection* c = find(connectionId);
+    return c && !c->socket;
 }
 
 RelayServer::Connection* RelayServer::find(qint16 connectionId) const
@@ -119,6 +147,12 @@ qint16 RelayServer::freeConnectionId() const
 void RelayServer::addLogLine(const QString& line)
 {
     m_status.prepend(line + QStringLiteral("\r\n"));
+    // Held at every line, not only for received data: connect-and-close churn would otherwise
+    // grow the log, and the cost of every later line, without end.
+    if (m_status.size() > kMaxStatusLength) {
+        m_status.clear();
+        ++m_statusEmptied;
+    }
     m_statusDirty = true;
 }
 
@@ -144,6 +178,9 @@ void RelayServer::onNewConnection()
         c->id = id;
         c->socket = socket;
         c->host = hostText(socket->peerAddress());
+        // The socket closes its handle once the client ends its sending side; this copy keeps
+        // the connection for sending.
+        c->receiveFd = ::fcntl(int(socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
         socket->setReadBufferSize(kReadBufferSize);
         // Records are small and wanted at once; do not hold them back for coalescing.
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -172,7 +209,7 @@ void RelayServer::receive(Connection& c)
     const qint16 id = c.id;
     // One batch per read: the records that parsed, in the order they came.
     while (Connection* live = find(id)) {
-        if (live->socket->bytesAvailable() <= 0)
+        if (!live->socket || live->socket->bytesAvailable() <= 0)
             break;
         const QByteArray data = live->socket->read(kReadBufferSize);
         QByteArray batch;
@@ -214,8 +251,6 @@ bool RelayServer::takeRecord(Connection& c, const QByteArray& record)
 {
     addLogLine(QStringLiteral("Receiving weather data from ") + c.host + QStringLiteral(" [") +
                m_locale.toString(clockTime(), m_timeFormat) + QStringLiteral("]"));
-    if (m_status.size() > kMaxStatusLength)
-        m_status.clear();
     if (!ParseRelayRecord(udtWeather, record))
         return false;
     m_shown = udtWeather;
@@ -236,9 +271,14 @@ void RelayServer::forward(qint16 senderId, const QByteArray& bytes)
             targets.emplace_back(id, c->socket);
     }
     std::vector<qint16> stuck;
+    std::vector<qint16> gone;
     for (const auto& [id, socket] : targets) {
-        if (!socket)
+        if (!socket) {
+            Connection* c = find(id);
+            if (c && !c->socket && !sendReceiveOnly(*c, bytes))
+                gone.push_back(id);
             continue;
+        }
         // A failed send is logged and the others are still served.
         if (socket->write(bytes) != bytes.size())
             onServerError(int(socket->error()), socket->errorString());
@@ -247,6 +287,17 @@ void RelayServer::forward(qint16 senderId, const QByteArray& bytes)
     }
     for (const qint16 id : stuck)
         dropConnection(id, QStringLiteral("(client not reading: more than 1 MiB unsent)"));
+    for (const qint16 id : gone)
+        removeConnection(id, QStringLiteral("Connection closed"));
+}
+
+// A client that only ended its sending side still gets every record; one that has closed for
+// good refuses the record (at the latest the one after it), and one that does not take a record
+// at once is not reading.
+bool RelayServer::sendReceiveOnly(Connection& c, const QByteArray& bytes)
+{
+    const ssize_t sent = ::send(c.receiveFd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    return sent == bytes.size();
 }
 
 void RelayServer::dropConnection(qint16 connectionId, const QString& reason)
@@ -255,6 +306,10 @@ void RelayServer::dropConnection(qint16 connectionId, const QString& reason)
     if (!c)
         return;
     c->closeReason = reason;
+    if (!c->socket) {
+        removeConnection(connectionId, reason);
+        return;
+    }
     c->socket->abort();
     if (find(connectionId))   // abort() did not report the end itself
         onDisconnected(connectionId);
@@ -272,18 +327,41 @@ void RelayServer::onDisconnected(qint16 connectionId)
         if (!c)
             return;
     }
+    if (c->receiveFd >= 0 && c->closeReason.isEmpty() && onlySendingSideEnded(c->receiveFd)) {
+        // Still a receiver: it leaves the list when a record finds it gone.
+        c->socket->disconnect(this);
+        c->socket->deleteLater();
+        c->socket = nullptr;
+        c->lines.reset();   // an unfinished record ends with its sender's side
+        m_receiveOnly.append(connectionId);
+        if (m_receiveOnly.size() > kMaxReceiveOnly)
+            removeConnection(m_receiveOnly.first(), QStringLiteral("Connection closed"));
+        return;
+    }
     QString description = c->closeReason;
     if (description.isEmpty())
         description = c->socket->error() == QAbstractSocket::UnknownSocketError
                           ? QStringLiteral("Connection closed")
                           : c->socket->errorString();
+    removeConnection(connectionId, description);
+}
+
+void RelayServer::removeConnection(qint16 connectionId, const QString& description)
+{
+    Connection* c = find(connectionId);
+    if (!c)
+        return;
     addLogLine(QStringLiteral("Disconnected ") + description + QStringLiteral(" from ") +
                QString::number(connectionId));
 
-    QTcpSocket* socket = c->socket;
-    socket->disconnect(this);
-    socket->deleteLater();
+    if (QTcpSocket* socket = c->socket) {
+        socket->disconnect(this);
+        socket->deleteLater();
+    }
+    if (c->receiveFd >= 0)
+        ::close(c->receiveFd);
     m_connections.erase(connectionId);
+    m_receiveOnly.removeOne(connectionId);
 
     const qsizetype index = iConnectionIds.indexOf(connectionId);
     if (index >= 0) {

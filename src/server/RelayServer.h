@@ -27,8 +27,13 @@ public:
     static constexpr qsizetype kMaxRecord = 1024;
     // A client that lets more than this wait unsent is not reading; it is disconnected.
     static constexpr qint64 kMaxUnsent = 1024 * 1024;
-    // The log is emptied when a received record makes it longer than this.
+    // Clients kept as receivers after they ended their sending side; beyond this the oldest goes
+    // (a client that closed for good cannot be told from one that only stopped sending).
+    static constexpr int kMaxReceiveOnly = 64;
+    // The log is emptied when a line makes it longer than this.
     static constexpr qsizetype kMaxStatusLength = 1000;
+    // Connections the system queues for accepting.
+    static constexpr int kListenBacklog = 4096;
 
     explicit RelayServer(QObject* parent = nullptr);
     ~RelayServer() override;
@@ -44,6 +49,8 @@ public:
     const QList<qint16>& connectionIds() const { return iConnectionIds; }
     int iConnectionUpper() const { return int(iConnectionIds.size()) - 1; }
     QString RemoteHost(qint16 connectionId) const;
+    // True for a connection whose client ended its sending side: it still receives records.
+    bool receiveOnly(qint16 connectionId) const;
 
     // The reading as parsed, and as last shown (after the last record that parsed).
     const WeatherData& reading() const { return udtWeather; }
@@ -52,6 +59,8 @@ public:
 
     // The connection log: the newest line first, lines ended by CR LF.
     const QString& statusText() const { return m_status; }
+    // How often the log was emptied: while it stays the same, the log only grew at its front.
+    quint64 statusEmptied() const { return m_statusEmptied; }
     // Set by the first server error; it stays for the rest of the run.
     bool errorLook() const { return m_errorLook; }
 
@@ -73,6 +82,8 @@ private:
     void onNewConnection();
     void onReadyRead(qint16 connectionId);
     void onDisconnected(qint16 connectionId);
+    bool sendReceiveOnly(Connection& c, const QByteArray& bytes);
+    void removeConnection(qint16 connectionId, const QString& description);
     void receive(Connection& c);
     void frame(Connection& c, const char* data, qsizetype size, QByteArray& batch);
     bool takeRecord(Connection& c, const QByteArray& record);
@@ -85,10 +96,12 @@ private:
     QTcpServer* m_server = nullptr;
     std::unordered_map<qint16, std::unique_ptr<Connection>> m_connections;
     QList<qint16> iConnectionIds;
+    QList<qint16> m_receiveOnly;   // oldest first
     WeatherData udtWeather;
     WeatherData m_shown;
     bool m_hasShown = false;
     QString m_status;
+    quint64 m_statusEmptied = 0;
     bool m_errorLook = false;
     bool m_statusDirty = false;
     bool m_shownDirty = false;

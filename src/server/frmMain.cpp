@@ -13,6 +13,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTextCursor>
+
+#include <algorithm>
 
 namespace nubilo {
 
@@ -21,9 +24,23 @@ constexpr int kLabelLeft[3] = {120, 3240, 6360};
 constexpr int kFieldLeft[3] = {1560, 4680, 7800};
 constexpr int kFieldTop[5] = {30, 750, 1470, 2190, 2910};
 
+constexpr int kFieldWidth = 1575;
+constexpr int kFieldHeight = 675;
+// The widest text a station's value gives: a sign, a zero and the point before seven digits.
+const QString kWidestValue = QStringLiteral("-0.8888888");
+
 QRect twipsRect(int left, int top, int width, int height)
 {
     return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
+}
+
+// Pixels a value field lacks for the widest value in its font; 0 when it is wide enough.
+int missingFieldWidth(const QLineEdit& field)
+{
+    // The frame and the line edit's own margins on both sides.
+    constexpr int kChrome = 2 * (2 + 2) + 2;
+    const int needed = field.fontMetrics().horizontalAdvance(kWidestValue) + kChrome;
+    return std::max(0, needed - twipsToPixels(kFieldWidth));
 }
 } // namespace
 
@@ -35,13 +52,18 @@ frmMain::frmMain(RelayServer& server, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(kServerCaption);
-    setFixedSize(twipsToPixels(9456), twipsToPixels(5028));
 
     // Tahoma is narrow; where it is missing, a narrow face keeps "TEMP:" and "0.4355" in their boxes.
     QFont::insertSubstitutions(QStringLiteral("Tahoma"),
                                {QStringLiteral("Liberation Sans Narrow"), QStringLiteral("DejaVu Sans Condensed"),
                                 QStringLiteral("Liberation Sans")});
     const QFont valueFont(QStringLiteral("Tahoma"), 24);
+    // Every field is wide enough for the widest value, also where the face is wider than Tahoma;
+    // the columns move over and the window grows by what the fields gained.
+    QLineEdit probe;
+    probe.setFont(valueFont);
+    const int extra = missingFieldWidth(probe);
+    setFixedSize(twipsToPixels(9456) + 3 * extra, twipsToPixels(5028));
     for (int row = 0; row < 5; ++row) {
         for (int column = 0; column < 3; ++column) {
             // Five rows of three; the relay's order runs down the columns.
@@ -51,14 +73,16 @@ frmMain::frmMain(RelayServer& server, QWidget* parent)
             label->setFont(valueFont);
             label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             label->setToolTip(QString::fromLatin1(cell.relayToolTip));
-            label->setGeometry(twipsRect(kLabelLeft[column], kFieldTop[row] + 30, 1335, 615));
+            label->setGeometry(twipsRect(kLabelLeft[column], kFieldTop[row] + 30, 1335, 615)
+                                   .translated(column * extra, 0));
 
             auto* field = new QLineEdit(this);
             field->setObjectName(cell.boxName());
             field->setFont(valueFont);
             field->setAlignment(Qt::AlignCenter);
             field->setTextMargins(0, 0, 0, 0);
-            field->setGeometry(twipsRect(kFieldLeft[column], kFieldTop[row], 1575, 675));
+            field->setGeometry(twipsRect(kFieldLeft[column], kFieldTop[row], kFieldWidth, kFieldHeight)
+                                   .adjusted(column * extra, 0, (column + 1) * extra, 0));
         }
     }
 
@@ -66,7 +90,7 @@ frmMain::frmMain(RelayServer& server, QWidget* parent)
     m_txtStatus->setObjectName(QStringLiteral("txtStatus"));
     m_txtStatus->setReadOnly(true);
     m_txtStatus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_txtStatus->setGeometry(twipsRect(60, 3660, 9375, 1272));
+    m_txtStatus->setGeometry(twipsRect(60, 3660, 9375, 1272).adjusted(0, 0, 3 * extra, 0));
 
     connect(&m_server, &RelayServer::readingShown, this, &frmMain::showReading);
     connect(&m_server, &RelayServer::statusChanged, this, &frmMain::showStatus);
@@ -94,15 +118,31 @@ QLineEdit* frmMain::valueField(const QString& name) const
 void frmMain::showReading()
 {
     for (const RelayFieldText& field : relayFieldTexts(m_server.shownReading()))
-        if (QLineEdit* edit = valueField(field.field))
+        if (QLineEdit* edit = valueField(field.field)) {
             edit->setText(field.text);
+            // A value shows from its start: never its tail, even if one were wider than the field.
+            edit->setCursorPosition(0);
+        }
 }
 
 void frmMain::showStatus()
 {
-    QString text = m_server.statusText();
+    // The log only grows at its front until it is emptied: only the new lines are added.
+    const QString& status = m_server.statusText();
+    const qsizetype grown = status.size() - m_shownStatusLength;
+    const bool onlyGrown = m_server.statusEmptied() == m_shownStatusEmptied && grown >= 0
+                           && m_shownStatusLength > 0;
+    QString text = onlyGrown ? status.left(grown) : status;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    m_txtStatus->setPlainText(text);
+    if (!onlyGrown) {
+        m_txtStatus->setPlainText(text);
+    } else if (!text.isEmpty()) {
+        QTextCursor cursor(m_txtStatus->document());
+        cursor.movePosition(QTextCursor::Start);
+        cursor.insertText(text);
+    }
+    m_shownStatusLength = status.size();
+    m_shownStatusEmptied = m_server.statusEmptied();
     if (m_server.errorLook() && !m_errorLookShown) {
         m_errorLookShown = true;
         QFont bold = m_txtStatus->font();

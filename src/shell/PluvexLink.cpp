@@ -52,7 +52,7 @@ bool PluvexLink::StartSerialComm()
     if (m_port->isOpen())
         return true;
     ApplySerialSettings();
-    // Silent in the original; a station that never shows up deserves one line saying why.
+    // A station that never shows up deserves one line saying why.
     if (!m_openFailure.isEmpty())
         showStatus(m_openFailure);
     return true;
@@ -254,7 +254,7 @@ void PluvexLink::pump()
             bool afterCut = false;
             const QByteArray record = m_serialFramer.takeRecord(&afterCut);
             const QString text = QString::fromLatin1(record);
-            // The next space after a reset or an overlong record may lie inside a record the
+            // The next space after a reset may lie inside a record the
             // station was sending: its tail would parse into the wrong fields and be logged.
             // Every record the station sends is whole at 17 tokens, so a shorter one here is
             // such a tail.

@@ -9,7 +9,15 @@ void RecordFramer::append(const char* data, qsizetype size)
     const char* p = data;
     while (p < end) {
         if (m_mode == Mode::Serial) {
-            if (m_inRecord) {
+            if (m_skipToLineEnd) {
+                // The rest of an overlong record: no piece of it may pass for a record.
+                const void* cr = std::memchr(p, '\r', size_t(end - p));
+                if (!cr)
+                    return;
+                p = static_cast<const char*>(cr) + 1;
+                m_skipToLineEnd = false;
+                m_waiting = true;
+            } else if (m_inRecord) {
                 const void* cr = std::memchr(p, '\r', size_t(end - p));
                 const char* stop = cr ? static_cast<const char*>(cr) + 1 : end;
                 const qsizetype take = std::min<qsizetype>(stop - p, kMaxRecordLength - m_record.size());
@@ -76,8 +84,7 @@ void RecordFramer::overflow()
     m_record = QByteArray();
     m_inRecord = false;
     ++m_dropped;
-    m_waiting = true;
-    m_cut = true;
+    m_skipToLineEnd = true;
 }
 
 void RecordFramer::reset()
@@ -88,6 +95,7 @@ void RecordFramer::reset()
     m_inRecord = false;
     m_waiting = true;
     m_cut = m_mode == Mode::Serial;
+    m_skipToLineEnd = false;
     m_lines.reset();
 }
 

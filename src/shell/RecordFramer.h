@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <deque>
 
-// An unfinished record longer than this is dropped and framing starts afresh.
+// An unfinished record longer than this is dropped, up to its end.
 constexpr qsizetype kMaxRecordLength = 1024;
 // Framed records waiting for their parse (a fan-out held up behind a message box); beyond this
 // the oldest are dropped, so a long wait never grows memory without end.
@@ -25,8 +25,9 @@ public:
     void append(const QByteArray& bytes) { append(bytes.constData(), bytes.size()); }
 
     bool hasRecord() const { return !m_ready.empty(); }
-    // afterCut, when given, tells whether the record is the first one framed after a reset or
-    // an overlong record (serial mode): it may then be the tail of a record cut short there.
+    // afterCut, when given, tells whether the record is the first one framed after a reset
+    // (serial mode): it may then be the tail of a record cut short there. An overlong record is
+    // skipped up to its CR, so nothing of it is ever framed.
     QByteArray takeRecord(bool* afterCut = nullptr);
 
     // The receive reset: the record being assembled and the records not yet taken are dropped,
@@ -58,5 +59,6 @@ private:
     bool m_cut = false;         // the next record framed follows a cut
     bool m_waiting = false;     // as created: no record begins until the first reset
     bool m_inRecord = false;
+    bool m_skipToLineEnd = false;   // an overlong record is being skipped up to its CR
     qint64 m_dropped = 0;
 };

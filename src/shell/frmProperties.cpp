@@ -12,9 +12,32 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
+// A box the user may also type into: it tells a pick in its open list from a typed text that
+// Enter or the completer turned into an activation.
+class TypedOrListBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    bool pickedFromList() const { return m_listOpen; }
+    void showPopup() override
+    {
+        m_listOpen = true;
+        QComboBox::showPopup();
+    }
+    void hidePopup() override
+    {
+        QComboBox::hidePopup();
+        // The pick that closed the list is announced right after this.
+        QTimer::singleShot(0, this, [this] { m_listOpen = false; });
+    }
+
+private:
+    bool m_listOpen = false;
+};
+
 QComboBox* list(const QString& name, const QStringList& entries, QWidget* parent)
 {
     auto* box = new QComboBox(parent);
@@ -50,8 +73,12 @@ frmProperties::frmProperties(PluvexLink& link, QWidget* parent) : QDialog(parent
     cboParity = list("cboParity", parityTexts(), this);
     cboStopBits = list("cboStopBits", stopBitsTexts(), this);
     cboFlowControl = list("cboFlowControl", flowControlTexts(), this);
-    cboHost = list("cboHost", {"None", "localhost"}, this);
-    cboPort = list("cboPort", {"None", "5555"}, this);
+    cboHost = new TypedOrListBox(this);
+    cboPort = new TypedOrListBox(this);
+    cboHost->setObjectName("cboHost");
+    cboPort->setObjectName("cboPort");
+    cboHost->addItems({"None", "localhost"});
+    cboPort->addItems({"None", "5555"});
     for (QComboBox* box : {cboHost, cboPort}) {
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
@@ -99,8 +126,12 @@ frmProperties::frmProperties(PluvexLink& link, QWidget* parent) : QDialog(parent
     connect(cboComPort, &QComboBox::activated, this, &frmProperties::chooseComPort);
     for (QComboBox* box : {cboBitsPerSecond, cboDataBits, cboParity, cboStopBits, cboFlowControl})
         connect(box, &QComboBox::activated, this, &frmProperties::chooseSerialSetting);
+    // Typing is no choice, Enter and the completer included: it takes effect with Apply or OK.
     for (QComboBox* box : {cboHost, cboPort})
-        connect(box, &QComboBox::activated, this, &frmProperties::chooseHostOrPort);
+        connect(box, &QComboBox::activated, this, [this, box] {
+            if (static_cast<TypedOrListBox*>(box)->pickedFromList())
+                chooseHostOrPort();
+        });
     connect(cmdOK, &QPushButton::clicked, this, &frmProperties::ok);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdApply, &QPushButton::clicked, this, &frmProperties::apply);

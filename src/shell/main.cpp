@@ -5,6 +5,7 @@
 #include "platform/TermSignals.h"
 
 #include <QApplication>
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -34,7 +35,11 @@ int main(int argc, char** argv)
     }
     window.show();
     const QString notice = takeSettingsStoreNotice();
-    if (!notice.isEmpty())
+    if (!notice.isEmpty()) {
+        // Said on stderr too: a box may have nobody to read it.
+        std::fprintf(stderr, "%s\n", notice.toLocal8Bit().constData());
+        std::fflush(stderr);
         MsgBox(notice, vbExclamation, "Cirrodyn - Settings");
+    }
     return app.exec();
 }
