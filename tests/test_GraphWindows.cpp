@@ -19,7 +19,7 @@
 #include "shell/Globals.h"
 #include "shell/LiveFanOut.h"
 #include "shell/TextRules.h"
-#include "shell/ToolTable.h"
+#include "shell/MainTools.h"
 #include "shell/ViewCommands.h"
 #include "shell/WeatherLog.h"
 #include "shell/WeatherReplay.h"
@@ -44,26 +44,13 @@ const QString kDeg = QString(QChar(0xB0));
 
 int points(frmTrend* w, const char* plot) { return int(w->points(plot).size()); }
 
-// The main window as the graphs' tools reach it: its child area and the state.
-class Host : public MainWindowHost {
-public:
-    Host(CirrodynState& state, QMdiArea& area) : m_state(state), m_area(area) {}
-    QWidget* window() override { return &m_area; }
-    QMdiArea* mdiArea() override { return &m_area; }
-    CirrodynState& state() override { return m_state; }
-    PluvexLink& link() override { std::abort(); }
-    Pager& pager() override { std::abort(); }
-    QString pageMessage() const override { return {}; }
-private:
-    CirrodynState& m_state;
-    QMdiArea& m_area;
-};
-
 class GraphWindows : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        registerGraphTools(tools);
+        registerGraphWindows(state, &area, [this](const QString& window, WindowMaker make) {
+            makers[window] = make;
+        });
         setClockNow(QDateTime(QDate(2026, 12, 10), QTime(10, 15, 30)));
         area.resize(1200, 900);
         area.show();
@@ -78,14 +65,20 @@ protected:
     }
     frmTrend* open(const char* window)
     {
-        tools.run(trendDesign(window)->showTool, host);
+        runWindowTool(trendDesign(window)->showTool, &area);
         return frmTrend::instance(*trendDesign(window));
     }
-    bool runWindowTool(const QString& name, QMdiArea*) { return tools.run(name, host); }
+    // A view tool as the main window runs it: the maker of the window the tool shows.
+    bool runWindowTool(const QString& name, QMdiArea*)
+    {
+        for (const ViewTool& view : viewTools())
+            if (name == QLatin1String(view.tool) && makers.count(QLatin1String(view.window)))
+                return makers[QLatin1String(view.window)]() != nullptr;
+        return false;
+    }
     CirrodynState state;
-    ToolTable tools;
     QMdiArea area;
-    Host host{state, area};
+    std::map<QString, WindowMaker> makers;
     MsgBoxRecorder boxes{vbOK};
 };
 
@@ -508,74 +501,20 @@ TEST_F(GraphWindows, PrintTakesTheChartToThePrinter)
     EXPECT_TRUE(boxes.calls().empty());
 }
 
-TEST_F(GraphWindows, MainWindowPrintAndPdfGoToTheActiveChild)
+TEST_F(GraphWindows, PrintAndPdfAreReachedByNameOnTheChartWindowsOnly)
 {
-    runWindowTool("miWindDirection", &area);
-    printActiveChild(&area, false);
-    printActiveChild(&area, true);
-    ASSERT_EQ(boxes.calls().size(), 2u);
-    for (const MsgBoxCall& call : boxes.calls()) {
-        EXPECT_EQ(call.prompt, "The Active Form does not support this feature.");
-        EXPECT_EQ(call.title, "Cirrodyn - Print");
-        EXPECT_EQ(call.icon(), vbInformation);
-    }
-    const QString out = QDir(testenv::rootDir()).filePath("active.pdf");
+    const QString out = QDir(testenv::rootDir()).filePath("byname.pdf");
     QFile::remove(out);
     setChartPrinterFile(out);
     open("frmGR");
-    printActiveChild(&area, false);
+    EXPECT_TRUE(QMetaObject::invokeMethod(area.activeSubWindow()->widget(), "PrintDocument"));
     EXPECT_TRUE(QFile::exists(out));
-    EXPECT_EQ(boxes.calls().size(), 2u);
-}
-
-class Stubborn : public QWidget {
-public:
-    explicit Stubborn(bool refuse, int& asked) : m_refuse(refuse), m_asked(asked) {}
-protected:
-    void closeEvent(QCloseEvent* e) override
-    {
-        ++m_asked;
-        if (m_refuse)
-            e->ignore();
-        else
-            e->accept();
-    }
-private:
-    bool m_refuse;
-    int& m_asked;
-};
-
-TEST_F(GraphWindows, CloseAllAsksEachWindowOnceAndStopsAtOneThatRefuses)
-{
-    struct Case {
-        std::vector<bool> refuses;
-        bool closedAll;
-        std::vector<int> asked;
-        int left;
-    };
-    const Case cases[] = {
-        {{false, false, false}, true, {1, 1, 1}, 0},
-        {{false, true, false}, false, {1, 1, 0}, 2},
-        {{true}, false, {1}, 1},
-    };
-    for (const Case& c : cases) {
-        QMdiArea mdi;
-        mdi.show();
-        std::vector<int> asked(c.refuses.size(), 0);
-        std::vector<Stubborn*> windows;
-        for (size_t i = 0; i < c.refuses.size(); ++i) {
-            QMdiSubWindow* sub = mdi.addSubWindow(new Stubborn(c.refuses[i], asked[i]));
-            sub->setAttribute(Qt::WA_DeleteOnClose);
-            sub->show();
-        }
-        EXPECT_EQ(closeAllChildWindows(state, &mdi), c.closedAll);
-        QCoreApplication::processEvents();
-        EXPECT_EQ(asked, c.asked);
-        int left = 0;
-        for (QMdiSubWindow* sub : mdi.subWindowList())
-            left += sub->isVisible();
-        EXPECT_EQ(left, c.left);
-    }
+    runWindowTool("miWindPlot", &area);
+    EXPECT_GE(area.activeSubWindow()->widget()->metaObject()->indexOfMethod("SaveAsPDF()"), 0);
+    // The dial has neither: the main window answers that the active form does not support it.
+    runWindowTool("miWindDirection", &area);
+    EXPECT_LT(area.activeSubWindow()->widget()->metaObject()->indexOfMethod("PrintDocument()"), 0);
+    EXPECT_TRUE(boxes.calls().empty());
 }
 
 } // namespace

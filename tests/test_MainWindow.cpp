@@ -187,8 +187,9 @@ TEST_F(MainWindowTest, CloseWaitsForTheWeatherLog)
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].prompt, "Please wait a second so the log file can close!");
     EXPECT_EQ(boxes.calls()[0].title, "Logging Weather Data");
-    EXPECT_FALSE(window.tmrSend.isActive());
-    EXPECT_FALSE(window.tmrMain.isActive());
+    // The program runs on: polls, pages and the online indicator go on.
+    EXPECT_TRUE(window.tmrSend.isActive());
+    EXPECT_TRUE(window.tmrMain.isActive());
     EXPECT_TRUE(window.link().portOpen());
     state.bLoggingWeather = false;
     EXPECT_TRUE(window.close());

@@ -1,5 +1,9 @@
 #include "platform/Registry.h"
 #include "shell/Settings.h"
+#include "shell/ViewCommands.h"
+
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -136,4 +140,68 @@ TEST(Scale, StoredZoomIsKeptInItsRange)
     EXPECT_EQ(LoadScale(), 1.0f);
     SaveScale(0.75f);
     EXPECT_EQ(GetRegistryValue(key, "Scale"), "0.75");
+}
+
+TEST(PlacementKeys, EveryKindOfChildWindowHasItsKey)
+{
+    const struct { const char* window; const char* key; } cases[] = {
+        {"frmLog", "RaceLog"}, {"frmWindSpeed", "WindSpeed"}, {"frmWindDirection", "WindDirection"},
+        {"frmRosePlot", "WindDirectionSpeed"}, {"frmWeather", "Weather"}, {"frmVP", "VaporPressure"},
+        {"frmAADA", "AADA"}, {"frmABP", "ABP"}, {"frmGR", "GR"}, {"frmRH", "RH"}, {"frmCF", "CF"},
+        {"frmADR", "ADR"}, {"frmGraph", "Graph"}, {"frmGraphTS", "GraphTS"}, {"frmGraphET", "GraphTS"},
+        {"frmVPE", "View"}, {"frmReportViewer", "Report"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(screenSettingsKey(c.window), QString("SOFTWARE\\Borvenn\\%1\\ScreenSettings").arg(c.key))
+            << c.window;
+    for (const char* none : {"frmMain", "frmAbout", "frmProperties", "frmlog", ""})
+        EXPECT_TRUE(screenSettingsKey(none).isEmpty()) << none;
+}
+
+TEST(PlacementKeys, EachWindowsPlacementSurvivesARestart)
+{
+    // What one run's unload stores, the next run's load restores, for every kind of window.
+    QMdiArea area;
+    area.resize(1000, 800);
+    area.show();
+    const char* windows[] = {"frmLog", "frmWindSpeed", "frmWindDirection", "frmRosePlot", "frmWeather",
+                             "frmVP", "frmAADA", "frmABP", "frmGR", "frmRH", "frmCF", "frmADR", "frmGraph",
+                             "frmGraphTS", "frmVPE", "frmReportViewer"};
+    int i = 0;
+    for (const char* window : windows) {
+        const QString key = screenSettingsKey(window);
+        const QRect placed(20 + 7 * i, 30 + 5 * i, 300 + 11 * i, 200 + 3 * i);
+        ++i;
+        {
+            std::unique_ptr<QMdiSubWindow> first(area.addSubWindow(new QWidget));
+            first->setAttribute(Qt::WA_DeleteOnClose, false);
+            LoadFormSettings(key, first.get());
+            first->setGeometry(placed);
+            SaveFormSettings(key, first.get());
+        }
+        EXPECT_EQ(GetRegistryValue(key, "Left"), QString::number(placed.left() * 15)) << window;
+        EXPECT_EQ(GetRegistryValue(key, "Width"), QString::number(placed.width() * 15)) << window;
+        std::unique_ptr<QMdiSubWindow> next(area.addSubWindow(new QWidget));
+        next->setAttribute(Qt::WA_DeleteOnClose, false);
+        next->setGeometry(0, 0, 100, 100);
+        LoadFormSettings(key, next.get());
+        EXPECT_EQ(next->geometry(), placed) << window;
+    }
+}
+
+TEST_F(Placement, AWindowSavedOnAMonitorThatIsGoneOpensInSight)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    // Far right and far below of any screen there is, and far left and above.
+    store({{"WindowState", "0"}, {"Width", "9000"}, {"Height", "4500"}, {"Top", "900000"}, {"Left", "900000"}});
+    QMdiSubWindow* w = newWindow();
+    LoadFormSettings(kKey, w);
+    EXPECT_EQ(w->size(), QSize(600, 300));
+    EXPECT_TRUE(QRect(QPoint(0, 0), screen.size()).contains(w->geometry())) << w->geometry().x();
+
+    QWidget top;
+    top.setGeometry(100, 100, 400, 300);
+    store({{"Top", "-90000"}, {"Left", "-90000"}});
+    LoadFormSettings(kKey, &top);
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(top.frameGeometry()));
 }

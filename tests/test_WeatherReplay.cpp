@@ -168,34 +168,48 @@ TEST_F(Replay, ClearViewsEmptiesOpenWindowsInItsOrder)
     EXPECT_TRUE(none.events.isEmpty());
 }
 
-TEST_F(Replay, TheCommandAsksWhetherToClearFirstAndReportsSkips)
+TEST_F(Replay, TheCommandsReplaySaysWhatItSkipped)
 {
     struct Case {
-        int answer;
-        bool cleared;
+        std::vector<QString> lines;   // "ok", "abp0", or a raw line
+        QString said;                 // empty: no box
     };
-    for (const Case c : {Case{vbYes, true}, Case{vbNo, false}}) {
+    const Case cases[] = {
+        {{"ok", "ok"}, ""},
+        {{"abp0", "junk\r\n"},
+         "1 line that is no weather record was skipped.\n1 record has no correction factor "
+         "(ABP 0 or equal to VP, or Temp below -459.7) and was left out of that graph."},
+    };
+    for (const Case& c : cases) {
         FakeViews views;
         views.open({"WS"});
         LogFile log("command.csv");
-        log.add(reading(0, 60, 0), QTime(11, 0)).raw("junk\r\n");
-        MsgBoxRecorder boxes(c.answer);
-        loadLoggedWeatherFile(views.state, log.path);
-        ASSERT_EQ(boxes.calls().size(), 2u);
-        EXPECT_EQ(boxes.calls()[0].prompt, "Do you want to clear the existing logged weather data\n"
-                                           "from the graph before loading\n" + log.path + "?");
-        EXPECT_EQ(boxes.calls()[0].title, "Load Logged Weather");
-        EXPECT_EQ(boxes.calls()[0].buttons, vbQuestion + vbYesNo);
-        EXPECT_EQ(views.events.contains("WS:clear"), c.cleared);
-        if (c.cleared) {
-            EXPECT_EQ(views.events.first(), "WS:clear");
+        for (const QString& line : c.lines) {
+            if (line == "ok")
+                log.add(reading(29.92f, 60, 0), QTime(11, 0));
+            else if (line == "abp0")
+                log.add(reading(0, 60, 0), QTime(11, 0));
+            else
+                log.raw(line);
         }
-        EXPECT_EQ(views.events.filter("WS:WS").size(), 1);
-        EXPECT_EQ(boxes.calls()[1].title, "Cirrodyn - Load Logged Weather");
-        EXPECT_EQ(boxes.calls()[1].prompt,
-                  "1 line that is no weather record was skipped.\n1 record has no correction factor "
-                  "(ABP 0 or equal to VP, or Temp below -459.7) and was left out of that graph.");
+        MsgBoxRecorder boxes(vbOK);
+        replayLoggedWeather(views.state, log.path);
+        EXPECT_EQ(views.events.filter("WS:WS").size(), c.lines.size() - (c.said.isEmpty() ? 0 : 1));
+        if (c.said.isEmpty()) {
+            EXPECT_TRUE(boxes.calls().empty());
+        } else {
+            ASSERT_EQ(boxes.calls().size(), 1u);
+            EXPECT_EQ(boxes.calls()[0].title, "Cirrodyn - Load Logged Weather");
+            EXPECT_EQ(boxes.calls()[0].prompt, c.said);
+            EXPECT_EQ(boxes.calls()[0].icon(), vbInformation);
+        }
     }
+    // A file that cannot be read is said too.
+    FakeViews views;
+    MsgBoxRecorder boxes(vbOK);
+    replayLoggedWeather(views.state, QDir(testenv::rootDir()).filePath("missing.csv"));
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].prompt, "The weather log file could not be read.");
 }
 
 } // namespace

@@ -4,14 +4,12 @@
 #include "frmRosePlot.h"
 #include "frmTrend.h"
 #include "frmWindDirection.h"
-#include "shell/ToolTable.h"
 
-void registerGraphTools(ToolTable& tools)
+void registerGraphWindows(CirrodynState& state, QMdiArea* area,
+                          const std::function<void(const QString& window, WindowMaker make)>& add)
 {
     for (const TrendDesign& design : trendDesigns())
-        tools.add(design.showTool,
-                  [&design](MainWindowHost& host) { frmTrend::open(host.state(), host.mdiArea(), design); });
-    tools.add("miWindPlot", [](MainWindowHost& host) { frmRosePlot::open(host.state(), host.mdiArea()); });
-    tools.add("miWindDirection",
-              [](MainWindowHost& host) { frmWindDirection::open(host.state(), host.mdiArea()); });
+        add(design.window, [&state, area, &design] { return frmTrend::open(state, area, design); });
+    add("frmRosePlot", [&state, area] { return frmRosePlot::open(state, area); });
+    add("frmWindDirection", [&state, area] { return frmWindDirection::open(state, area); });
 }

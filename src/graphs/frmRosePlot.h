@@ -35,7 +35,7 @@ private:
     QPixmap m_rings;
 };
 
-class frmRosePlot : public QWidget, public RosePlotView, public PrintableWindow {
+class frmRosePlot : public QWidget, public RosePlotView {
     Q_OBJECT
 public:
     explicit frmRosePlot(CirrodynState& state, QWidget* parent = nullptr);
@@ -50,8 +50,9 @@ public:
     void setValue(float& speed, qint16& direction) override;
     void clearValues() override;
     float getValue(qint16& direction) const { return m_rose.getValue(direction); }
-    void PrintDocument() override;
-    void SaveAsPDF() override;
+    // Print and PDF Export; the main window calls them by name on the active child window.
+    Q_INVOKABLE void PrintDocument();
+    Q_INVOKABLE void SaveAsPDF();
 
     void load();
     void unload();

@@ -21,7 +21,7 @@ class QCustomPlot;
 class QMdiArea;
 class QMenu;
 
-class frmTrend : public QWidget, public TrendView, public PrintableWindow {
+class frmTrend : public QWidget, public TrendView {
     Q_OBJECT
 public:
     frmTrend(CirrodynState& state, const TrendDesign& design, QWidget* parent = nullptr);
@@ -37,8 +37,9 @@ public:
     void clearGraph() override;
     void addAnnotation(const QString& plot, const QString& caption, double x, double y) override;
     void removeAnnotations() override;
-    void PrintDocument() override;
-    void SaveAsPDF() override;
+    // Print and PDF Export; the main window calls them by name on the active child window.
+    Q_INVOKABLE void PrintDocument();
+    Q_INVOKABLE void SaveAsPDF();
 
     // Load: placement, then the open flag and the view. Unload: the reverse.
     void load();

@@ -34,6 +34,19 @@ int MsgBox(const QString& prompt, int buttons, const QString& title)
     return defaultAnswer(call);
 }
 
+int scriptedAnswer(const MsgBoxCall& call, int wanted)
+{
+    const std::vector<int> set = call.answers();
+    int answer = set.front();
+    for (int value : set)
+        if (value == wanted)
+            answer = value;
+    std::fprintf(stderr, "Cirrodyn box [%s]: %s\n", qPrintable(call.title),
+                 qPrintable(QString(call.prompt).replace(QLatin1Char('\n'), QLatin1String(" / "))));
+    std::fflush(stderr);
+    return answer;
+}
+
 void setMsgBoxHandler(MsgBoxHandler handler) { g_handler = std::move(handler); }
 
 const MsgBoxHandler& msgBoxHandler() { return g_handler; }

@@ -47,6 +47,9 @@ struct MsgBoxCall {
 // While a handler is set no box appears: the handler sees each call and gives the answer.
 using MsgBoxHandler = std::function<int(const MsgBoxCall&)>;
 void setMsgBoxHandler(MsgBoxHandler handler);
+// A box answered without a person: wanted when the box has that button, else its first; the
+// box is written to the error output, so that a script sees what was asked.
+int scriptedAnswer(const MsgBoxCall& call, int wanted);
 // The handler in place (empty when none).
 const MsgBoxHandler& msgBoxHandler();
 

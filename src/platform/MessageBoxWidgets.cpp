@@ -54,4 +54,14 @@ int showMessageBox(const MsgBoxCall& call)
     return set.front();
 }
 
-void installWidgetMessageBoxes() { setMsgBoxHandler(showMessageBox); }
+void installWidgetMessageBoxes()
+{
+    // Started by a script that cannot click: CIRRODYN_ANSWER_BOXES holds the answer to give.
+    const QByteArray scripted = qgetenv("CIRRODYN_ANSWER_BOXES");
+    if (!scripted.isEmpty()) {
+        const int wanted = scripted.toInt();
+        setMsgBoxHandler([wanted](const MsgBoxCall& call) { return scriptedAnswer(call, wanted); });
+        return;
+    }
+    setMsgBoxHandler(showMessageBox);
+}

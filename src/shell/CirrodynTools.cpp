@@ -2,13 +2,9 @@
 
 #include "ShellTools.h"
 #include "ToolTable.h"
-#include "ViewCommands.h"
-#include "graphs/GraphTools.h"
 
 // A subsystem with windows of its own adds its registration here.
 void registerCirrodynTools(ToolTable& tools)
 {
     registerShellTools(tools);
-    registerViewTools(tools);
-    registerGraphTools(tools);
 }

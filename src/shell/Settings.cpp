@@ -3,6 +3,10 @@
 #include "TextRules.h"
 #include "platform/Registry.h"
 
+#include "platform/Monitors.h"
+
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 namespace {
@@ -37,6 +41,33 @@ void setTwips(QWidget* w, Edge edge, double twips)
     case Left: w->move(px, r.top()); break;
     }
 }
+
+// A window saved on a monitor that is gone, or on a larger desktop, comes back where it can be
+// seen: a top-level window on a screen that exists now, a child window within the size of the
+// desktop, from its parent's corner.
+void keepOnScreens(QWidget* w)
+{
+    const QRect frame = outer(w);
+    if (w->isWindow()) {
+        const clsMonitors monitors;
+        const clsMonitor* m = monitors.GetMonitorFromWindow(w);
+        if (!m || !m->workArea().intersects(frame))
+            m = monitors.GetMonitorFromXYPoint(0, 0, true);
+        if (!m || m->workArea().contains(frame))
+            return;
+        const QRect inside = keepInside(frame, m->workArea());
+        w->resize(w->size() - (frame.size() - inside.size()));
+        w->move(inside.topLeft());
+        return;
+    }
+    QRect desktop;
+    for (const QScreen* screen : QGuiApplication::screens())
+        desktop = desktop.united(screen->geometry());
+    const QRect area(QPoint(0, 0), desktop.size());
+    if (desktop.isEmpty() || area.contains(frame))
+        return;
+    w->setGeometry(keepInside(frame, area));
+}
 }
 
 void LoadFormSettings(const QString& keyPath, QWidget* window)
@@ -67,6 +98,7 @@ void LoadFormSettings(const QString& keyPath, QWidget* window)
         else
             SetRegistryValue(keyPath, kEdgeNames[edge], numberText(currentTwips(window, edge)));
     }
+    keepOnScreens(window);
 }
 
 void SaveFormSettings(const QString& keyPath, QWidget* window)

@@ -25,15 +25,20 @@ public:
 };
 
 using ToolCommand = std::function<void(MainWindowHost& host)>;
+// The command of the tools named "new" and a race log type, and of miNewRaceLog (empty type).
+using NewRaceLogCommand = std::function<void(MainWindowHost& host, const QString& raceLogType)>;
 
 class ToolTable {
 public:
     // A second command for one name replaces the first.
     void add(const QString& name, ToolCommand command);
     bool contains(const QString& name) const;
-    // Runs the command of name; false when no command has that name.
+    void setNewRaceLog(NewRaceLogCommand command) { m_newRaceLog = std::move(command); }
+    // Runs the command of name: an exact match (letter case counts) first, else a name that
+    // begins with "new" creates a race log of the type after it. False when nothing ran.
     bool run(const QString& name, MainWindowHost& host) const;
 
 private:
     std::map<QString, ToolCommand> m_commands;
+    NewRaceLogCommand m_newRaceLog;
 };

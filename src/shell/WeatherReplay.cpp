@@ -4,6 +4,7 @@
 #include "LiveFanOut.h"
 #include "TextRules.h"
 #include "WeatherLog.h"
+#include "platform/MessageBox.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -81,4 +82,14 @@ QString replaySkipMessage(const ReplayOutcome& o)
                                     : " records have no correction factor (ABP 0 or equal to VP,"
                                       " or Temp below -459.7) and were left out of that graph.");
     return parts.join('\n');
+}
+
+void replayLoggedWeather(CirrodynState& state, const QString& path)
+{
+    const ReplayOutcome outcome = LoadLoggedWeather(state, path);
+    if (outcome.busy)
+        return;
+    const QString skipped = replaySkipMessage(outcome);
+    if (!skipped.isEmpty())
+        MsgBox(skipped, outcome.opened ? vbInformation : vbExclamation, "Cirrodyn - Load Logged Weather");
 }

@@ -20,3 +20,7 @@ ReplayOutcome LoadLoggedWeather(CirrodynState& state, const QString& path);
 
 // What the replay says at its end: empty when every record was charted.
 QString replaySkipMessage(const ReplayOutcome& outcome);
+
+// The replay of the Load Logged Weather command: LoadLoggedWeather, then a box with what it
+// skipped ("Cirrodyn - Load Logged Weather") when it skipped anything.
+void replayLoggedWeather(CirrodynState& state, const QString& path);

@@ -51,15 +51,6 @@ public:
     virtual void setBoxText(const QString& box, const QString& text) = 0;
 };
 
-// A child window that prints its chart and writes it as PDF; the main window's Print and PDF
-// Export tools call these on the active child window.
-class PrintableWindow {
-public:
-    virtual ~PrintableWindow() = default;
-    virtual void PrintDocument() = 0;
-    virtual void SaveAsPDF() = 0;
-};
-
 struct WeatherViews {
     RosePlotView* rosePlot = nullptr;            // frmRosePlot,       bRosePlotOpen
     WindDirectionView* windDirection = nullptr;  // frmWindDirection,  bWindDirectionOpen

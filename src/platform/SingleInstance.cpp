@@ -1,0 +1,215 @@
+#include "SingleInstance.h"
+
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QtEndian>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// A handoff: magic, the text's length in UTF-16 units (32-bit, big-endian), the UTF-16 units.
+// The answer is one byte.
+const QByteArray kMagic = QByteArrayLiteral("CDH1");
+// A question where the window stands: no text; the answer is kTaken and two 32-bit numbers.
+const QByteArray kWhere = QByteArrayLiteral("CDW1");
+constexpr int kHeaderSize = 8;
+// A path is far shorter; a longer claim is not read into memory.
+constexpr quint32 kMaxUnits = 32768;
+constexpr char kTaken = '1';
+constexpr char kRefused = '0';
+
+QString runtimeFolder()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// The peer runs as this user: a socket in the user's own folder could still be reached by root
+// or through a folder whose rights were loosened.
+bool sameUser(const QLocalSocket* socket)
+{
+    struct ucred cred {};
+    socklen_t size = sizeof cred;
+    const auto fd = int(socket->socketDescriptor());
+    if (fd < 0 || getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0)
+        return false;
+    return cred.uid == getuid();
+}
+
+QByteArray encode(const QString& path)
+{
+    QByteArray bytes = kMagic;
+    const quint32 units = quint32(path.size());
+    char length[4];
+    qToBigEndian(units, length);
+    bytes.append(length, 4);
+    for (const QChar c : path) {
+        char unit[2];
+        qToLittleEndian(c.unicode(), unit);
+        bytes.append(unit, 2);
+    }
+    return bytes;
+}
+} // namespace
+
+QString instanceSocketPath(const QString& name)
+{
+    return QDir(runtimeFolder()).filePath(name + QStringLiteral("-instance"));
+}
+
+InstanceLock::InstanceLock(const QString& name)
+{
+    const QByteArray path = QFile::encodeName(instanceSocketPath(name) + QStringLiteral(".lock"));
+    m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (m_fd < 0)
+        return;
+    // Nobody holds it exclusively while any instance holds it shared.
+    if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0)
+        m_others = true;
+    ::flock(m_fd, LOCK_SH);
+}
+
+InstanceLock::~InstanceLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+HandoffResult handOffPath(const QString& path, int timeoutMs, const QString& name)
+{
+    QLocalSocket socket;
+    socket.connectToServer(instanceSocketPath(name));
+    if (!socket.waitForConnected(timeoutMs))
+        return HandoffResult::NoListener;
+    socket.write(encode(path));
+    if (!socket.waitForBytesWritten(timeoutMs))
+        return HandoffResult::NoListener;
+    while (socket.bytesAvailable() < 1) {
+        if (!socket.waitForReadyRead(timeoutMs))
+            return HandoffResult::NoListener;
+    }
+    char answer = 0;
+    socket.getChar(&answer);
+    socket.disconnectFromServer();
+    return answer == kTaken ? HandoffResult::Taken : HandoffResult::Refused;
+}
+
+std::optional<QPoint> askWhereNormalInstanceStands(int timeoutMs, const QString& name)
+{
+    QLocalSocket socket;
+    socket.connectToServer(instanceSocketPath(name));
+    if (!socket.waitForConnected(timeoutMs))
+        return std::nullopt;
+    socket.write(kWhere + QByteArray(4, '\0'));
+    if (!socket.waitForBytesWritten(timeoutMs))
+        return std::nullopt;
+    while (socket.bytesAvailable() < 9 && socket.waitForReadyRead(timeoutMs)) {
+    }
+    const QByteArray answer = socket.read(9);
+    if (answer.size() < 9 || answer.at(0) != kTaken)
+        return std::nullopt;
+    return QPoint(qFromBigEndian<qint32>(answer.constData() + 1),
+                  qFromBigEndian<qint32>(answer.constData() + 5));
+}
+
+HandoffServer::HandoffServer(Receiver receiver, QObject* parent)
+    : QObject(parent), m_receiver(std::move(receiver)), m_server(new QLocalServer(this))
+{
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, &HandoffServer::onNewConnection);
+}
+
+HandoffServer::~HandoffServer()
+{
+    close();
+}
+
+bool HandoffServer::listen(const QString& name)
+{
+    const QString path = instanceSocketPath(name);
+    // Someone answers there: that is a normal instance, not a leftover. (Listening with access
+    // options would put a new socket over the old one without a word.)
+    {
+        QLocalSocket probe;
+        probe.connectToServer(path);
+        if (probe.waitForConnected(500))
+            return false;
+    }
+    QLocalServer::removeServer(path);
+    return m_server->listen(path);
+}
+
+bool HandoffServer::isListening() const
+{
+    return m_server->isListening();
+}
+
+void HandoffServer::close()
+{
+    if (m_server->isListening())
+        m_server->close();
+}
+
+void HandoffServer::onNewConnection()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!sameUser(socket)) {
+            socket->abort();
+            continue;
+        }
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        if (socket->bytesAvailable() > 0)
+            onReadyRead(socket);
+    }
+}
+
+void HandoffServer::onReadyRead(QLocalSocket* socket)
+{
+    if (socket->property("answered").toBool() || socket->bytesAvailable() < kHeaderSize)
+        return;
+    const QByteArray header = socket->peek(kHeaderSize);
+    const quint32 units = qFromBigEndian<quint32>(header.constData() + 4);
+    if (header.startsWith(kWhere)) {
+        socket->read(kHeaderSize);
+        socket->setProperty("answered", true);
+        QByteArray answer(1, m_locator ? kTaken : kRefused);
+        if (m_locator) {
+            const QPoint at = m_locator();
+            char number[4];
+            qToBigEndian(qint32(at.x()), number);
+            answer.append(number, 4);
+            qToBigEndian(qint32(at.y()), number);
+            answer.append(number, 4);
+        }
+        socket->write(answer);
+        socket->flush();
+        socket->disconnectFromServer();
+        return;
+    }
+    if (!header.startsWith(kMagic) || units > kMaxUnits) {
+        socket->abort();
+        return;
+    }
+    if (socket->bytesAvailable() < kHeaderSize + qint64(units) * 2)
+        return;
+    socket->read(kHeaderSize);
+    const QByteArray body = socket->read(qint64(units) * 2);
+    QString path(qsizetype(units), Qt::Uninitialized);
+    for (quint32 i = 0; i < units; ++i)
+        path[i] = QChar(qFromLittleEndian<quint16>(body.constData() + 2 * i));
+    socket->setProperty("answered", true);
+    const bool taken = m_receiver && m_receiver(path);
+    socket->write(QByteArray(1, taken ? kTaken : kRefused));
+    socket->flush();
+    socket->disconnectFromServer();
+}

@@ -1,0 +1,72 @@
+#pragma once
+// One normal Cirrodyn per user. Every instance holds a shared lock on one file in the user's
+// runtime folder, so a start learns whether any instance runs; only the normal instance listens
+// on a local socket beside it, where a later start hands over its race log path.
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QLocalServer;
+class QLocalSocket;
+
+// The socket and lock file names of Cirrodyn's instances in the user's runtime folder.
+QString instanceSocketPath(const QString& name = QStringLiteral("cirrodyn"));
+
+// Held for the lifetime of an instance, normal or display-only.
+class InstanceLock {
+public:
+    explicit InstanceLock(const QString& name = QStringLiteral("cirrodyn"));
+    ~InstanceLock();
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+    // Another instance of this user held the lock when this one was taken.
+    bool othersRunning() const { return m_others; }
+
+private:
+    int m_fd = -1;
+    bool m_others = false;
+};
+
+enum class HandoffResult {
+    Taken,      // the normal instance took the path
+    Refused,    // it answered but did not take it
+    NoListener, // no normal instance listens, or it did not answer in time
+};
+
+// Sends path, whole and unchanged, to the normal instance and waits for its answer.
+HandoffResult handOffPath(const QString& path, int timeoutMs = 5000,
+                          const QString& name = QStringLiteral("cirrodyn"));
+
+// Where the normal instance's window stands (its centre, in desktop pixels); nothing when no
+// normal instance answers.
+std::optional<QPoint>
+askWhereNormalInstanceStands(int timeoutMs = 2000,
+                             const QString& name = QStringLiteral("cirrodyn"));
+
+// The normal instance's end of the handoff. Only connections of the same user are served.
+class HandoffServer : public QObject {
+    Q_OBJECT
+public:
+    // Answers whether the path was taken; runs on the window thread.
+    using Receiver = std::function<bool(const QString& path)>;
+
+    explicit HandoffServer(Receiver receiver, QObject* parent = nullptr);
+    // Answers where the instance's window stands.
+    void setLocator(std::function<QPoint()> locator) { m_locator = std::move(locator); }
+    ~HandoffServer() override;
+
+    // Listens on the socket of name; a socket left by an instance that died is replaced.
+    bool listen(const QString& name = QStringLiteral("cirrodyn"));
+    bool isListening() const;
+    void close();
+
+private:
+    void onNewConnection();
+    void onReadyRead(QLocalSocket* socket);
+
+    Receiver m_receiver;
+    std::function<QPoint()> m_locator;
+    QLocalServer* m_server;
+};

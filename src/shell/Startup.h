@@ -1,0 +1,43 @@
+#pragma once
+// Cirrodyn's start: which kind of start this is (a handoff to the running Cirrodyn, the
+// display-only instance, or the normal one), the splash, the main window, and what the start
+// opens or starts.
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QApplication;
+class QWidget;
+
+struct StartOptions {
+    // The least time the splash is up; the main window is built and loaded meanwhile.
+    int splashPauseMs = 1000;
+    // Runs once the main window is shown, and then ends the program (for timing the start).
+    std::function<void()> shown;
+};
+
+// The command line as one path: the program's arguments joined by blanks, unchanged otherwise.
+QString commandLineOf(const QStringList& arguments);
+
+// Runs Cirrodyn; the program's exit code.
+int Main(QApplication& app, const QString& commandLine, const StartOptions& options = {});
+
+class frmMain;
+struct clsMonitor;
+class clsMonitors;
+
+// The display-only instance's start: Nubilo from the program's folder, the relay connected,
+// the window on the second screen. False when the instance must end (said to the user when
+// Nubilo is missing or does not start).
+bool startDisplayOnly(frmMain& window);
+
+// The monitor for the display-only instance: the first in the list that does not hold the
+// point where the normal instance stands; nullptr with a single monitor.
+const clsMonitor* secondMonitor(const clsMonitors& monitors, const QPoint& normalInstanceAt);
+
+// Moves the display-only instance's window to a screen other than the normal instance's and
+// maximises it there. True when done, also with a single screen (nothing moves then).
+bool PlaceOnSecondMonitor(QWidget* window);
+// The program that the display-only instance starts.
+QString nubiloPath();

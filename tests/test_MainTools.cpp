@@ -1,0 +1,643 @@
+// The main window's bars and the commands of its tools, driven by tool name.
+#include "platform/Clock.h"
+#include "platform/Desktop.h"
+#include "platform/KeyboardState.h"
+#include "platform/MessageBox.h"
+#include "platform/Registry.h"
+#include "platform/SingleInstance.h"
+#include "shell/Globals.h"
+#include "shell/MainTools.h"
+#include "shell/RaceLogs.h"
+#include "shell/Serial.h"
+#include "shell/WeatherWindows.h"
+#include "shell/frmAbout.h"
+#include "shell/frmMain.h"
+#include "shell/frmWeather.h"
+#include "support/LinkTestSupport.h"
+#include "support/MsgBoxRecorder.h"
+#include "support/TestEnv.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QWindow>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace linktest;
+
+// A child window with the print members of the chart and preview windows.
+class PrintableWindow : public QWidget {
+    Q_OBJECT
+public:
+    QStringList calls;
+public slots:
+    void PrintDocument() { calls << "PrintDocument"; }
+    void SaveAsPDF() { calls << "SaveAsPDF"; }
+};
+
+namespace {
+
+struct FakeTrend : TrendView {
+    QStringList* log;
+    QString name;
+    FakeTrend(QStringList* l, QString n) : log(l), name(std::move(n)) {}
+    void setCaption(const QString&) override {}
+    void chart(const QString&, double, double) override {}
+    void clearGraph() override { *log << name; }
+};
+struct FakeRose : RosePlotView {
+    QStringList* log;
+    explicit FakeRose(QStringList* l) : log(l) {}
+    void setCaption(const QString&) override {}
+    void setValue(float&, qint16&) override {}
+    void clearValues() override { *log << "rose"; }
+};
+struct FakeRaceLog : RaceLogWindow {
+    int slot = 0;
+    int predictions = 0;
+    int iIndex() const override { return slot; }
+    void setTxtAA(const QString&) override {}
+    void setTxtVP(const QString&) override {}
+    void updatePredictions() override { ++predictions; }
+    QString sPagerMessage() const override { return {}; }
+    int chkPagerPredictions() const override { return 0; }
+    QString txtPageIdentifier() const override { return {}; }
+};
+
+const QString kMainDefaults = "SOFTWARE\\Borvenn\\Main\\Defaults\\";
+const QString kMainScreen = "SOFTWARE\\Borvenn\\Main\\ScreenSettings";
+
+class MainToolsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        storeLink(kTcpIpPort); // nothing to open, nothing to connect
+        DeleteRegistryValue(kMainScreen, "Background");
+        DeleteRegistryValue(kMainDefaults, "DeltaVP");
+        setDesktopHandler([this](const DesktopRequest& r) {
+            desktop.push_back(r);
+            return true;
+        });
+        window.chooseOpenFile = [this](const QString& title, const QString& folder,
+                                       const QString& filter) {
+            dialogs << title + "|" + filter;
+            lastFolder = folder;
+            return chosenFile;
+        };
+        ASSERT_TRUE(window.load());
+        window.show();
+    }
+    void TearDown() override
+    {
+        setDesktopHandler(nullptr);
+        setKeyboardLocksReader(nullptr);
+        setClockNow(QDateTime());
+        state.weatherViews = WeatherViews();
+        state.resetRaceLogs();
+    }
+    MsgBoxRecorder boxes{vbOK};
+    std::vector<DesktopRequest> desktop;
+    QStringList dialogs;
+    QString lastFolder;
+    QString chosenFile;
+    CirrodynState state;
+    frmMain window{state};
+};
+
+TEST_F(MainToolsTest, TheMenusHoldTheirToolsInOrderWithSeparators)
+{
+    // A separator stands as "-".
+    const std::vector<std::pair<QString, QStringList>> menus = {
+        {"&File",
+         {"miNewRaceLog", "miOpenRaceLog", "miClose", "-", "miSave", "miSaveAs", "miSaveAll", "-",
+          "miPrint", "miPDFExport", "miExcelExport", "-", "miExit"}},
+        {"&View",
+         {"miLoadLoggedWeather", "miClearViews", "-", "miWindPlot", "miWindDirection",
+          "miWindSpeed", "miVaporPressure", "miAADA", "miWeather", "miRH", "miABP", "miGR", "miADR",
+          "miCF", "-", "miGraph", "miGraphTS", "miGraphET"}},
+        {"&Tools",
+         {"miConfiguration", "miRaceLogOptions", "-", "miCalculator", "miBackgroundColor",
+          "miRefresh"}},
+        {"&Pluvex", {"miSetDateTime", "-", "miProperties"}},
+        {"Reports", {"miIncrementalTimes"}},
+        {"&Window",
+         {"miTileHorizontally", "miTileVertically", "miCascade", "-", "miCloseAll",
+          "miWindowList"}},
+        {"&Help", {"miHelpContents", "-", "miAbout"}},
+        {"Race Log Options", {"miSelectColumns", "-", "miAutomaticUpdates", "miDeltaVP"}},
+    };
+    const QList<QAction*> bar = window.menuBar()->actions();
+    ASSERT_EQ(bar.size(), 7);
+    for (const auto& [caption, expected] : menus) {
+        QMenu* menu = nullptr;
+        for (QAction* a : bar)
+            if (a->text() == caption)
+                menu = a->menu();
+        if (caption == "Race Log Options")
+            menu = qobject_cast<QMenu*>(window.band("miRaceLog"));
+        ASSERT_NE(menu, nullptr) << caption.toStdString();
+        QStringList names;
+        for (QAction* a : menu->actions())
+            names << (a->isSeparator() ? "-" : a->objectName());
+        EXPECT_EQ(names, expected) << caption.toStdString();
+    }
+    // The colour band: No Fill, the sixteen colours, More Colors.
+    QStringList colors;
+    for (QAction* a : window.band("tbColor")->actions())
+        colors << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(colors,
+              QStringList({"No Fill",     "-",      "Black",    "Gray 50%", "Dark Red",
+                           "Dark Yellow", "Yellow", "Green",    "Teal",     "Dark Blue",
+                           "Violiet",     "White",  "Gray 25%", "Red",      "Green",
+                           "Turquoise",   "Blue",   "Pink",     "-",        "More Colors..."}));
+    EXPECT_EQ(window.bandTool("tbColor", "miBrightGreen")->statusTip(), "Bright Green");
+    EXPECT_EQ(window.tool("miRaceLogOptions")->menu(), window.band("miRaceLog"));
+    EXPECT_EQ(window.tool("miBackgroundColor")->menu(), window.band("tbColor"));
+    EXPECT_EQ(window.tool("miNewRaceLog")->menu(), window.band("RaceLogType"));
+}
+
+TEST_F(MainToolsTest, ToolsCarryTheirCaptionsAndHints)
+{
+    const struct {
+        const char* band;
+        const char* name;
+        const char* caption;
+        const char* description;
+        const char* tip;
+    } tools[] = {
+        {"miFile", "miSaveAll", "Save All", "Save All Open Log Files...",
+         "Save All Open Race Log Files..."},
+        {"miView", "miVaporPressure", "Vapor Pressure...", "Vapor Pressure",
+         "Vapor Pressure vs. Temperature"},
+        {"miView", "miGraphTS", "TS Graph...", "Throttle Stop Ratio",
+         "Predict Throttle Stop Ratio [TSR] using graph"},
+        {"miHelp", "miAbout", "&About Borvenn...", "About Borvenn (Ferrand & Lobb Motorsports)",
+         "About Borvenn (Ferrand & Lobb Motorsports)"},
+        {"miRaceLog", "miDeltaVP", "VP Variance", "VP variance",
+         "Show VP variance from reference run"},
+        {"tbMain", "miNewRaceLog", "&New Race Log", "Create New Race Log", "New Race Log"},
+        {"tbMain", "miSaveAll", "Save All", "Save All Race Log Files",
+         "Save all open log files..."},
+        {"tbMain", "btnPredict", "Predict", "Force Prediction for All Race Logs",
+         "Predict all open Race Logs"},
+        {"tbMain", "miWindPlot", "Wind Plot", "Wind Rose Plot", "Wind Rose Plot"},
+        {"tbMain", "miGR", "Grains per lb...", "Grains per lb.", "Grains per lb."},
+        {"tbColor", "miMoreColors", "More Colors...", "Additional Colors...",
+         "Additional Colors..."},
+    };
+    for (const auto& t : tools) {
+        const QAction* action = window.bandTool(t.band, t.name);
+        ASSERT_NE(action, nullptr) << t.band << " " << t.name;
+        EXPECT_EQ(action->text(), t.caption) << t.name;
+        EXPECT_EQ(action->statusTip(), t.description) << t.band << " " << t.name;
+        EXPECT_EQ(action->toolTip(), t.tip) << t.band << " " << t.name;
+    }
+    QStringList bar;
+    for (QAction* a : window.band("tbMain")->actions())
+        bar << (a->isSeparator() ? "-" : a->objectName().isEmpty() ? "widget" : a->objectName());
+    EXPECT_EQ(bar, QStringList({"miNewRaceLog",
+                                "miOpenRaceLog",
+                                "miSave",
+                                "miSaveAll",
+                                "-",
+                                "btnPredict",
+                                "btnSendPage",
+                                "-",
+                                "miWindPlot",
+                                "miWindDirection",
+                                "miWindSpeed",
+                                "miVaporPressure",
+                                "miAADA",
+                                "miWeather",
+                                "miRH",
+                                "miABP",
+                                "miGR",
+                                "miADR",
+                                "miCF",
+                                "-",
+                                "widget",
+                                "btnSend"}));
+    EXPECT_TRUE(window.tool("miAutomaticUpdates")->isChecked());
+    EXPECT_FALSE(window.tool("miSetDateTime")->isEnabled());
+}
+
+TEST_F(MainToolsTest, ToolsOfLaterWindowsArePresentAndDoNothingYet)
+{
+    for (const char* name :
+         {"miOpenRaceLog", "miSave", "miSaveAs", "miSaveAll", "miExcelExport", "miConfiguration",
+          "miSelectColumns", "miIncrementalTimes", "miSetDateTime", "miGraph", "miGraphET", "miWindowList", "miNewRaceLog", "newStreet"}) {
+        if (QString(name).startsWith("mi")) {
+            ASSERT_NE(window.tool(name), nullptr) << name;
+        }
+        window.toolClick(name);
+        EXPECT_TRUE(window.isVisible()) << name;
+        EXPECT_TRUE(window.mdiArea()->subWindowList().isEmpty()) << name;
+    }
+    EXPECT_TRUE(boxes.calls().empty());
+}
+
+TEST_F(MainToolsTest, NamesDispatchExactlyAndNewTypesCreateRaceLogs)
+{
+    QStringList created;
+    window.tools().setNewRaceLog(
+        [&](MainWindowHost&, const QString& type) { created << "[" + type + "]"; });
+    for (const char* name :
+         {"newStreet", "miNewRaceLog", "newDrag Radial", "NewStreet", "MIEXIT", "miexit", "new"})
+        window.toolClick(name);
+    EXPECT_EQ(created, QStringList({"[Street]", "[]", "[Drag Radial]", "[]"}));
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(MainToolsTest, RaceLogTypesBecomeToolsOfTheNewRaceLogBand)
+{
+    const QString defaults = kMainDefaults;
+    for (const char* type : {"Drag", "Street"})
+        SetRegistryValue(defaults + type, "TSR", "1");
+    window.CreateRaceLogListing();
+    QStringList created;
+    window.tools().setNewRaceLog([&](MainWindowHost&, const QString& type) { created << type; });
+    QStringList names;
+    for (QAction* a : window.band("RaceLogType")->actions()) {
+        names << a->objectName() + "=" + a->text();
+        a->trigger();
+    }
+    EXPECT_EQ(names, QStringList({"newDrag=Drag", "newStreet=Street"}));
+    EXPECT_EQ(created, QStringList({"Drag", "Street"}));
+    for (const char* type : {"Drag", "Street"})
+        DeleteRegistryKey(defaults, type);
+}
+
+TEST_F(MainToolsTest, ShowWindowLoadsOnceAndBringsToTheFront)
+{
+    int made = 0;
+    window.setChildWindow("frmABP", [&] {
+        ++made;
+        auto* w = new QWidget;
+        w->setWindowTitle("ABP");
+        return w;
+    });
+    window.toolClick("miABP");
+    window.toolClick("miWeather");
+    ASSERT_EQ(window.mdiArea()->subWindowList().size(), 2);
+    EXPECT_EQ(window.mdiArea()->activeSubWindow()->widget(), weatherPanel(state));
+    window.toolClick("miABP");
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(window.mdiArea()->subWindowList().size(), 2);
+    EXPECT_EQ(window.mdiArea()->activeSubWindow()->windowTitle(), "ABP");
+    // The ET graph tool shows its own window, never the weather panel.
+    window.setChildWindow("frmGraphET", [] {
+        auto* w = new QWidget;
+        w->setWindowTitle("ET");
+        return w;
+    });
+    window.toolClick("miGraphET");
+    EXPECT_EQ(window.mdiArea()->activeSubWindow()->windowTitle(), "ET");
+
+    // The window list lists them; choosing one runs no command and activates it.
+    QMenu* list = window.tool("miWindowList")->menu();
+    ASSERT_NE(list, nullptr);
+    emit list->aboutToShow();
+    ASSERT_EQ(list->actions().size(), 3);
+    EXPECT_TRUE(list->actions()[2]->isChecked());
+    list->actions()[0]->trigger();
+    EXPECT_EQ(window.mdiArea()->activeSubWindow()->windowTitle(), "ABP");
+
+    // Tiled one above the other, side by side, cascaded; then all closed.
+    window.toolClick("miTileHorizontally");
+    QList<QMdiSubWindow*> subs = window.mdiArea()->subWindowList();
+    EXPECT_EQ(subs[0]->x(), subs[1]->x());
+    EXPECT_LT(subs[0]->y(), subs[1]->y());
+    window.toolClick("miTileVertically");
+    EXPECT_EQ(subs[0]->y(), subs[1]->y());
+    EXPECT_LT(subs[0]->x(), subs[1]->x());
+    window.toolClick("miCascade");
+    EXPECT_NE(subs[0]->pos(), subs[1]->pos());
+    window.toolClick("miClose");
+    EXPECT_TRUE(waitFor([&] { return window.mdiArea()->subWindowList().size() == 2; }, 2000));
+    window.toolClick("miCloseAll");
+    EXPECT_TRUE(waitFor([&] { return window.mdiArea()->subWindowList().isEmpty(); }, 2000));
+    EXPECT_FALSE(state.bWeatherOpen);
+}
+
+TEST_F(MainToolsTest, PrintAndPdfGoToTheActiveWindowOrAreRefused)
+{
+    window.toolClick("miPrint"); // no window: nothing
+    EXPECT_TRUE(boxes.calls().empty());
+    auto* chart = new PrintableWindow;
+    window.setChildWindow("frmCF", [chart] { return chart; });
+    window.toolClick("miCF");
+    window.toolClick("miPrint");
+    window.toolClick("miPDFExport");
+    EXPECT_EQ(chart->calls, QStringList({"PrintDocument", "SaveAsPDF"}));
+    window.toolClick("miWeather");
+    for (const char* name : {"miPrint", "miPDFExport"})
+        window.toolClick(name);
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    for (const MsgBoxCall& box : boxes.calls()) {
+        EXPECT_EQ(box.prompt, "The Active Form does not support this feature.");
+        EXPECT_EQ(box.title, "Cirrodyn - Print");
+        EXPECT_EQ(box.icon(), vbInformation);
+    }
+}
+
+TEST_F(MainToolsTest, ClearViewsAndLoadLoggedWeather)
+{
+    QStringList cleared;
+    FakeTrend ws(&cleared, "WS"), abp(&cleared, "ABP"), rh(&cleared, "RH"), gr(&cleared, "GR"),
+        vp(&cleared, "VP"), aada(&cleared, "AADA"), adr(&cleared, "ADR"), cf(&cleared, "CF");
+    FakeRose rose(&cleared);
+
+    window.toolClick("miClearViews"); // every window closed: nothing
+    EXPECT_TRUE(cleared.isEmpty());
+    state.setRosePlot(&rose);
+    window.toolClick("miClearViews");
+    EXPECT_EQ(cleared, QStringList{"rose"});
+    cleared.clear();
+    const std::pair<Trend, TrendView*> trends[] = {
+        {Trend::WindSpeed, &ws}, {Trend::ABP, &abp},   {Trend::RH, &rh},   {Trend::GR, &gr},
+        {Trend::VP, &vp},        {Trend::AADA, &aada}, {Trend::ADR, &adr}, {Trend::CF, &cf}};
+    for (const auto& [trend, view] : trends)
+        state.setTrend(trend, view);
+    window.toolClick("miClearViews");
+    EXPECT_EQ(cleared, QStringList({"WS", "ABP", "RH", "GR", "VP", "AADA", "rose", "ADR", "CF"}));
+
+    QStringList replayed;
+    window.LoadLoggedWeather = [&](const QString& path) { replayed << path; };
+    const struct {
+        QString chosen;
+        int answer;
+        bool clears;
+    } cases[] = {
+        {"", vbYes, false}, // Cancel: nothing
+        {"/logs/2026-06-01.csv", vbNo, false},
+        {"/logs/2026-06-02.csv", vbYes, true},
+    };
+    for (const auto& c : cases) {
+        cleared.clear();
+        const size_t before = boxes.calls().size();
+        chosenFile = c.chosen;
+        boxes.setAnswer(c.answer);
+        window.toolClick("miLoadLoggedWeather");
+        EXPECT_EQ(!cleared.isEmpty(), c.clears) << c.chosen.toStdString();
+        if (c.chosen.isEmpty()) {
+            EXPECT_EQ(boxes.calls().size(), before);
+            continue;
+        }
+        ASSERT_EQ(boxes.calls().size(), before + 1);
+        const MsgBoxCall& box = boxes.calls().back();
+        EXPECT_EQ(box.prompt,
+                  "Do you want to clear the existing logged weather data\nfrom the graph before "
+                  "loading\n"
+                      + c.chosen + "?");
+        EXPECT_EQ(box.title, "Load Logged Weather");
+        EXPECT_EQ(box.buttons, vbQuestion | vbYesNo);
+    }
+    EXPECT_EQ(replayed, QStringList({"/logs/2026-06-01.csv", "/logs/2026-06-02.csv"}));
+    EXPECT_EQ(dialogs.front(),
+              "Load Logged Weather|Cirrodyn Weather Log Files (*.csv);;All Files (*.*)");
+    EXPECT_EQ(lastFolder, testenv::dataDir() + "/Cirrodyn");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MainToolsTest, OptionsToggleAndDeltaVpIsKeptAcrossARestart)
+{
+    ASSERT_TRUE(state.bAutoUpdates);
+    window.toolClick("miAutomaticUpdates");
+    EXPECT_FALSE(state.bAutoUpdates);
+    EXPECT_FALSE(window.tool("miAutomaticUpdates")->isChecked());
+    window.tool("miAutomaticUpdates")->trigger(); // a click on the menu
+    EXPECT_TRUE(state.bAutoUpdates);
+    EXPECT_TRUE(window.tool("miAutomaticUpdates")->isChecked());
+
+    ASSERT_FALSE(state.bDeltaVP);
+    window.tool("miDeltaVP")->trigger();
+    EXPECT_TRUE(state.bDeltaVP);
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(GetRegistryValue(kMainDefaults, "DeltaVP"), "1");
+
+    // Only exactly "1" turns it on at load.
+    const struct {
+        const char* stored;
+        bool on;
+    } cases[] = {{"1", true}, {" 1", false}, {"true", false}, {"0", false}};
+    for (const auto& c : cases) {
+        SetRegistryValue(kMainDefaults, "DeltaVP", c.stored);
+        CirrodynState againState;
+        frmMain again(againState);
+        ASSERT_TRUE(again.load());
+        EXPECT_EQ(againState.bDeltaVP, c.on) << c.stored;
+        EXPECT_EQ(again.tool("miDeltaVP")->isChecked(), c.on) << c.stored;
+    }
+}
+
+TEST_F(MainToolsTest, BackgroundColoursAreSetAndKept)
+{
+    const struct {
+        const char* tool;
+        quint32 value;
+    } cases[] = {
+        {"miBlack", 0x000000},       {"miGray50", 0x808080},      {"miDarkRed", 0x000080},
+        {"miDarkYellow", 0x008080},  {"miYellow", 0x00FFFF},      {"miGreen", 0x008000},
+        {"miTeal", 0x808000},        {"miDarkBlue", 0x800000},    {"miVioliet", 0x800080},
+        {"miWhite", 0xFFFFFF},       {"miGray25", 0xC0C0C0},      {"miRed", 0x0000C0},
+        {"miBrightGreen", 0x00FF00}, {"miTurquoise", 0xFFFF00},   {"miBlue", 0xC00000},
+        {"miPink", 0xC000C0},        {"miNoFill", kDesktopColor},
+    };
+    for (const auto& c : cases) {
+        window.toolClick(c.tool);
+        EXPECT_EQ(window.BackColor(), c.value) << c.tool;
+    }
+    window.toolClick("miRed");
+    EXPECT_EQ(window.mdiArea()->background().color(), QColor(192, 0, 0));
+    window.chooseColor = [](const QColor&) { return std::optional<QColor>(QColor(1, 2, 3)); };
+    window.toolClick("miMoreColors");
+    EXPECT_EQ(window.BackColor(), 0x030201u);
+    window.chooseColor = [](const QColor&) { return std::optional<QColor>(); };
+    window.toolClick("miMoreColors"); // Cancel
+    EXPECT_EQ(window.BackColor(), 0x030201u);
+
+    // No Fill is stored as the desktop colour and comes back at the next start.
+    window.toolClick("miNoFill");
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(GetRegistryValue(kMainScreen, "Background"), "-2147483647");
+    const struct {
+        const char* stored;
+        quint32 value;
+    } stored[] = {{"-2147483647", kDesktopColor}, {"255", 0xFF}, {"not a colour", kWorkspaceColor}};
+    for (const auto& s : stored) {
+        SetRegistryValue(kMainScreen, "Background", s.stored);
+        CirrodynState againState;
+        frmMain again(againState);
+        ASSERT_TRUE(again.load());
+        EXPECT_EQ(again.BackColor(), s.value) << s.stored;
+    }
+}
+
+TEST_F(MainToolsTest, HelpAboutCalculatorAndPredictAll)
+{
+    window.activateWindow();
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&window, &activate);
+    EXPECT_EQ(window.helpFile(), QCoreApplication::applicationDirPath() + "/help/index.html");
+    window.toolClick("miHelpContents");
+    ASSERT_EQ(desktop.size(), 1u);
+    EXPECT_EQ(desktop[0].url, QUrl::fromLocalFile(window.helpFile()));
+    EXPECT_TRUE(QFile::exists(window.helpFile()));
+    EXPECT_TRUE(QFile::exists(licensePageOf(window.helpFile())));
+
+    window.toolClick("miCalculator");
+    const QString calculator = findCalculator();
+    if (calculator.isEmpty()) {
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].title, "Cirrodyn - Calculator");
+    } else {
+        ASSERT_EQ(desktop.size(), 2u);
+        EXPECT_EQ(desktop[1].program, calculator);
+    }
+
+    QString about;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<frmAbout*>(QApplication::activeModalWidget())) {
+            about = box->windowTitle() + "|" + box->lblVersion->text();
+            EXPECT_EQ(box->parentWidget(), &window);
+            box->reject();
+        }
+    });
+    window.toolClick("miAbout");
+    EXPECT_EQ(about, "About Cirrodyn|Cirrodyn  v2.9.2");
+
+    FakeRaceLog first, third;
+    state.RaceLogs = {&first, nullptr, &third};
+    window.toolClick("btnPredict");
+    EXPECT_EQ(first.predictions, 1);
+    EXPECT_EQ(third.predictions, 1);
+}
+
+TEST_F(MainToolsTest, StatusFieldsShowTheKeyboardLocksTimeAndDate)
+{
+    const KeyboardLocks cases[] = {
+        {false, false, false}, {true, false, true}, {false, true, false}, {true, true, true}};
+    for (const KeyboardLocks& locks : cases) {
+        setKeyboardLocksReader([locks] { return locks; });
+        window.updateStatusFields();
+        EXPECT_EQ(window.lblINS->isEnabled(), locks.insert);
+        EXPECT_EQ(window.lblCAPS->isEnabled(), locks.caps);
+        EXPECT_EQ(window.lblNUM->isEnabled(), locks.num);
+    }
+    EXPECT_EQ(window.lblINS->text(), "INS");
+    EXPECT_EQ(window.lblCAPS->text(), "CAPS");
+    EXPECT_EQ(window.lblNUM->text(), "NUM");
+    setClockNow(QDateTime(QDate(2008, 3, 5), QTime(14, 7, 0)));
+    window.updateStatusFields();
+    EXPECT_EQ(window.lblTIME->text(), QLocale().toString(QTime(14, 7), QLocale::ShortFormat));
+    EXPECT_EQ(window.lblDATE->text(), QLocale().toString(QDate(2008, 3, 5), QLocale::ShortFormat));
+    // The clock runs on by itself.
+    setClockNow(QDateTime(QDate(2009, 4, 6), QTime(9, 30, 0)));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return window.lblDATE->text()
+                   == QLocale().toString(QDate(2009, 4, 6), QLocale::ShortFormat);
+        },
+        3000));
+}
+
+} // namespace
+
+namespace {
+TEST_F(MainToolsTest, APathHandedOverOpensAsARaceLogAndBringsTheWindowForward)
+{
+    QStringList loaded;
+    window.LoadRaceLog = [&](const QString& path, const QString& title) {
+        loaded << path + "|" + title;
+        return true;
+    };
+    ASSERT_TRUE(window.HookWindow(true));
+    window.showMinimized();
+    HandoffResult result = HandoffResult::NoListener;
+    std::atomic<bool> done{false};
+    std::thread second([&] {
+        result = handOffPath("/home/racer/logs/Cedar Park.qrl");
+        done = true;
+    });
+    EXPECT_TRUE(waitFor([&] { return done.load() && !loaded.isEmpty(); }, 5000));
+    second.join();
+    EXPECT_EQ(result, HandoffResult::Taken);
+    EXPECT_EQ(loaded, QStringList{"/home/racer/logs/Cedar Park.qrl|Cedar Park.qrl"});
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_TRUE(boxes.calls().empty());
+
+    // A path that does not load is said, with the path.
+    window.LoadRaceLog = [](const QString&, const QString&) { return false; };
+    window.OpenFile("C:\\Races\\missing.qrl");
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].prompt, "Not able to load Race Log...\nC:\\Races\\missing.qrl");
+    EXPECT_EQ(boxes.calls()[0].title, "Cirrodyn - Load Race Log");
+    window.HookWindow(false);
+    EXPECT_EQ(handOffPath("/tmp/x.qrl", 500), HandoffResult::NoListener);
+}
+} // namespace
+
+namespace {
+TEST_F(MainToolsTest, TheInsertKeyTogglesTheInsField)
+{
+    ASSERT_NE(window.windowHandle(), nullptr);
+    const bool before = keyboardLocks().insert;
+    for (int press = 1; press <= 2; ++press) {
+        QKeyEvent insert(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier);
+        QApplication::sendEvent(window.windowHandle(), &insert); // as the keyboard delivers it
+        const bool expected = (press % 2 == 1) ? !before : before;
+        EXPECT_EQ(keyboardLocks().insert, expected) << press;
+        EXPECT_TRUE(waitFor([&] { return window.lblINS->isEnabled() == expected; }, 2000)) << press;
+    }
+}
+} // namespace
+
+namespace {
+TEST_F(MainToolsTest, AWindowsOwnCommandTakesOverTheMainWindowsOne)
+{
+    QStringList ran;
+    for (const char* name : {"miCloseAll", "miPrint", "btnPredict", "miWindSpeed"})
+        window.tools().add(name, [&ran, name](MainWindowHost& host) {
+            ran << QString(name) + (host.window() != nullptr ? "" : "?");
+        });
+    for (const char* name : {"miCloseAll", "miPrint", "btnPredict", "miWindSpeed"})
+        window.toolClick(name);
+    EXPECT_EQ(ran, QStringList({"miCloseAll", "miPrint", "btnPredict", "miWindSpeed"}));
+}
+} // namespace
+
+namespace {
+TEST_F(MainToolsTest, AChildWindowPastTheEdgeStaysReachableByScrolling)
+{
+    window.resize(800, 600);
+    window.setChildWindow("frmRH", [] {
+        auto* w = new QWidget;
+        w->setWindowTitle("RH");
+        return w;
+    });
+    window.toolClick("miRH");
+    QMdiSubWindow* sub = window.mdiArea()->activeSubWindow();
+    ASSERT_NE(sub, nullptr);
+    sub->setGeometry(1500, 1200, 300, 200);
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return window.mdiArea()->horizontalScrollBar()->maximum() > 0
+                   && window.mdiArea()->verticalScrollBar()->maximum() > 0;
+        },
+        2000));
+}
+} // namespace
+
+#include "test_MainTools.moc"

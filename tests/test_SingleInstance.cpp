@@ -1,0 +1,173 @@
+// One normal Cirrodyn per user: the instance lock and the path handoff between two starts.
+#include "platform/SingleInstance.h"
+#include "support/LinkTestSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QUuid>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+
+using linktest::waitFor;
+
+namespace {
+// A socket name of its own for each test, so tests in any order never meet.
+QString freshName()
+{
+    return "test-" + QUuid::createUuid().toString(QUuid::Id128);
+}
+
+// Hands path over from another thread, as a second start would, while this one serves.
+HandoffResult handOffFromAnotherStart(const QString& path, const QString& name,
+                                      int timeoutMs = 5000)
+{
+    std::atomic<bool> done{false};
+    HandoffResult result = HandoffResult::NoListener;
+    std::thread sender([&] {
+        result = handOffPath(path, timeoutMs, name);
+        done = true;
+    });
+    waitFor([&] { return done.load(); }, timeoutMs * 3);
+    sender.join();
+    return result;
+}
+} // namespace
+
+TEST(SingleInstance, EveryPathArrivesWholeAndUnchanged)
+{
+    const QString name = freshName();
+    QStringList received;
+    HandoffServer server([&](const QString& path) {
+        received << path;
+        return true;
+    });
+    ASSERT_TRUE(server.listen(name));
+    const QString cases[] = {
+        "/home/racer/logs/2026-06-01.qrl",
+        "/home/racer/race logs/with  two  blanks .qrl",
+        "\"/home/racer/quoted path.qrl\"",
+        QString::fromUtf8("/home/racer/Läufe/Früh – № 7 🏁.qrl"),
+        "relative/log.qrl",
+        QString(5000, QLatin1Char('x')),
+    };
+    for (const QString& path : cases)
+        EXPECT_EQ(handOffFromAnotherStart(path, name), HandoffResult::Taken)
+            << path.left(40).toStdString();
+    ASSERT_EQ(received.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(received[int(i)], cases[i]);
+}
+
+TEST(SingleInstance, TheSenderLearnsWhetherThePathWasTaken)
+{
+    const struct {
+        bool listening;
+        bool takes;
+        HandoffResult expected;
+    } cases[] = {
+        {true, true, HandoffResult::Taken},
+        {true, false, HandoffResult::Refused},
+        {false, false, HandoffResult::NoListener},
+    };
+    for (const auto& c : cases) {
+        const QString name = freshName();
+        HandoffServer server([&](const QString&) { return c.takes; });
+        if (c.listening) {
+            ASSERT_TRUE(server.listen(name));
+        }
+        EXPECT_EQ(handOffFromAnotherStart("/tmp/a.qrl", name, 2000), c.expected)
+            << c.listening << c.takes;
+    }
+}
+
+TEST(SingleInstance, OnlyOneListensAndALeftoverSocketIsReplaced)
+{
+    const QString name = freshName();
+    {
+        HandoffServer first([](const QString&) { return true; });
+        ASSERT_TRUE(first.listen(name));
+        HandoffServer second([](const QString&) { return true; });
+        EXPECT_FALSE(second.listen(name)) << "a second normal instance took over the handoff";
+        // Reachable by this user alone.
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(instanceSocketPath(name)).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 077, 0u);
+    }
+    // An instance that died left its socket file: the next start listens all the same.
+    QFile leftover(instanceSocketPath(name));
+    if (!leftover.exists()) {
+        ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+        leftover.close();
+    }
+    HandoffServer next([](const QString&) { return true; });
+    EXPECT_TRUE(next.listen(name));
+    EXPECT_EQ(handOffFromAnotherStart("/tmp/b.qrl", name), HandoffResult::Taken);
+}
+
+TEST(SingleInstance, GarbledTalkIsDroppedAndTheServerGoesOn)
+{
+    const QString name = freshName();
+    QStringList received;
+    HandoffServer server([&](const QString& path) {
+        received << path;
+        return true;
+    });
+    ASSERT_TRUE(server.listen(name));
+    const QByteArray garbage[] = {
+        QByteArray("GET / HTTP/1.0\r\n\r\n"),
+        QByteArray("CDH1\x7f\xff\xff\xff", 8), // claims two gigabytes
+    };
+    for (const QByteArray& bytes : garbage) {
+        QLocalSocket socket;
+        socket.connectToServer(instanceSocketPath(name));
+        ASSERT_TRUE(socket.waitForConnected(2000));
+        socket.write(bytes);
+        socket.flush();
+        EXPECT_TRUE(
+            waitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; }, 3000));
+    }
+    EXPECT_TRUE(received.isEmpty());
+    EXPECT_EQ(handOffFromAnotherStart("/tmp/c.qrl", name), HandoffResult::Taken);
+    EXPECT_EQ(received, QStringList{"/tmp/c.qrl"});
+}
+
+TEST(SingleInstance, TheLockTellsALaterStartThatOneRuns)
+{
+    const QString name = freshName();
+    {
+        const InstanceLock first(name);
+        EXPECT_FALSE(first.othersRunning());
+        const InstanceLock second(name);
+        EXPECT_TRUE(second.othersRunning());
+        const InstanceLock third(name);
+        EXPECT_TRUE(third.othersRunning());
+    }
+    // All gone: the next start is alone again.
+    const InstanceLock again(name);
+    EXPECT_FALSE(again.othersRunning());
+}
+
+TEST(SingleInstance, ALaterStartLearnsWhereTheNormalInstanceStands)
+{
+    const QString name = freshName();
+    EXPECT_FALSE(askWhereNormalInstanceStands(500, name).has_value()); // nobody listens
+    HandoffServer server([](const QString&) { return true; });
+    ASSERT_TRUE(server.listen(name));
+    auto ask = [&] {
+        std::optional<QPoint> where;
+        std::atomic<bool> done{false};
+        std::thread later([&] {
+            where = askWhereNormalInstanceStands(2000, name);
+            done = true;
+        });
+        waitFor([&] { return done.load(); }, 6000);
+        later.join();
+        return where;
+    };
+    EXPECT_FALSE(ask().has_value()); // it does not know
+    server.setLocator([] { return QPoint(-1500, 2400); });
+    EXPECT_EQ(ask(), std::optional<QPoint>(QPoint(-1500, 2400)));
+}

@@ -1,0 +1,82 @@
+// Two screens side by side: the display-only instance goes to the one the normal instance does
+// not stand on. The offscreen platform is given two screens before the program's QApplication.
+#include "platform/Monitors.h"
+#include "platform/SingleInstance.h"
+#include "shell/Startup.h"
+#include "support/LinkTestSupport.h"
+#include "support/TestEnv.h"
+
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+const bool kTwoScreens = [] {
+    qputenv("QT_QPA_PLATFORM",
+            "offscreen:configfile=" + testenv::dataPath("two-screens.json").toUtf8());
+    return true;
+}();
+
+// A normal instance in a thread of its own, standing at `at`.
+class NormalInstance {
+public:
+    explicit NormalInstance(QPoint at)
+    {
+        m_server = new HandoffServer([](const QString&) { return true; });
+        m_server->setLocator([at] { return at; });
+        m_server->moveToThread(&m_thread);
+        QObject::connect(&m_thread, &QThread::finished, m_server, &QObject::deleteLater);
+        m_thread.start();
+        QMetaObject::invokeMethod(
+            m_server, [this] { m_server->listen(); }, Qt::BlockingQueuedConnection);
+    }
+    ~NormalInstance()
+    {
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+private:
+    QThread m_thread;
+    HandoffServer* m_server;
+};
+} // namespace
+
+TEST(TwoScreens, TheMonitorsAreListedLeftToRight)
+{
+    ASSERT_TRUE(kTwoScreens);
+    const clsMonitors monitors;
+    ASSERT_EQ(monitors.Monitors.size(), 2);
+    EXPECT_EQ(monitors.Monitors[0].rect(), QRect(0, 0, 1920, 1080));
+    EXPECT_EQ(monitors.Monitors[1].rect(), QRect(1920, 0, 1280, 1024));
+    EXPECT_EQ(monitors.DesktopWidth(), 3200);
+    EXPECT_EQ(monitors.GetMonitorFromXYPoint(2000, 10), &monitors.Monitors[1]);
+}
+
+TEST(TwoScreens, LumenfoldFillsTheScreenTheNormalInstanceDoesNotStandOn)
+{
+    const struct {
+        const char* where;
+        QPoint normalAt;
+        bool normalRuns;
+        QString screen;
+    } cases[] = {
+        {"no normal instance answers: it stands on the primary", {}, false, "right"},
+        {"the normal instance on the left", {900, 500}, true, "right"},
+        {"the normal instance moved to the right", {2500, 400}, true, "left"},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<NormalInstance> normal;
+        if (c.normalRuns)
+            normal = std::make_unique<NormalInstance>(c.normalAt);
+        QMainWindow window;
+        window.resize(1024, 720);
+        window.show();
+        ASSERT_TRUE(PlaceOnSecondMonitor(&window)) << c.where;
+        EXPECT_TRUE(linktest::waitFor([&] { return window.isMaximized(); }, 2000)) << c.where;
+        ASSERT_NE(window.screen(), nullptr);
+        EXPECT_EQ(window.screen()->name(), c.screen) << c.where;
+    }
+}
