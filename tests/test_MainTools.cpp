@@ -235,9 +235,9 @@ TEST_F(MainToolsTest, ToolsCarryTheirCaptionsAndHints)
 
 TEST_F(MainToolsTest, ToolsOfLaterWindowsArePresentAndDoNothingYet)
 {
+    // The race log saves have nothing to act on without a race log window.
     for (const char* name :
-         {"miOpenRaceLog", "miSave", "miSaveAs", "miSaveAll", "miExcelExport", "miConfiguration",
-          "miSelectColumns", "miIncrementalTimes", "miSetDateTime", "miGraph", "miGraphET", "miWindowList", "miNewRaceLog", "newStreet"}) {
+         {"miSave", "miSaveAs", "miSaveAll", "miSetDateTime", "miGraph", "miGraphET", "miWindowList"}) {
         if (QString(name).startsWith("mi")) {
             ASSERT_NE(window.tool(name), nullptr) << name;
         }
@@ -246,6 +246,20 @@ TEST_F(MainToolsTest, ToolsOfLaterWindowsArePresentAndDoNothingYet)
         EXPECT_TRUE(window.mdiArea()->subWindowList().isEmpty()) << name;
     }
     EXPECT_TRUE(boxes.calls().empty());
+}
+
+TEST_F(MainToolsTest, SlipcardIncrementalTimesOpensTheRankingDialog)
+{
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            shown = modal->windowTitle();
+            modal->close();
+        }
+    });
+    window.toolClick("miIncrementalTimes");
+    EXPECT_EQ(shown, "Slipcard Incremental Times");
+    EXPECT_TRUE(window.isVisible());
 }
 
 TEST_F(MainToolsTest, NamesDispatchExactlyAndNewTypesCreateRaceLogs)

@@ -68,6 +68,7 @@ frmMain::frmMain(CirrodynState& state, QWidget* parent)
     m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdiArea);
     registerCirrodynTools(m_tools);
+    connectCirrodynWindows(*this);
 
     tmrSend.setObjectName("tmrSend");
     tmrSend.setInterval(4000);
