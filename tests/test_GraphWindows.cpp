@@ -24,6 +24,8 @@
 #include "shell/WeatherLog.h"
 #include "shell/WeatherReplay.h"
 #include "shell/frmMain.h"
+#include "shell/CirrodynTools.h"
+#include "racelog/frmLog.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -376,6 +378,18 @@ TEST_F(GraphWindows, AReplayedLogFillsEveryWindowAndLeavesCaptionsAndDial)
     EXPECT_EQ(sum, 1800 * 5);
     EXPECT_EQ(frmRosePlot::instance()->windowTitle(), "Rose Plot");
     EXPECT_EQ(frmWindDirection::instance()->dial()->caption(), "0");   // the dial is not replayed
+}
+
+TEST_F(GraphWindows, TheRaceLogWindowsAnnotationsCommandMarksItsRuns)
+{
+    frmMain main(state);
+    connectCirrodynWindows(main);
+    frmLog log(state);
+    ASSERT_TRUE(loadLog(testenv::dataPath("racelog_three_runs.qrl"), log.log()));
+    frmTrend* abp = open("frmABP");
+    log.command("miAnnotations");
+    EXPECT_EQ(abp->annotationCount(), 3);
+    EXPECT_TRUE(boxes.calls().empty());
 }
 
 TEST_F(GraphWindows, TheRoseKeepsGoingOnReadingsItCannotAdd)
