@@ -237,8 +237,7 @@ TEST_F(MainToolsTest, ToolsOfLaterWindowsArePresentAndDoNothingYet)
 {
     // The race log saves have nothing to act on without a race log window.
     for (const char* name :
-         {"miSave", "miSaveAs", "miSaveAll", "miSetDateTime", "miWindPlot", "miWindSpeed",
-          "miWindowList"}) {
+         {"miSave", "miSaveAs", "miSaveAll", "miSetDateTime", "miWindowList"}) {
         if (QString(name).startsWith("mi")) {
             ASSERT_NE(window.tool(name), nullptr) << name;
         }

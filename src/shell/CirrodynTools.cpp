@@ -3,6 +3,7 @@
 #include "ShellTools.h"
 #include "ToolTable.h"
 #include "frmMain.h"
+#include "graphs/RunMarkers.h"
 #include "racelog/frmLog.h"
 #include "racelog/frmRaceLogs.h"
 #include "graphs/RaceChartTools.h"
@@ -34,5 +35,11 @@ void connectCirrodynWindows(frmMain& window)
     frmLog::previewHandler = [](frmLog& log, const QString& item, const QString& title) {
         auto* sub = qobject_cast<QMdiSubWindow*>(log.parentWidget());
         showRaceLogSheet(log.state(), sub ? sub->mdiArea() : nullptr, log.log(), item, title);
+    };
+    // The runs of a race log as markers on the open trend windows.
+    frmLog::annotationsHandler = [](frmLog& log) {
+        const RaceLogModel& runs = log.log();
+        loadAnnotations(log.state(), runs.txtPageIdentifier, runs.Rows() - 1,
+                        [&runs](int run, int column) { return runs.cellText(run, column); });
     };
 }
