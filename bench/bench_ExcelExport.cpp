@@ -1,6 +1,7 @@
 // The Excel export of a race log of 200 runs into the default template: the whole export with
 // the start and quit of LibreOffice, and the part of it that is our own program's work
 // (the cells of the layout and the helper's job).
+#include "support/SampleRaceLog.h"
 #include "racelog/ExcelExport.h"
 
 #include <QTemporaryDir>
@@ -11,17 +12,7 @@ namespace {
 
 RaceLogModel twoHundredRuns()
 {
-    RaceLogModel log;
-    log.load();
-    for (int r = 2; r <= 200; ++r)
-        log.addRow(QString::number(r));
-    for (int r = 1; r <= 200; ++r) {
-        log.setTextMatrix(r, LogCol::Time, QStringLiteral("%1:%2pm").arg(1 + r % 12, 2, 10, QChar('0')).arg(r % 60, 2, 10, QChar('0')));
-        log.setTextMatrix(r, LogCol::Date, QStringLiteral("07/%1/26").arg(1 + r % 28, 2, 10, QChar('0')));
-        log.setTextMatrix(r, LogCol::Lane, r % 2 ? QStringLiteral("Left") : QStringLiteral("Right"));
-        for (int c = LogCol::RT; c < kLogCols; ++c)
-            log.setTextMatrix(r, c, QString::number(c + r / 1000.0, 'f', 4));
-    }
+    RaceLogModel log = testenv::sampleSeason(200);
     log.cboRaceTrack = QStringLiteral("North Star Dragway");
     log.txtNotes = QStringLiteral("Notes of the season.");
     return log;

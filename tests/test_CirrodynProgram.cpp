@@ -24,14 +24,16 @@ TEST(CirrodynProgram, StoppedByTheSystemItStillWritesItsSettingsAtClose)
     ASSERT_TRUE(pty.isOpen());
     storeLink(1);
 
+    // A logged reading shows that the window has loaded and the port is open; a log that an
+    // earlier test of this process left would show it before the program is up.
+    const QString log = testenv::dataDir() + "/Cirrodyn/" +
+                        QDate::currentDate().toString("yyyy-MM-dd") + ".csv";
+    QFile::remove(log);
     QProcess cirrodyn;
     cirrodyn.setProcessChannelMode(QProcess::ForwardedChannels);
     cirrodyn.start(testenv::buildPath("cirrodyn"), {});
     ASSERT_TRUE(cirrodyn.waitForStarted());
 
-    // A logged reading shows that the window has loaded and the port is open.
-    const QString log = testenv::dataDir() + "/Cirrodyn/" +
-                        QDate::currentDate().toString("yyyy-MM-dd") + ".csv";
     ASSERT_TRUE(waitFor([&] {
         pty.write(kRecord);
         return QFile::exists(log);

@@ -355,16 +355,19 @@ TEST_F(LiveFanOut, CorrectionFactorWindow)
     }
 }
 
-TEST_F(LiveFanOut, WindRoseSkipsADirectionBeyondSixteenBits)
+TEST_F(LiveFanOut, WindRoseTakesADirectionBeyondSixteenBitsAsTheSameCompassDirection)
 {
     openAllWindows();
     ParseWeatherRecord(state, " 12/10/2026 10:15:30 29.92 75.3 45.0 1234 5.8 78 0.4355 52 0.9876 2345 456 40000 5 8 1023\r");
-    EXPECT_EQ(g_events.filter("rose:").size(), 1);   // the caption only
+    // 40000 degrees is 111 turns and 40 degrees.
+    EXPECT_TRUE(g_events.contains("rose:setValue 5 40"));
     EXPECT_TRUE(g_events.contains("dial:value 1819"));
 }
 
 TEST_F(LiveFanOut, WeatherPanelShowsTheFifteenValuesAndTheStatusCaption)
 {
+    // A panel left maximised by another test would come back maximised.
+    SetRegistryValue("SOFTWARE\\Borvenn\\Weather\\ScreenSettings", "WindowState", "0");
     QMdiArea area;
     area.resize(1200, 800);
     area.show();

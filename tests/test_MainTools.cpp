@@ -235,10 +235,9 @@ TEST_F(MainToolsTest, ToolsCarryTheirCaptionsAndHints)
 
 TEST_F(MainToolsTest, ToolsOfLaterWindowsArePresentAndDoNothingYet)
 {
+    // The race log saves have nothing to act on without a race log window.
     for (const char* name :
-         {"miOpenRaceLog", "miSave", "miSaveAs", "miSaveAll", "miExcelExport", "miConfiguration",
-          "miSelectColumns", "miIncrementalTimes", "miSetDateTime", "miWindPlot", "miWindSpeed",
-          "miGraph", "miGraphET", "miWindowList", "miNewRaceLog", "newStreet"}) {
+         {"miSave", "miSaveAs", "miSaveAll", "miSetDateTime", "miWindowList"}) {
         if (QString(name).startsWith("mi")) {
             ASSERT_NE(window.tool(name), nullptr) << name;
         }
@@ -247,6 +246,20 @@ TEST_F(MainToolsTest, ToolsOfLaterWindowsArePresentAndDoNothingYet)
         EXPECT_TRUE(window.mdiArea()->subWindowList().isEmpty()) << name;
     }
     EXPECT_TRUE(boxes.calls().empty());
+}
+
+TEST_F(MainToolsTest, SlipcardIncrementalTimesOpensTheRankingDialog)
+{
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            shown = modal->windowTitle();
+            modal->close();
+        }
+    });
+    window.toolClick("miIncrementalTimes");
+    EXPECT_EQ(shown, "Slipcard Incremental Times");
+    EXPECT_TRUE(window.isVisible());
 }
 
 TEST_F(MainToolsTest, NamesDispatchExactlyAndNewTypesCreateRaceLogs)
@@ -278,6 +291,27 @@ TEST_F(MainToolsTest, RaceLogTypesBecomeToolsOfTheNewRaceLogBand)
     EXPECT_EQ(created, QStringList({"Drag", "Street"}));
     for (const char* type : {"Drag", "Street"})
         DeleteRegistryKey(defaults, type);
+}
+
+TEST_F(MainToolsTest, GraphToolsOpenTheRaceLogChartsOnce)
+{
+    const struct {
+        const char* tool;
+        const char* window;
+        QString caption;
+    } charts[] = {{"miGraph", "frmGraph", "Run / Weather Information"},
+                  {"miGraphTS", "frmGraphTS", "Throttle Stop Ratio"},
+                  {"miGraphET", "frmGraphET", " Performance Factor"}};
+    for (const auto& chart : charts) {
+        window.toolClick(chart.tool);
+        window.toolClick(chart.tool);
+        QMdiSubWindow* active = window.mdiArea()->activeSubWindow();
+        ASSERT_NE(active, nullptr) << chart.tool;
+        EXPECT_EQ(active->widget()->objectName(), chart.window);
+        EXPECT_EQ(active->windowTitle(), chart.caption);
+    }
+    EXPECT_EQ(window.mdiArea()->subWindowList().size(), 3);
+    EXPECT_TRUE(boxes.calls().empty());
 }
 
 TEST_F(MainToolsTest, ShowWindowLoadsOnceAndBringsToTheFront)

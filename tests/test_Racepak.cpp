@@ -103,3 +103,19 @@ TEST_F(RacepakTest, EmptyCellsGiveEmptyFieldsAndALaterExportReplacesTheFile)
     ASSERT_TRUE(exportRacepak(log, 2));
     EXPECT_EQ(fileContent(), kHeader + "07/04/2026 14:05:09, 85, , 28.5, , 1.0979, , , , 0.6, 0, , 0\r\n");
 }
+
+// A cell that would add a field or a line to the file, or that the single-byte file cannot
+// hold, leaves its field empty; the other fields stand where the reader expects them.
+TEST_F(RacepakTest, CellsThatWouldBreakTheLineLeaveTheirFieldEmpty)
+{
+    const struct { const char* name; QString dp; } cases[] = {
+        {"comma", "4,8"}, {"line feed", "48\n"}, {"carriage return", "\r48"}, {"beyond one byte", "48\u2103"}};
+    for (const auto& c : cases) {
+        RaceLogModel log = runWithWeather("29.92", "60", "0");
+        log.setTextMatrix(1, LogCol::DP, c.dp);
+        const auto content = racepakContent(log, 1, QDateTime(QDate(2025, 11, 30), QTime(19, 7, 45)));
+        ASSERT_TRUE(content) << c.name;
+        EXPECT_EQ(*content, kHeader + "11/30/2025 19:07:45, 60, 45.5, 29.92, 1500, 1, 2150, 1.0234, 55, 0, 0, , 0\r\n")
+            << c.name;
+    }
+}

@@ -4,7 +4,9 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config
           qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6sql6-sqlite libgl-dev
           libgtest-dev libgmock-dev libbenchmark-dev sqlite3
+          libqcustomplot-dev   # the trend charts (QCustomPlot 2.1, Qt 6 build)
           libreoffice-calc-nogui python3-uno # the Excel export runs LibreOffice Calc headless
+          libqcustomplot-dev # the race-log charts
           fonts-dejavu-extra # DejaVu Sans Condensed: Nubilo's narrow face where Tahoma is missing
           fonts-liberation   # metric twins of Arial and Arial Narrow: printed sheets measure alike
           poppler-utils)     # pdftotext and pdfinfo read back the PDFs the tests write

@@ -15,6 +15,17 @@ std::optional<float> singleCell(const RaceLogModel& log, qint64 row, int col)
         return std::nullopt;
     return toSingle(*v);
 }
+
+// A cell copied as it stands, unless it would add a field or a line to the file, or carries a
+// character the single-byte file cannot hold: then the field stays empty.
+QString fieldText(const RaceLogModel& log, qint64 row, int col)
+{
+    const QString text = log.cellText(row, col);
+    for (const QChar ch : text)
+        if (ch == u',' || ch == u'\r' || ch == u'\n' || ch.unicode() > 0xFF)
+            return QString();
+    return text;
+}
 }
 
 std::optional<QByteArray> racepakContent(const RaceLogModel& log, qint64 row, const QDateTime& at)
@@ -32,17 +43,17 @@ std::optional<QByteArray> racepakContent(const RaceLogModel& log, qint64 row, co
 
     const QStringList fields{
         formatDateTime(at, QStringLiteral("MM/dd/yyyy hh:mm:ss")),
-        log.cellText(row, LogCol::Temp),
-        log.cellText(row, LogCol::RH),
-        log.cellText(row, LogCol::ABP),
-        log.cellText(row, LogCol::PA),
+        fieldText(log, row, LogCol::Temp),
+        fieldText(log, row, LogCol::RH),
+        fieldText(log, row, LogCol::ABP),
+        fieldText(log, row, LogCol::PA),
         numberText(roundHalfEven(double(*cf), 4)),
-        log.cellText(row, LogCol::DA),
-        log.cellText(row, LogCol::ADR),
-        log.cellText(row, LogCol::GR),
-        log.cellText(row, LogCol::VP),
+        fieldText(log, row, LogCol::DA),
+        fieldText(log, row, LogCol::ADR),
+        fieldText(log, row, LogCol::GR),
+        fieldText(log, row, LogCol::VP),
         QStringLiteral("0"),
-        log.cellText(row, LogCol::DP),
+        fieldText(log, row, LogCol::DP),
         QStringLiteral("0"),
     };
     const QString text =

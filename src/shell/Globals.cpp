@@ -55,17 +55,31 @@ TrendView* CirrodynState::trend(Trend trend) const
     return this->*slot.open ? weatherViews.*slot.view : nullptr;
 }
 
-void CirrodynState::resetRaceLogs() { RaceLogs.assign(1, nullptr); }
+void CirrodynState::resetRaceLogs()
+{
+    RaceLogs.assign(1, nullptr);
+    raceLogGenerations.clear();
+}
 
 int CirrodynState::takeRaceLogSlot(RaceLogWindow* window)
 {
     auto free = std::find(RaceLogs.begin(), RaceLogs.end(), nullptr);
-    if (free == RaceLogs.end()) {
+    const size_t slot = size_t(free - RaceLogs.begin());
+    if (free == RaceLogs.end())
         RaceLogs.push_back(window);
-        return int(RaceLogs.size()) - 1;
-    }
-    *free = window;
-    return int(free - RaceLogs.begin());
+    else
+        *free = window;
+    if (raceLogGenerations.size() <= slot)
+        raceLogGenerations.resize(slot + 1, 0);
+    raceLogGenerations[slot] = ++lastRaceLogGeneration;
+    return int(slot);
+}
+
+quint64 CirrodynState::raceLogGeneration(qint64 slot) const
+{
+    if (slot < 0 || size_t(slot) >= raceLogGenerations.size())
+        return 0;
+    return raceLogGenerations[size_t(slot)];
 }
 
 void CirrodynState::releaseRaceLogSlot(RaceLogWindow* window)

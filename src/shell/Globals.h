@@ -42,6 +42,8 @@ struct CirrodynState {
     // The open race log windows; an empty slot holds nullptr. Never shrinks except through
     // resetRaceLogs.
     std::vector<RaceLogWindow*> RaceLogs{nullptr};
+    std::vector<quint64> raceLogGenerations;  // per slot, beside RaceLogs
+    quint64 lastRaceLogGeneration = 0;        // never reused, also across resetRaceLogs
 
     // The weather windows' views; nothing touches a view whose flag is clear.
     WeatherViews weatherViews;
@@ -65,6 +67,9 @@ struct CirrodynState {
     int takeRaceLogSlot(RaceLogWindow* window);
     // Empties the slot holding window (its unload does this).
     void releaseRaceLogSlot(RaceLogWindow* window);
+    // A number that changes each time the slot is taken, so that a reference kept from an earlier
+    // window in the slot never reaches the window that reuses it. 0 for a slot never taken.
+    quint64 raceLogGeneration(qint64 slot) const;
 
     void showStatusText(const QString& status) const;
     void showStationOnline() const;

@@ -73,6 +73,21 @@ void runLiveFanOut(CirrodynState& state, WeatherData& reading, const QTime& at)
     }
 }
 
+void feedRose(CirrodynState& state, const WeatherData& r)
+{
+    RosePlotView* rose = state.weatherViews.rosePlot;
+    if (!state.bRosePlotOpen || !rose)
+        return;
+    // The direction travels as a 16-bit value; one beyond that is the same compass direction
+    // a number of turns away.
+    qint32 wd = r.WD;
+    if (wd < std::numeric_limits<qint16>::min() || wd > std::numeric_limits<qint16>::max())
+        wd %= 360;
+    float speed = float(r.WS);
+    qint16 direction = qint16(wd);
+    rose->setValue(speed, direction);
+}
+
 void UpdateWindPlot(CirrodynState& state, WeatherData& r, const QTime& /*at*/)
 {
     guarded([&] {
@@ -81,12 +96,7 @@ void UpdateWindPlot(CirrodynState& state, WeatherData& r, const QTime& /*at*/)
             return;
         rose->setCaption("Wind Direction: " + numberText(r.WD) + " deg  " + "Wind Speed: "
                          + numberText(r.WS) + " MPH  Gust: " + numberText(r.WG) + " MPH");
-        // The direction travels as a 16-bit value; one that does not fit ends the updater.
-        if (r.WD < std::numeric_limits<qint16>::min() || r.WD > std::numeric_limits<qint16>::max())
-            return;
-        float speed = float(r.WS);
-        qint16 direction = qint16(r.WD);
-        rose->setValue(speed, direction);
+        feedRose(state, r);
     });
 }
 
@@ -109,15 +119,46 @@ void UpdateWindDirection(CirrodynState& state, WeatherData& r, const QTime& /*at
     });
 }
 
+bool chartTrend(CirrodynState& state, Trend which, const WeatherData& r, double x)
+{
+    TrendView* view = state.trend(which);
+    if (!view)
+        return false;
+    switch (which) {
+    case Trend::WindSpeed: view->chart(QStringLiteral("WS"), x, r.WS); break;
+    case Trend::VP:
+        view->chart(QStringLiteral("VP"), x, r.VP);
+        view->chart(QStringLiteral("TEMP"), x, r.Temp);
+        break;
+    case Trend::AADA:
+        view->chart(QStringLiteral("AA"), x, r.AA);
+        view->chart(QStringLiteral("DA"), x, r.DA);
+        break;
+    case Trend::ABP: view->chart(QStringLiteral("ABP"), x, r.ABP); break;
+    case Trend::RH:
+        view->chart(QStringLiteral("RH"), x, r.RH);
+        view->chart(QStringLiteral("TEMP"), x, r.Temp);
+        break;
+    case Trend::GR: view->chart(QStringLiteral("GR"), x, r.GR); break;
+    case Trend::CF: {
+        const std::optional<float> cf = correctionFactor(r.ABP, r.Temp, r.VP);
+        if (!cf)
+            return false;
+        view->chart(QStringLiteral("CF"), x, *cf);
+        break;
+    }
+    case Trend::ADR: view->chart(QStringLiteral("ADR"), x, r.ADR); break;
+    }
+    return true;
+}
+
 void UpdateWindSpeed(CirrodynState& state, WeatherData& r, const QTime& at)
 {
     guarded([&] {
-        TrendView* view = state.trend(Trend::WindSpeed);
-        if (!view)
+        if (!chartTrend(state, Trend::WindSpeed, r, pointTime(at)))
             return;
-        view->chart("WS", pointTime(at), r.WS);
-        view->setCaption("Wind Speed: " + numberText(r.WS) + " MPH  Gust: " + numberText(r.WG)
-                         + " MPH");
+        state.trend(Trend::WindSpeed)->setCaption("Wind Speed: " + numberText(r.WS) + " MPH  Gust: "
+                                               + numberText(r.WG) + " MPH");
     });
 }
 
@@ -136,84 +177,66 @@ void UpdateWeatherWindow(CirrodynState& state, WeatherData& r, const QTime& /*at
 void UpdateVP(CirrodynState& state, WeatherData& r, const QTime& at)
 {
     guarded([&] {
-        TrendView* view = state.trend(Trend::VP);
-        if (!view)
+        if (!chartTrend(state, Trend::VP, r, pointTime(at)))
             return;
-        view->chart("VP", pointTime(at), r.VP);
-        view->chart("TEMP", pointTime(at), r.Temp);
-        view->setCaption("Vapor Pressure: " + numberText(r.VP) + " Temp: " + numberText(r.Temp)
-                         + kDegree + "F");
+        state.trend(Trend::VP)->setCaption("Vapor Pressure: " + numberText(r.VP) + " Temp: "
+                                        + numberText(r.Temp) + kDegree + "F");
     });
 }
 
 void UpdateAADA(CirrodynState& state, WeatherData& r, const QTime& at)
 {
     guarded([&] {
-        TrendView* view = state.trend(Trend::AADA);
-        if (!view)
+        if (!chartTrend(state, Trend::AADA, r, pointTime(at)))
             return;
-        view->chart("AA", pointTime(at), r.AA);
-        view->chart("DA", pointTime(at), r.DA);
-        view->setCaption("Adjusted Altitude: " + numberText(r.AA) + " Density Altitude: "
-                         + numberText(r.DA));
+        state.trend(Trend::AADA)->setCaption("Adjusted Altitude: " + numberText(r.AA)
+                                          + " Density Altitude: " + numberText(r.DA));
     });
 }
 
 void UpdateABP(CirrodynState& state, WeatherData& r, const QTime& at)
 {
     guarded([&] {
-        TrendView* view = state.trend(Trend::ABP);
-        if (!view)
+        if (!chartTrend(state, Trend::ABP, r, pointTime(at)))
             return;
-        view->chart("ABP", pointTime(at), r.ABP);
-        view->setCaption("Absolute Barometric Pressure: " + numberText(r.ABP));
+        state.trend(Trend::ABP)->setCaption("Absolute Barometric Pressure: " + numberText(r.ABP));
     });
 }
 
 void UpdateRH(CirrodynState& state, WeatherData& r, const QTime& at)
 {
     guarded([&] {
-        TrendView* view = state.trend(Trend::RH);
-        if (!view)
+        if (!chartTrend(state, Trend::RH, r, pointTime(at)))
             return;
-        view->chart("RH", pointTime(at), r.RH);
-        view->chart("TEMP", pointTime(at), r.Temp);
-        view->setCaption("Relative Humidity: " + numberText(r.RH));
+        state.trend(Trend::RH)->setCaption("Relative Humidity: " + numberText(r.RH));
     });
 }
 
 void UpdateGR(CirrodynState& state, WeatherData& r, const QTime& at)
 {
     guarded([&] {
-        TrendView* view = state.trend(Trend::GR);
-        if (!view)
+        if (!chartTrend(state, Trend::GR, r, pointTime(at)))
             return;
-        view->chart("GR", pointTime(at), r.GR);
-        view->setCaption("Grains per lb: " + numberText(r.GR));
+        state.trend(Trend::GR)->setCaption("Grains per lb: " + numberText(r.GR));
     });
 }
 
 void UpdateCF(CirrodynState& state, WeatherData& r, const QTime& at)
 {
     guarded([&] {
-        TrendView* view = state.trend(Trend::CF);
-        if (!view)
+        // A correction factor that cannot be computed charts nothing and keeps the caption.
+        if (!chartTrend(state, Trend::CF, r, pointTime(at)))
             return;
-        const std::optional<float> cf = correctionFactor(r.ABP, r.Temp, r.VP);
-        if (!cf)
-            return;
-        view->chart("CF", pointTime(at), *cf);
-        view->setCaption("Correction Factor: " + numberText(*cf));
+        state.trend(Trend::CF)->setCaption("Correction Factor: "
+                                        + numberText(*correctionFactor(r.ABP, r.Temp, r.VP)));
     });
 }
 
 void UpdateADR(CirrodynState& state, WeatherData& r, const QTime& at)
 {
     guarded([&] {
-        TrendView* view = state.trend(Trend::ADR);
-        if (!view)
+        if (!chartTrend(state, Trend::ADR, r, pointTime(at)))
             return;
-        view->chart("ADR", pointTime(at), r.ADR);
-        view->setCaption("Air Density Ratio: " + numberText(r.ADR));
+        state.trend(Trend::ADR)->setCaption("Air Density Ratio: " + numberText(r.ADR));
     });
 }

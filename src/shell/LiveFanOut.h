@@ -3,6 +3,8 @@
 
 #include <QTime>
 
+enum class Trend;
+
 struct CirrodynState;
 
 // Parses one record into state.udtWeather and hands the reading, taken at the clock's time, to
@@ -28,6 +30,13 @@ void UpdateRH(CirrodynState& state, WeatherData& reading, const QTime& at);
 void UpdateGR(CirrodynState& state, WeatherData& reading, const QTime& at);
 void UpdateCF(CirrodynState& state, WeatherData& reading, const QTime& at);
 void UpdateADR(CirrodynState& state, WeatherData& reading, const QTime& at);
+
+// Charts the points of r on that trend window at time of day x, without a caption; only while
+// the window's flag is set. False when nothing was charted (window closed, or a correction factor
+// that cannot be computed). The live updaters and the log replay both chart through here.
+bool chartTrend(CirrodynState& state, Trend which, const WeatherData& r, double x);
+// Adds WS at WD to the wind rose while it is open; a WD beyond 16 bits is taken modulo 360.
+void feedRose(CirrodynState& state, const WeatherData& r);
 
 // Dial value of the wind direction dial: 17 up to 22.5 degrees, else WD / 22 + 1.
 int windDirectionDialValue(qint32 WD);

@@ -9,6 +9,7 @@
 #include "platform/Monitors.h"
 #include "platform/Registry.h"
 #include "platform/SingleInstance.h"
+#include "platform/FileDialog.h"
 #include "platform/TermSignals.h"
 
 #include <QApplication>
@@ -139,10 +140,20 @@ int Main(QApplication& app, const QString& commandLine, const StartOptions& opti
     bool stopRequested = false;
     // Stopped by the system: close as the user would, so that the close steps still run.
     onTermSignals([&window, &stopRequested] {
-        if (window.isVisible())
+        if (window.isVisible()) {
+            // Nobody is there to answer what the close asks: each box takes its default
+            // button (a race log that has a file is saved to it), a file dialog is cancelled.
+            const MsgBoxHandler boxes = msgBoxHandler();
+            setMsgBoxHandler([](const MsgBoxCall& call) { return defaultAnswer(call); });
+            setFileDialogHandler([](const FileDialogRequest&) { return QString(); });
             window.close();
-        else
+            if (window.isVisible()) {
+                setMsgBoxHandler(boxes);
+                setFileDialogHandler(nullptr);
+            }
+        } else {
             stopRequested = true; // still loading
+        }
         // A box still up (one of the load, or one that no window owns) would wait for an
         // answer nobody gives; every loop ends, and boxes shown later return at once. A close
         // that was refused keeps the program running, as it would for the user.
@@ -196,5 +207,8 @@ int Main(QApplication& app, const QString& commandLine, const StartOptions& opti
         std::fflush(stderr);
         MsgBox(notice, vbExclamation, "Cirrodyn - Settings");
     }
+    // Stopped while a box of the start was up: the window has closed already.
+    if (!window.isVisible())
+        return 0;
     return app.exec();
 }

@@ -133,56 +133,77 @@ QList<QByteArrayView> splitItems(QByteArrayView line)
 }
 }
 
+bool readWeatherLogLine(QByteArrayView line, QTime& time, WeatherData& values)
+{
+    const QList<QByteArrayView> items = splitItems(line);
+    if (items.size() != 16)
+        return false;
+    const auto itemTime = timeItem(items[0]);
+    if (!itemTime || !readValues(items, values))
+        return false;
+    time = *itemTime;
+    return true;
+}
+
+bool forEachWeatherLogLine(const QString& path, const std::function<bool(QByteArrayView)>& onLine)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // A day's file is read in one piece; mapped where the system allows it.
+    QByteArray copy;
+    QByteArrayView all;
+    if (const uchar* mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr) {
+        all = QByteArrayView(mapped, file.size());
+    } else {
+        copy = file.readAll();
+        all = copy;
+    }
+    qsizetype pos = 0;
+    while (pos < all.size()) {
+        qsizetype end = all.indexOf('\n', pos);
+        if (end < 0)
+            end = all.size();
+        // A carriage return alone ends a line as well.
+        const qsizetype cr = all.sliced(pos, end - pos).indexOf('\r');
+        if (cr >= 0)
+            end = pos + cr;
+        const QByteArrayView line = all.sliced(pos, end - pos);
+        pos = end + 1;
+        if (!onLine(line))
+            break;
+    }
+    return true;
+}
+
 WeatherData FindLoggedWeather(CirrodynState& state, const QTime& runTime, const QDate& runDay)
 {
     WeatherData result;
     for (int round = 0; round < 6 && state.bLoggingWeather; ++round)
         QCoreApplication::processEvents();
 
-    QFile file(weatherLogPath(runDay));
-    if (!file.exists())
+    const QString path = weatherLogPath(runDay);
+    if (!QFile::exists(path))
         return result;
 
     const bool wasLogging = state.bLoggingWeather;
     state.bLoggingWeather = true;
-    if (file.open(QIODevice::ReadOnly)) {
-        // A day's file is read in one piece; mapped where the system allows it.
-        QByteArray copy;
-        QByteArrayView all;
-        if (const uchar* mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr) {
-            all = QByteArrayView(mapped, file.size());
-        } else {
-            copy = file.readAll();
-            all = copy;
-        }
-        qsizetype pos = 0;
-        while (pos < all.size()) {
-            qsizetype end = all.indexOf('\n', pos);
-            if (end < 0)
-                end = all.size();
-            // A carriage return alone ends a line as well.
-            const qsizetype cr = all.sliced(pos, end - pos).indexOf('\r');
-            if (cr >= 0)
-                end = pos + cr;
-            const QByteArrayView line = all.sliced(pos, end - pos);
-            pos = end + 1;
-            // A line that cannot be read (cut short by a power loss, a header) is skipped, so
-            // one broken line does not hide the rest of the day.
-            const qsizetype comma = line.indexOf(',');
-            if (comma < 0)
-                continue;
-            const auto time = timeItem(line.first(comma));
-            if (!time || time->hour() != runTime.hour() || time->minute() != runTime.minute())
-                continue;
-            const QList<QByteArrayView> items = splitItems(line);
-            WeatherData values;
-            if (items.size() != 16 || !readValues(items, values))
-                continue;
-            result = values;
-            break;
-        }
-        file.close();
-    }
+    forEachWeatherLogLine(path, [&](QByteArrayView line) {
+        // A line that cannot be read (cut short by a power loss, a header) is skipped, so
+        // one broken line does not hide the rest of the day.
+        const qsizetype comma = line.indexOf(',');
+        if (comma < 0)
+            return true;
+        const auto time = timeItem(line.first(comma));
+        if (!time || time->hour() != runTime.hour() || time->minute() != runTime.minute())
+            return true;
+        const QList<QByteArrayView> items = splitItems(line);
+        WeatherData values;
+        if (items.size() != 16 || !readValues(items, values))
+            return true;
+        result = values;
+        return false;
+    });
     state.bLoggingWeather = wasLogging;
     return result;
 }

@@ -14,6 +14,13 @@ public:
     virtual void chart(const QString& plot, double x, double y) = 0;
     // Removes every point of every plot.
     virtual void clearGraph() = 0;
+    // A run marker: caption text at (x, y) in the axes of the plot of that name.
+    virtual void addAnnotation(const QString& plot, const QString& caption, double x, double y)
+    {
+        Q_UNUSED(plot) Q_UNUSED(caption) Q_UNUSED(x) Q_UNUSED(y)
+    }
+    // Removes every run marker.
+    virtual void removeAnnotations() {}
 };
 
 // The wind rose frmRosePlot.

@@ -9,10 +9,12 @@
 #include "Support.h"
 #include "TextRules.h"
 #include "ViewCommands.h"
+#include "WeatherReplay.h"
 #include "WeatherLog.h"
 #include "frmAbout.h"
 #include "frmProperties.h"
 #include "frmWeather.h"
+#include "graphs/GraphTools.h"
 #include "platform/Clock.h"
 #include "platform/Colors.h"
 #include "platform/DataFolder.h"
@@ -66,6 +68,7 @@ frmMain::frmMain(CirrodynState& state, QWidget* parent)
     m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdiArea);
     registerCirrodynTools(m_tools);
+    connectCirrodynWindows(*this);
 
     tmrSend.setObjectName("tmrSend");
     tmrSend.setInterval(4000);
@@ -77,6 +80,10 @@ frmMain::frmMain(CirrodynState& state, QWidget* parent)
     buildBars();
     buildStatusBar();
     wireCommands();
+    // The replay of a chosen log, and what it could not chart said at its end.
+    LoadLoggedWeather = [this](const QString& path) { replayLoggedWeather(m_state, path); };
+    registerGraphWindows(m_state, m_mdiArea,
+                         [this](const QString& window, WindowMaker make) { setChildWindow(window, make); });
 
     chooseOpenFile = [this](const QString& title, const QString& folder, const QString& filter) {
         return QFileDialog::getOpenFileName(this, title, folder, filter);

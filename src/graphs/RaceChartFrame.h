@@ -1,0 +1,114 @@
+#pragma once
+// What the three race-log chart windows share: the race-log list, the graph below a row of
+// controls, placement, the graph tools and cursor modes, the chart's note and the track mode.
+#include "RaceLogChoice.h"
+#include "shell/ChildWindow.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <vector>
+
+class ChartCursor;
+class QComboBox;
+class QCPAxis;
+class QCPGraph;
+class QCPItemText;
+class QCustomPlot;
+class QHBoxLayout;
+class QMdiArea;
+
+class RaceChartFrame : public QWidget {
+    Q_OBJECT
+public:
+    // Track modes: what the mouse does on the plot area.
+    enum TrackMode { TrackNone = 1, TrackCursors = 2, TrackPan = 3, TrackZoom = 6 };
+
+    RaceChartFrame(CirrodynState& state, const QString& name, const QString& caption,
+                   const QString& placementKey, bool withTools, QWidget* parent = nullptr);
+    ~RaceChartFrame() override;
+
+    QComboBox* cboRaceLogs() const { return m_cboRaceLogs; }
+    QComboBox* cboGraph() const { return m_cboGraph; }
+    QComboBox* cboCursors() const { return m_cboCursors; }
+    QCustomPlot* graph() const { return m_graph; }
+    const std::vector<RaceLogEntry>& raceLogEntries() const { return m_entries; }
+    int trackMode() const { return m_trackMode; }
+    // Why the chart shows nothing (empty: nothing to say).
+    QString note() const;
+
+    // Placement, the race-log list, the cursor mode and graph tool; then the window's own load.
+    void load();
+
+    // Choices as the user makes them; setting a list from the program does the same.
+    void chooseRaceLog(int index);
+    void chooseGraphTool(int index);
+    void chooseCursorMode(int index);
+
+protected:
+    // A race log chosen in the list.
+    virtual void raceLogChosen() = 0;
+    // The window's own part of a graph tool or cursor mode.
+    virtual void showCursors(bool shown) { Q_UNUSED(shown); }
+    virtual void placeCursors(int snapMode) { Q_UNUSED(snapMode); }
+    virtual void emptyLine() {}
+    virtual void loaded() {}
+    // The cursors the mouse drags in track mode 2.
+    virtual std::vector<ChartCursor*> cursors() const { return {}; }
+
+    // The race log behind the chosen entry. A race log closed since the list was filled is taken
+    // off the list and the first remaining one chosen; then, as with no entry chosen, nullptr.
+    OpenRaceLog* chosenRaceLog();
+    RaceLogRef chosenRef() const;
+    CirrodynState& state() const { return m_state; }
+
+    void addControl(QWidget* control, int stretch = 0);
+    void addStretch();
+    void setNote(const QString& note);
+    void setTrackMode(int mode);
+    // Every axis rescaled to the data now charted, or widened by 0.2 at each end. These and the
+    // note change the chart; the caller draws it once at the end of its step.
+    void rescaleAxes();
+    void widenAxes();
+    QList<QCPAxis*> allAxes() const;
+
+    void closeEvent(QCloseEvent* event) override;
+    QWidget* frame() const;
+
+private:
+    void mousePressed(QMouseEvent* event);
+    void mouseMoved(QMouseEvent* event);
+
+    CirrodynState& m_state;
+    QString m_placementKey;
+    QHBoxLayout* m_row;
+    QComboBox* m_cboRaceLogs;
+    QComboBox* m_cboGraph = nullptr;
+    QComboBox* m_cboCursors = nullptr;
+    QCustomPlot* m_graph;
+    QCPItemText* m_note;
+    std::vector<RaceLogEntry> m_entries;
+    int m_trackMode = TrackNone;
+    ChartCursor* m_dragged = nullptr;
+    bool m_loaded = false;
+};
+
+// Puts a new chart window into a sub-window of the area (on its own without an area).
+void placeChartWindow(QWidget* window, QMdiArea* area);
+
+// A plot's whole data from points.
+void setPlotPoints(QCPGraph* plot, const std::vector<QPointF>& points);
+
+// Each chart window exists once: created and loaded when missing, then shown in the main
+// window's area and brought to the front.
+template <class Window>
+Window* openChartWindow(QPointer<Window>& single, CirrodynState& state, QMdiArea* area)
+{
+    if (!single) {
+        single = new Window(state);
+        single->setAttribute(Qt::WA_DeleteOnClose);
+        placeChartWindow(single, area);
+        single->load();
+    }
+    showChildWindow(single);
+    return single;
+}

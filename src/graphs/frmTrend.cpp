@@ -1,0 +1,638 @@
+#include "frmTrend.h"
+
+#include "shell/Settings.h"
+#include "shell/TextRules.h"
+#include "shell/ChildWindow.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <cmath>
+#include <map>
+#include <qcustomplot.h>
+
+namespace {
+// Redraws at most this often: a replay or a burst of readings draws once per interval.
+constexpr int kRedrawMs = 200;
+// The time axis shows at least two minutes: the first readings spread over the chart.
+constexpr double kShortestSpan = 2.0 * 60 / 86400;
+
+std::map<const TrendDesign*, QPointer<frmTrend>>& instances()
+{
+    static std::map<const TrendDesign*, QPointer<frmTrend>> open;
+    return open;
+}
+
+QColor rgb(quint32 value) { return QColor(QRgb(value)); }
+
+// A plot drawn from its own points, one column of pixels at a time: a day or a week of points
+// costs about as much to draw as a few minutes.
+class TrendGraph : public QCPGraph {
+public:
+    TrendGraph(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPGraph(keyAxis, valueAxis) {}
+    PlotPoints points;
+
+    // Brings the drawing's columns up to the points; false when the plot would look the same.
+    bool refresh()
+    {
+        QCPAxis* keys = keyAxis();
+        if (!keys)
+            return false;
+        const QRect area = keys->axisRect()->rect();
+        if (points.size() <= 2 * qsizetype(area.width())) {
+            const bool changed = points.size() != m_counted || points.generation() != m_generation;
+            m_counted = points.size();
+            m_generation = points.generation();
+            m_columns.clear();
+            return changed;
+        }
+        return updateColumns(keys, area);
+    }
+
+protected:
+    void draw(QCPPainter* painter) override
+    {
+        QCPAxis* keys = keyAxis();
+        QCPAxis* values = valueAxis();
+        if (!keys || !values || points.empty())
+            return;
+        const QRect area = keys->axisRect()->rect();
+        const qsizetype from = std::max<qsizetype>(0, points.lowerBound(keys->range().lower) - 1);
+        const qsizetype to = std::min(points.size(), points.lowerBound(keys->range().upper) + 1);
+        QVector<QPointF> line;
+        if (to - from <= 2 * qsizetype(area.width())) {
+            line.reserve(to - from);
+            for (qsizetype i = from; i < to; ++i)
+                line << QPointF(keys->coordToPixel(points.key(i)), values->coordToPixel(points.value(i)));
+        } else {
+            updateColumns(keys, area);
+            line.reserve(4 * area.width());
+            for (int i = 0; i < int(m_columns.size()); ++i) {
+                const Slot& c = m_columns[size_t(i)];
+                if (!c.any)
+                    continue;
+                const double px = area.left() + i;
+                line << QPointF(px, values->coordToPixel(c.v.first)) << QPointF(px, values->coordToPixel(c.v.min))
+                     << QPointF(px, values->coordToPixel(c.v.max)) << QPointF(px, values->coordToPixel(c.v.last));
+            }
+        }
+        applyDefaultAntialiasingHint(painter);
+        painter->setPen(pen());
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPolyline(line.constData(), int(line.size()));
+    }
+
+private:
+    struct Slot {
+        bool any = false;
+        PlotPoints::Column v{};
+    };
+    // The points of each column of pixels. Kept between draws: while the axes stay, a new point
+    // changes only the columns from the last one on.
+    bool updateColumns(QCPAxis* keys, const QRect& area)
+    {
+        const bool same = m_range == keys->range() && m_area == area && m_generation == points.generation()
+            && !m_columns.empty() && m_counted > 0 && m_counted <= points.size();
+        bool changed = !same;
+        int start = 0;
+        if (same)
+            start = std::clamp(int(keys->coordToPixel(points.key(m_counted - 1))) - area.left() - 1, 0, area.width());
+        else
+            m_columns.assign(size_t(area.width()), Slot());
+        qsizetype a = points.lowerBound(keys->pixelToCoord(area.left() + start));
+        int lastMoved = -1, newest = -1;
+        for (int i = start; i < area.width(); ++i) {
+            const qsizetype b = points.lowerBound(keys->pixelToCoord(area.left() + i + 1), a);
+            const Slot slot = b > a ? Slot{true, points.column(a, b)} : Slot();
+            Slot& old = m_columns[size_t(i)];
+            if (old.any != slot.any
+                || (slot.any && (old.v.first != slot.v.first || old.v.min != slot.v.min || old.v.max != slot.v.max)))
+                changed = true;
+            else if (slot.any && old.v.last != slot.v.last)
+                lastMoved = i;
+            if (slot.any)
+                newest = i;
+            old = slot;
+            a = b;
+        }
+        // A column's last value only shows in the line to the next column: in the newest
+        // column it draws nothing.
+        if (lastMoved >= 0 && lastMoved != newest)
+            changed = true;
+        m_range = keys->range();
+        m_area = area;
+        m_generation = points.generation();
+        m_counted = points.size();
+        return changed;
+    }
+
+    std::vector<Slot> m_columns;
+    QCPRange m_range;
+    QRect m_area;
+    quint64 m_generation = 0;
+    qsizetype m_counted = 0;
+};
+
+// Ticks on whole seconds, minutes or hours of the day, labelled with the time of day.
+class TimeOfDayTicker : public QCPAxisTicker {
+protected:
+    double getTickStep(const QCPRange& range) override
+    {
+        static const double steps[] = {1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800, 3600,
+                                       7200, 10800, 21600, 43200, 86400, 172800, 604800};
+        const double wanted = range.size() * 86400 / qMax(1, tickCount());
+        for (double s : steps)
+            if (s >= wanted)
+                return s / 86400;
+        return steps[std::size(steps) - 1] / 86400;
+    }
+    QString getTickLabel(double tick, const QLocale&, QChar, int) override
+    {
+        return timeOfDayLabel(tick);
+    }
+};
+
+void styleAxis(QCPAxis* axis, const QColor& color)
+{
+    axis->setBasePen(QPen(color));
+    axis->setTickPen(QPen(color));
+    axis->setSubTickPen(QPen(color));
+    axis->setTickLabelColor(color);
+    axis->grid()->setPen(QPen(QColor(60, 60, 60), 0, Qt::DotLine));
+    axis->grid()->setZeroLinePen(Qt::NoPen);
+}
+}
+
+frmTrend::frmTrend(CirrodynState& state, const TrendDesign& design, QWidget* parent)
+    : QWidget(parent), m_state(state), m_design(design), m_graph(new QCustomPlot(this)), m_options(new QMenu(this))
+{
+    setObjectName(design.window);
+    setWindowTitle(design.caption);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_graph);
+    m_graph->setObjectName(design.graph);
+    m_graph->setAttribute(Qt::WA_OpaquePaintEvent);
+    m_graph->setBackground(Qt::black);
+    m_graph->axisRect()->setBackground(Qt::black);
+    m_graph->setNoAntialiasingOnDrag(true);
+    m_graph->setPlottingHint(QCP::phFastPolylines, true);
+    // A smoothed line of a day of points costs many times a plain one, for no gain at one
+    // column of pixels per step.
+    m_graph->setNotAntialiasedElements(QCP::aePlottables);
+    // Plots, cursors and markers on a buffer of their own, on top of one buffer of everything
+    // else: a new point redraws only the plots, and a paint lays two buffers.
+    for (const char* below : {"axes", "legend", "overlay"}) {
+        m_graph->layer(below)->setMode(QCPLayer::lmLogical);
+        m_graph->moveLayer(m_graph->layer(below), m_graph->layer("main"), QCustomPlot::limBelow);
+    }
+    m_graph->layer("main")->setMode(QCPLayer::lmBuffered);
+
+    QCPAxis* time = m_graph->xAxis;
+    time->setTicker(QSharedPointer<QCPAxisTicker>(new TimeOfDayTicker));
+    styleAxis(time, Qt::white);
+    time->setRange(design.xMin, design.xMax);
+
+    for (size_t i = 0; i < design.plots.size(); ++i) {
+        const TrendPlotDesign& pd = design.plots[i];
+        Plot p;
+        p.design = pd;
+        p.axis = i == 0 ? m_graph->yAxis : m_graph->yAxis2;
+        p.axis->setVisible(true);
+        p.axis->setRange(pd.yMin, pd.yMax);
+        styleAxis(p.axis, rgb(pd.rgb));
+        if (i > 0)
+            p.axis->grid()->setVisible(false);
+        auto* graph = new TrendGraph(time, p.axis);
+        p.graph = graph;
+        p.points = &graph->points;
+        p.graph->setName(pd.name);
+        p.graph->setPen(QPen(rgb(pd.rgb)));
+        if (!pd.cursorItem.isEmpty()) {
+            QPen pen(rgb(pd.cursorRgb));
+            p.cursorH = new QCPItemStraightLine(m_graph);
+            p.cursorV = new QCPItemStraightLine(m_graph);
+            for (QCPItemStraightLine* line : {p.cursorH, p.cursorV}) {
+                line->setPen(pen);
+                line->setVisible(false);
+                line->point1->setAxes(time, p.axis);
+                line->point2->setAxes(time, p.axis);
+            }
+            p.cursorX = (design.xMin + design.xMax) / 2;
+            p.cursorY = (pd.yMin + pd.yMax) / 2;
+        }
+        m_plots.push_back(p);
+    }
+
+    // The popup menu: Print, PDF Export..., the cursor items, centre, remove, Remove Annotations.
+    m_options->setObjectName("miOptions");
+    m_options->setTitle("Options");
+    auto item = [this](const QString& name, const QString& caption, auto slot) {
+        QAction* a = m_options->addAction(caption);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    item("miPrint", "Print", [this] { PrintDocument(); });
+    item("mnuPDFExport", "PDF Export...", [this] { SaveAsPDF(); });
+    m_options->addSeparator();
+    int cursors = 0;
+    for (Plot& p : m_plots) {
+        if (p.design.cursorItem.isEmpty())
+            continue;
+        const QString name = p.design.name;
+        p.item = item(p.design.cursorItem, p.design.cursorCaption, [this, name] { showCursor(name); });
+        p.item->setCheckable(true);
+        ++cursors;
+    }
+    m_options->addSeparator();
+    if (cursors > 1) {
+        item("miCenterCursors", "Center Cursors", [this] { centerCursors(); });
+        item("miRemoveCursors", "Remove Cursors", [this] { removeCursors(); });
+    } else {
+        item("miCenterCursor", "Center Cursor", [this] { centerCursors(); });
+        item("miRemoveCursor", "Remove Cursor", [this] { removeCursors(); });
+    }
+    m_options->addSeparator();
+    item("miRemoveAnnotations", "Remove Annotations", [this] { removeAnnotations(); });
+
+    connect(m_graph, &QCustomPlot::mousePress, this, &frmTrend::onMousePress);
+    connect(m_graph, &QCustomPlot::mouseMove, this, &frmTrend::onMouseMove);
+    connect(m_graph, &QCustomPlot::mouseRelease, this, [this] { m_dragged = nullptr; });
+
+    m_redraw.setSingleShot(true);
+    connect(&m_redraw, &QTimer::timeout, this, &frmTrend::redrawNow);
+    m_sinceRedraw.start();
+    resize(640, 360);
+}
+
+frmTrend::~frmTrend()
+{
+    if (m_loaded && m_state.trend(m_design.trend) == this)
+        m_state.setTrend(m_design.trend, nullptr);
+}
+
+frmTrend* frmTrend::instance(const TrendDesign& design)
+{
+    const auto it = instances().find(&design);
+    // A closed window waits for its deletion unloaded: it is no longer the open one.
+    frmTrend* window = it == instances().end() ? nullptr : it->second.data();
+    return window && window->m_loaded ? window : nullptr;
+}
+
+frmTrend* frmTrend::open(CirrodynState& state, QMdiArea* area, const TrendDesign& design)
+{
+    frmTrend* window = instance(design);
+    if (!window) {
+        window = new frmTrend(state, design);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        if (area) {
+            QMdiSubWindow* sub = area->addSubWindow(window);
+            sub->setAttribute(Qt::WA_DeleteOnClose);
+            sub->resize(640, 400);
+        }
+        instances()[&design] = window;
+        window->load();
+    }
+    showChildWindow(window);
+    return window;
+}
+
+
+void frmTrend::load()
+{
+    if (m_loaded)
+        return;
+    LoadFormSettings(m_design.placementKey, windowFrame(this));
+    m_state.setTrend(m_design.trend, this);
+    m_loaded = true;
+}
+
+void frmTrend::unload()
+{
+    if (!m_loaded)
+        return;
+    m_loaded = false;
+    SaveFormSettings(m_design.placementKey, windowFrame(this));
+    if (m_state.trend(m_design.trend) == this)
+        m_state.setTrend(m_design.trend, nullptr);
+}
+
+void frmTrend::closeEvent(QCloseEvent* event)
+{
+    unload();
+    QWidget::closeEvent(event);
+}
+
+frmTrend::Plot* frmTrend::find(const QString& name)
+{
+    for (Plot& p : m_plots)
+        if (p.design.name == name)
+            return &p;
+    return nullptr;
+}
+
+const frmTrend::Plot* frmTrend::find(const QString& name) const
+{
+    return const_cast<frmTrend*>(this)->find(name);
+}
+
+QCPGraph* frmTrend::plot(const QString& name) const
+{
+    const Plot* p = find(name);
+    return p ? p->graph : nullptr;
+}
+
+QCPAxis* frmTrend::axis(const QString& name) const
+{
+    const Plot* p = find(name);
+    return p ? p->axis : nullptr;
+}
+
+void frmTrend::setCaption(const QString& caption) { setWindowTitle(caption); }
+
+const PlotPoints& frmTrend::points(const QString& name) const
+{
+    static const PlotPoints none;
+    const Plot* p = find(name);
+    return p ? *p->points : none;
+}
+
+void frmTrend::chart(const QString& plotName, double x, double y)
+{
+    Plot* p = find(plotName);
+    if (!p || !std::isfinite(y))
+        return;
+    p->points->append(m_keys.keyFor(x), y);
+    // The oldest go in batches, so that dropping them costs little per point.
+    if (p->points->size() > kTrendPointCap + kTrendPointCap / 64)
+        p->points->keepNewest(kTrendPointCap);
+    scheduleRedraw();
+}
+
+void frmTrend::clearGraph()
+{
+    for (Plot& p : m_plots)
+        p.points->clear();
+    m_keys.reset();
+    scheduleRedraw(true);
+}
+
+void frmTrend::addAnnotation(const QString& plotName, const QString& caption, double x, double y)
+{
+    Plot* p = find(plotName);
+    if (!p)
+        return;
+    // The marker stands on the plot's day: the day of its last point.
+    const double key = (m_keys.empty() ? 0 : std::floor(m_keys.lastKey())) + x;
+    auto* text = new QCPItemText(m_graph);
+    text->position->setAxes(m_graph->xAxis, p->axis);
+    text->position->setCoords(key, y);
+    text->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    text->setText(caption);
+    text->setColor(Qt::white);
+    text->setPadding(QMargins(6, 0, 0, 6));
+    auto* mark = new QCPItemTracer(m_graph);
+    mark->position->setAxes(m_graph->xAxis, p->axis);
+    mark->position->setCoords(key, y);
+    mark->setStyle(QCPItemTracer::tsCircle);
+    mark->setSize(7);
+    mark->setPen(QPen(Qt::white));
+    m_annotations.push_back(text);
+    m_annotations.push_back(mark);
+    scheduleRedraw(true);
+}
+
+void frmTrend::removeAnnotations()
+{
+    for (QCPAbstractItem* item : m_annotations)
+        m_graph->removeItem(item);
+    m_annotations.clear();
+    scheduleRedraw(true);
+}
+
+void frmTrend::placeCursor(Plot& p)
+{
+    p.cursorH->point1->setCoords(p.cursorX, p.cursorY);
+    p.cursorH->point2->setCoords(p.cursorX + 1, p.cursorY);
+    p.cursorV->point1->setCoords(p.cursorX, p.cursorY);
+    p.cursorV->point2->setCoords(p.cursorX, p.cursorY + 1);
+}
+
+void frmTrend::showCursor(const QString& name)
+{
+    Plot* p = find(name);
+    if (!p || !p->cursorH)
+        return;
+    if (p->cursorH->visible()) {
+        p->item->setChecked(true);
+        return;
+    }
+    updateRanges();
+    p->cursorY = p->axis->range().center();
+    // First shown in the middle of the time shown; after that where the user leaves it.
+    if (!p->item->property("placed").toBool()) {
+        p->cursorX = m_graph->xAxis->range().center();
+        p->item->setProperty("placed", true);
+    }
+    placeCursor(*p);
+    p->item->setChecked(true);
+    p->cursorH->setVisible(true);
+    p->cursorV->setVisible(true);
+    m_trackMode = 2;
+    scheduleRedraw(true);
+}
+
+void frmTrend::centerCursors()
+{
+    updateRanges();
+    for (Plot& p : m_plots) {
+        if (!p.cursorH)
+            continue;
+        p.cursorY = p.axis->range().center();
+        placeCursor(p);
+    }
+    scheduleRedraw(true);
+}
+
+void frmTrend::removeCursors()
+{
+    for (Plot& p : m_plots) {
+        if (!p.cursorH)
+            continue;
+        p.item->setChecked(false);
+        p.cursorH->setVisible(false);
+        p.cursorV->setVisible(false);
+    }
+    m_trackMode = 10;
+    scheduleRedraw(true);
+}
+
+bool frmTrend::cursorVisible(const QString& name) const
+{
+    const Plot* p = find(name);
+    return p && p->cursorH && p->cursorH->visible();
+}
+
+double frmTrend::cursorY(const QString& name) const
+{
+    const Plot* p = find(name);
+    return p ? p->cursorY : 0;
+}
+
+double frmTrend::cursorX(const QString& name) const
+{
+    const Plot* p = find(name);
+    return p ? p->cursorX : 0;
+}
+
+void frmTrend::onMousePress(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        m_options->popup(event->globalPosition().toPoint());
+        return;
+    }
+    if (event->button() != Qt::LeftButton || m_trackMode != 2)
+        return;
+    // The visible cursor nearest to the mouse follows it while the button is down.
+    double best = 1e300;
+    m_dragged = nullptr;
+    for (Plot& p : m_plots) {
+        if (!p.cursorH || !p.cursorH->visible())
+            continue;
+        const double d = std::min(std::abs(p.axis->coordToPixel(p.cursorY) - event->position().y()),
+                                  std::abs(m_graph->xAxis->coordToPixel(p.cursorX) - event->position().x()));
+        if (d < best) {
+            best = d;
+            m_dragged = &p;
+        }
+    }
+    onMouseMove(event);
+}
+
+void frmTrend::onMouseMove(QMouseEvent* event)
+{
+    if (!m_dragged)
+        return;
+    m_dragged->cursorX = m_graph->xAxis->pixelToCoord(event->position().x());
+    m_dragged->cursorY = m_dragged->axis->pixelToCoord(event->position().y());
+    placeCursor(*m_dragged);
+    m_paintAll = true;
+    m_graph->replot(QCustomPlot::rpQueuedReplot);
+}
+
+bool frmTrend::updateRanges()
+{
+    bool changed = false;
+    auto set = [&changed](QCPAxis* axis, double lower, double upper) {
+        if (axis->range().lower != lower || axis->range().upper != upper) {
+            axis->setRange(lower, upper);
+            changed = true;
+        }
+    };
+    bool any = false;
+    double lo = 0, hi = 0;
+    for (Plot& p : m_plots) {
+        if (p.points->empty()) {
+            set(p.axis, p.design.yMin, p.design.yMax);
+            continue;
+        }
+        const double first = p.points->key(0), last = p.points->key(p.points->size() - 1);
+        lo = any ? std::min(lo, first) : first;
+        hi = any ? std::max(hi, last) : last;
+        any = true;
+        // The value axis follows the points, with room so that it need not move for each one.
+        const ValueSpan span = p.points->span();
+        const double size = span.max - span.min;
+        const QCPRange now = p.axis->range();
+        const bool outside = span.min < now.lower || span.max > now.upper;
+        const bool loose = now.size() > 4 * std::max(size, std::abs(span.max) * 0.02 + 0.2);
+        if (outside || loose) {
+            const double pad = size > 0 ? size * 0.1 : std::max(std::abs(span.max) * 0.01, 0.1);
+            set(p.axis, span.min - pad, span.max + pad);
+        }
+    }
+    if (!any) {
+        set(m_graph->xAxis, m_design.xMin, m_design.xMax);
+        return changed;
+    }
+    // The time axis starts at the first point and ends a little after the last one.
+    const QCPRange now = m_graph->xAxis->range();
+    const double wanted = std::max(hi - lo, kShortestSpan);
+    if (now.lower != lo || hi > now.upper || now.upper - lo > 2 * wanted)
+        set(m_graph->xAxis, lo, lo + wanted * 1.1);
+    return changed;
+}
+
+double frmTrend::lastKey() const
+{
+    double last = -1;
+    for (const Plot& p : m_plots)
+        if (!p.points->empty())
+            last = std::max(last, p.points->key(p.points->size() - 1));
+    return last;
+}
+
+void frmTrend::scheduleRedraw(bool all)
+{
+    m_paintAll = m_paintAll || all;
+    if (m_redraw.isActive())
+        return;
+    // At most every 200 ms, and never more than a tenth of the time on drawing.
+    const qint64 gap = std::max<qint64>(kRedrawMs, 10 * m_lastRedrawMs);
+    m_redraw.start(int(std::max<qint64>(0, gap - m_sinceRedraw.elapsed())));
+}
+
+void frmTrend::redrawNow()
+{
+    m_redraw.stop();
+    QElapsedTimer cost;
+    cost.start();
+    const double last = lastKey();
+    // The buffers are drawn now; the window shows them with the next paint of the program,
+    // one for all windows that changed.
+    if (updateRanges() || m_paintAll || last < m_drawnLastKey) {
+        for (Plot& p : m_plots)
+            static_cast<TrendGraph*>(p.graph)->refresh();
+        m_graph->replot(QCustomPlot::rpQueuedRefresh);
+    } else {
+        // Only new points at the right end. With a long day on the chart most of them fall into
+        // a column of pixels without changing it: then there is nothing to draw.
+        bool changed = false;
+        for (Plot& p : m_plots)
+            changed = static_cast<TrendGraph*>(p.graph)->refresh() || changed;
+        if (changed) {
+            // The plots' buffer is drawn again, and only the columns from the last shown point
+            // on are laid onto the window.
+            m_graph->setAttribute(Qt::WA_UpdatesDisabled, true);
+            m_graph->layer("main")->replot();
+            m_graph->setAttribute(Qt::WA_UpdatesDisabled, false);
+            const QRect area = m_graph->axisRect()->rect();
+            const int from = int(m_graph->xAxis->coordToPixel(m_drawnLastKey)) - 4;
+            const int to = int(m_graph->xAxis->coordToPixel(last)) + 4;
+            m_graph->update(QRect(from, area.top() - 4, to - from, area.height() + 8));
+        }
+    }
+    m_drawnLastKey = last;
+    m_paintAll = false;
+    m_lastRedrawMs = cost.elapsed();
+    m_sinceRedraw.restart();
+}
+
+ChartPicture frmTrend::picture()
+{
+    redrawNow();
+    return {m_graph->grab().toImage(),
+            QSize(pixelsToTwips(m_graph->width(), logicalDpiX()),
+                  pixelsToTwips(m_graph->height(), logicalDpiY()))};
+}
+
+void frmTrend::PrintDocument() { printChart(picture()); }
+
+void frmTrend::SaveAsPDF()
+{
+    saveChartAsPdf(this, m_design.caption, [this] { return picture(); });
+}

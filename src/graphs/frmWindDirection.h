@@ -1,0 +1,60 @@
+#pragma once
+// The wind direction dial: seventeen positions over one turn, "Head Wind" at the top and "Tail
+// Wind" at the bottom, a pointer at the last reading's position and its direction in degrees as
+// the dial's caption.
+#include "shell/WeatherWindows.h"
+
+#include <QWidget>
+
+struct CirrodynState;
+class QMdiArea;
+
+class WindDialWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit WindDialWidget(QWidget* parent = nullptr);
+    // Any whole position is taken; one outside 1..17 is shown as the nearest end of the scale.
+    void setValue(int value);
+    int value() const { return m_value; }
+    void setCaption(const QString& text);
+    QString caption() const { return m_caption; }
+    // Label of a position ("45", "Tail Wind", "Head Wind"; empty for the nine in between).
+    static QString label(int position);
+    // Where the pointer stands, in compass degrees clockwise from the top.
+    static double pointerDegrees(int value);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void drawFace(QPainter& p) const;
+    int m_value = 1;
+    QString m_caption = "0";
+    QPixmap m_face;   // ring, ticks and labels: they change only with the size
+};
+
+class frmWindDirection : public QWidget, public WindDirectionView {
+    Q_OBJECT
+public:
+    explicit frmWindDirection(CirrodynState& state, QWidget* parent = nullptr);
+    ~frmWindDirection() override;
+
+    static frmWindDirection* open(CirrodynState& state, QMdiArea* area);
+    static frmWindDirection* instance();
+
+    void setCaption(const QString& caption) override;
+    void setDialCaption(const QString& text) override;
+    void setDialValue(int value) override;
+
+    void load();
+    void unload();
+    WindDialWidget* dial() const { return m_dial; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    CirrodynState& m_state;
+    WindDialWidget* m_dial;
+    bool m_loaded = false;
+};

@@ -1,0 +1,174 @@
+#pragma once
+// The window of one open race log: the run grid gridLog with its in-cell editors and pop-ups,
+// and the side panel tabLog with the log's settings, notes and prediction inputs. What it shows
+// is a RaceLogModel; the window keeps its widgets and that model in step.
+#include "OpenRaceLog.h"
+#include "RaceLogModel.h"
+#include "frmLogGrid.h"
+#include "shell/RaceLogs.h"
+
+#include <QSet>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QMdiSubWindow;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+struct CirrodynState;
+
+inline const QString kRaceLogScreenKey =
+    QStringLiteral("SOFTWARE\\Borvenn\\RaceLog\\ScreenSettings");
+inline const QString kRaceLogPathKey = QStringLiteral("SOFTWARE\\Borvenn\\RaceLog\\Path");
+inline const QString kRaceLogFilter =
+    QStringLiteral("Cirrodyn Race Log Files (*.qrl) |*.qrl|All Files (*.*) |*.*|");
+
+class frmLog : public QWidget, public RaceLogWindow, public OpenRaceLog {
+    Q_OBJECT
+public:
+    explicit frmLog(CirrodynState& state, QWidget* parent = nullptr);
+    ~frmLog() override;
+
+    // Set by the creator before load.
+    void setIndex(int slot) { m_log.iIndex = qint16(slot); }
+    void setRaceLogType(const QString& type) { m_log.sRaceLogType = type; }
+
+    // The window's load: placement, grid layout, tracks, the defaults of its type, run 1 as
+    // the reference run, the first run cell current.
+    void load();
+    // The window's file.
+    void logFile(const QString& sPath, const QString& sFile);
+    // Fills the window from the file at path and stripes the grid. A file that is not read
+    // completely is said, and the window is then not bound to it.
+    bool loadFile(const QString& path);
+    // True when the last loadFile refused the file as a whole (nothing of it was read).
+    bool fileRefused() const { return m_refused; }
+    // Closes the window without offering to save: nothing in it came from the user.
+    void discard();
+    // Offers to save: asks for a known file, asks for a name otherwise. False only when a save
+    // was attempted and failed (after its message).
+    bool saveLog(const QString& sPath);
+
+    QString sFilePath() const { return m_log.sFilePath; }
+    QString sFileName() const { return m_log.sFileName; }
+    QString sRaceLogType() const { return m_log.sRaceLogType; }
+    std::optional<qint32> fLabel(qint64 lRow, qint64 lCol) const
+    {
+        return m_log.fLabel(lRow, lCol);
+    }
+    const RaceLogModel& log() const { return m_log; }
+    CirrodynState& state() { return m_state; }
+    // For readers outside that change the log (charts): call refresh() afterwards.
+    RaceLogModel& log() { return m_log; }
+    void refresh();
+
+    // OpenRaceLog: the race-log charts read the runs and set the factor and the ratio.
+    const RaceLogModel& raceLogModel() const override { return m_log; }
+    void setTxtPF(const QString& text) override;
+    void setTxtTSR(const QString& text) override;
+
+    // RaceLogWindow: the live feed, the pager and the list fillers.
+    int iIndex() const override { return m_log.iIndex; }
+    void setTxtAA(const QString& text) override;
+    void setTxtVP(const QString& text) override;
+    void updatePredictions() override;
+    QString sPagerMessage() const override { return m_log.sPagerMessage; }
+    int chkPagerPredictions() const override;
+    QString txtPageIdentifier() const override { return m_log.txtPageIdentifier; }
+
+    // In-cell editing: the editor of the current cell opened by a key (32 for a click), and
+    // the open editor's value written back into its cell.
+    void editCell(int keyAscii);
+    void commitEdit();
+    QWidget* openEditor() const { return m_editor; }
+
+    // A command of the window's pop-ups, by its item name ("miCut", "miRacepak", "miAA"...).
+    void command(const QString& name);
+    // The run pop-up made ready for run (current row, ticks, Delete caption); false below the
+    // last run. The column pop-up needs no preparation.
+    bool prepareRunPopup(int run);
+
+    // Side panel.
+    bool panelOpen() const;
+    void openPanel(int page);
+    void togglePanel();
+
+    // Other subsystems fill these: the print previews ("miIncrementalTimes", "miRaceLog", with
+    // the grid and the title) and the run markers on the trend windows.
+    static std::function<void(frmLog&, const QString& item, const QString& title)> previewHandler;
+    static std::function<void(frmLog&)> annotationsHandler;
+
+    LogGrid* gridLog;
+    LogGridModel* gridModel;
+    QTabWidget* tabLog;
+    QMenu* miRow;
+    QMenu* miColumn;
+    QMenu* miShowColumn;
+
+    struct Controls {
+        QLineEdit* txtDate;
+        QToolButton* imgDate;
+        QComboBox* cboRaceTrack;
+        QLineEdit* txtPF;
+        QLineEdit* txtTSR;
+        QLineEdit* txtPageIdentifier;
+        QLineEdit* txtCarNumber;
+        QLineEdit* txtFileName;
+        QPlainTextEdit* txtNotes;
+        QComboBox* cboRefRun;
+        QLineEdit* txtTargetET;
+        QLineEdit* txtAA;
+        QLineEdit* txtVP;
+        QCheckBox* chkPagerPredictions;
+        QPushButton* cmdPredict;
+        // In-cell editors.
+        QLineEdit* txtTime;
+        QLineEdit* txtCtrlDate;
+        QLineEdit* txtEdit;
+        QComboBox* cboLane;
+    } ui{};
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildPanel();
+    void buildEditors();
+    void buildMenus();
+    QAction* addItem(QMenu* menu, const QString& name, const QString& caption);
+    void connectFields();
+    void pushFields();
+    void applyColumns();
+    void syncCurrentFromView();
+    void syncViewFromCurrent();
+    void showCaption();
+    bool gridKey(QKeyEvent* event);
+    void tabToNextColumn();
+    bool editorKey(QWidget* editor, QKeyEvent* event);
+    void hideEditor(QWidget* editor);
+    QString checkedEditorText(QWidget* editor) const;
+    void fieldLeft(QLineEdit* field, bool withinWindow);
+    void pagerPredictionsClicked();
+    void refRunChosen(int index);
+    void runRacepak();
+    void notAvailable(const QString& what);
+    QMdiSubWindow* subWindow() const;
+
+    CirrodynState& m_state;
+    RaceLogModel m_log;
+    QWidget* m_editor = nullptr;
+    int m_editRow = 0;
+    int m_editCol = 0;
+    // Fields whose invalid value was said since their last edit: said once, focus back once.
+    QSet<QLineEdit*> m_reported;
+    bool m_closing = false;
+    bool m_refused = false;
+};

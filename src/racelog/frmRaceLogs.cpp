@@ -1,0 +1,195 @@
+#include "frmRaceLogs.h"
+
+#include "ExcelExport.h"
+#include "frmConfiguration.h"
+#include "frmLog.h"
+#include "frmSelectLogColumns.h"
+#include "frmSupport.h"
+#include "platform/BusyCursor.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
+#include "platform/Registry.h"
+#include "shell/Globals.h"
+#include "shell/Support.h"
+#include "shell/ToolTable.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace {
+// The race log tools; the main window keeps Close, Close All, Print, PDF Export and Predict.
+const QStringList kToolNames{
+    QStringLiteral("miOpenRaceLog"),   QStringLiteral("miSave"),
+    QStringLiteral("miSaveAs"),        QStringLiteral("miSaveAll"),
+    QStringLiteral("miExcelExport"),   QStringLiteral("miConfiguration"),
+    QStringLiteral("miSelectColumns"),
+};
+
+frmLog* raceLogIn(QMdiSubWindow* sub)
+{
+    return sub ? qobject_cast<frmLog*>(sub->widget()) : nullptr;
+}
+
+frmLog* raceLogAt(const CirrodynState& state, size_t slot)
+{
+    return slot < state.RaceLogs.size() ? dynamic_cast<frmLog*>(state.RaceLogs[slot]) : nullptr;
+}
+} // namespace
+
+void registerRaceLogTools(ToolTable& tools)
+{
+    for (const QString& name : RaceLogDesk::toolNames())
+        tools.add(name, [name](MainWindowHost& host) { RaceLogDesk::of(host).command(name); });
+    // miNewRaceLog (no type) and the type tools "new" + type.
+    tools.setNewRaceLog(
+        [](MainWindowHost& host, const QString& type) { RaceLogDesk::of(host).NewRaceLog(type); });
+}
+
+RaceLogDesk& RaceLogDesk::of(MainWindowHost& host)
+{
+    QWidget* window = host.window();
+    auto* desk =
+        window->findChild<RaceLogDesk*>(QStringLiteral("raceLogDesk"), Qt::FindDirectChildrenOnly);
+    return desk ? *desk : *new RaceLogDesk(host);
+}
+
+const QStringList& RaceLogDesk::toolNames()
+{
+    return kToolNames;
+}
+
+RaceLogDesk::RaceLogDesk(MainWindowHost& host)
+    : QObject(host.window()), m_host(host), m_state(host.state()), m_area(host.mdiArea())
+{
+    setObjectName(QStringLiteral("raceLogDesk"));
+}
+
+frmLog* RaceLogDesk::newWindow()
+{
+    auto* window = new frmLog(m_state);
+    window->setIndex(m_state.takeRaceLogSlot(window));
+    return window;
+}
+
+frmLog* RaceLogDesk::NewRaceLog(const QString& sRaceLogType)
+{
+    frmLog* window = newWindow();
+    window->setRaceLogType(sRaceLogType);
+    QMdiSubWindow* sub = m_area->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    window->load();
+    sub->show();
+    window->show();
+    m_area->setActiveSubWindow(sub);
+    window->gridLog->setFocus();
+    return window;
+}
+
+bool RaceLogDesk::LoadRaceLog(const QString& sPath, const QString& sTitle)
+{
+    const QFileInfo file(sPath);
+    if (sPath.isEmpty() || sTitle.isEmpty() || !file.isFile() || file.isHidden())
+        return false;
+    frmLog* window = newWindow();
+    QMdiSubWindow* sub = m_area->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    window->load();
+    sub->hide();
+    window->logFile(sPath, sTitle);
+    window->loadFile(sPath);
+    // A file refused as a whole (it has said why) leaves no empty window behind.
+    if (window->fileRefused()) {
+        window->discard();
+        return true;
+    }
+    sub->show();
+    window->show();
+    m_area->setActiveSubWindow(sub);
+    window->gridLog->setFocus();
+    return true;
+}
+
+void RaceLogDesk::openRaceLog()
+{
+    FileDialogRequest request;
+    request.title = QStringLiteral("Open Race Log");
+    request.filter = kRaceLogFilter;
+    request.folder = raceLogFolder();
+    const QString chosen = chooseFile(m_host.window(), request);
+    QCoreApplication::processEvents();
+    if (chosen.isEmpty())
+        return;
+    const QString title = QFileInfo(chosen).fileName();
+    SetRegistryValue(kRaceLogPathKey, QStringLiteral("0"), GetTextBefore(chosen, title));
+    bool loaded;
+    {
+        BusyCursor busy;
+        loaded = LoadRaceLog(chosen, title);
+    }
+    if (!loaded)
+        MsgBox(QStringLiteral("Not able to load Race Log...\n") + chosen, vbInformation,
+               QStringLiteral("Cirrodyn - Load Race Log"));
+}
+
+frmLog* RaceLogDesk::activeRaceLog() const
+{
+    return raceLogIn(m_area->activeSubWindow());
+}
+
+void RaceLogDesk::exportExcel()
+{
+    FileDialogRequest request;
+    request.save = true;
+    request.title = QStringLiteral("Save Excel File");
+    request.fileName = QStringLiteral("log") + GetTodayString() + QStringLiteral(".xls");
+    request.filter = QStringLiteral("Microsoft Excel Files (*.xls) |*.xls|All Files (*.*) |*.*|");
+    request.folder = raceLogFolder();
+    const QString chosen = chooseFile(m_host.window(), request);
+    QCoreApplication::processEvents();
+    if (chosen.isEmpty())
+        return;
+    SetRegistryValue(kRaceLogPathKey, QStringLiteral("0"),
+                     GetTextBefore(chosen, QFileInfo(chosen).fileName()));
+    frmLog* window = activeRaceLog();
+    if (!window)
+        return;
+    QString why;
+    bool exported;
+    {
+        BusyCursor busy;
+        window->commitEdit();
+        exported = exportLogToExcel(chosen, window->log(), &why);
+    }
+    // The export itself says nothing; a racer who finds no workbook should know why.
+    if (!exported)
+        MsgBox(QStringLiteral("The race log was not exported to Excel:\r\n  ") + why, vbExclamation,
+               QStringLiteral("Cirrodyn - Excel Export"));
+}
+
+void RaceLogDesk::command(const QString& name)
+{
+    if (name == QLatin1String("miOpenRaceLog")) {
+        openRaceLog();
+    } else if (name == QLatin1String("miSave")) {
+        if (frmLog* window = activeRaceLog())
+            window->saveLog(window->sFilePath());
+    } else if (name == QLatin1String("miSaveAs")) {
+        if (frmLog* window = activeRaceLog())
+            window->saveLog(QString());
+    } else if (name == QLatin1String("miSaveAll")) {
+        for (size_t slot = 0; slot < m_state.RaceLogs.size(); ++slot)
+            if (frmLog* window = raceLogAt(m_state, slot))
+                window->saveLog(window->sFilePath());
+    } else if (name == QLatin1String("miExcelExport")) {
+        exportExcel();
+    } else if (name == QLatin1String("miConfiguration")) {
+        frmConfiguration dialog(m_host.pager(), m_host.window());
+        dialog.exec();
+    } else if (name == QLatin1String("miSelectColumns")) {
+        frmSelectLogColumns dialog(m_host.window());
+        dialog.exec();
+    }
+}

@@ -1,0 +1,534 @@
+// The weather chart windows as a racer uses them: opened from the main window's tools, fed by the
+// station on a pseudo-terminal, cursors, markers, Clear Views, print and PDF.
+#include "support/LinkTestSupport.h"
+#include "support/SampleReading.h"
+#include "support/ReportSupport.h"
+#include "support/TestEnv.h"
+#include "graphs/ChartPrint.h"
+#include "graphs/GraphTools.h"
+#include "graphs/RunMarkers.h"
+#include "graphs/TrendDesign.h"
+#include "graphs/frmRosePlot.h"
+#include "graphs/frmTrend.h"
+#include "graphs/frmWindDirection.h"
+#include "platform/Clock.h"
+#include "support/MsgBoxRecorder.h"
+#include "platform/Registry.h"
+#include "racelog/Database.h"
+#include "racelog/RaceLogModel.h"
+#include "shell/Globals.h"
+#include "shell/LiveFanOut.h"
+#include "shell/TextRules.h"
+#include "shell/MainTools.h"
+#include "shell/ViewCommands.h"
+#include "shell/WeatherLog.h"
+#include "shell/WeatherReplay.h"
+#include "shell/frmMain.h"
+#include "shell/CirrodynTools.h"
+#include "racelog/frmLog.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+#include <qcustomplot.h>
+
+namespace {
+
+using namespace linktest;
+
+const QString kDeg = QString(QChar(0xB0));
+
+int points(frmTrend* w, const char* plot) { return int(w->points(plot).size()); }
+
+class GraphWindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        registerGraphWindows(state, &area, [this](const QString& window, WindowMaker make) {
+            makers[window] = make;
+        });
+        setClockNow(QDateTime(QDate(2026, 12, 10), QTime(10, 15, 30)));
+        area.resize(1200, 900);
+        area.show();
+    }
+    void TearDown() override
+    {
+        area.closeAllSubWindows();
+        QCoreApplication::processEvents();
+        setChartSaveDialog(nullptr);
+        setChartPrinterFile(QString());
+        setClockNow(QDateTime());
+    }
+    frmTrend* open(const char* window)
+    {
+        runWindowTool(trendDesign(window)->showTool, &area);
+        return frmTrend::instance(*trendDesign(window));
+    }
+    // A view tool as the main window runs it: the maker of the window the tool shows.
+    bool runWindowTool(const QString& name, QMdiArea*)
+    {
+        for (const ViewTool& view : viewTools())
+            if (name == QLatin1String(view.tool) && makers.count(QLatin1String(view.window)))
+                return makers[QLatin1String(view.window)]() != nullptr;
+        return false;
+    }
+    CirrodynState state;
+    QMdiArea area;
+    std::map<QString, WindowMaker> makers;
+    MsgBoxRecorder boxes{vbOK};
+};
+
+TEST_F(GraphWindows, ShowToolsOpenEachWindowOnceWithItsFlagAndCaption)
+{
+    struct Case {
+        const char* tool;
+        const char* window;
+        const char* caption;
+        bool* flag;
+    };
+    const Case cases[] = {
+        {"miWindSpeed", "frmWindSpeed", "Wind Speed", &state.bWindSpeedOpen},
+        {"miVaporPressure", "frmVP", "Vapor Pressure", &state.bVPOpen},
+        {"miAADA", "frmAADA", "Adjusted Altitude", &state.bAADAOpen},
+        {"miABP", "frmABP", "Absolute Barometric Pressure", &state.bABPOpen},
+        {"miGR", "frmGR", "Grains per lb", &state.bGROpen},
+        {"miRH", "frmRH", "Relative Humidity", &state.bRHOpen},
+        {"miCF", "frmCF", "Correction Factor", &state.bCFOpen},
+        {"miADR", "frmADR", "Air Density Ratio", &state.bADROpen},
+        {"miWindPlot", "frmRosePlot", "Rose Plot", &state.bRosePlotOpen},
+        {"miWindDirection", "frmWindDirection", "Wind Direction", &state.bWindDirectionOpen},
+    };
+    int count = 0;
+    for (const Case& c : cases) {
+        EXPECT_FALSE(*c.flag) << c.tool;
+        ASSERT_TRUE(runWindowTool(c.tool, &area)) << c.tool;
+        ++count;
+        ASSERT_EQ(area.subWindowList().size(), count) << c.tool;
+        QWidget* w = area.activeSubWindow()->widget();
+        EXPECT_EQ(w->objectName(), c.window);
+        EXPECT_EQ(w->windowTitle(), c.caption);
+        EXPECT_TRUE(*c.flag) << c.tool;
+        runWindowTool(c.tool, &area);   // again: only shown and brought to the front
+        EXPECT_EQ(area.subWindowList().size(), count) << c.tool;
+    }
+    while (QMdiSubWindow* sub = area.activeSubWindow()) {
+        sub->close();
+        QCoreApplication::processEvents();
+    }
+    for (const Case& c : cases) {
+        EXPECT_FALSE(*c.flag) << c.tool;
+        const QString key = c.window == QString("frmRosePlot")
+                                ? "SOFTWARE\\Borvenn\\WindDirectionSpeed\\ScreenSettings"
+                                : c.window == QString("frmWindDirection")
+                                      ? "SOFTWARE\\Borvenn\\WindDirection\\ScreenSettings"
+                                      : trendDesign(c.window)->placementKey;
+        EXPECT_NE(GetRegistryValue(key, "Width"), kNoKeyValue) << c.window;
+    }
+    EXPECT_EQ(state.weatherViews.windSpeed, nullptr);
+    EXPECT_EQ(state.weatherViews.rosePlot, nullptr);
+    EXPECT_EQ(state.weatherViews.windDirection, nullptr);
+}
+
+TEST_F(GraphWindows, ReadingsFromTheStationAddPointsAndCaptions)
+{
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.isOpen());
+    storeLink(1);
+    frmMain window(state);
+    ASSERT_TRUE(window.load());
+    for (const TrendDesign& d : trendDesigns())
+        window.toolClick(d.showTool);
+    window.toolClick("miWindPlot");
+    window.toolClick("miWindDirection");
+    frmTrend* vp = frmTrend::instance(*trendDesign("frmVP"));
+    ASSERT_NE(vp, nullptr);
+    ASSERT_TRUE(pty.write(kRecord));
+    ASSERT_TRUE(waitFor([&] { return points(vp, "VP") == 1; }));
+    struct Case {
+        const char* window;
+        const char* caption;
+        std::vector<std::pair<const char*, double>> points;
+    };
+    const Case cases[] = {
+        {"frmWindSpeed", "Wind Speed: 5 MPH  Gust: 8 MPH", {{"WS", 5}}},
+        {"frmVP", "Vapor Pressure: 0.4355 Temp: 75.3°F", {{"VP", 0.4355f}, {"TEMP", 75.3f}}},
+        {"frmAADA", "Adjusted Altitude: 1234 Density Altitude: 2345", {{"AA", 1234}, {"DA", 2345}}},
+        {"frmABP", "Absolute Barometric Pressure: 29.92", {{"ABP", 29.92f}}},
+        {"frmGR", "Grains per lb: 78", {{"GR", 78}}},
+        {"frmRH", "Relative Humidity: 45", {{"RH", 45}, {"TEMP", 75.3f}}},
+        {"frmCF", "", {{"CF", *correctionFactor(29.92f, 75.3f, 0.4355f)}}},
+        {"frmADR", "Air Density Ratio: 0.9876", {{"ADR", 0.9876f}}},
+    };
+    const double x = float(QTime(0, 0).secsTo(clockTime()) / 86400.0);
+    for (const Case& c : cases) {
+        frmTrend* w = frmTrend::instance(*trendDesign(c.window));
+        const QString caption = *c.caption ? QString::fromUtf8(c.caption)
+                                           : "Correction Factor: " + numberText(*correctionFactor(29.92f, 75.3f, 0.4355f));
+        EXPECT_EQ(w->windowTitle(), caption) << c.window;
+        for (const auto& [plot, y] : c.points) {
+            ASSERT_EQ(points(w, plot), 1) << c.window << " " << plot;
+            EXPECT_NEAR(w->points(plot).value(0), y, 1e-6) << c.window;
+            EXPECT_NEAR(w->points(plot).key(0), x, 2.0 / 86400) << c.window;
+        }
+    }
+    EXPECT_EQ(frmRosePlot::instance()->windowTitle(), "Wind Direction: 270 deg  Wind Speed: 5 MPH  Gust: 8 MPH");
+    EXPECT_EQ(frmRosePlot::instance()->rose().sectorSum(15), 5);
+    EXPECT_EQ(frmWindDirection::instance()->windowTitle(), "Wind Direction: 270 deg");
+    EXPECT_EQ(frmWindDirection::instance()->dial()->caption(), "270");
+    EXPECT_EQ(frmWindDirection::instance()->dial()->value(), 13);
+    EXPECT_TRUE(window.close());
+}
+
+TEST_F(GraphWindows, AWindowOpenedAgainRightAfterItsCloseIsANewOne)
+{
+    for (const char* tool : {"miWindSpeed", "miWindPlot", "miWindDirection"}) {
+        ASSERT_TRUE(runWindowTool(tool, &area));
+        QWidget* first = area.activeSubWindow()->widget();
+        area.activeSubWindow()->close();   // its deletion is still pending
+        ASSERT_TRUE(runWindowTool(tool, &area));
+        QWidget* second = area.activeSubWindow()->widget();
+        EXPECT_NE(first, second) << tool;
+        EXPECT_TRUE(second->isVisible()) << tool;
+    }
+    EXPECT_TRUE(state.bWindSpeedOpen);
+    EXPECT_TRUE(state.bRosePlotOpen);
+    EXPECT_TRUE(state.bWindDirectionOpen);
+}
+
+TEST_F(GraphWindows, CursorsShowCentreAndGo)
+{
+    frmTrend* vp = open("frmVP");
+    for (const char* name : {"VP", "TEMP"})
+        EXPECT_FALSE(vp->cursorVisible(name));
+    vp->chart("VP", 0.5, 0.4);
+    vp->chart("VP", 0.6, 0.6);
+    vp->chart("TEMP", 0.6, 70);
+    vp->redrawNow();
+
+    vp->options()->findChild<QAction*>("miVPCursor")->trigger();
+    EXPECT_TRUE(vp->cursorVisible("VP"));
+    EXPECT_FALSE(vp->cursorVisible("TEMP"));
+    EXPECT_TRUE(vp->options()->findChild<QAction*>("miVPCursor")->isChecked());
+    EXPECT_EQ(vp->trackMode(), 2);
+    EXPECT_DOUBLE_EQ(vp->cursorY("VP"), vp->axis("VP")->range().center());
+
+    // Shown again: where it is, track mode unchanged.
+    vp->chart("VP", 0.7, 5);
+    vp->redrawNow();
+    const double before = vp->cursorY("VP");
+    vp->options()->findChild<QAction*>("miVPCursor")->trigger();
+    EXPECT_DOUBLE_EQ(vp->cursorY("VP"), before);
+
+    // Centre: each cursor on its own axis, the hidden one too.
+    vp->options()->findChild<QAction*>("miCenterCursors")->trigger();
+    EXPECT_DOUBLE_EQ(vp->cursorY("VP"), vp->axis("VP")->range().center());
+    EXPECT_DOUBLE_EQ(vp->cursorY("TEMP"), vp->axis("TEMP")->range().center());
+    EXPECT_FALSE(vp->cursorVisible("TEMP"));
+
+    vp->options()->findChild<QAction*>("miRemoveCursors")->trigger();
+    for (const char* item : {"miVPCursor", "miTempCursor"})
+        EXPECT_FALSE(vp->options()->findChild<QAction*>(item)->isChecked());
+    EXPECT_FALSE(vp->cursorVisible("VP"));
+    EXPECT_EQ(vp->trackMode(), 10);
+
+    // Relative humidity: two plots, one cursor, the one-cursor items.
+    frmTrend* rh = open("frmRH");
+    EXPECT_NE(rh->options()->findChild<QAction*>("miCenterCursor"), nullptr);
+    EXPECT_NE(rh->options()->findChild<QAction*>("miRemoveCursor"), nullptr);
+    EXPECT_EQ(rh->options()->findChild<QAction*>("miCenterCursors"), nullptr);
+    QStringList items;
+    for (QAction* a : rh->options()->actions())
+        items << (a->isSeparator() ? "-" : a->objectName());
+    EXPECT_EQ(items, QStringList({"miPrint", "mnuPDFExport", "-", "miRHCursor", "-", "miCenterCursor",
+                                  "miRemoveCursor", "-", "miRemoveAnnotations"}));
+}
+
+TEST_F(GraphWindows, ClearViewsKeepsCursorsAndMarkersAndAReopenedWindowStartsFromTheDesign)
+{
+    frmTrend* ws = open("frmWindSpeed");
+    ws->chart("WS", 0.5, 4);
+    ws->chart("WS", 0.51, 6);
+    ws->setCaption("Wind Speed: 6 MPH  Gust: 8 MPH");
+    ws->showCursor("WS");
+    EXPECT_TRUE(loadAnnotations(state, "PRO", 1, [](int, int col) {
+        return col == LogCol::Time ? QString("12:10pm") : col == LogCol::WS ? QString("5") : QString();
+    }));
+    EXPECT_EQ(ws->annotationCount(), 1);
+
+    ClearViews(state);
+    EXPECT_EQ(points(ws, "WS"), 0);
+    EXPECT_TRUE(ws->cursorVisible("WS"));
+    EXPECT_EQ(ws->annotationCount(), 1);
+
+    ws->options()->findChild<QAction*>("miRemoveAnnotations")->trigger();
+    EXPECT_EQ(ws->annotationCount(), 0);
+
+    loadAnnotations(state, "PRO", 1, [](int, int col) {
+        return col == LogCol::Time ? QString("12:10pm") : col == LogCol::WS ? QString("5") : QString();
+    });
+    area.activeSubWindow()->close();
+    QCoreApplication::processEvents();
+    ws = open("frmWindSpeed");
+    EXPECT_EQ(ws->windowTitle(), "Wind Speed");
+    EXPECT_EQ(points(ws, "WS"), 0);
+    EXPECT_EQ(ws->annotationCount(), 0);
+    EXPECT_FALSE(ws->cursorVisible("WS"));
+}
+
+TEST_F(GraphWindows, PointsKeepAppendOrderAcrossMidnightAndTheOldestGoBeyondTheCap)
+{
+    frmTrend* abp = open("frmABP");
+    abp->chart("ABP", 0.999, 29.9);
+    abp->chart("ABP", 0.001, 30.0);
+    const PlotPoints& data = abp->points("ABP");
+    ASSERT_EQ(data.size(), 2);
+    EXPECT_LT(data.key(0), data.key(1));
+    EXPECT_EQ(data.value(1), 30.0);
+
+    abp->clearGraph();
+    const int total = kTrendPointCap + kTrendPointCap / 64 + 1;
+    for (int i = 0; i < total; ++i)
+        abp->chart("ABP", (i % 86400) / 86400.0, i);
+    EXPECT_LE(data.size(), kTrendPointCap + kTrendPointCap / 64);
+    EXPECT_GE(data.size(), kTrendPointCap);
+    EXPECT_EQ(data.value(data.size() - 1), total - 1);   // the newest stay
+    EXPECT_EQ(data.span().max, total - 1);
+    EXPECT_GT(data.span().min, 0);   // the oldest are gone from the axis too
+}
+
+TEST_F(GraphWindows, ADayOfPointsDrawnByColumnsKeepsAOneSecondSpike)
+{
+    frmTrend* ws = open("frmWindSpeed");
+    area.activeSubWindow()->resize(700, 420);
+    // A calm day at 3 MPH with one gust of 9 MPH lasting a second at noon.
+    for (int s = 0; s < 86400; ++s)
+        ws->chart("WS", s / 86400.0, s == 43200 ? 9 : 3);
+    const QImage image = ws->picture().image;
+    const QColor plot(0x1B, 0xFA, 0xEF);
+    QCustomPlot* graph = ws->graph();
+    const int top = int(graph->yAxis->coordToPixel(8.9));
+    const int calm = int(graph->yAxis->coordToPixel(3));
+    int spike = 0, calmColumns = 0;
+    const QRect rect = graph->axisRect()->rect();
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+        spike += image.pixelColor(x, top) == plot;
+        calmColumns += image.pixelColor(x, calm) == plot;
+    }
+    EXPECT_GE(spike, 1);   // the one second of gust is still on the chart
+    EXPECT_LE(spike, 3);
+    EXPECT_GT(calmColumns, rect.width() / 2);   // the calm line runs across the day
+}
+
+TEST_F(GraphWindows, TheRunsOfARaceLogFileShowAsMarkers)
+{
+    RaceLogModel log;
+    ASSERT_TRUE(loadLog(testenv::dataPath("racelog_three_runs.qrl"), log));
+    frmTrend* abp = open("frmABP");
+    frmTrend* adr = open("frmADR");
+    ASSERT_TRUE(loadAnnotations(state, log.txtPageIdentifier, log.Rows() - 1,
+                                [&](int run, int col) { return log.cellText(run, col); }));
+    // Markers: the caption (page identifier, a blank, the run) at the run's time and value.
+    auto markers = [](frmTrend* w) {
+        QStringList out;
+        for (int i = 0; i < w->graph()->itemCount(); ++i)
+            if (auto* text = qobject_cast<QCPItemText*>(w->graph()->item(i)))
+                out << QString("[%1] %2 %3").arg(text->text(), numberText(float(text->position->coords().x())),
+                                                  numberText(float(text->position->coords().y())));
+        return out;
+    };
+    EXPECT_EQ(markers(abp), QStringList({"[ 1] 0.5625 29.92", "[ 2] 0.25 0", "[ 3] 0.75 0"}));
+    EXPECT_EQ(markers(adr), QStringList({"[ 1] 0.5625 1.1", "[ 2] 0.25 0", "[ 3] 0.75 0"}));
+}
+
+TEST_F(GraphWindows, AReplayedLogFillsEveryWindowAndLeavesCaptionsAndDial)
+{
+    for (const TrendDesign& d : trendDesigns())
+        runWindowTool(d.showTool, &area);
+    runWindowTool("miWindPlot", &area);
+    runWindowTool("miWindDirection", &area);
+    // An hour of a day's log, one reading every two seconds, written by the log's own writer.
+    const QString path = QDir(testenv::rootDir()).filePath("hour.csv");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    WeatherData r = testenv::sampleReading();
+    for (int s = 0; s < 3600; s += 2) {
+        r.Temp = 70 + s / 360.0f;
+        r.WD = s % 360;
+        file.write(weatherLogRecord(r, QTime(14, 0).addSecs(s)).toUtf8());
+    }
+    file.close();
+    const ReplayOutcome out = LoadLoggedWeather(state, path);
+    EXPECT_EQ(out.records, 1800);
+    for (const TrendDesign& d : trendDesigns()) {
+        frmTrend* w = frmTrend::instance(d);
+        for (const TrendPlotDesign& p : d.plots)
+            EXPECT_EQ(w->points(p.name).size(), 1800) << qPrintable(d.window) << " " << qPrintable(p.name);
+        EXPECT_EQ(w->windowTitle(), d.caption);   // the replay sets no caption
+        EXPECT_NEAR(w->points(d.plots[0].name).key(0), 14 / 24.0, 1e-6);
+    }
+    qint64 sum = 0;
+    for (int s = 0; s < WindRose::sectorCount; ++s)
+        sum += frmRosePlot::instance()->rose().sectorSum(s);
+    EXPECT_EQ(sum, 1800 * 5);
+    EXPECT_EQ(frmRosePlot::instance()->windowTitle(), "Rose Plot");
+    EXPECT_EQ(frmWindDirection::instance()->dial()->caption(), "0");   // the dial is not replayed
+}
+
+TEST_F(GraphWindows, TheRaceLogWindowsAnnotationsCommandMarksItsRuns)
+{
+    frmMain main(state);
+    connectCirrodynWindows(main);
+    frmLog log(state);
+    ASSERT_TRUE(loadLog(testenv::dataPath("racelog_three_runs.qrl"), log.log()));
+    frmTrend* abp = open("frmABP");
+    log.command("miAnnotations");
+    EXPECT_EQ(abp->annotationCount(), 3);
+    EXPECT_TRUE(boxes.calls().empty());
+}
+
+TEST_F(GraphWindows, TheRoseKeepsGoingOnReadingsItCannotAdd)
+{
+    runWindowTool("miWindPlot", &area);
+    frmRosePlot* rose = frmRosePlot::instance();
+    ASSERT_NE(rose, nullptr);
+    struct Case {
+        float speed;
+        qint16 direction;
+        int sector;
+        qint64 sum;
+    };
+    const Case cases[] = {{5, 0, 7, 5}, {5, 360, 7, 10}, {4, 500, 25, 4},
+                          {std::numeric_limits<float>::quiet_NaN(), 90, 0, 0}};
+    for (const Case& c : cases) {
+        float s = c.speed;
+        qint16 d = c.direction;
+        rose->setValue(s, d);
+        EXPECT_TRUE(state.bRosePlotOpen) << c.direction;
+        EXPECT_EQ(rose->rose().sectorSum(c.sector), c.sum) << c.direction;
+    }
+    rose->options()->findChild<QAction*>("miClear")->trigger();
+    EXPECT_EQ(rose->rose().maxSum(), 0);
+    EXPECT_EQ(rose->rose().lastAngle(), 310);   // the needle stays
+    // An empty rose still draws rings, diameters and the needle.
+    const QImage image = rose->picture().image;
+    const QPoint c(image.width() / 2, image.height() / 2);
+    // The horizontal diameter, drawn smooth across the two rows around the centre.
+    const QColor a = image.pixelColor(c.x() - image.height() / 4, c.y());
+    const QColor b = image.pixelColor(c.x() - image.height() / 4, c.y() - 1);
+    EXPECT_GE(std::max(a.red(), b.red()), 100);
+    EXPECT_LT(std::max(a.blue(), b.blue()), std::max(a.red(), b.red()));
+}
+
+TEST_F(GraphWindows, TheDialPointsAtItsSeventeenPositions)
+{
+    struct Case {
+        int value;
+        double degrees;
+        const char* label;
+    };
+    const Case cases[] = {{17, 0, "Head Wind"}, {1, 0, ""}, {9, 180, "Tail Wind"}, {5, 90, "90"},
+                          {13, 270, "270"}, {2, 22.5, ""}, {0, 0, ""}, {40, 0, ""}};
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(WindDialWidget::pointerDegrees(c.value), c.degrees) << c.value;
+        EXPECT_EQ(WindDialWidget::label(c.value), c.label) << c.value;
+    }
+    runWindowTool("miWindDirection", &area);
+    WeatherData r = testenv::sampleReading();
+    r.WD = 10;
+    UpdateWindDirection(state, r, QTime(10, 0));
+    EXPECT_EQ(frmWindDirection::instance()->dial()->value(), 17);
+    EXPECT_EQ(frmWindDirection::instance()->dial()->caption(), "10");
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST_F(GraphWindows, SaveAsPdfWritesTheChartPdfUnderTheChosenName)
+{
+    const QString folder = QDir(testenv::rootDir()).filePath("pdf");
+    QDir().mkpath(folder);
+    SetRegistryValue("SOFTWARE\\Borvenn\\RaceLog\\Path", "0", folder + "/");
+    frmTrend* ws = open("frmWindSpeed");
+    ws->chart("WS", 0.5, 4);
+    struct Case {
+        const char* chosen;
+        const char* written;
+    };
+    const Case cases[] = {{"abc", "abc.pdf"}, {"reportpdf", "reportpdf"}, {"abc.PDF", "abc.PDF.pdf"},
+                          {"chart.pdf", "chart.pdf"}};
+    for (const Case& c : cases) {
+        QString title, proposed;
+        setChartSaveDialog([&](const QString& t, const QString& p) {
+            title = t;
+            proposed = p;
+            return QDir(folder).filePath(c.chosen);
+        });
+        ws->SaveAsPDF();
+        EXPECT_EQ(title, "PDF Wind Speed Export");
+        EXPECT_EQ(proposed, QDir(folder).filePath("Wind Speed 2026-12-10"));
+        const QString written = QDir(folder).filePath(c.written);
+        ASSERT_TRUE(QFile::exists(written)) << c.written;
+        const QString info = reportsupport::programOutput("pdfinfo", {written});
+        for (const char* entry : {"Title: +Cirrodyn - Wind Speed\n", "Subject: +Wind Speed\n",
+                                  "Keywords: +Cirrodyn, Pluvex, Nubilo\n", "Author: +Cirrodyn\n",
+                                  "Creator: +Cirrodyn\n", "Pages: +1\n", "PDF version: +1.4\n",
+                                  "Page size: +792 x 612 pts"})
+            EXPECT_TRUE(info.contains(QRegularExpression(entry))) << entry << "\n" << info.toStdString();
+        EXPECT_TRUE(reportsupport::programOutput("pdftotext", {written, "-"}).contains("Thursday - December 10, 2026"));
+    }
+    EXPECT_TRUE(boxes.calls().empty());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 4);   // no temporary file left behind
+
+    // Cancel: nothing written, nothing said.
+    setChartSaveDialog([](const QString&, const QString&) { return QString(); });
+    ws->SaveAsPDF();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 4);
+    EXPECT_TRUE(boxes.calls().empty());
+
+    // A folder that is not there: said, nothing written.
+    setChartSaveDialog([&](const QString&, const QString&) { return folder + "/gone/x.pdf"; });
+    ws->SaveAsPDF();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].title, "Cirrodyn - PDF Export");
+    EXPECT_TRUE(boxes.calls()[0].prompt.startsWith("Unable to write the PDF file\n" + folder + "/gone/x.pdf"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);   // the pointer came back
+}
+
+TEST_F(GraphWindows, PrintTakesTheChartToThePrinter)
+{
+    const QString out = QDir(testenv::rootDir()).filePath("printed.pdf");
+    QFile::remove(out);
+    setChartPrinterFile(out);
+    runWindowTool("miWindPlot", &area);
+    frmRosePlot::instance()->PrintDocument();
+    const QByteArray pdf = readAll(out);
+    EXPECT_TRUE(pdf.startsWith("%PDF")) << out.toStdString();
+    EXPECT_TRUE(boxes.calls().empty());
+}
+
+TEST_F(GraphWindows, PrintAndPdfAreReachedByNameOnTheChartWindowsOnly)
+{
+    const QString out = QDir(testenv::rootDir()).filePath("byname.pdf");
+    QFile::remove(out);
+    setChartPrinterFile(out);
+    open("frmGR");
+    EXPECT_TRUE(QMetaObject::invokeMethod(area.activeSubWindow()->widget(), "PrintDocument"));
+    EXPECT_TRUE(QFile::exists(out));
+    runWindowTool("miWindPlot", &area);
+    EXPECT_GE(area.activeSubWindow()->widget()->metaObject()->indexOfMethod("SaveAsPDF()"), 0);
+    // The dial has neither: the main window answers that the active form does not support it.
+    runWindowTool("miWindDirection", &area);
+    EXPECT_LT(area.activeSubWindow()->widget()->metaObject()->indexOfMethod("PrintDocument()"), 0);
+    EXPECT_TRUE(boxes.calls().empty());
+}
+
+} // namespace

@@ -1,0 +1,310 @@
+// The main window's race log commands: slots, the New Race Log list, opening files, the file
+// commands, Close All, Predict for all, printing routed to the active window.
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
+#include "platform/Registry.h"
+#include "racelog/Database.h"
+#include "racelog/frmLog.h"
+#include "racelog/frmRaceLogs.h"
+#include "shell/Globals.h"
+#include "shell/frmMain.h"
+#include "shell/frmWeather.h"
+#include "support/LinkTestSupport.h"
+#include "support/MsgBoxRecorder.h"
+#include "support/TestEnv.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+class RaceLogDeskTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DeleteRegistryKey(kDefaultsKey, "Drag");
+        DeleteRegistryKey(kDefaultsKey, "Street");
+        // Logs never saved close through a cancelled Save As.
+        setFileDialogHandler([](const FileDialogRequest&) { return QString(); });
+        main = std::make_unique<frmMain>(state);
+        desk = &RaceLogDesk::of(*main);
+        main->show();
+    }
+    void TearDown() override
+    {
+        boxes.setAnswer(vbNo);
+        setFileDialogHandler([](const FileDialogRequest&) { return QString(); });
+        main->mdiArea()->closeAllSubWindows();
+        main.reset();
+        setFileDialogHandler(nullptr);
+    }
+    frmLog* logIn(int slot) const
+    {
+        return slot < int(state.RaceLogs.size())
+                   ? dynamic_cast<frmLog*>(state.RaceLogs[size_t(slot)])
+                   : nullptr;
+    }
+    QString savedLog(const QString& name)
+    {
+        const QString path = dir.filePath(name);
+        setFileDialogHandler([path](const FileDialogRequest&) { return path; });
+        frmLog* window = desk->NewRaceLog(QString());
+        window->log().setTextMatrix(1, 4, "0.5");
+        EXPECT_TRUE(window->saveLog(QString()));
+        setFileDialogHandler([](const FileDialogRequest&) { return QString(); });
+        boxes.setAnswer(vbNo);
+        qobject_cast<QMdiSubWindow*>(window->parentWidget())->close();
+        return path;
+    }
+
+    CirrodynState state;
+    MsgBoxRecorder boxes{vbNo};
+    std::unique_ptr<frmMain> main;
+    RaceLogDesk* desk = nullptr;
+    QTemporaryDir dir;
+};
+
+TEST_F(RaceLogDeskTest, NewWindowsTakeTheLowestFreeSlotAndItsCaption)
+{
+    for (int i = 0; i < 3; ++i)
+        main->toolClick("miNewRaceLog");
+    ASSERT_EQ(state.RaceLogs.size(), 3u);
+    EXPECT_EQ(logIn(2)->windowTitle(), "Race Log# 3");
+    qobject_cast<QMdiSubWindow*>(logIn(1)->parentWidget())->close();
+    EXPECT_EQ(state.RaceLogs[1], nullptr);
+    main->toolClick("miNewRaceLog");
+    ASSERT_NE(logIn(1), nullptr);
+    EXPECT_EQ(logIn(1)->windowTitle(), "Race Log# 2");
+    main->toolClick("miNewRaceLog");
+    EXPECT_EQ(state.RaceLogs.size(), 4u);
+    EXPECT_EQ(logIn(3)->iIndex(), 3);
+
+    // Close All closes every race log and starts the slots afresh.
+    main->toolClick("miCloseAll");
+    EXPECT_EQ(state.RaceLogs.size(), 1u);
+    main->toolClick("miNewRaceLog");
+    EXPECT_EQ(logIn(0)->windowTitle(), "Race Log# 1");
+}
+
+TEST_F(RaceLogDeskTest, EachTypeToolOpensARaceLogOfItsType)
+{
+    SetRegistryValue(kDefaultsKey + "Drag\\", "PF", "1");
+    SetRegistryValue(kDefaultsKey + "Street\\", "TSR", "0.5");
+    CirrodynState otherState;
+    frmMain other(otherState);
+    other.CreateRaceLogListing();
+    QAction* tool = other.findChild<QAction*>("newStreet");
+    ASSERT_NE(tool, nullptr);
+    tool->trigger();
+    auto* street = dynamic_cast<frmLog*>(otherState.RaceLogs[0]);
+    ASSERT_NE(street, nullptr);
+    EXPECT_EQ(street->sRaceLogType(), "Street");
+    EXPECT_EQ(street->windowTitle(), "Street");
+    EXPECT_EQ(street->ui.txtTSR->text(), "0.5");
+    setFileDialogHandler([](const FileDialogRequest&) { return QString(); });
+    other.mdiArea()->closeAllSubWindows();
+}
+
+TEST_F(RaceLogDeskTest, OpeningAFileShowsItAndAMissingOneIsSaid)
+{
+    const QString path = savedLog("open.qrl");
+    ASSERT_TRUE(QFile::exists(path));
+    main->OpenFile(path);
+    frmLog* opened = logIn(0);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->sFilePath(), path);
+    EXPECT_EQ(opened->ui.txtFileName->text(), "open.qrl");
+    EXPECT_EQ(opened->log().cellText(1, 4), ".5000");
+    EXPECT_TRUE(opened->isVisible());
+
+    const struct {
+        const char* name;
+        QString path;
+    } missing[] = {
+        {"no file", dir.filePath("gone.qrl")}, {"no title", dir.path() + "/"}, {"short", "ab"}};
+    for (const auto& m : missing) {
+        SCOPED_TRACE(m.name);
+        const size_t windows = main->mdiArea()->subWindowList().size();
+        main->OpenFile(m.path);
+        EXPECT_EQ(boxes.calls().back().prompt, "Not able to load Race Log...\n" + m.path);
+        EXPECT_EQ(boxes.calls().back().title, "Cirrodyn - Load Race Log");
+        EXPECT_EQ(main->mdiArea()->subWindowList().size(), windows);
+    }
+
+    // A race log of another installation is refused with its own message and leaves no window.
+    const size_t windows = main->mdiArea()->subWindowList().size();
+    const size_t before = boxes.calls().size();
+    main->OpenFile(testenv::dataPath("racelog_jet4.qrl"));
+    ASSERT_EQ(boxes.calls().size(), before + 1);
+    EXPECT_EQ(boxes.calls().back().prompt, kJetRefusedText);
+    QApplication::processEvents();
+    EXPECT_EQ(main->mdiArea()->subWindowList().size(), windows);
+    EXPECT_EQ(logIn(1), nullptr);
+
+    // The open dialog remembers the folder of the file chosen.
+    FileDialogRequest asked;
+    setFileDialogHandler([&](const FileDialogRequest& r) {
+        asked = r;
+        return path;
+    });
+    main->toolClick("miOpenRaceLog");
+    EXPECT_EQ(asked.title, "Open Race Log");
+    EXPECT_FALSE(asked.save);
+    EXPECT_EQ(GetRegistryValue(kRaceLogPathKey, "0"), dir.path() + "/");
+    EXPECT_NE(logIn(1), nullptr);
+}
+
+TEST_F(RaceLogDeskTest, FileCommandsActOnRaceLogsOnly)
+{
+    // With the weather panel active, Save does nothing and Print says it cannot.
+    main->toolClick("miNewRaceLog");
+    main->toolClick("miWeather");
+    const size_t before = boxes.calls().size();
+    setFileDialogHandler([](const FileDialogRequest&) -> QString {
+        ADD_FAILURE() << "no dialog expected";
+        return QString();
+    });
+    main->toolClick("miSave");
+    EXPECT_EQ(boxes.calls().size(), before);
+    main->toolClick("miPrint");
+    ASSERT_EQ(boxes.calls().size(), before + 1);
+    EXPECT_EQ(boxes.calls().back().prompt, "The Active Form does not support this feature.");
+    EXPECT_EQ(boxes.calls().back().title, "Cirrodyn - Print");
+
+    // A race log active: print is refused alike, PDF export too.
+    main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(logIn(0)->parentWidget()));
+    main->toolClick("miPDFExport");
+    EXPECT_EQ(boxes.calls().back().prompt, "The Active Form does not support this feature.");
+}
+
+TEST_F(RaceLogDeskTest, PredictForAllRenewsEveryCaption)
+{
+    main->toolClick("miNewRaceLog");
+    main->toolClick("miNewRaceLog");
+    for (int slot : {0, 1}) {
+        frmLog* w = logIn(slot);
+        w->log().setTextMatrix(1, 12, "10.5");
+        w->log().setTextMatrix(1, 19, "2000");
+        w->setTxtAA("2000");
+    }
+    main->toolClick("btnPredict");
+    EXPECT_EQ(logIn(0)->windowTitle(), "Race Log# 1  ET: 10.5001");
+    EXPECT_EQ(logIn(1)->windowTitle(), "Race Log# 2  ET: 10.5001");
+}
+
+TEST_F(RaceLogDeskTest, CloseAllStopsAtALogWhoseSaveFails)
+{
+    main->toolClick("miNewRaceLog");
+    main->toolClick("miNewRaceLog");
+    // The first save goes to a folder that is not there: that log stays.
+    int dialogs = 0;
+    setFileDialogHandler([&](const FileDialogRequest&) {
+        return ++dialogs == 1 ? dir.filePath("none/x.qrl") : QString();
+    });
+    boxes.setAnswer(vbYes);
+    main->toolClick("miCloseAll");
+    EXPECT_NE(logIn(0), nullptr);
+    EXPECT_EQ(logIn(1), nullptr);
+    EXPECT_EQ(state.RaceLogs.size(), 2u);
+    EXPECT_EQ(boxes.calls().back().prompt, "Unable to create log database!");
+    setFileDialogHandler([](const FileDialogRequest&) { return QString(); });
+}
+
+// Cirrodyn started from the build with a race log path opens it in a window: the window's
+// load restores, and so first writes, the race log windows' placement. Stopped by the system,
+// it saves the log to its file (the question's default answer) and ends.
+TEST(RaceLogFromTheCommandLine, OpensInAWindowAndIsSavedWhenTheSystemStopsIt)
+{
+    linktest::PseudoTerminal pty;
+    ASSERT_TRUE(pty.isOpen());
+    linktest::storeLink(1);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("from the line.qrl");
+    {
+        MsgBoxRecorder boxes(vbYes);
+        CirrodynState state;
+        frmLog log(state);
+        log.setAttribute(Qt::WA_DeleteOnClose, false);
+        log.load();
+        log.logFile(path, "from the line.qrl");
+        ASSERT_TRUE(log.saveLog(path));
+    }
+    const struct {
+        const char* name;
+        QStringList arguments;
+        bool opens;
+    } cases[] = {
+        {"no such file", {dir.filePath("gone.qrl")}, false},
+        {"a path with a blank, unquoted", {dir.filePath("from"), "the", "line.qrl"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteRegistryKey("SOFTWARE\\Borvenn\\RaceLog", "ScreenSettings");
+        const QDateTime saved = QFileInfo(path).lastModified();
+        QProcess cirrodyn;
+        cirrodyn.setProcessChannelMode(QProcess::ForwardedChannels);
+        cirrodyn.start(testenv::buildPath("cirrodyn"), c.arguments);
+        ASSERT_TRUE(cirrodyn.waitForStarted());
+        const bool opened = linktest::waitFor(
+            [] { return GetRegistryValue(kRaceLogScreenKey, "Width") != kNoKeyValue; },
+            c.opens ? 10000 : 1500);
+        EXPECT_EQ(opened, c.opens);
+        linktest::waitFor([] { return false; }, 1100); // a save shows in the file's time
+        ::kill(pid_t(cirrodyn.processId()), SIGTERM);
+        ASSERT_TRUE(cirrodyn.waitForFinished(10000));
+        EXPECT_EQ(cirrodyn.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(QFileInfo(path).lastModified() > saved, c.opens);
+    }
+}
+
+// A second start with another race log hands it to the running Cirrodyn: both open there, and
+// both are saved to their files when the system stops it.
+TEST(RaceLogFromTheCommandLine, ASecondStartHandsItsLogToTheFirst)
+{
+    linktest::PseudoTerminal pty;
+    ASSERT_TRUE(pty.isOpen());
+    linktest::storeLink(1);
+    QTemporaryDir dir;
+    const QString first = dir.filePath("first.qrl");
+    const QString second = dir.filePath("second.qrl");
+    for (const QString& path : {first, second}) {
+        MsgBoxRecorder boxes(vbYes);
+        CirrodynState state;
+        frmLog log(state);
+        log.setAttribute(Qt::WA_DeleteOnClose, false);
+        log.load();
+        log.logFile(path, QFileInfo(path).fileName());
+        ASSERT_TRUE(log.saveLog(path));
+    }
+    const QDateTime savedFirst = QFileInfo(first).lastModified();
+    const QDateTime savedSecond = QFileInfo(second).lastModified();
+    DeleteRegistryKey("SOFTWARE\\Borvenn\\RaceLog", "ScreenSettings");
+    QProcess running;
+    running.setProcessChannelMode(QProcess::ForwardedChannels);
+    running.start(testenv::buildPath("cirrodyn"), {first});
+    ASSERT_TRUE(running.waitForStarted());
+    ASSERT_TRUE(linktest::waitFor(
+        [] { return GetRegistryValue(kRaceLogScreenKey, "Width") != kNoKeyValue; }, 10000));
+    QProcess later;
+    later.setProcessChannelMode(QProcess::ForwardedChannels);
+    later.start(testenv::buildPath("cirrodyn"), {second});
+    ASSERT_TRUE(later.waitForFinished(10000)) << "the second start did not end after its handoff";
+    EXPECT_EQ(later.exitCode(), 0);
+    linktest::waitFor([] { return false; }, 1100); // a save shows in the file's time
+    ::kill(pid_t(running.processId()), SIGTERM);
+    ASSERT_TRUE(running.waitForFinished(10000));
+    EXPECT_GT(QFileInfo(first).lastModified(), savedFirst);
+    EXPECT_GT(QFileInfo(second).lastModified(), savedSecond);
+}
+
+} // namespace

@@ -1,0 +1,262 @@
+// The configuration dialog and the column chooser: what they show and what they store.
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
+#include "platform/Registry.h"
+#include "racelog/ExcelExport.h"
+#include "racelog/RaceLogModel.h"
+#include "racelog/frmConfiguration.h"
+#include "racelog/frmSelectLogColumns.h"
+#include "racelog/frmSupport.h"
+#include "shell/Globals.h"
+#include "shell/Pager.h"
+#include "support/MsgBoxRecorder.h"
+#include "support/TestEnv.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+void clearStore()
+{
+    DeleteRegistryKey("SOFTWARE\\Borvenn", "LogColumns");
+    DeleteRegistryKey("SOFTWARE\\Borvenn", "Templates");
+    DeleteRegistryKey("SOFTWARE\\Borvenn\\Main", "Tracks");
+    for (const char* type : {"Drag", "Street", "Bracket"})
+        DeleteRegistryKey(kDefaultsKey, type);
+    for (const char* name : {"PF", "TSR", "TargetET", "CarNumber", "PagerFrequency"})
+        DeleteRegistryValue(kDefaultsKey, name);
+}
+
+class ConfigurationTest : public ::testing::Test {
+protected:
+    void SetUp() override { clearStore(); }
+    void TearDown() override { clearStore(); }
+    CirrodynState state;
+    Pager pager{state};
+    MsgBoxRecorder boxes{vbOK};
+};
+
+TEST_F(ConfigurationTest, FirstStartShowsTheDefaultsAndStoresTheInterval)
+{
+    pager.iPagerFrequency = 12;
+    frmConfiguration dialog(pager);
+    EXPECT_EQ(dialog.windowTitle(), "Configuration");
+    EXPECT_TRUE(dialog.optTemplateDefault->isChecked());
+    EXPECT_EQ(dialog.cboRaceTrack->count(), 0);
+    EXPECT_EQ(dialog.cboPageIdentifier->count(), 0);
+    EXPECT_EQ(dialog.cboPagerFrequency->currentText(), "5min");
+    EXPECT_EQ(GetRegistryValue(kDefaultsKey, "PagerFrequency"), "75");
+    EXPECT_EQ(pager.iPagerFrequency, 75);
+    EXPECT_EQ(dialog.txtPF->text(), "0");
+    EXPECT_EQ(dialog.txtTSR->text(), "0");
+    EXPECT_EQ(dialog.txtCarNumber->text(), "");
+    EXPECT_EQ(dialog.txtTargetET->text(), "0.00");
+    EXPECT_TRUE(dialog.cmdSaveSetting->isEnabled());
+    EXPECT_FALSE(dialog.cmdRemoveSetting->isEnabled());
+}
+
+TEST_F(ConfigurationTest, AStoredIntervalSelectsItsEntry)
+{
+    const struct {
+        const char* stored;
+        const char* shown;
+        const char* after;
+    } cases[] = {{"100", "6min", "90"},
+                 {"200", "5min", "75"},
+                 {"7", "", "7"},
+                 {"abc", "5min", "75"},
+                 {"135", "9min", "135"}};
+    for (const auto& c : cases) {
+        SetRegistryValue(kDefaultsKey, "PagerFrequency", c.stored);
+        frmConfiguration dialog(pager);
+        EXPECT_EQ(dialog.cboPagerFrequency->currentText(), c.shown) << c.stored;
+        EXPECT_EQ(GetRegistryValue(kDefaultsKey, "PagerFrequency"), c.after) << c.stored;
+    }
+    frmConfiguration dialog(pager);
+    dialog.cboPagerFrequency->setCurrentIndex(1);
+    EXPECT_EQ(pager.iPagerFrequency, 30);
+    EXPECT_EQ(GetRegistryValue(kDefaultsKey, "PagerFrequency"), "30");
+}
+
+TEST_F(ConfigurationTest, SettingsAreSavedUnderTheirTrimmedNameOnce)
+{
+    frmConfiguration dialog(pager);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.cboPageIdentifier->setFocus();
+    QTest::keyClicks(dialog.cboPageIdentifier->lineEdit(), " Drag-1 ");
+    EXPECT_EQ(dialog.cboPageIdentifier->currentText(), " Drag1 ");
+    dialog.txtPF->setFocus(); // leaving the name trims it
+    EXPECT_EQ(dialog.cboPageIdentifier->currentText(), "Drag1");
+    dialog.txtPF->setText("1.5");
+    dialog.txtCarNumber->setFocus();
+    QTest::keyClicks(dialog.txtCarNumber, "a12b34");
+    EXPECT_EQ(dialog.txtCarNumber->text(), "A12B3");
+    dialog.txtTargetET->setFocus();
+    dialog.txtTargetET->setText("10.5");
+    dialog.txtTSR->setFocus();
+    EXPECT_EQ(dialog.txtTargetET->text(), "10.50");
+    dialog.txtTSR->setText("x");
+    dialog.txtPF->setFocus();
+    EXPECT_EQ(dialog.txtTSR->text(), "0");
+    QTest::mouseClick(dialog.cmdSaveSetting, Qt::LeftButton);
+    QTest::mouseClick(dialog.cmdSaveSetting, Qt::LeftButton);
+    const QString key = kDefaultsKey + "Drag1\\";
+    EXPECT_EQ(GetRegistryValue(key, "PF"), "1.5");
+    EXPECT_EQ(GetRegistryValue(key, "CarNumber"), "A12B3");
+    EXPECT_EQ(GetRegistryValue(key, "TargetET"), "10.50");
+    EXPECT_EQ(GetRegistryValue(key, "TSR"), "0");
+    EXPECT_EQ(dialog.cboPageIdentifier->count(), 1);
+
+    // An empty name keeps the untyped defaults and lists nothing.
+    dialog.cboPageIdentifier->setEditText("");
+    dialog.txtPF->setText("2");
+    QTest::mouseClick(dialog.cmdSaveSetting, Qt::LeftButton);
+    EXPECT_EQ(GetRegistryValue(kDefaultsKey, "PF"), "2");
+    EXPECT_EQ(dialog.cboPageIdentifier->count(), 1);
+
+    // Choosing the name shows it; Remove deletes it without a question.
+    dialog.cboPageIdentifier->setCurrentIndex(0);
+    emit dialog.cboPageIdentifier->activated(0);
+    EXPECT_EQ(dialog.txtPF->text(), "1.5");
+    EXPECT_TRUE(dialog.cmdRemoveSetting->isEnabled());
+    QTest::mouseClick(dialog.cmdRemoveSetting, Qt::LeftButton);
+    QStringList types;
+    GetRegistrySubKeys(kDefaultsKey, types);
+    EXPECT_FALSE(types.contains("Drag1"));
+    EXPECT_EQ(dialog.cboPageIdentifier->count(), 0);
+}
+
+TEST_F(ConfigurationTest, NamesThatWouldAddressAnotherKeyAreRefused)
+{
+    frmConfiguration dialog(pager);
+    const struct {
+        const char* name;
+        QString text;
+    } cases[] = {{"backslash", "North\\South"},
+                 {"control character", QString("Ro") + QChar(7) + "ad"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = boxes.calls().size();
+        dialog.cboRaceTrack->setEditText(c.text);
+        QTest::mouseClick(dialog.cmdAdd, Qt::LeftButton);
+        EXPECT_EQ(dialog.cboRaceTrack->count(), 0);
+        dialog.cboPageIdentifier->setEditText(c.text);
+        QTest::mouseClick(dialog.cmdSaveSetting, Qt::LeftButton);
+        EXPECT_EQ(boxes.calls().size(), before + 2);
+        EXPECT_EQ(boxes.calls().back().title, "Configuration");
+    }
+    QStringList names;
+    int type = 0;
+    EXPECT_FALSE(GetRegistryValueNames(kTracksKey, names, type));
+    QStringList types;
+    GetRegistrySubKeys(kDefaultsKey, types);
+    EXPECT_TRUE(types.isEmpty());
+    EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\Main\\Defaults\\North\\South", "PF"),
+              kNoKeyValue);
+}
+
+TEST_F(ConfigurationTest, TracksAreAddedOnceAndRemovedFromTheStore)
+{
+    frmConfiguration dialog(pager);
+    for (const char* name : {"North", " North ", "", "Alpha"}) {
+        dialog.cboRaceTrack->setEditText(name);
+        QTest::mouseClick(dialog.cmdAdd, Qt::LeftButton);
+    }
+    ASSERT_EQ(dialog.cboRaceTrack->count(), 2);
+    EXPECT_EQ(dialog.cboRaceTrack->itemText(0), "Alpha");
+    EXPECT_EQ(GetRegistryValue(kTracksKey, "North"), "0");
+    dialog.cboRaceTrack->setEditText("North");
+    QTest::mouseClick(dialog.cmdRemove, Qt::LeftButton);
+    EXPECT_EQ(GetRegistryValue(kTracksKey, "North"), kNoKeyValue);
+    EXPECT_EQ(dialog.cboRaceTrack->count(), 1);
+
+    // Stored in any order, the tracks are listed alphabetically.
+    SetRegistryValue(kTracksKey, "Zed", "0");
+    SetRegistryValue(kTracksKey, "Bravo", "0");
+    frmConfiguration again(pager);
+    ASSERT_EQ(again.cboRaceTrack->count(), 3);
+    EXPECT_EQ(again.cboRaceTrack->itemText(0), "Alpha");
+    EXPECT_EQ(again.cboRaceTrack->itemText(1), "Bravo");
+    EXPECT_EQ(again.cboRaceTrack->itemText(2), "Zed");
+}
+
+TEST_F(ConfigurationTest, TheTemplateIsStoredOnlyWhenItsFileExists)
+{
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath("mine.xls");
+    {
+        QFile file(chosen);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    setFileDialogHandler([&](const FileDialogRequest& r) {
+        EXPECT_EQ(r.title, "Choose Excel Template");
+        return chosen;
+    });
+    {
+        frmConfiguration dialog(pager);
+        QTest::mouseClick(dialog.cmdFolder, Qt::LeftButton);
+        EXPECT_EQ(dialog.txtTemplateFile->text(), chosen);
+        dialog.optFolder->setChecked(true);
+        QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+    }
+    EXPECT_EQ(GetRegistryValue(kTemplatesKey, kMasterTemplateValue), chosen);
+    {
+        frmConfiguration dialog(pager);
+        EXPECT_TRUE(dialog.optFolder->isChecked());
+        dialog.txtTemplateFile->setText(dir.filePath("gone.xls"));
+        QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+    }
+    EXPECT_EQ(GetRegistryValue(kTemplatesKey, kMasterTemplateValue), chosen);
+    setFileDialogHandler(nullptr);
+}
+
+class ColumnChooserTest : public ::testing::Test {
+protected:
+    void SetUp() override { clearStore(); }
+    void TearDown() override { clearStore(); }
+};
+
+TEST_F(ColumnChooserTest, ShowsAndStoresEverySwitch)
+{
+    SetRegistryValue(kLogColumnsKey, "RT", "0");
+    SetRegistryValue(kLogColumnsKey, "AL", "maybe");
+    frmSelectLogColumns chooser;
+    EXPECT_EQ(chooser.windowTitle(), "Select Columns");
+    const QList<QCheckBox*> boxes = chooser.checkBoxes();
+    ASSERT_EQ(boxes.size(), 31);
+    for (QCheckBox* box : boxes)
+        EXPECT_EQ(box->isChecked(), box->text() != "RT") << box->text().toStdString();
+    EXPECT_EQ(chooser.findChild<QCheckBox*>("chkDP")->toolTip(), "Dew Point");
+    chooser.findChild<QCheckBox*>("chkTrackTemp")->setChecked(false);
+    chooser.ok();
+    const struct {
+        const char* name;
+        const char* value;
+    } stored[] = {{"RT", "0"}, {"AL", "1"}, {"Track Temp", "0"}, {"Lane", "1"}, {"1320 MPH", "1"}};
+    for (const auto& s : stored)
+        EXPECT_EQ(GetRegistryValue(kLogColumnsKey, s.name), s.value) << s.name;
+    // Laid out afterwards, a race log hides "T. Temp".
+    RaceLogModel log;
+    log.load();
+    EXPECT_EQ(log.ColWidth(LogCol::TrackTemp), 0);
+}
+
+TEST_F(ColumnChooserTest, CancelStoresNothing)
+{
+    frmSelectLogColumns chooser;
+    chooser.findChild<QCheckBox*>("chkLane")->setChecked(false);
+    QTest::mouseClick(chooser.findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+    EXPECT_EQ(GetRegistryValue(kLogColumnsKey, "Lane"), kNoKeyValue);
+}
+
+} // namespace
