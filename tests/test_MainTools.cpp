@@ -30,6 +30,9 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolTip>
+#include <QHelpEvent>
+#include <QStatusBar>
 #include <QWindow>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -246,6 +249,24 @@ TEST_F(MainToolsTest, ToolsOfLaterWindowsArePresentAndDoNothingYet)
         EXPECT_TRUE(window.mdiArea()->subWindowList().isEmpty()) << name;
     }
     EXPECT_TRUE(boxes.calls().empty());
+}
+
+TEST_F(MainToolsTest, AWeatherLineTooLongForTheBarKeepsTheClockAndShowsWholeInItsTip)
+{
+    const QString line = "ABP=29.92 Temp=75.3 RH=45 AA=1234 AH=5.8 GR=78 VP=0.4355 DP=52 "
+                         "ADR=0.9876 DA=2345 PA=456 WD=270 WS=5 WG=8 AL=1023";
+    window.resize(1024, 700);
+    window.show();
+    window.lblStatus->setText(line);
+    QApplication::processEvents();
+    QStatusBar* bar = window.statusBar();
+    EXPECT_LE(window.lblDATE->geometry().right(), bar->width());
+    EXPECT_LT(window.lblStatus->width(), window.lblStatus->fontMetrics().horizontalAdvance(line));
+    const QPoint at(5, window.lblStatus->height() / 2);
+    QHelpEvent tip(QEvent::ToolTip, at, window.lblStatus->mapToGlobal(at));
+    QApplication::sendEvent(window.lblStatus, &tip);
+    EXPECT_EQ(QToolTip::text(), line);
+    QToolTip::hideText();
 }
 
 TEST_F(MainToolsTest, SlipcardIncrementalTimesOpensTheRankingDialog)

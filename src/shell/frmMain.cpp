@@ -39,7 +39,10 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QHelpEvent>
+#include <QPainter>
 #include <QToolBar>
+#include <QToolTip>
 #include <QToolButton>
 #include <QUrl>
 #include <algorithm>
@@ -201,6 +204,40 @@ void frmMain::buildBars()
     tool("miAutomaticUpdates")->setChecked(true);
 }
 
+namespace {
+// The weather line is longer than a narrow window's status bar: it ends in "…" where it is cut,
+// and its tip then shows the whole line, instead of losing the last values unseen.
+class StatusTextLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                       QPalette::WindowText));
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, shown(area.width()));
+    }
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::ToolTip && shown(contentsRect().width()) != text()) {
+            QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), text(), this);
+            return true;
+        }
+        return QLabel::event(e);
+    }
+
+private:
+    QString shown(int width) const
+    {
+        return fontMetrics().elidedText(text(), Qt::ElideRight, width);
+    }
+};
+} // namespace
+
 void frmMain::buildStatusBar()
 {
     QStatusBar* sbMain = statusBar();
@@ -211,7 +248,9 @@ void frmMain::buildStatusBar()
         label->setToolTip(tip);
         return label;
     };
-    lblStatus = field("lblStatus", "Waiting for Weather Update...", "Current Weather");
+    lblStatus = new StatusTextLabel("Waiting for Weather Update...", sbMain);
+    lblStatus->setObjectName("lblStatus");
+    lblStatus->setToolTip("Current Weather");
     lblPluvex = field("lblPluvex", "Pluvex", "Pluvex Online Status");
     lblPluvex->setEnabled(false);
     lblINS = field("lblINS", "INS", "Insert");
