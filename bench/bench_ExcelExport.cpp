@@ -1,8 +1,8 @@
 // The Excel export of a race log of 200 runs into the default template: the whole export with
 // the start and quit of LibreOffice, and the part of it that is our own program's work
 // (the cells of the layout and the helper's job).
-#include "support/SampleRaceLog.h"
 #include "racelog/ExcelExport.h"
+#include "support/SampleRaceLog.h"
 
 #include <QTemporaryDir>
 
@@ -46,4 +46,4 @@ void BM_ExcelJob200Runs(benchmark::State& state)
 }
 BENCHMARK(BM_ExcelJob200Runs)->Unit(benchmark::kMillisecond);
 
-}
+} // namespace

@@ -66,7 +66,7 @@ void BM_ChartRaceLog1000Runs(benchmark::State& state)
         timer.start();
         switch (chart) {
         case RunChart:
-            run.chooseRaceLog(0);  // "Graph Clear" answered Yes
+            run.chooseRaceLog(0); // "Graph Clear" answered Yes
             run.chooseChart(4);
             run.graph()->replot();
             break;
@@ -76,7 +76,7 @@ void BM_ChartRaceLog1000Runs(benchmark::State& state)
             break;
         case PfChart:
             et.chooseRaceLog(0);
-            et.chooseRun(0);  // every run's line
+            et.chooseRun(0); // every run's line
             et.graph()->replot();
             break;
         }
@@ -88,8 +88,11 @@ void BM_ChartRaceLog1000Runs(benchmark::State& state)
     state.counters["xLoad"] = loadNs > 0 ? double(chartNs) / double(loadNs) : 0.0;
 }
 BENCHMARK(BM_ChartRaceLog1000Runs)
-    ->ArgName("chart")  // 0 run chart, 1 throttle-stop ratio, 2 performance factor
-    ->Arg(RunChart)->Arg(TsrChart)->Arg(PfChart)
-    ->Unit(benchmark::kMillisecond)->Iterations(10);
+    ->ArgName("chart") // 0 run chart, 1 throttle-stop ratio, 2 performance factor
+    ->Arg(RunChart)
+    ->Arg(TsrChart)
+    ->Arg(PfChart)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
-}
+} // namespace

@@ -1,11 +1,11 @@
 // Saving and loading a race log of 1,000 runs (each should stay under 100 ms), and loading a
 // time-slip reader's log of 100,000 slips (under 300 ms).
 #include "platform/MessageBox.h"
-#include "support/MsgBoxRecorder.h"
-#include "support/SampleRaceLog.h"
 #include "platform/Registry.h"
 #include "racelog/Database.h"
 #include "racelog/TimeSlip.h"
+#include "support/MsgBoxRecorder.h"
+#include "support/SampleRaceLog.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,7 +13,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
 
 void BM_SaveRaceLog1000Runs(benchmark::State& state)
 {
@@ -25,7 +24,10 @@ void BM_SaveRaceLog1000Runs(benchmark::State& state)
         if (!writeLogFile(path, log))
             state.SkipWithError("save failed");
 }
-BENCHMARK(BM_SaveRaceLog1000Runs)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SaveRaceLog1000Runs)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_LoadRaceLog1000Runs(benchmark::State& state)
 {
@@ -43,7 +45,10 @@ void BM_LoadRaceLog1000Runs(benchmark::State& state)
             state.SkipWithError("load failed");
     }
 }
-BENCHMARK(BM_LoadRaceLog1000Runs)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadRaceLog1000Runs)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_LoadSlipLog100000Slips(benchmark::State& state)
 {
@@ -57,18 +62,19 @@ void BM_LoadSlipLog100000Slips(benchmark::State& state)
         }
         QByteArray content;
         for (int i = 0; i < 100000; ++i)
-            content += QStringLiteral("%1,\"7/%2/2026 %3:%4:05 PM\",\"Bracket, Round %5\",T,%6,X,%7,,,"
-                                      "0.%8,1.1%9,4.2%9,6.4%9,105.%9,8.4%9,125.%9,10.5%9,130.%9,a,b,c\r\n")
-                           .arg(i)
-                           .arg(1 + i % 28)
-                           .arg(1 + i % 12)
-                           .arg(i % 60, 2, 10, QChar('0'))
-                           .arg(i % 8)
-                           .arg(100 + i % 500)
-                           .arg(i % 2 ? "L" : "R")
-                           .arg(400 + i % 500)
-                           .arg(i % 100, 2, 10, QChar('0'))
-                           .toLatin1();
+            content +=
+                QStringLiteral("%1,\"7/%2/2026 %3:%4:05 PM\",\"Bracket, Round %5\",T,%6,X,%7,,,"
+                               "0.%8,1.1%9,4.2%9,6.4%9,105.%9,8.4%9,125.%9,10.5%9,130.%9,a,b,c\r\n")
+                    .arg(i)
+                    .arg(1 + i % 28)
+                    .arg(1 + i % 12)
+                    .arg(i % 60, 2, 10, QChar('0'))
+                    .arg(i % 8)
+                    .arg(100 + i % 500)
+                    .arg(i % 2 ? "L" : "R")
+                    .arg(400 + i % 500)
+                    .arg(i % 100, 2, 10, QChar('0'))
+                    .toLatin1();
         file.write(content);
     }
     SetRegistryValue(kSlipreaderKey, QStringLiteral("LogFile"), path);
@@ -78,6 +84,9 @@ void BM_LoadSlipLog100000Slips(benchmark::State& state)
             state.SkipWithError("load failed");
     resetTimeSlips();
 }
-BENCHMARK(BM_LoadSlipLog100000Slips)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadSlipLog100000Slips)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
-}
+} // namespace

@@ -8,7 +8,7 @@ namespace {
 
 const QString kColumns = QStringLiteral("SOFTWARE\\Borvenn\\LogColumns\\");
 const char* const kSwitches[] = {"ABP", "Temp", "RH", "AA", "AH", "GR", "VP", "DP",
-                                 "ADR", "DA", "PA", "WD", "WS", "WG", "AL"};
+                                 "ADR", "DA",   "PA", "WD", "WS", "WG", "AL"};
 
 void fillStore()
 {
@@ -18,7 +18,8 @@ void fillStore()
     for (const char* name : kSwitches)
         SetRegistryValue(kColumns, name, "1");
     for (int i = 0; i < 200; ++i) // a store with other keys and values around
-        SetRegistryValue(QStringLiteral("SOFTWARE\\Borvenn\\Other%1").arg(i % 20), QString::number(i), "x");
+        SetRegistryValue(QStringLiteral("SOFTWARE\\Borvenn\\Other%1").arg(i % 20),
+                         QString::number(i), "x");
     filled = true;
 }
 
@@ -28,7 +29,10 @@ void BM_GetRegistryValue_Existing(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(GetRegistryValue(kColumns, QStringLiteral("WS")));
 }
-BENCHMARK(BM_GetRegistryValue_Existing)->Repetitions(10)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetRegistryValue_Existing)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_GetRegistryValue_Missing(benchmark::State& state)
 {
@@ -36,7 +40,10 @@ void BM_GetRegistryValue_Missing(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(GetRegistryValue(kColumns, QStringLiteral("NoSuchColumn")));
 }
-BENCHMARK(BM_GetRegistryValue_Missing)->Repetitions(10)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetRegistryValue_Missing)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 // What the status text costs the store for one reading: all fifteen switches.
 void BM_GetRegistryValue_FifteenSwitches(benchmark::State& state)
@@ -48,7 +55,10 @@ void BM_GetRegistryValue_FifteenSwitches(benchmark::State& state)
             benchmark::DoNotOptimize(GetRegistryValue(lower, QLatin1String(name)));
     }
 }
-BENCHMARK(BM_GetRegistryValue_FifteenSwitches)->Repetitions(10)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetRegistryValue_FifteenSwitches)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 // The status text's way: all fifteen switches in one read of the key.
 void BM_GetRegistryValues_FifteenSwitches(benchmark::State& state)
@@ -60,7 +70,10 @@ void BM_GetRegistryValues_FifteenSwitches(benchmark::State& state)
             benchmark::DoNotOptimize(switches.value(QLatin1String(name)));
     }
 }
-BENCHMARK(BM_GetRegistryValues_FifteenSwitches)->Repetitions(10)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetRegistryValues_FifteenSwitches)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_SetRegistryValue(benchmark::State& state)
 {
@@ -69,6 +82,9 @@ void BM_SetRegistryValue(benchmark::State& state)
     for (auto _ : state)
         SetRegistryValue(kColumns, QStringLiteral("Scratch"), QString::number(++i));
 }
-BENCHMARK(BM_SetRegistryValue)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetRegistryValue)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -33,10 +33,13 @@ public:
         m_server->moveToThread(&m_thread);
         QObject::connect(&m_thread, &QThread::finished, m_server, &QObject::deleteLater);
         m_thread.start();
-        QMetaObject::invokeMethod(m_server, [this] {
-            m_server->listen(QHostAddress::LocalHost, 0);
-            m_port = m_server->serverPort();
-        }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            m_server,
+            [this] {
+                m_server->listen(QHostAddress::LocalHost, 0);
+                m_port = m_server->serverPort();
+            },
+            Qt::BlockingQueuedConnection);
     }
     ~ServerThread()
     {
@@ -47,8 +50,9 @@ public:
     qsizetype connections()
     {
         qsizetype count = 0;
-        QMetaObject::invokeMethod(m_server, [&] { count = m_server->connectionIds().size(); },
-                                  Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            m_server, [&] { count = m_server->connectionIds().size(); },
+            Qt::BlockingQueuedConnection);
         return count;
     }
     void waitForConnections(qsizetype count)
@@ -103,7 +107,8 @@ bool relayRound(int feeder, const std::vector<int>& receivers, const QByteArray&
         if (::poll(fds.data(), fds.size(), 5000) <= 0)
             return false;
         if (fds[0].revents & POLLOUT) {
-            const ssize_t n = ::send(feeder, bytes.constData() + written, bytes.size() - written, 0);
+            const ssize_t n =
+                ::send(feeder, bytes.constData() + written, bytes.size() - written, 0);
             if (n > 0)
                 written += n;
         }
@@ -112,7 +117,7 @@ bool relayRound(int feeder, const std::vector<int>& receivers, const QByteArray&
                 continue;
             const ssize_t n = ::recv(receivers[i], buffer, sizeof buffer, 0);
             if (n <= 0)
-                return false;   // dropped or closed: the relay failed this receiver
+                return false; // dropped or closed: the relay failed this receiver
             got[i] += n;
             if (got[i] == bytes.size())
                 ++done;
@@ -140,14 +145,18 @@ void BM_RelayOneFeederToTenReceivers(benchmark::State& state)
     }
     // Every receiver gets every record: items per second is the rate to each one.
     state.SetItemsProcessed(state.iterations() * recordsPerRound);
-    state.counters["records_per_s_to_each"] =
-        benchmark::Counter(double(state.iterations() * recordsPerRound), benchmark::Counter::kIsRate);
+    state.counters["records_per_s_to_each"] = benchmark::Counter(
+        double(state.iterations() * recordsPerRound), benchmark::Counter::kIsRate);
     state.SetBytesProcessed(state.iterations() * round.size() * qint64(receivers.size()));
     ::close(feeder);
     for (const int fd : receivers)
         ::close(fd);
 }
-BENCHMARK(BM_RelayOneFeederToTenReceivers)->Arg(1000)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RelayOneFeederToTenReceivers)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_MemoryOfHundredClients(benchmark::State& state)
 {

@@ -53,16 +53,16 @@ int connectTo(quint16 port)
 }
 
 // Runs the event loop until done() holds; done() is checked at every change of the server.
-template <typename Done>
-void serveUntil(nubilo::RelayServer& server, Done done)
+template <typename Done> void serveUntil(nubilo::RelayServer& server, Done done)
 {
     QEventLoop loop;
     const auto check = [&] {
         if (done())
             loop.quit();
     };
-    const auto connection = QObject::connect(&server, &nubilo::RelayServer::statusChanged, &loop, check);
-    QTimer poll;   // the client thread's progress is no event here
+    const auto connection =
+        QObject::connect(&server, &nubilo::RelayServer::statusChanged, &loop, check);
+    QTimer poll; // the client thread's progress is no event here
     QObject::connect(&poll, &QTimer::timeout, &loop, check);
     poll.start(1);
     if (!done())

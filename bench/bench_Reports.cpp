@@ -40,7 +40,7 @@ std::vector<TimeSlipRecord> trackDay(int count)
     }
     return slips;
 }
-}  // namespace
+} // namespace
 
 // Ranking 100,000 slips (filter, cells, twelve columns ranked) against the floor of sorting the
 // same twelve columns of values alone, both in every iteration; "ratio" is ranking / floor.
@@ -83,7 +83,8 @@ static void BM_RankingAgainstSortFloor(benchmark::State& state)
     state.counters["ranking_ms"] = rankingSeconds / n * 1000;
     state.counters["sort_floor_ms"] = floorSeconds / n * 1000;
     state.counters["ratio"] = rankingSeconds / floorSeconds;
-    state.SetLabel(rankingSeconds <= 2 * floorSeconds ? "within 2x of the floor" : "ABOVE 2x OF THE FLOOR");
+    state.SetLabel(rankingSeconds <= 2 * floorSeconds ? "within 2x of the floor"
+                                                      : "ABOVE 2x OF THE FLOOR");
     clearRankTable();
     timeSlips.clear();
     resetTimeSlips();
@@ -118,7 +119,8 @@ static void BM_TimeSheetToPdf(benchmark::State& state)
     }
     state.counters["pages"] = pages;
     state.counters["pdf_KiB"] = double(bytes) / 1024;
-    state.counters["per_page"] = benchmark::Counter(double(state.iterations()) * pages,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_page"] =
+        benchmark::Counter(double(state.iterations()) * pages,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_TimeSheetToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -2,9 +2,6 @@
 // the main window's status bar fed; target: median under 100 microseconds.
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
-#include "support/LinkTestSupport.h"
-#include "support/MsgBoxRecorder.h"
-#include "support/SampleReading.h"
 #include "platform/Registry.h"
 #include "shell/Globals.h"
 #include "shell/Properties.h"
@@ -12,6 +9,9 @@
 #include "shell/WeatherLog.h"
 #include "shell/frmMain.h"
 #include "shell/frmWeather.h"
+#include "support/LinkTestSupport.h"
+#include "support/MsgBoxRecorder.h"
+#include "support/SampleReading.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -49,10 +49,14 @@ void BM_SerialBytesToLogLine(benchmark::State& state)
     qint64 n = 0;
     for (auto _ : state)
         window.link().receiveSerial(records[n++ % 2]);
-    state.SetLabel(cirrodyn.bWeatherOpen && window.lblStatus->text().startsWith("ABP=29.9") ? "panel open"
-                                                                                  : "PANEL CLOSED");
+    state.SetLabel(cirrodyn.bWeatherOpen && window.lblStatus->text().startsWith("ABP=29.9")
+                       ? "panel open"
+                       : "PANEL CLOSED");
 }
-BENCHMARK(BM_SerialBytesToLogLine)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SerialBytesToLogLine)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // The link's own share: framing and the hand-over, with a fan-out that does nothing.
 void BM_SerialFramingOnly(benchmark::State& state)
@@ -66,7 +70,10 @@ void BM_SerialFramingOnly(benchmark::State& state)
         link.receiveSerial(kRecord);
     state.SetLabel(records == qint64(state.iterations()) ? "one record each" : "RECORDS LOST");
 }
-BENCHMARK(BM_SerialFramingOnly)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SerialFramingOnly)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // The same through a pseudo-terminal: the station writes, the port's event reads and frames,
 // timed until the log line is on disk.
@@ -100,11 +107,14 @@ void BM_PseudoTerminalToLogLine(benchmark::State& state)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
         const qint64 lineLength = kLogLineLength;
-        state.SetLabel(!window.link().portOpen()                ? "PORT CLOSED"
+        state.SetLabel(!window.link().portOpen()             ? "PORT CLOSED"
                        : logSize() - before < n * lineLength ? "LOG LINES MISSING"
-                                                              : "port open");
+                                                             : "port open");
     }
 }
-BENCHMARK(BM_PseudoTerminalToLogLine)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PseudoTerminalToLogLine)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace

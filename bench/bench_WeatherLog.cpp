@@ -8,8 +8,8 @@
 
 namespace {
 
-const QDate kFullDay(2026, 12, 10);   // a record every second, every minute present
-const QDate kGapDay(2026, 12, 11);    // as many records, none in the day's last minute
+const QDate kFullDay(2026, 12, 10); // a record every second, every minute present
+const QDate kGapDay(2026, 12, 11);  // as many records, none in the day's last minute
 
 void writeDay(const QDate& day, double secondsApart)
 {
@@ -19,9 +19,21 @@ void writeDay(const QDate& day, double secondsApart)
     if (!file.open(QIODevice::WriteOnly))
         return;
     WeatherData r;
-    r.ABP = 29.92f; r.Temp = 75.3f; r.RH = 45; r.AA = 1234; r.AH = 5.8f; r.GR = 78;
-    r.VP = 0.4355f; r.DP = 52; r.ADR = 0.9876f; r.DA = 2345; r.PA = 456; r.WD = 270;
-    r.WS = 5; r.WG = 8; r.AL = 1023;
+    r.ABP = 29.92f;
+    r.Temp = 75.3f;
+    r.RH = 45;
+    r.AA = 1234;
+    r.AH = 5.8f;
+    r.GR = 78;
+    r.VP = 0.4355f;
+    r.DP = 52;
+    r.ADR = 0.9876f;
+    r.DA = 2345;
+    r.PA = 456;
+    r.WD = 270;
+    r.WS = 5;
+    r.WG = 8;
+    r.AL = 1023;
     QByteArray content;
     for (int i = 0; i < 86400; ++i) {
         r.Temp = 60.0f + float(i % 300) / 10.0f;
@@ -36,9 +48,13 @@ void BM_FindLoggedWeather_LastMinute(benchmark::State& state)
     writeDay(kFullDay, 1.0);
     for (auto _ : state)
         benchmark::DoNotOptimize(FindLoggedWeather(cirrodyn, QTime(23, 59, 30), kFullDay));
-    state.SetLabel(FindLoggedWeather(cirrodyn, QTime(23, 59, 30), kFullDay).ABP != 0 ? "found" : "MISSING");
+    state.SetLabel(FindLoggedWeather(cirrodyn, QTime(23, 59, 30), kFullDay).ABP != 0 ? "found"
+                                                                                     : "MISSING");
 }
-BENCHMARK(BM_FindLoggedWeather_LastMinute)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FindLoggedWeather_LastMinute)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_FindLoggedWeather_Noon(benchmark::State& state)
 {
@@ -47,7 +63,10 @@ void BM_FindLoggedWeather_Noon(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(FindLoggedWeather(cirrodyn, QTime(12, 0), kFullDay));
 }
-BENCHMARK(BM_FindLoggedWeather_Noon)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FindLoggedWeather_Noon)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_FindLoggedWeather_NotFound(benchmark::State& state)
 {
@@ -55,9 +74,13 @@ void BM_FindLoggedWeather_NotFound(benchmark::State& state)
     writeDay(kGapDay, 86340.0 / 86400.0);
     for (auto _ : state)
         benchmark::DoNotOptimize(FindLoggedWeather(cirrodyn, QTime(23, 59), kGapDay));
-    state.SetLabel(FindLoggedWeather(cirrodyn, QTime(23, 59), kGapDay).ABP == 0 ? "empty" : "UNEXPECTED");
+    state.SetLabel(FindLoggedWeather(cirrodyn, QTime(23, 59), kGapDay).ABP == 0 ? "empty"
+                                                                                : "UNEXPECTED");
 }
-BENCHMARK(BM_FindLoggedWeather_NotFound)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FindLoggedWeather_NotFound)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // One reading appended to today's file, as the fan-out does for every record.
 void BM_LogWeather(benchmark::State& state)

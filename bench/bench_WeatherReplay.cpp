@@ -30,9 +30,9 @@
 #include <QMdiArea>
 #include <QStandardPaths>
 #include <benchmark/benchmark.h>
-#include <qcustomplot.h>
 #include <fstream>
 #include <memory>
+#include <qcustomplot.h>
 #include <unistd.h>
 
 namespace {
@@ -45,8 +45,18 @@ QString dayFile()
         QFile file(p);
         file.open(QIODevice::WriteOnly);
         WeatherData r;
-        r.ABP = 29.92f; r.RH = 45; r.AA = 1234; r.AH = 5.8f; r.GR = 78; r.VP = 0.4355f; r.DP = 52;
-        r.ADR = 0.9876f; r.DA = 2345; r.PA = 456; r.WG = 8; r.AL = 1023;
+        r.ABP = 29.92f;
+        r.RH = 45;
+        r.AA = 1234;
+        r.AH = 5.8f;
+        r.GR = 78;
+        r.VP = 0.4355f;
+        r.DP = 52;
+        r.ADR = 0.9876f;
+        r.DA = 2345;
+        r.PA = 456;
+        r.WG = 8;
+        r.AL = 1023;
         QByteArray content;
         for (int i = 0; i < 86400; ++i) {
             r.Temp = 60.0f + float(i % 300) / 10.0f;
@@ -90,7 +100,7 @@ struct Windows {
 
 Windows& windows()
 {
-    static Windows* w = new Windows;   // lives to the end: the benches share the open windows
+    static Windows* w = new Windows; // lives to the end: the benches share the open windows
     return *w;
 }
 
@@ -100,7 +110,7 @@ void BM_ParseDayAlonePlusOneRedraw(benchmark::State& state)
 {
     Windows& w = windows();
     ClearViews(w.state);
-    LoadLoggedWeather(w.state, dayFile());   // the windows hold the day, as after a replay
+    LoadLoggedWeather(w.state, dayFile()); // the windows hold the day, as after a replay
     for (auto _ : state) {
         qint64 records = 0;
         forEachWeatherLogLine(dayFile(), [&](QByteArrayView line) {
@@ -164,11 +174,12 @@ void BM_LiveReadingAfterADay(benchmark::State& state)
     double parseNs = 0, drawNs = 0;
     for (auto _ : state) {
         ++n;
-        const QString record = QString(" 12/11/2026 00:00:01 29.92 %1 45.0 1234 5.8 78 0.4355 52 0.9876 "
-                                       "2345 456 %2 %3 8 1023\r")
-                                   .arg(70 + (n % 100) / 10.0)
-                                   .arg((n * 7) % 360)
-                                   .arg(n % 15);
+        const QString record =
+            QString(" 12/11/2026 00:00:01 29.92 %1 45.0 1234 5.8 78 0.4355 52 0.9876 "
+                    "2345 456 %2 %3 8 1023\r")
+                .arg(70 + (n % 100) / 10.0)
+                .arg((n * 7) % 360)
+                .arg(n % 15);
         QElapsedTimer t;
         t.start();
         ParseWeatherRecord(w.state, record);

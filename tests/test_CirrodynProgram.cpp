@@ -1,8 +1,8 @@
 // Cirrodyn as started from the build: what an outside observer sees of it.
-#include "support/LinkTestSupport.h"
-#include "support/TestEnv.h"
 #include "platform/Registry.h"
 #include "shell/Serial.h"
+#include "support/LinkTestSupport.h"
+#include "support/TestEnv.h"
 
 #include <QDate>
 #include <QDir>
@@ -26,18 +26,20 @@ TEST(CirrodynProgram, StoppedByTheSystemItStillWritesItsSettingsAtClose)
 
     // A logged reading shows that the window has loaded and the port is open; a log that an
     // earlier test of this process left would show it before the program is up.
-    const QString log = testenv::dataDir() + "/Cirrodyn/" +
-                        QDate::currentDate().toString("yyyy-MM-dd") + ".csv";
+    const QString log =
+        testenv::dataDir() + "/Cirrodyn/" + QDate::currentDate().toString("yyyy-MM-dd") + ".csv";
     QFile::remove(log);
     QProcess cirrodyn;
     cirrodyn.setProcessChannelMode(QProcess::ForwardedChannels);
     cirrodyn.start(testenv::buildPath("cirrodyn"), {});
     ASSERT_TRUE(cirrodyn.waitForStarted());
 
-    ASSERT_TRUE(waitFor([&] {
-        pty.write(kRecord);
-        return QFile::exists(log);
-    }, 10000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            pty.write(kRecord);
+            return QFile::exists(log);
+        },
+        10000));
 
     // Changed behind its back; the close writes the link settings it holds back.
     SetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "1", "9");
@@ -57,9 +59,8 @@ TEST(CirrodynProgram, StoppedWhileTheFirstStartAsksForAPortItEndsAndWritesItsSet
     cirrodyn.setProcessChannelMode(QProcess::ForwardedChannels);
     cirrodyn.start(testenv::buildPath("cirrodyn"), {});
     ASSERT_TRUE(cirrodyn.waitForStarted());
-    ASSERT_TRUE(waitFor([] {
-        return GetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "7") == "5555";
-    }, 10000));
+    ASSERT_TRUE(waitFor(
+        [] { return GetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "7") == "5555"; }, 10000));
     waitFor([] { return false; }, 300);
 
     SetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "1", "9");
@@ -138,7 +139,8 @@ TEST(CirrodynProgram, TheTryScriptStoppedBySigtermStopsCirrodynAndForgetsTheSimu
 {
     for (const char* name : {"0", "1", "2", "3", "4", "5", "6", "7"})
         DeleteRegistryValue("SOFTWARE\\Borvenn\\SerialPort", name);
-    const QString script = QDir(testenv::dataPath("../../tools")).absoluteFilePath("try-cirrodyn.sh");
+    const QString script =
+        QDir(testenv::dataPath("../../tools")).absoluteFilePath("try-cirrodyn.sh");
     ASSERT_TRUE(QFile::exists(script));
 
     QProcess run;
@@ -150,14 +152,17 @@ TEST(CirrodynProgram, TheTryScriptStoppedBySigtermStopsCirrodynAndForgetsTheSimu
     run.start("bash", {script});
     ASSERT_TRUE(run.waitForStarted());
     QList<qint64> cirrodyn;
-    ASSERT_TRUE(waitFor([&] {
-        cirrodyn = childrenRunning(run.processId(), "cirrodyn");
-        return !cirrodyn.isEmpty();
-    }, 10000)) << run.readAll().constData();
+    ASSERT_TRUE(waitFor(
+        [&] {
+            cirrodyn = childrenRunning(run.processId(), "cirrodyn");
+            return !cirrodyn.isEmpty();
+        },
+        10000))
+        << run.readAll().constData();
     ASSERT_EQ(cirrodyn.size(), 1);
     // Records logged: the window has loaded.
-    const QString log = testenv::dataDir() + "/Cirrodyn/" +
-                        QDate::currentDate().toString("yyyy-MM-dd") + ".csv";
+    const QString log =
+        testenv::dataDir() + "/Cirrodyn/" + QDate::currentDate().toString("yyyy-MM-dd") + ".csv";
     QFile::remove(log);
     ASSERT_TRUE(waitFor([&] { return QFile::exists(log); }, 10000)) << run.readAll().constData();
 

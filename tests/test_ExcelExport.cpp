@@ -1,7 +1,7 @@
-#include "support/TestEnv.h"
 #include "platform/Registry.h"
 #include "racelog/Database.h"
 #include "racelog/ExcelExport.h"
+#include "support/TestEnv.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,8 +19,9 @@ using Value = std::variant<QString, double>;
 
 QString valueText(const Value& v)
 {
-    return std::holds_alternative<double>(v) ? QString::number(std::get<double>(v), 'g', QLocale::FloatingPointShortest)
-                                             : "'" + std::get<QString>(v);
+    return std::holds_alternative<double>(v)
+               ? QString::number(std::get<double>(v), 'g', QLocale::FloatingPointShortest)
+               : "'" + std::get<QString>(v);
 }
 
 std::map<std::pair<int, int>, Value> cellMap(const std::vector<ExcelCell>& cells)
@@ -80,8 +81,8 @@ std::map<QString, QStringList> asCsv(const QStringList& workbooks)
     office.setArguments(QStringList{"-env:UserInstallation=file://" + work.filePath("profile"),
                                     "--headless", "--norestore", "--convert-to",
                                     "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,true,false",
-                                    "--outdir", work.filePath("csv")} +
-                        workbooks);
+                                    "--outdir", work.filePath("csv")}
+                        + workbooks);
     office.start();
     EXPECT_TRUE(office.waitForFinished(180000)) << "LibreOffice did not convert in time";
     std::map<QString, QStringList> out;
@@ -114,7 +115,7 @@ protected:
     void TearDown() override { DeleteRegistryValue(kTemplatesKey, kMasterTemplateValue); }
     QTemporaryDir dir;
 };
-}
+} // namespace
 
 TEST(ExcelLayout, OnlyTheDefaultTemplatesNameChoosesTheDefaultLayout)
 {
@@ -143,10 +144,22 @@ TEST_F(ExcelExportTest, TheConfiguredTemplateOrTheOneBesideTheProgram)
 TEST(ExcelCells, ANumberTextIsANumberAndEveryOtherTextText)
 {
     const std::pair<QString, QString> cases[] = {
-        {"0.4512", "0.4512"}, {"12.345", "12.345"}, {"-3", "-3"}, {" 28.5 ", "28.5"},
-        {"1e3", "1000"}, {".5", "0.5"}, {"Left", "'Left"}, {"", "'"}, {"=1+2", "'=1+2"},
-        {"-2+3", "'-2+3"}, {"+A1", "'+A1"}, {"@SUM(A1)", "'@SUM(A1)"}, {"12/10/26", "'12/10/26"},
-        {"01:30pm", "'01:30pm"}, {"1e999", "'1e999"}, {"1,5", "'1,5"},
+        {"0.4512", "0.4512"},
+        {"12.345", "12.345"},
+        {"-3", "-3"},
+        {" 28.5 ", "28.5"},
+        {"1e3", "1000"},
+        {".5", "0.5"},
+        {"Left", "'Left"},
+        {"", "'"},
+        {"=1+2", "'=1+2"},
+        {"-2+3", "'-2+3"},
+        {"+A1", "'+A1"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"12/10/26", "'12/10/26"},
+        {"01:30pm", "'01:30pm"},
+        {"1e999", "'1e999"},
+        {"1,5", "'1,5"},
     };
     for (const auto& [text, value] : cases)
         EXPECT_EQ(valueText(excelValue(text)), value) << text.toStdString();
@@ -157,16 +170,36 @@ TEST(ExcelCells, DefaultLayoutPutsEachRunInAColumn)
     const auto cells = cellMap(excelCells(twoRuns(), ExcelLayout::Default));
     EXPECT_EQ(cells.size(), 2u + 2u * 24u);
     const std::pair<std::pair<int, int>, QString> cases[] = {
-        {{3, 2}, "'North Star"}, {{38, 2}, "'Headwind"},
+        {{3, 2}, "'North Star"},
+        {{38, 2}, "'Headwind"},
         // Run 2 in column C: date, time and lane always text, the rest by what it reads as.
-        {{4, 3}, "'12/10/26"}, {{5, 3}, "'01:30pm"}, {{6, 3}, "'2"}, {{8, 3}, "22.5"},
-        {{9, 3}, "23.5"}, {{10, 3}, "24.5"}, {{11, 3}, "19.5"}, {{12, 3}, "21.5"},
-        {{13, 3}, "20.5"}, {{14, 3}, "30.5"}, {{21, 3}, "15.5"}, {{22, 3}, "14.5"},
-        {{23, 3}, "16.5"}, {{26, 3}, "5.5"}, {{27, 3}, "0.4512"}, {{28, 3}, "6.5"},
-        {{29, 3}, "7.5"}, {{30, 3}, "8.5"}, {{31, 3}, "9.5"}, {{32, 3}, "10.5"},
-        {{33, 3}, "11.5"}, {{34, 3}, "12.5"}, {{35, 3}, "13.5"}, {{36, 3}, "17.5"},
+        {{4, 3}, "'12/10/26"},
+        {{5, 3}, "'01:30pm"},
+        {{6, 3}, "'2"},
+        {{8, 3}, "22.5"},
+        {{9, 3}, "23.5"},
+        {{10, 3}, "24.5"},
+        {{11, 3}, "19.5"},
+        {{12, 3}, "21.5"},
+        {{13, 3}, "20.5"},
+        {{14, 3}, "30.5"},
+        {{21, 3}, "15.5"},
+        {{22, 3}, "14.5"},
+        {{23, 3}, "16.5"},
+        {{26, 3}, "5.5"},
+        {{27, 3}, "0.4512"},
+        {{28, 3}, "6.5"},
+        {{29, 3}, "7.5"},
+        {{30, 3}, "8.5"},
+        {{31, 3}, "9.5"},
+        {{32, 3}, "10.5"},
+        {{33, 3}, "11.5"},
+        {{34, 3}, "12.5"},
+        {{35, 3}, "13.5"},
+        {{36, 3}, "17.5"},
         // Run 1 is empty: its cells go out as empty texts.
-        {{4, 2}, "'"}, {{27, 2}, "'"},
+        {{4, 2}, "'"},
+        {{27, 2}, "'"},
     };
     for (const auto& [at, value] : cases) {
         ASSERT_TRUE(cells.count(at)) << at.first << "," << at.second;
@@ -175,7 +208,8 @@ TEST(ExcelCells, DefaultLayoutPutsEachRunInAColumn)
     // Track temperature, AH, GR, DP, ADR, PA, WS, WG and AL stay out of this layout.
     for (const auto& [at, value] : cells) {
         const QString text = valueText(value);
-        for (const char* left : {"18.5", "25.5", "26.5", "27.5", "28.5", "29.5", "31.5", "32.5", "33.5"})
+        for (const char* left :
+             {"18.5", "25.5", "26.5", "27.5", "28.5", "29.5", "31.5", "32.5", "33.5"})
             EXPECT_NE(text, left) << at.first << "," << at.second;
     }
 }
@@ -183,7 +217,7 @@ TEST(ExcelCells, DefaultLayoutPutsEachRunInAColumn)
 TEST(ExcelCells, GenericLayoutPutsEachRunInARowUnderFixedHeadings)
 {
     RaceLogModel log = twoRuns();
-    log.toggleColumn(LogCol::PA);  // hidden columns go out like shown ones
+    log.toggleColumn(LogCol::PA); // hidden columns go out like shown ones
     const auto list = excelCells(log, ExcelLayout::Generic);
     ASSERT_GE(list.size(), 32u);
     QStringList headings;
@@ -198,10 +232,11 @@ TEST(ExcelCells, GenericLayoutPutsEachRunInARowUnderFixedHeadings)
               "32:WG 33:AL");
     const auto cells = cellMap(list);
     EXPECT_EQ(cells.size(), 32u + 2u * 33u);
-    EXPECT_FALSE(cells.count({1, 18}));  // the template's own cell stays
+    EXPECT_FALSE(cells.count({1, 18})); // the template's own cell stays
     const std::pair<std::pair<int, int>, QString> cases[] = {
-        {{3, 1}, "'01:30pm"}, {{3, 2}, "'12/10/26"}, {{3, 3}, "2"}, {{3, 4}, "0.4512"},
-        {{3, 18}, "18.5"}, {{3, 29}, "29.5"}, {{3, 33}, "33.5"}, {{2, 1}, "'"}, {{2, 33}, "'"},
+        {{3, 1}, "'01:30pm"}, {{3, 2}, "'12/10/26"}, {{3, 3}, "2"},
+        {{3, 4}, "0.4512"},   {{3, 18}, "18.5"},     {{3, 29}, "29.5"},
+        {{3, 33}, "33.5"},    {{2, 1}, "'"},         {{2, 33}, "'"},
     };
     for (const auto& [at, value] : cases) {
         ASSERT_TRUE(cells.count(at)) << at.first << "," << at.second;
@@ -230,12 +265,14 @@ TEST_F(ExcelExportTest, DefaultTemplateGetsTheRunsInColumns)
     // An earlier workbook at the target is replaced.
     const QString target = dir.filePath("season.xls");
     writeFile(target, "an earlier workbook");
-    ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    ASSERT_TRUE(
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     QString why;
     ASSERT_TRUE(exportLogToExcel(target, fixtureLog(), &why)) << why.toStdString();
-    EXPECT_EQ(filesIn(dir.path()), QStringList{"season.xls"});  // nothing left beside it
-    EXPECT_EQ(QFile::permissions(target), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadUser | QFile::WriteUser);
-    EXPECT_TRUE(bytesOf(target).startsWith("\xD0\xCF\x11\xE0"));  // an Excel 97 workbook
+    EXPECT_EQ(filesIn(dir.path()), QStringList{"season.xls"}); // nothing left beside it
+    EXPECT_EQ(QFile::permissions(target), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                              | QFile::ReadUser | QFile::WriteUser);
+    EXPECT_TRUE(bytesOf(target).startsWith("\xD0\xCF\x11\xE0")); // an Excel 97 workbook
 
     const QStringList csv = asCsv({target})[target];
     // Column A and the empty rows are the template's; quoted cells are text, bare ones numbers.
@@ -254,7 +291,11 @@ TEST_F(ExcelExportTest, DefaultTemplateGetsTheRunsInColumns)
         R"("VP",0,0,0)",
         R"("DA",0,0,0)",
         R"("WD",0,0,1000)",
-        R"(,,,)", R"(,,,)", R"(,,,)", R"(,,,)", R"(,,,)",
+        R"(,,,)",
+        R"(,,,)",
+        R"(,,,)",
+        R"(,,,)",
+        R"(,,,)",
         R"("Timers",,,)",
         R"("Timer 1",0,0,0)",
         R"("Timer 2",0,0,0)",
@@ -321,7 +362,7 @@ TEST_F(ExcelExportTest, AFailedExportLeavesTheEarlierWorkbookAsItWas)
     while (tooWide.Rows() <= 256)
         tooWide.addRow(QString::number(tooWide.Rows()));
 
-    QTemporaryDir noOffice;  // a PATH on which no LibreOffice is found
+    QTemporaryDir noOffice; // a PATH on which no LibreOffice is found
     struct Case {
         const char* name;
         QString templatePath;
@@ -331,9 +372,21 @@ TEST_F(ExcelExportTest, AFailedExportLeavesTheEarlierWorkbookAsItWas)
     };
     const RaceLogModel fixture = fixtureLog();
     const Case cases[] = {
-        {"template missing", templates + "/Gone.xls", &fixture, {}, "The Excel template " + templates + "/Gone.xls was not found."},
-        {"template a text", templates + "/Text.xls", &fixture, {}, "The template " + templates + "/Text.xls is no workbook."},
-        {"more runs than the format holds", defaultTemplate(), &tooWide, {}, "holds 256 columns; the workbook needs 257"},
+        {"template missing",
+         templates + "/Gone.xls",
+         &fixture,
+         {},
+         "The Excel template " + templates + "/Gone.xls was not found."},
+        {"template a text",
+         templates + "/Text.xls",
+         &fixture,
+         {},
+         "The template " + templates + "/Text.xls is no workbook."},
+        {"more runs than the format holds",
+         defaultTemplate(),
+         &tooWide,
+         {},
+         "holds 256 columns; the workbook needs 257"},
         {"no LibreOffice", defaultTemplate(), &fixture, noOffice.path(), kNoOfficeText},
     };
     const QByteArray path = qgetenv("PATH");
@@ -355,6 +408,8 @@ TEST_F(ExcelExportTest, AFailedExportLeavesTheEarlierWorkbookAsItWas)
     }
     // A folder that does not exist gets no workbook and says so.
     QString why;
-    EXPECT_FALSE(exportLogToExcel(dir.filePath("gone/season.xls"), fixture, defaultTemplate(), &why));
-    EXPECT_TRUE(why.startsWith("No workbook can be written in " + dir.filePath("gone"))) << why.toStdString();
+    EXPECT_FALSE(
+        exportLogToExcel(dir.filePath("gone/season.xls"), fixture, defaultTemplate(), &why));
+    EXPECT_TRUE(why.startsWith("No workbook can be written in " + dir.filePath("gone")))
+        << why.toStdString();
 }

@@ -1,9 +1,5 @@
 // The weather chart windows as a racer uses them: opened from the main window's tools, fed by the
 // station on a pseudo-terminal, cursors, markers, Clear Views, print and PDF.
-#include "support/LinkTestSupport.h"
-#include "support/SampleReading.h"
-#include "support/ReportSupport.h"
-#include "support/TestEnv.h"
 #include "graphs/ChartPrint.h"
 #include "graphs/GraphTools.h"
 #include "graphs/RunMarkers.h"
@@ -12,20 +8,24 @@
 #include "graphs/frmTrend.h"
 #include "graphs/frmWindDirection.h"
 #include "platform/Clock.h"
-#include "support/MsgBoxRecorder.h"
 #include "platform/Registry.h"
 #include "racelog/Database.h"
 #include "racelog/RaceLogModel.h"
+#include "racelog/frmLog.h"
+#include "shell/CirrodynTools.h"
 #include "shell/Globals.h"
 #include "shell/LiveFanOut.h"
-#include "shell/TextRules.h"
 #include "shell/MainTools.h"
+#include "shell/TextRules.h"
 #include "shell/ViewCommands.h"
 #include "shell/WeatherLog.h"
 #include "shell/WeatherReplay.h"
 #include "shell/frmMain.h"
-#include "shell/CirrodynTools.h"
-#include "racelog/frmLog.h"
+#include "support/LinkTestSupport.h"
+#include "support/MsgBoxRecorder.h"
+#include "support/ReportSupport.h"
+#include "support/SampleReading.h"
+#include "support/TestEnv.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -44,7 +44,10 @@ using namespace linktest;
 
 const QString kDeg = QString(QChar(0xB0));
 
-int points(frmTrend* w, const char* plot) { return int(w->points(plot).size()); }
+int points(frmTrend* w, const char* plot)
+{
+    return int(w->points(plot).size());
+}
 
 class GraphWindows : public ::testing::Test {
 protected:
@@ -114,7 +117,7 @@ TEST_F(GraphWindows, ShowToolsOpenEachWindowOnceWithItsFlagAndCaption)
         EXPECT_EQ(w->objectName(), c.window);
         EXPECT_EQ(w->windowTitle(), c.caption);
         EXPECT_TRUE(*c.flag) << c.tool;
-        runWindowTool(c.tool, &area);   // again: only shown and brought to the front
+        runWindowTool(c.tool, &area); // again: only shown and brought to the front
         EXPECT_EQ(area.subWindowList().size(), count) << c.tool;
     }
     while (QMdiSubWindow* sub = area.activeSubWindow()) {
@@ -125,9 +128,9 @@ TEST_F(GraphWindows, ShowToolsOpenEachWindowOnceWithItsFlagAndCaption)
         EXPECT_FALSE(*c.flag) << c.tool;
         const QString key = c.window == QString("frmRosePlot")
                                 ? "SOFTWARE\\Borvenn\\WindDirectionSpeed\\ScreenSettings"
-                                : c.window == QString("frmWindDirection")
-                                      ? "SOFTWARE\\Borvenn\\WindDirection\\ScreenSettings"
-                                      : trendDesign(c.window)->placementKey;
+                            : c.window == QString("frmWindDirection")
+                                ? "SOFTWARE\\Borvenn\\WindDirection\\ScreenSettings"
+                                : trendDesign(c.window)->placementKey;
         EXPECT_NE(GetRegistryValue(key, "Width"), kNoKeyValue) << c.window;
     }
     EXPECT_EQ(state.weatherViews.windSpeed, nullptr);
@@ -168,8 +171,10 @@ TEST_F(GraphWindows, ReadingsFromTheStationAddPointsAndCaptions)
     const double x = float(QTime(0, 0).secsTo(clockTime()) / 86400.0);
     for (const Case& c : cases) {
         frmTrend* w = frmTrend::instance(*trendDesign(c.window));
-        const QString caption = *c.caption ? QString::fromUtf8(c.caption)
-                                           : "Correction Factor: " + numberText(*correctionFactor(29.92f, 75.3f, 0.4355f));
+        const QString caption =
+            *c.caption
+                ? QString::fromUtf8(c.caption)
+                : "Correction Factor: " + numberText(*correctionFactor(29.92f, 75.3f, 0.4355f));
         EXPECT_EQ(w->windowTitle(), caption) << c.window;
         for (const auto& [plot, y] : c.points) {
             ASSERT_EQ(points(w, plot), 1) << c.window << " " << plot;
@@ -177,7 +182,8 @@ TEST_F(GraphWindows, ReadingsFromTheStationAddPointsAndCaptions)
             EXPECT_NEAR(w->points(plot).key(0), x, 2.0 / 86400) << c.window;
         }
     }
-    EXPECT_EQ(frmRosePlot::instance()->windowTitle(), "Wind Direction: 270 deg  Wind Speed: 5 MPH  Gust: 8 MPH");
+    EXPECT_EQ(frmRosePlot::instance()->windowTitle(),
+              "Wind Direction: 270 deg  Wind Speed: 5 MPH  Gust: 8 MPH");
     EXPECT_EQ(frmRosePlot::instance()->rose().sectorSum(15), 5);
     EXPECT_EQ(frmWindDirection::instance()->windowTitle(), "Wind Direction: 270 deg");
     EXPECT_EQ(frmWindDirection::instance()->dial()->caption(), "270");
@@ -190,7 +196,7 @@ TEST_F(GraphWindows, AWindowOpenedAgainRightAfterItsCloseIsANewOne)
     for (const char* tool : {"miWindSpeed", "miWindPlot", "miWindDirection"}) {
         ASSERT_TRUE(runWindowTool(tool, &area));
         QWidget* first = area.activeSubWindow()->widget();
-        area.activeSubWindow()->close();   // its deletion is still pending
+        area.activeSubWindow()->close(); // its deletion is still pending
         ASSERT_TRUE(runWindowTool(tool, &area));
         QWidget* second = area.activeSubWindow()->widget();
         EXPECT_NE(first, second) << tool;
@@ -245,8 +251,8 @@ TEST_F(GraphWindows, CursorsShowCentreAndGo)
     QStringList items;
     for (QAction* a : rh->options()->actions())
         items << (a->isSeparator() ? "-" : a->objectName());
-    EXPECT_EQ(items, QStringList({"miPrint", "mnuPDFExport", "-", "miRHCursor", "-", "miCenterCursor",
-                                  "miRemoveCursor", "-", "miRemoveAnnotations"}));
+    EXPECT_EQ(items, QStringList({"miPrint", "mnuPDFExport", "-", "miRHCursor", "-",
+                                  "miCenterCursor", "miRemoveCursor", "-", "miRemoveAnnotations"}));
 }
 
 TEST_F(GraphWindows, ClearViewsKeepsCursorsAndMarkersAndAReopenedWindowStartsFromTheDesign)
@@ -257,7 +263,9 @@ TEST_F(GraphWindows, ClearViewsKeepsCursorsAndMarkersAndAReopenedWindowStartsFro
     ws->setCaption("Wind Speed: 6 MPH  Gust: 8 MPH");
     ws->showCursor("WS");
     EXPECT_TRUE(loadAnnotations(state, "PRO", 1, [](int, int col) {
-        return col == LogCol::Time ? QString("12:10pm") : col == LogCol::WS ? QString("5") : QString();
+        return col == LogCol::Time ? QString("12:10pm")
+               : col == LogCol::WS ? QString("5")
+                                   : QString();
     }));
     EXPECT_EQ(ws->annotationCount(), 1);
 
@@ -270,7 +278,9 @@ TEST_F(GraphWindows, ClearViewsKeepsCursorsAndMarkersAndAReopenedWindowStartsFro
     EXPECT_EQ(ws->annotationCount(), 0);
 
     loadAnnotations(state, "PRO", 1, [](int, int col) {
-        return col == LogCol::Time ? QString("12:10pm") : col == LogCol::WS ? QString("5") : QString();
+        return col == LogCol::Time ? QString("12:10pm")
+               : col == LogCol::WS ? QString("5")
+                                   : QString();
     });
     area.activeSubWindow()->close();
     QCoreApplication::processEvents();
@@ -297,9 +307,9 @@ TEST_F(GraphWindows, PointsKeepAppendOrderAcrossMidnightAndTheOldestGoBeyondTheC
         abp->chart("ABP", (i % 86400) / 86400.0, i);
     EXPECT_LE(data.size(), kTrendPointCap + kTrendPointCap / 64);
     EXPECT_GE(data.size(), kTrendPointCap);
-    EXPECT_EQ(data.value(data.size() - 1), total - 1);   // the newest stay
+    EXPECT_EQ(data.value(data.size() - 1), total - 1); // the newest stay
     EXPECT_EQ(data.span().max, total - 1);
-    EXPECT_GT(data.span().min, 0);   // the oldest are gone from the axis too
+    EXPECT_GT(data.span().min, 0); // the oldest are gone from the axis too
 }
 
 TEST_F(GraphWindows, ADayOfPointsDrawnByColumnsKeepsAOneSecondSpike)
@@ -320,9 +330,9 @@ TEST_F(GraphWindows, ADayOfPointsDrawnByColumnsKeepsAOneSecondSpike)
         spike += image.pixelColor(x, top) == plot;
         calmColumns += image.pixelColor(x, calm) == plot;
     }
-    EXPECT_GE(spike, 1);   // the one second of gust is still on the chart
+    EXPECT_GE(spike, 1); // the one second of gust is still on the chart
     EXPECT_LE(spike, 3);
-    EXPECT_GT(calmColumns, rect.width() / 2);   // the calm line runs across the day
+    EXPECT_GT(calmColumns, rect.width() / 2); // the calm line runs across the day
 }
 
 TEST_F(GraphWindows, TheRunsOfARaceLogFileShowAsMarkers)
@@ -338,8 +348,9 @@ TEST_F(GraphWindows, TheRunsOfARaceLogFileShowAsMarkers)
         QStringList out;
         for (int i = 0; i < w->graph()->itemCount(); ++i)
             if (auto* text = qobject_cast<QCPItemText*>(w->graph()->item(i)))
-                out << QString("[%1] %2 %3").arg(text->text(), numberText(float(text->position->coords().x())),
-                                                  numberText(float(text->position->coords().y())));
+                out << QString("[%1] %2 %3")
+                           .arg(text->text(), numberText(float(text->position->coords().x())),
+                                numberText(float(text->position->coords().y())));
         return out;
     };
     EXPECT_EQ(markers(abp), QStringList({"[ 1] 0.5625 29.92", "[ 2] 0.25 0", "[ 3] 0.75 0"}));
@@ -368,8 +379,9 @@ TEST_F(GraphWindows, AReplayedLogFillsEveryWindowAndLeavesCaptionsAndDial)
     for (const TrendDesign& d : trendDesigns()) {
         frmTrend* w = frmTrend::instance(d);
         for (const TrendPlotDesign& p : d.plots)
-            EXPECT_EQ(w->points(p.name).size(), 1800) << qPrintable(d.window) << " " << qPrintable(p.name);
-        EXPECT_EQ(w->windowTitle(), d.caption);   // the replay sets no caption
+            EXPECT_EQ(w->points(p.name).size(), 1800)
+                << qPrintable(d.window) << " " << qPrintable(p.name);
+        EXPECT_EQ(w->windowTitle(), d.caption); // the replay sets no caption
         EXPECT_NEAR(w->points(d.plots[0].name).key(0), 14 / 24.0, 1e-6);
     }
     qint64 sum = 0;
@@ -377,7 +389,7 @@ TEST_F(GraphWindows, AReplayedLogFillsEveryWindowAndLeavesCaptionsAndDial)
         sum += frmRosePlot::instance()->rose().sectorSum(s);
     EXPECT_EQ(sum, 1800 * 5);
     EXPECT_EQ(frmRosePlot::instance()->windowTitle(), "Rose Plot");
-    EXPECT_EQ(frmWindDirection::instance()->dial()->caption(), "0");   // the dial is not replayed
+    EXPECT_EQ(frmWindDirection::instance()->dial()->caption(), "0"); // the dial is not replayed
 }
 
 TEST_F(GraphWindows, TheRaceLogWindowsAnnotationsCommandMarksItsRuns)
@@ -403,7 +415,9 @@ TEST_F(GraphWindows, TheRoseKeepsGoingOnReadingsItCannotAdd)
         int sector;
         qint64 sum;
     };
-    const Case cases[] = {{5, 0, 7, 5}, {5, 360, 7, 10}, {4, 500, 25, 4},
+    const Case cases[] = {{5, 0, 7, 5},
+                          {5, 360, 7, 10},
+                          {4, 500, 25, 4},
                           {std::numeric_limits<float>::quiet_NaN(), 90, 0, 0}};
     for (const Case& c : cases) {
         float s = c.speed;
@@ -414,7 +428,7 @@ TEST_F(GraphWindows, TheRoseKeepsGoingOnReadingsItCannotAdd)
     }
     rose->options()->findChild<QAction*>("miClear")->trigger();
     EXPECT_EQ(rose->rose().maxSum(), 0);
-    EXPECT_EQ(rose->rose().lastAngle(), 310);   // the needle stays
+    EXPECT_EQ(rose->rose().lastAngle(), 310); // the needle stays
     // An empty rose still draws rings, diameters and the needle.
     const QImage image = rose->picture().image;
     const QPoint c(image.width() / 2, image.height() / 2);
@@ -432,8 +446,9 @@ TEST_F(GraphWindows, TheDialPointsAtItsSeventeenPositions)
         double degrees;
         const char* label;
     };
-    const Case cases[] = {{17, 0, "Head Wind"}, {1, 0, ""}, {9, 180, "Tail Wind"}, {5, 90, "90"},
-                          {13, 270, "270"}, {2, 22.5, ""}, {0, 0, ""}, {40, 0, ""}};
+    const Case cases[] = {{17, 0, "Head Wind"}, {1, 0, ""},       {9, 180, "Tail Wind"},
+                          {5, 90, "90"},        {13, 270, "270"}, {2, 22.5, ""},
+                          {0, 0, ""},           {40, 0, ""}};
     for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(WindDialWidget::pointerDegrees(c.value), c.degrees) << c.value;
         EXPECT_EQ(WindDialWidget::label(c.value), c.label) << c.value;
@@ -463,7 +478,9 @@ TEST_F(GraphWindows, SaveAsPdfWritesTheChartPdfUnderTheChosenName)
         const char* chosen;
         const char* written;
     };
-    const Case cases[] = {{"abc", "abc.pdf"}, {"reportpdf", "reportpdf"}, {"abc.PDF", "abc.PDF.pdf"},
+    const Case cases[] = {{"abc", "abc.pdf"},
+                          {"reportpdf", "reportpdf"},
+                          {"abc.PDF", "abc.PDF.pdf"},
                           {"chart.pdf", "chart.pdf"}};
     for (const Case& c : cases) {
         QString title, proposed;
@@ -482,11 +499,13 @@ TEST_F(GraphWindows, SaveAsPdfWritesTheChartPdfUnderTheChosenName)
                                   "Keywords: +Cirrodyn, Pluvex, Nubilo\n", "Author: +Cirrodyn\n",
                                   "Creator: +Cirrodyn\n", "Pages: +1\n", "PDF version: +1.4\n",
                                   "Page size: +792 x 612 pts"})
-            EXPECT_TRUE(info.contains(QRegularExpression(entry))) << entry << "\n" << info.toStdString();
-        EXPECT_TRUE(reportsupport::programOutput("pdftotext", {written, "-"}).contains("Thursday - December 10, 2026"));
+            EXPECT_TRUE(info.contains(QRegularExpression(entry))) << entry << "\n"
+                                                                  << info.toStdString();
+        EXPECT_TRUE(reportsupport::programOutput("pdftotext", {written, "-"})
+                        .contains("Thursday - December 10, 2026"));
     }
     EXPECT_TRUE(boxes.calls().empty());
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 4);   // no temporary file left behind
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 4); // no temporary file left behind
 
     // Cancel: nothing written, nothing said.
     setChartSaveDialog([](const QString&, const QString&) { return QString(); });
@@ -499,8 +518,9 @@ TEST_F(GraphWindows, SaveAsPdfWritesTheChartPdfUnderTheChosenName)
     ws->SaveAsPDF();
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].title, "Cirrodyn - PDF Export");
-    EXPECT_TRUE(boxes.calls()[0].prompt.startsWith("Unable to write the PDF file\n" + folder + "/gone/x.pdf"));
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);   // the pointer came back
+    EXPECT_TRUE(boxes.calls()[0].prompt.startsWith("Unable to write the PDF file\n" + folder
+                                                   + "/gone/x.pdf"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr); // the pointer came back
 }
 
 TEST_F(GraphWindows, PrintTakesTheChartToThePrinter)

@@ -1,5 +1,3 @@
-#include "support/SampleReading.h"
-#include "support/TestEnv.h"
 #include "platform/Clock.h"
 #include "platform/Registry.h"
 #include "shell/Globals.h"
@@ -10,6 +8,8 @@
 #include "shell/WeatherLog.h"
 #include "shell/WeatherWindows.h"
 #include "shell/frmWeather.h"
+#include "support/SampleReading.h"
+#include "support/TestEnv.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -27,19 +27,30 @@ const QString kFull = QString::fromLatin1(testenv::kSampleRecord);
 const QString kFullStatus = "ABP=29.92 Temp=75.3 RH=45 AA=1234 AH=5.8 GR=78 VP=0.4355 DP=52 "
                             "ADR=0.9876 DA=2345 PA=456 WD=270 WS=5 WG=8 AL=1023";
 const char* const kSwitches[] = {"ABP", "Temp", "RH", "AA", "AH", "GR", "VP", "DP",
-                                 "ADR", "DA", "PA", "WD", "WS", "WG", "AL"};
+                                 "ADR", "DA",   "PA", "WD", "WS", "WG", "AL"};
 const QString kLogColumns = "SOFTWARE\\Borvenn\\LogColumns\\";
 
 QStringList g_events;
 
-QString yText(double y) { return numberText(float(y)); }
+QString yText(double y)
+{
+    return numberText(float(y));
+}
 
 class FakeRaceLog : public RaceLogWindow {
 public:
     explicit FakeRaceLog(QString name) : m_name(std::move(name)) {}
     int iIndex() const override { return 0; }
-    void setTxtAA(const QString& text) override { txtAA = text; g_events << m_name + ":txtAA " + text; }
-    void setTxtVP(const QString& text) override { txtVP = text; g_events << m_name + ":txtVP " + text; }
+    void setTxtAA(const QString& text) override
+    {
+        txtAA = text;
+        g_events << m_name + ":txtAA " + text;
+    }
+    void setTxtVP(const QString& text) override
+    {
+        txtVP = text;
+        g_events << m_name + ":txtVP " + text;
+    }
     void updatePredictions() override
     {
         g_events << m_name + ":updatePredictions";
@@ -51,6 +62,7 @@ public:
     QString txtPageIdentifier() const override { return {}; }
     QString txtAA = "old AA", txtVP = "old VP";
     bool failPrediction = false;
+
 private:
     QString m_name;
 };
@@ -58,7 +70,11 @@ private:
 class FakeTrend : public TrendView {
 public:
     explicit FakeTrend(QString name) : m_name(std::move(name)) {}
-    void setCaption(const QString& caption) override { this->caption = caption; g_events << m_name + ":caption " + caption; }
+    void setCaption(const QString& caption) override
+    {
+        this->caption = caption;
+        g_events << m_name + ":caption " + caption;
+    }
     void chart(const QString& plot, double x, double y) override
     {
         lastX = x;
@@ -67,6 +83,7 @@ public:
     void clearGraph() override {}
     QString caption;
     double lastX = -1;
+
 private:
     QString m_name;
 };
@@ -77,7 +94,7 @@ public:
     void setValue(float& speed, qint16& direction) override
     {
         g_events << QString("rose:setValue %1 %2").arg(speed).arg(direction);
-        direction = 90 - direction;   // the rose turns the caller's value; the fan-out passes a copy
+        direction = 90 - direction; // the rose turns the caller's value; the fan-out passes a copy
     }
     void clearValues() override {}
 };
@@ -92,7 +109,10 @@ public:
 class FakePanel : public WeatherPanelView {
 public:
     void setCaption(const QString& caption) override { g_events << "panel:caption " + caption; }
-    void setBoxText(const QString& box, const QString& text) override { g_events << "panel:" + box + " " + text; }
+    void setBoxText(const QString& box, const QString& text) override
+    {
+        g_events << "panel:" + box + " " + text;
+    }
 };
 
 QStringList logLines()
@@ -114,8 +134,9 @@ protected:
         QFile::remove(weatherLogPath(clockToday()));
         for (const char* name : kSwitches)
             DeleteRegistryValue(kLogColumns, name);
-        for (bool* flag : {&state.bWeatherOpen, &state.bRosePlotOpen, &state.bWindDirectionOpen, &state.bWindSpeedOpen,
-                           &state.bABPOpen, &state.bRHOpen, &state.bGROpen, &state.bCFOpen, &state.bADROpen, &state.bVPOpen, &state.bAADAOpen})
+        for (bool* flag : {&state.bWeatherOpen, &state.bRosePlotOpen, &state.bWindDirectionOpen,
+                           &state.bWindSpeedOpen, &state.bABPOpen, &state.bRHOpen, &state.bGROpen,
+                           &state.bCFOpen, &state.bADROpen, &state.bVPOpen, &state.bAADAOpen})
             *flag = false;
         state.weatherViews = WeatherViews();
         state.resetRaceLogs();
@@ -151,15 +172,17 @@ protected:
         state.weatherViews.gr = &gr;
         state.weatherViews.cf = &cf;
         state.weatherViews.adr = &adr;
-        for (bool* flag : {&state.bWeatherOpen, &state.bRosePlotOpen, &state.bWindDirectionOpen, &state.bWindSpeedOpen,
-                           &state.bABPOpen, &state.bRHOpen, &state.bGROpen, &state.bCFOpen, &state.bADROpen, &state.bVPOpen, &state.bAADAOpen})
+        for (bool* flag : {&state.bWeatherOpen, &state.bRosePlotOpen, &state.bWindDirectionOpen,
+                           &state.bWindSpeedOpen, &state.bABPOpen, &state.bRHOpen, &state.bGROpen,
+                           &state.bCFOpen, &state.bADROpen, &state.bVPOpen, &state.bAADAOpen})
             *flag = true;
     }
 
     FakeRose rose;
     FakeDial dial;
     FakePanel panel;
-    FakeTrend ws{"ws"}, vp{"vp"}, aada{"aada"}, abp{"abp"}, rh{"rh"}, gr{"gr"}, cf{"cf"}, adr{"adr"};
+    FakeTrend ws{"ws"}, vp{"vp"}, aada{"aada"}, abp{"abp"}, rh{"rh"}, gr{"gr"}, cf{"cf"},
+        adr{"adr"};
 };
 
 } // namespace
@@ -177,9 +200,11 @@ TEST_F(LiveFanOut, StatusTextFollowsTheLogColumnSwitches)
          {{"AH", "0"}, {"AL", "0"}},
          "ABP=29.92 Temp=75.3 RH=45 AA=1234 GR=78 VP=0.4355 DP=52 ADR=0.9876 DA=2345 PA=456 "
          "WD=270 WS=5 WG=8"},
-        {"only exactly 0 is off", {{"ABP", "00"}, {"Temp", " 0"}, {"RH", "1"}, {"AA", "false"}},
+        {"only exactly 0 is off",
+         {{"ABP", "00"}, {"Temp", " 0"}, {"RH", "1"}, {"AA", "false"}},
          kFullStatus},
-        {"first switches off, no leading blank", {{"ABP", "0"}, {"Temp", "0"}},
+        {"first switches off, no leading blank",
+         {{"ABP", "0"}, {"Temp", "0"}},
          "RH=45 AA=1234 AH=5.8 GR=78 VP=0.4355 DP=52 ADR=0.9876 DA=2345 PA=456 WD=270 WS=5 WG=8 "
          "AL=1023"},
     };
@@ -219,27 +244,55 @@ TEST_F(LiveFanOut, ConsumersAreReachedInTheFixedOrder)
     ParseWeatherRecord(state, kFull);
 
     QStringList expected = {
-        "log0:txtAA 1234", "log0:txtVP 0.4355", "log0:updatePredictions",
-        "log2:txtAA 1234", "log2:txtVP 0.4355", "log2:updatePredictions",
-        "lblPluvex on", "lblStatus " + kFullStatus,
+        "log0:txtAA 1234",
+        "log0:txtVP 0.4355",
+        "log0:updatePredictions",
+        "log2:txtAA 1234",
+        "log2:txtVP 0.4355",
+        "log2:updatePredictions",
+        "lblPluvex on",
+        "lblStatus " + kFullStatus,
         "rose:caption Wind Direction: 270 deg  Wind Speed: 5 MPH  Gust: 8 MPH",
         "rose:setValue 5 270",
-        "dial:dialCaption 270", "dial:caption Wind Direction: 270 deg", "dial:value 13",
-        "ws:chart WS 5", "ws:caption Wind Speed: 5 MPH  Gust: 8 MPH",
+        "dial:dialCaption 270",
+        "dial:caption Wind Direction: 270 deg",
+        "dial:value 13",
+        "ws:chart WS 5",
+        "ws:caption Wind Speed: 5 MPH  Gust: 8 MPH",
         "panel:caption " + kFullStatus,
-        "panel:txtABP 29.92", "panel:txtAA 1234", "panel:txtWD 270", "panel:txtTEMP 75.3",
-        "panel:txtRH 45", "panel:txtAH 5.8", "panel:txtGR 78", "panel:txtDA 2345",
-        "panel:txtVP 0.4355", "panel:txtPA 456", "panel:txtADR 0.9876", "panel:txtWS 5",
-        "panel:txtWG 8", "panel:txtAL 1023", "panel:txtDP 52",
-        "vp:chart VP 0.4355", "vp:chart TEMP 75.3", QString("vp:caption Vapor Pressure: 0.4355 Temp: 75.3") + QChar(0xB0) + "F",
-        "aada:chart AA 1234", "aada:chart DA 2345", "aada:caption Adjusted Altitude: 1234 Density Altitude: 2345",
-        "abp:chart ABP 29.92", "abp:caption Absolute Barometric Pressure: 29.92",
-        "rh:chart RH 45", "rh:chart TEMP 75.3", "rh:caption Relative Humidity: 45",
-        "gr:chart GR 78", "gr:caption Grains per lb: 78",
+        "panel:txtABP 29.92",
+        "panel:txtAA 1234",
+        "panel:txtWD 270",
+        "panel:txtTEMP 75.3",
+        "panel:txtRH 45",
+        "panel:txtAH 5.8",
+        "panel:txtGR 78",
+        "panel:txtDA 2345",
+        "panel:txtVP 0.4355",
+        "panel:txtPA 456",
+        "panel:txtADR 0.9876",
+        "panel:txtWS 5",
+        "panel:txtWG 8",
+        "panel:txtAL 1023",
+        "panel:txtDP 52",
+        "vp:chart VP 0.4355",
+        "vp:chart TEMP 75.3",
+        QString("vp:caption Vapor Pressure: 0.4355 Temp: 75.3") + QChar(0xB0) + "F",
+        "aada:chart AA 1234",
+        "aada:chart DA 2345",
+        "aada:caption Adjusted Altitude: 1234 Density Altitude: 2345",
+        "abp:chart ABP 29.92",
+        "abp:caption Absolute Barometric Pressure: 29.92",
+        "rh:chart RH 45",
+        "rh:chart TEMP 75.3",
+        "rh:caption Relative Humidity: 45",
+        "gr:chart GR 78",
+        "gr:caption Grains per lb: 78",
     };
     const QString cfText = numberText(*correctionFactor(29.92f, 75.3f, 0.4355f));
     expected << "cf:chart CF " + cfText << "cf:caption Correction Factor: " + cfText
-             << "adr:chart ADR 0.9876" << "adr:caption Air Density Ratio: 0.9876";
+             << "adr:chart ADR 0.9876"
+             << "adr:caption Air Density Ratio: 0.9876";
     EXPECT_EQ(g_events, expected);
 
     // The rose turned its own copy of the direction, not the live reading.
@@ -262,7 +315,8 @@ TEST_F(LiveFanOut, AutoUpdatesOffLeavesTheRaceLogFieldsButStillPredicts)
     ParseWeatherRecord(state, kFull);
     EXPECT_EQ(first.txtAA, "old AA");
     EXPECT_EQ(third.txtVP, "old VP");
-    EXPECT_EQ(g_events.mid(0, 2), QStringList({"log0:updatePredictions", "log2:updatePredictions"}));
+    EXPECT_EQ(g_events.mid(0, 2),
+              QStringList({"log0:updatePredictions", "log2:updatePredictions"}));
 }
 
 TEST_F(LiveFanOut, AFailedPredictionCallEndsTheFanOutOfThatReadingOnly)
@@ -271,7 +325,8 @@ TEST_F(LiveFanOut, AFailedPredictionCallEndsTheFanOutOfThatReadingOnly)
     state.takeRaceLogSlot(&log);
     log.failPrediction = true;
     ParseWeatherRecord(state, kFull);
-    EXPECT_EQ(g_events, QStringList({"log0:txtAA 1234", "log0:txtVP 0.4355", "log0:updatePredictions"}));
+    EXPECT_EQ(g_events,
+              QStringList({"log0:txtAA 1234", "log0:txtVP 0.4355", "log0:updatePredictions"}));
     EXPECT_EQ(state.sWeatherStatus, "");
     EXPECT_TRUE(logLines().isEmpty());
 
@@ -284,8 +339,9 @@ TEST_F(LiveFanOut, AFailedPredictionCallEndsTheFanOutOfThatReadingOnly)
 TEST_F(LiveFanOut, ClosedWindowsAreNeverTouched)
 {
     openAllWindows();
-    for (bool* flag : {&state.bWeatherOpen, &state.bRosePlotOpen, &state.bWindDirectionOpen, &state.bWindSpeedOpen,
-                       &state.bABPOpen, &state.bRHOpen, &state.bGROpen, &state.bCFOpen, &state.bADROpen, &state.bVPOpen, &state.bAADAOpen})
+    for (bool* flag : {&state.bWeatherOpen, &state.bRosePlotOpen, &state.bWindDirectionOpen,
+                       &state.bWindSpeedOpen, &state.bABPOpen, &state.bRHOpen, &state.bGROpen,
+                       &state.bCFOpen, &state.bADROpen, &state.bVPOpen, &state.bAADAOpen})
         *flag = false;
     ParseWeatherRecord(state, kFull);
     // With no window open and no race log: indicator, status text and log only.
@@ -298,7 +354,8 @@ TEST_F(LiveFanOut, ClosedWindowsAreNeverTouched)
     state.bABPOpen = true;
     state.weatherViews.windSpeed = nullptr;
     ParseWeatherRecord(state, kFull);
-    EXPECT_EQ(g_events.mid(2), QStringList({"abp:chart ABP 29.92", "abp:caption Absolute Barometric Pressure: 29.92"}));
+    EXPECT_EQ(g_events.mid(2), QStringList({"abp:chart ABP 29.92",
+                                            "abp:caption Absolute Barometric Pressure: 29.92"}));
 }
 
 TEST_F(LiveFanOut, DisplayOnlyInstanceKeepsNoWeatherLog)
@@ -313,9 +370,9 @@ TEST_F(LiveFanOut, DisplayOnlyInstanceKeepsNoWeatherLog)
 
 TEST_F(LiveFanOut, WindDirectionDialValue)
 {
-    const std::pair<int, int> cases[] = {{0, 17},  {22, 17},  {23, 2},   {43, 2},  {44, 3},
-                                         {65, 3},  {66, 4},   {330, 16}, {351, 16}, {352, 17},
-                                         {359, 17}, {-5, 17}};
+    const std::pair<int, int> cases[] = {{0, 17},   {22, 17},  {23, 2},   {43, 2},
+                                         {44, 3},   {65, 3},   {66, 4},   {330, 16},
+                                         {351, 16}, {352, 17}, {359, 17}, {-5, 17}};
     for (const auto& [wd, value] : cases)
         EXPECT_EQ(windDirectionDialValue(wd), value) << "WD " << wd;
 }
@@ -325,7 +382,7 @@ TEST_F(LiveFanOut, CorrectionFactorWindow)
     openAllWindows();
     struct Case {
         const char* record;
-        QString caption;   // empty: no point and the caption left as it was
+        QString caption; // empty: no point and the caption left as it was
     };
     const Case cases[] = {
         {" 12/10/2026 10:15:30 29.92 60 45 1234 5.8 78 0 52 0.9876 2345 456 270 5 8 1023\r",
@@ -358,7 +415,8 @@ TEST_F(LiveFanOut, CorrectionFactorWindow)
 TEST_F(LiveFanOut, WindRoseTakesADirectionBeyondSixteenBitsAsTheSameCompassDirection)
 {
     openAllWindows();
-    ParseWeatherRecord(state, " 12/10/2026 10:15:30 29.92 75.3 45.0 1234 5.8 78 0.4355 52 0.9876 2345 456 40000 5 8 1023\r");
+    ParseWeatherRecord(state, " 12/10/2026 10:15:30 29.92 75.3 45.0 1234 5.8 78 0.4355 52 0.9876 "
+                              "2345 456 40000 5 8 1023\r");
     // 40000 degrees is 111 turns and 40 degrees.
     EXPECT_TRUE(g_events.contains("rose:setValue 5 40"));
     EXPECT_TRUE(g_events.contains("dial:value 1819"));
@@ -382,13 +440,21 @@ TEST_F(LiveFanOut, WeatherPanelShowsTheFifteenValuesAndTheStatusCaption)
         const char* toolTip;
     };
     const Face faces[] = {
-        {"ABP", "ABP:", "Absolute Barometric Pressure"}, {"AA", "AA:", "Adjusted Altitude"},
-        {"WD", "WD:", "Wind Direction"}, {"TEMP", "TEMP:", "Temperature in Degrees Fahrenheit"},
-        {"RH", "RH:", "Relative Humidity"}, {"AH", "AH:", "Absolute Humidity"},
-        {"GR", "GR:", "Grains per lb"}, {"DA", "DA:", "Density Altitude"},
-        {"VP", "VP:", "Vapor Pressure"}, {"PA", "PA:", "Pressure Altitude"},
-        {"ADR", "ADR:", "Air Density Ratio"}, {"WS", "WS:", "Wind Speed"},
-        {"WG", "WG:", "Wind Gust"}, {"AL", "AL:", "Ambient Light"}, {"DP", "DP:", "Dew Point"},
+        {"ABP", "ABP:", "Absolute Barometric Pressure"},
+        {"AA", "AA:", "Adjusted Altitude"},
+        {"WD", "WD:", "Wind Direction"},
+        {"TEMP", "TEMP:", "Temperature in Degrees Fahrenheit"},
+        {"RH", "RH:", "Relative Humidity"},
+        {"AH", "AH:", "Absolute Humidity"},
+        {"GR", "GR:", "Grains per lb"},
+        {"DA", "DA:", "Density Altitude"},
+        {"VP", "VP:", "Vapor Pressure"},
+        {"PA", "PA:", "Pressure Altitude"},
+        {"ADR", "ADR:", "Air Density Ratio"},
+        {"WS", "WS:", "Wind Speed"},
+        {"WG", "WG:", "Wind Gust"},
+        {"AL", "AL:", "Ambient Light"},
+        {"DP", "DP:", "Dew Point"},
     };
     EXPECT_EQ(panel->findChildren<QLineEdit*>().size(), 15);
     for (const Face& f : faces) {
@@ -403,13 +469,14 @@ TEST_F(LiveFanOut, WeatherPanelShowsTheFifteenValuesAndTheStatusCaption)
         EXPECT_EQ(box->font().pointSize(), 24);
         EXPECT_EQ(label->font().pointSize(), 24);
     }
-    EXPECT_EQ(openWeatherPanel(state, &area), panel);   // exists once
+    EXPECT_EQ(openWeatherPanel(state, &area), panel); // exists once
     EXPECT_EQ(area.subWindowList().size(), 1);
 
-    ParseWeatherRecord(state, " 12/10/2026 10:15:30 29.92 -3.5 45.0 1234 5.8 78 0.4355 -52 0.9876 -2345 456 270 5 8 1023\r");
+    ParseWeatherRecord(state, " 12/10/2026 10:15:30 29.92 -3.5 45.0 1234 5.8 78 0.4355 -52 0.9876 "
+                              "-2345 456 270 5 8 1023\r");
     const std::pair<const char*, const char*> expected[] = {
-        {"txtABP", "29.92"}, {"txtAA", "1234"}, {"txtWD", "270"}, {"txtTEMP", "-3.5"},
-        {"txtRH", "45"},     {"txtAH", "5.8"},  {"txtGR", "78"},  {"txtDA", "-2345"},
+        {"txtABP", "29.92"}, {"txtAA", "1234"}, {"txtWD", "270"},     {"txtTEMP", "-3.5"},
+        {"txtRH", "45"},     {"txtAH", "5.8"},  {"txtGR", "78"},      {"txtDA", "-2345"},
         {"txtVP", "0.4355"}, {"txtPA", "456"},  {"txtADR", "0.9876"}, {"txtWS", "5"},
         {"txtWG", "8"},      {"txtAL", "1023"}, {"txtDP", "-52"},
     };
@@ -428,7 +495,8 @@ TEST_F(LiveFanOut, WeatherPanelShowsTheFifteenValuesAndTheStatusCaption)
          "0.9876543 -12345 -456 270 5 8 1023\r",
          "txtTEMP", "-0.8888888"},
         // Beyond what fits: its start still shows.
-        {" 12/10/2026 10:15:30 29.92 75.3 45.0 1234 5.8 78 0.4355 52 12345678 2345 456 270 5 8 1023\r",
+        {" 12/10/2026 10:15:30 29.92 75.3 45.0 1234 5.8 78 0.4355 52 12345678 2345 456 270 5 8 "
+         "1023\r",
          "txtADR", "1.234568E+07"},
     };
     for (const auto& c : cases) {

@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,11 +29,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolTip>
-#include <QHelpEvent>
-#include <QStatusBar>
 #include <QWindow>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -239,8 +239,7 @@ TEST_F(MainToolsTest, ToolsCarryTheirCaptionsAndHints)
 TEST_F(MainToolsTest, ToolsOfLaterWindowsArePresentAndDoNothingYet)
 {
     // The race log saves have nothing to act on without a race log window.
-    for (const char* name :
-         {"miSave", "miSaveAs", "miSaveAll", "miSetDateTime", "miWindowList"}) {
+    for (const char* name : {"miSave", "miSaveAs", "miSaveAll", "miSetDateTime", "miWindowList"}) {
         if (QString(name).startsWith("mi")) {
             ASSERT_NE(window.tool(name), nullptr) << name;
         }

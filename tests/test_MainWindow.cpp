@@ -1,8 +1,5 @@
 // The main window's load and close steps, its status bar and the commands it has so far.
-#include "support/LinkTestSupport.h"
-#include "support/TestEnv.h"
 #include "platform/MessageBox.h"
-#include "support/MsgBoxRecorder.h"
 #include "platform/Registry.h"
 #include "shell/Globals.h"
 #include "shell/Properties.h"
@@ -10,6 +7,9 @@
 #include "shell/frmMain.h"
 #include "shell/frmProperties.h"
 #include "shell/frmWeather.h"
+#include "support/LinkTestSupport.h"
+#include "support/MsgBoxRecorder.h"
+#include "support/TestEnv.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,16 +53,22 @@ TEST_F(MainWindowTest, LoadsWithItsToolsStatusBarAndTimers)
     EXPECT_EQ(window.windowTitle(), "Cirrodyn");
     EXPECT_TRUE(boxes.calls().empty());
     // Where a tool has two hints, the first is its description and the second its tool tip.
-    const struct { const char* name; const char* caption; const char* description; const char* tip; }
-        tools[] = {
-            {"miExit", "E&xit", "Exit Software", "Exit Software"},
-            {"miWeather", "Weather...", "Large Weather Variable Display", "Large Weather Variable Display"},
-            {"miSetDateTime", "Set Date / Time...", "Set Pluvex Date and Time", "Set Pluvex Date and Time"},
-            {"miProperties", "Properties...", "(Serial) / (TCP/IP) Port Properties",
-             "(Serial) / (TCP/IP) Port Properties"},
-            {"btnSendPage", "Page", "Force Page", "Send default page"},
-            {"btnSend", "Send", "Send Custom Page", "Send custom message to pager"},
-        };
+    const struct {
+        const char* name;
+        const char* caption;
+        const char* description;
+        const char* tip;
+    } tools[] = {
+        {"miExit", "E&xit", "Exit Software", "Exit Software"},
+        {"miWeather", "Weather...", "Large Weather Variable Display",
+         "Large Weather Variable Display"},
+        {"miSetDateTime", "Set Date / Time...", "Set Pluvex Date and Time",
+         "Set Pluvex Date and Time"},
+        {"miProperties", "Properties...", "(Serial) / (TCP/IP) Port Properties",
+         "(Serial) / (TCP/IP) Port Properties"},
+        {"btnSendPage", "Page", "Force Page", "Send default page"},
+        {"btnSend", "Send", "Send Custom Page", "Send custom message to pager"},
+    };
     for (const auto& t : tools) {
         const QAction* action = window.tool(t.name);
         ASSERT_NE(action, nullptr) << t.name;
@@ -153,8 +159,9 @@ TEST_F(MainWindowTest, APortThatCannotOpenIsNamedInTheStatusBar)
     ASSERT_TRUE(window.load());
     EXPECT_TRUE(boxes.calls().empty());
     EXPECT_FALSE(window.link().portOpen());
-    EXPECT_EQ(window.lblStatus->text(),
-              "Serial port Com1 (/dev/ttyUSB-pluvex-gone) could not be opened: the device is missing");
+    EXPECT_EQ(
+        window.lblStatus->text(),
+        "Serial port Com1 (/dev/ttyUSB-pluvex-gone) could not be opened: the device is missing");
 }
 
 TEST_F(MainWindowTest, TheDisplayOnlyInstanceOpensNoPort)
@@ -172,7 +179,7 @@ TEST_F(MainWindowTest, TheDisplayOnlyInstanceOpensNoPort)
         EXPECT_EQ(boxes.calls().size() - boxesBefore, commPort == 0 ? 1u : 0u) << commPort;
         EXPECT_EQ(state.sServerHost, "localhost");
         EXPECT_EQ(state.sServerPort, "5555");
-        window.tmrMainTick();   // only the indicator goes off
+        window.tmrMainTick(); // only the indicator goes off
         EXPECT_FALSE(window.pluvexOnline());
         EXPECT_EQ(pty.readAvailable(), "");
     }

@@ -1,11 +1,11 @@
 // Nubilo's relay, record display, connection list and log, with real sockets on 127.0.0.1.
 #include "platform/MessageBox.h"
-#include "support/MsgBoxRecorder.h"
 #include "platform/Registry.h"
 #include "server/Nubilo.h"
 #include "server/RelayRecord.h"
 #include "server/RelayServer.h"
 #include "server/frmMain.h"
+#include "support/MsgBoxRecorder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -39,8 +39,10 @@ QByteArray record(const QByteArray& values)
 {
     return " 12/10/2026 10:15:30 " + values + "\r\r\n";
 }
-const QByteArray kFull = record("29.92 75.3 45.0 1234 5.8 78 0.4355 52 0.9876 2345 456 270 5 8 1023");
-const QByteArray kOther = record("30.01 61.5 38.5 800 4.1 55 0.3012 41 1.0125 1500 300 90 12 18 640");
+const QByteArray kFull =
+    record("29.92 75.3 45.0 1234 5.8 78 0.4355 52 0.9876 2345 456 270 5 8 1023");
+const QByteArray kOther =
+    record("30.01 61.5 38.5 800 4.1 55 0.3012 41 1.0125 1500 300 90 12 18 640");
 
 struct Client {
     QTcpSocket socket;
@@ -78,19 +80,22 @@ protected:
     {
         const auto before = server.connectionIds().size();
         clients.push_back(std::make_unique<Client>(server.serverPort()));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return server.connectionIds().size() == before + 1; }, 5000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return server.connectionIds().size() == before + 1; }, 5000));
         return *clients.back();
     }
 
     // Waits until every client in `to` holds `bytes` (and no more).
     bool arrives(std::initializer_list<Client*> to, const QByteArray& bytes)
     {
-        (void)QTest::qWaitFor([&] {
-            for (Client* c : to)
-                if (c->received.size() < bytes.size())
-                    return false;
-            return true;
-        }, 5000);
+        (void)QTest::qWaitFor(
+            [&] {
+                for (Client* c : to)
+                    if (c->received.size() < bytes.size())
+                        return false;
+                return true;
+            },
+            5000);
         for (Client* c : to)
             if (c->received != bytes)
                 return false;
@@ -120,10 +125,10 @@ TEST(NubiloRecord, FieldTextsOfAFullRecordWithItsLineEnd)
     WeatherData reading;
     ASSERT_TRUE(ParseRelayRecord(reading, kFull));
     const std::vector<std::pair<QString, QString>> expected = {
-        {"txtABP", "29.92"}, {"txtTEMP", "75.3"}, {"txtRH", "45"},    {"txtAH", "5.8"},
-        {"txtGR", "78"},     {"txtAA", "1234"},   {"txtDA", "2345"},  {"txtVP", "0.4355"},
+        {"txtABP", "29.92"}, {"txtTEMP", "75.3"},  {"txtRH", "45"},   {"txtAH", "5.8"},
+        {"txtGR", "78"},     {"txtAA", "1234"},    {"txtDA", "2345"}, {"txtVP", "0.4355"},
         {"txtPA", "456"},    {"txtADR", "0.9876"}, {"txtWD", "270"},  {"txtWS", "5"},
-        {"txtWG", "8"},      {"txtAL", "1023"},   {"txtDP", "52"}};
+        {"txtWG", "8"},      {"txtAL", "1023"},    {"txtDP", "52"}};
     const auto texts = relayFieldTexts(reading);
     ASSERT_EQ(texts.size(), expected.size());
     for (size_t i = 0; i < texts.size(); ++i) {
@@ -146,9 +151,12 @@ TEST(NubiloRecord, ValueTooLargeStopsTheParseAndKeepsWhatCameBefore)
 
 TEST(NubiloStart, PortTextToPortNumber)
 {
-    const struct { const char* text; int port; } cases[] = {
-        {"5555", 5555}, {" 6000 ", 6000}, {"6000.5", 6000}, {"6001.5", 6002}, {"1", 1},
-        {"65535", 65535}, {"0", -1}, {"65536", -1}, {"-80", -1}, {"None", -1}, {"abc", -1}, {"", -1}};
+    const struct {
+        const char* text;
+        int port;
+    } cases[] = {{"5555", 5555}, {" 6000 ", 6000}, {"6000.5", 6000}, {"6001.5", 6002},
+                 {"1", 1},       {"65535", 65535}, {"0", -1},        {"65536", -1},
+                 {"-80", -1},    {"None", -1},     {"abc", -1},      {"", -1}};
     for (const auto& c : cases) {
         const auto port = serverPortNumber(QString::fromLatin1(c.text));
         EXPECT_EQ(port ? int(*port) : -1, c.port) << c.text;
@@ -160,7 +168,10 @@ TEST(NubiloStart, MissingEmptyOrNonePortIsTheDefault)
     DeleteRegistryValue(kSerialPortKey, kServerPortValue);
     EXPECT_EQ(LoadServerPort(), "5555");
     // As Cirrodyn's display-only instance takes it: only "None" and empty mean the default.
-    const struct { const char* stored; const char* port; } cases[] = {
+    const struct {
+        const char* stored;
+        const char* port;
+    } cases[] = {
         {"None", "5555"}, {"", "5555"}, {"  ", "5555"}, {"none", "none"}, {"6123", "6123"}};
     for (const auto& c : cases) {
         SetRegistryValue(kSerialPortKey, kServerPortValue, QString::fromLatin1(c.stored));
@@ -207,7 +218,8 @@ TEST(NubiloStart, SettingsStorePutAsideIsToldOnceAndBeforeAFailedStart)
         ASSERT_EQ(boxes.calls().size(), 1u);
         EXPECT_EQ(boxes.calls()[0].title, "Borvenn Weather Server");
         EXPECT_EQ(boxes.calls()[0].icon(), vbExclamation);
-        EXPECT_TRUE(boxes.calls()[0].prompt.contains("could not be read")) << boxes.calls()[0].prompt.toStdString();
+        EXPECT_TRUE(boxes.calls()[0].prompt.contains("could not be read"))
+            << boxes.calls()[0].prompt.toStdString();
     }
     {
         // Listening fails (on an address that is not this machine's): the notice comes first,
@@ -239,7 +251,8 @@ TEST(NubiloStart, PortThatCannotBeListenedOnIsSaidInAMessage)
         ASSERT_EQ(boxes.calls().size(), 1u);
         EXPECT_EQ(boxes.calls()[0].title, "Borvenn Weather Server");
         EXPECT_EQ(boxes.calls()[0].icon(), vbCritical);
-        EXPECT_TRUE(boxes.calls()[0].prompt.contains(text)) << boxes.calls()[0].prompt.toStdString();
+        EXPECT_TRUE(boxes.calls()[0].prompt.contains(text))
+            << boxes.calls()[0].prompt.toStdString();
         EXPECT_TRUE(boxes.calls()[0].prompt.startsWith("Nubilo cannot listen"));
     }
 
@@ -265,7 +278,7 @@ TEST_F(NubiloRelay, TwoFeedersAndADisplayEachRecordReachesTheOthersOnly)
     EXPECT_TRUE(arrives({&c}, kFull + kOther));
     // A record of c's passes every echo the server might still send to a or b.
     c.send(kOther);
-    EXPECT_TRUE(arrives({&a}, kOther + kOther));   // never its own record back
+    EXPECT_TRUE(arrives({&a}, kOther + kOther)); // never its own record back
     EXPECT_TRUE(arrives({&b}, kFull + kOther));
     EXPECT_EQ(server.shownReading(), parsed(kOther));
 }
@@ -279,9 +292,10 @@ TEST_F(NubiloRelay, RecordInThreePiecesArrivesWholeAndParsesOnce)
     const QList<QByteArray> pieces = {kFull.left(20), kFull.mid(20, 40), kFull.mid(60)};
     for (int i = 0; i < 2; ++i) {
         feeder.send(pieces[i]);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return server.pendingBytes(feederId) >= pieces[i].size(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return server.pendingBytes(feederId) >= pieces[i].size(); }, 5000));
     }
-    EXPECT_TRUE(display.received.isEmpty());   // nothing goes out before the record is whole
+    EXPECT_TRUE(display.received.isEmpty()); // nothing goes out before the record is whole
     EXPECT_FALSE(server.hasShownReading());
 
     feeder.send(pieces[2]);
@@ -300,7 +314,7 @@ TEST_F(NubiloRelay, TwoRecordsInOneWriteBothArriveAndTheLastIsShown)
     EXPECT_TRUE(arrives({&display}, kFull + kOther));
     EXPECT_EQ(server.statusText().count("Receiving weather data"), 2);
     EXPECT_EQ(fieldText(window, "txtABP"), "30.01");
-    EXPECT_EQ(fieldText(window, "txtAL"), "640");   // not lost in a run-on last token
+    EXPECT_EQ(fieldText(window, "txtAL"), "640"); // not lost in a run-on last token
 }
 
 TEST_F(NubiloRelay, LineEndsOtherThanCrCrLfFrameToo)
@@ -328,7 +342,8 @@ TEST_F(NubiloRelay, RecordGoesOutAtItsCarriageReturnAndItsLineEndFollowsIt)
 
     // The line end comes later and follows the record; a record that does not parse keeps its
     // line end too.
-    const QByteArray tooLarge = record("31.5 80.5 50.5 9999999999 6.1 90 0.5 60 0.9 3000 500 180 7 9 999");
+    const QByteArray tooLarge =
+        record("31.5 80.5 50.5 9999999999 6.1 90 0.5 60 0.9 3000 500 180 7 9 999");
     feeder.send("\r\n" + tooLarge.chopped(2));
     feeder.send("\r\n" + kOther);
     EXPECT_TRUE(arrives({&display}, kFull + kOther));
@@ -356,14 +371,16 @@ TEST_F(NubiloRelay, ValueFieldsShowTheLastRecordThatParsed)
         EXPECT_TRUE(fieldText(window, name).isEmpty());
 
     // First record: a token that is no number shows 0 there.
-    const QByteArray first = record("29.92 -- 45.0 1234 5.8 78 0.4355 52 0.9876 2345 456 270 5 8 1023");
+    const QByteArray first =
+        record("29.92 -- 45.0 1234 5.8 78 0.4355 52 0.9876 2345 456 270 5 8 1023");
     feeder.send(first);
     ASSERT_TRUE(arrives({&display}, first));
     EXPECT_EQ(fieldText(window, "txtTEMP"), "0");
     EXPECT_EQ(fieldText(window, "txtABP"), "29.92");
 
     // Too large for AA: not shown, not forwarded; the values before it are taken in the reading.
-    const QByteArray tooLarge = record("31.5 80.5 50.5 9999999999 6.1 90 0.5 60 0.9 3000 500 180 7 9 999");
+    const QByteArray tooLarge =
+        record("31.5 80.5 50.5 9999999999 6.1 90 0.5 60 0.9 3000 500 180 7 9 999");
     feeder.send(tooLarge);
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.reading().RH == 50.5f; }, 5000));
     EXPECT_EQ(fieldText(window, "txtABP"), "29.92");
@@ -372,7 +389,7 @@ TEST_F(NubiloRelay, ValueFieldsShowTheLastRecordThatParsed)
     // A plain word parses: every field keeps its value, and it is forwarded.
     feeder.send("hello\r\r\n");
     ASSERT_TRUE(arrives({&display}, first + "hello\r\r\n"));
-    EXPECT_EQ(fieldText(window, "txtABP"), "31.5");   // shown now, with the next record that parsed
+    EXPECT_EQ(fieldText(window, "txtABP"), "31.5"); // shown now, with the next record that parsed
     EXPECT_EQ(fieldText(window, "txtRH"), "50.5");
     EXPECT_EQ(fieldText(window, "txtAA"), "1234");
     EXPECT_EQ(fieldText(window, "txtAL"), "1023");
@@ -384,13 +401,17 @@ TEST_F(NubiloRelay, LongValuesShowWholeFromTheirStart)
     Client& display = connectClient();
     frmMain window(server);
     window.show();
-    const QByteArray longValues =
-        record("29.92125 -12.34567 45.12345 -1234 5.812345 78 0.4355123 -52 0.9876543 -12345 -456 270 5 8 1023");
+    const QByteArray longValues = record("29.92125 -12.34567 45.12345 -1234 5.812345 78 0.4355123 "
+                                         "-52 0.9876543 -12345 -456 270 5 8 1023");
     feeder.send(longValues);
     ASSERT_TRUE(arrives({&display}, longValues));
-    const struct { const char* field; const char* text; } cases[] = {
-        {"txtABP", "29.92125"}, {"txtTEMP", "-12.34567"}, {"txtRH", "45.12345"}, {"txtAH", "5.812345"},
-        {"txtAA", "-1234"},     {"txtDA", "-12345"},      {"txtPA", "-456"},
+    const struct {
+        const char* field;
+        const char* text;
+    } cases[] = {
+        {"txtABP", "29.92125"}, {"txtTEMP", "-12.34567"}, {"txtRH", "45.12345"},
+        {"txtAH", "5.812345"},  {"txtAA", "-1234"},       {"txtDA", "-12345"},
+        {"txtPA", "-456"},
     };
     for (const auto& c : cases) {
         const QLineEdit* edit = window.valueField(QLatin1String(c.field));
@@ -401,7 +422,7 @@ TEST_F(NubiloRelay, LongValuesShowWholeFromTheirStart)
         const QLineEdit* edit = window.valueField(field.field);
         SCOPED_TRACE(field.field.toStdString());
         EXPECT_EQ(edit->text(), field.text);
-        EXPECT_EQ(edit->cursorPosition(), 0);   // scrolled to the start, not the tail
+        EXPECT_EQ(edit->cursorPosition(), 0); // scrolled to the start, not the tail
         // Frame and margins of the line edit on both sides: 8 pixels.
         EXPECT_LE(edit->fontMetrics().horizontalAdvance(edit->text()) + 8, edit->width());
     }
@@ -417,7 +438,7 @@ TEST_F(NubiloRelay, ConnectionClosedInTheMiddleOfTheList)
 
     clients[1]->closeAtOnce();
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionIds().size() == 3; }, 5000));
-    EXPECT_EQ(server.connectionIds(), (QList<qint16>{1, 4, 3}));   // the last one took its place
+    EXPECT_EQ(server.connectionIds(), (QList<qint16>{1, 4, 3})); // the last one took its place
     EXPECT_TRUE(server.statusText().startsWith("Disconnected "));
     EXPECT_TRUE(server.statusText().section("\r\n", 0, 0).endsWith(" from 2"));
 
@@ -432,7 +453,7 @@ TEST_F(NubiloRelay, OnlyConnectionClosingEmptiesTheListAndTheNextGetsIndexZero)
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.iConnectionUpper() == -1; }, 5000));
     Client& next = connectClient();
     EXPECT_EQ(server.iConnectionUpper(), 0);
-    EXPECT_EQ(server.connectionIds().at(0), 1);   // the free id is taken again
+    EXPECT_EQ(server.connectionIds().at(0), 1); // the free id is taken again
     Client& other = connectClient();
     next.send(kFull);
     EXPECT_TRUE(arrives({&other}, kFull));
@@ -442,7 +463,8 @@ TEST_F(NubiloRelay, LogLinesNewestFirstAndTheThousandCharacterRule)
 {
     frmMain window(server);
     const auto shown = [&] {
-        return window.txtStatus()->toPlainText() == QString(server.statusText()).replace("\r\n", "\n");
+        return window.txtStatus()->toPlainText()
+               == QString(server.statusText()).replace("\r\n", "\n");
     };
     Client& feeder = connectClient();
     const QString connected = "Connected with 127.0.0.1\r\n";
@@ -458,14 +480,15 @@ TEST_F(NubiloRelay, LogLinesNewestFirstAndTheThousandCharacterRule)
         ASSERT_TRUE(shown()) << server.statusText().size();
         emptiedByConnections = server.statusText().isEmpty();
         if (emptiedByConnections) {
-            EXPECT_GT(before + connected.size(), 1000);   // the line just written went too
+            EXPECT_GT(before + connected.size(), 1000); // the line just written went too
         }
     }
     while (clients.size() > 1) {
         const auto before = server.connectionIds().size();
         clients.back()->closeAtOnce();
         clients.pop_back();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionIds().size() == before - 1; }, 5000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return server.connectionIds().size() == before - 1; }, 5000));
         ASSERT_LE(server.statusText().size(), 1000);
         ASSERT_TRUE(shown());
     }
@@ -483,7 +506,7 @@ TEST_F(NubiloRelay, LogLinesNewestFirstAndTheThousandCharacterRule)
         const QString now = server.statusText();
         if (now.isEmpty()) {
             emptiedAgain = true;
-            EXPECT_GT(before.size() + 42, 1000);   // the line just written went too
+            EXPECT_GT(before.size() + 42, 1000); // the line just written went too
         } else {
             EXPECT_LE(now.size(), 1000);
             EXPECT_TRUE(now.endsWith(before));
@@ -514,7 +537,8 @@ TEST_F(NubiloRelay, ClosedConnectionsReleaseTheirHandles)
         ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
         fds.push_back(fd);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionIds().size() == kClients + 1; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return server.connectionIds().size() == kClients + 1; }, 5000));
     for (const int fd : fds)
         ::close(fd);
     // Only the events the sockets raise: no deferred delete runs in these loops. A closed client
@@ -527,7 +551,8 @@ TEST_F(NubiloRelay, ClosedConnectionsReleaseTheirHandles)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         return done();
     };
-    ASSERT_TRUE(serve([&] { return server.connectionIds().size() <= 1 + RelayServer::kMaxReceiveOnly; }));
+    ASSERT_TRUE(
+        serve([&] { return server.connectionIds().size() <= 1 + RelayServer::kMaxReceiveOnly; }));
     ASSERT_TRUE(serve([&] {
         feeder.send(kFull);
         return server.connectionIds().size() == 1;
@@ -556,22 +581,27 @@ TEST_F(NubiloRelay, ClientThatEndsOnlyItsSendingSideStillReceivesUntilItCloses)
 
     feeder.send(kOther);
     QByteArray got;
-    (void)QTest::qWaitFor([&] {
-        char buffer[512];
-        const ssize_t n = ::recv(reader, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n > 0)
-            got.append(buffer, n);
-        return got.size() >= kOther.size();
-    }, 5000);
+    (void)QTest::qWaitFor(
+        [&] {
+            char buffer[512];
+            const ssize_t n = ::recv(reader, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n > 0)
+                got.append(buffer, n);
+            return got.size() >= kOther.size();
+        },
+        5000);
     EXPECT_EQ(got, kOther);
 
     // Closed for good: a record or two later it leaves the list.
     ::close(reader);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        feeder.send(kFull);
-        return !server.connectionIds().contains(readerId);
-    }, 5000));
-    EXPECT_TRUE(server.statusText().contains("Disconnected Connection closed from " + QString::number(readerId)));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            feeder.send(kFull);
+            return !server.connectionIds().contains(readerId);
+        },
+        5000));
+    EXPECT_TRUE(server.statusText().contains("Disconnected Connection closed from "
+                                             + QString::number(readerId)));
 }
 
 TEST_F(NubiloRelay, OverlongRecordIsDroppedUpToItsLineEnd)
@@ -612,8 +642,9 @@ TEST_F(NubiloRelay, GarbageFloodAndAClientThatNeverReadsLeaveTheOthersServed)
     const qint16 stuckId = server.connectionIds().at(3);
 
     const QString dropLine =
-        QStringLiteral("Disconnected (client not reading: more than 1 MiB unsent) from %1").arg(stuckId);
-    bool dropLogged = false;   // later records may empty the log again: watch it as it changes
+        QStringLiteral("Disconnected (client not reading: more than 1 MiB unsent) from %1")
+            .arg(stuckId);
+    bool dropLogged = false; // later records may empty the log again: watch it as it changes
     QObject::connect(&server, &RelayServer::statusChanged, &server,
                      [&] { dropLogged = dropLogged || server.statusText().startsWith(dropLine); });
 
@@ -623,13 +654,15 @@ TEST_F(NubiloRelay, GarbageFloodAndAClientThatNeverReadsLeaveTheOthersServed)
     qint64 maxPending = 0, maxUnsent = 0;
     for (int mb = 1; mb <= 50; ++mb) {
         garbage.socket.write(block);
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            maxPending = std::max(maxPending, server.pendingBytes(garbageId));
-            maxUnsent = std::max(maxUnsent, server.unsentBytes(stuckId));
-            return garbage.socket.bytesToWrite() < 256 * 1024;
-        }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                maxPending = std::max(maxPending, server.pendingBytes(garbageId));
+                maxUnsent = std::max(maxUnsent, server.unsentBytes(stuckId));
+                return garbage.socket.bytesToWrite() < 256 * 1024;
+            },
+            10000));
         if (mb % 5 == 0) {
-            const QByteArray bulk = kFull.repeated(4000);   // about 360 KB of records
+            const QByteArray bulk = kFull.repeated(4000); // about 360 KB of records
             feeder.send(bulk);
             expected += bulk;
             ASSERT_TRUE(arrives({&display}, expected)) << "after " << mb << " MB";
@@ -667,7 +700,7 @@ TEST_F(NubiloRelay, ReceiverThatVanishesMidStreamLeavesTheOthersServed)
     }
     EXPECT_TRUE(arrives({&stays}, expected));
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionIds().size() == 2; }, 5000));
-    EXPECT_FALSE(server.errorLook());   // a client that leaves is a disconnection, not a server error
+    EXPECT_FALSE(server.errorLook()); // a client that leaves is a disconnection, not a server error
 }
 
 TEST_F(NubiloRelay, ServerErrorIsLoggedInBoldRedAndListeningGoesOn)
@@ -698,19 +731,30 @@ TEST(NubiloWindow, CaptionFieldsLabelsAndLayout)
     frmMain window(server);
     EXPECT_EQ(window.windowTitle(), "Borvenn Weather Server");
     EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
-    // 9456 x 5028 twips, wider by what the value fields need beyond 1575 twips for the widest value.
+    // 9456 x 5028 twips, wider by what the value fields need beyond 1575 twips for the widest
+    // value.
     const int extra = window.valueField("txtABP")->width() - 105;
     EXPECT_GE(extra, 0);
     EXPECT_EQ(window.size(), QSize(630 + 3 * extra, 335));
-    const struct { const char* label; const char* caption; const char* tip; } cells[] = {
-        {"lblABP", "ABP:", "Absolute Barometric Pressure"}, {"lblAA", "AA:", "Adjusted Altitude"},
-        {"lblWD", "WD:", "Wind Direction"},                 {"lblTEMP", "TEMP:", "Temperature"},
-        {"lblDA", "DA:", "Density Altitude"},               {"lblWS", "WS:", "Wind Speed"},
-        {"lblRH", "RH:", "Relative Humidity"},              {"lblVP", "VP:", "Vapor Pressure"},
-        {"lblWG", "WG:", "Wind Gust"},                      {"lblAH", "AH:", "Absolute Humidity"},
-        {"lblPA", "PA:", "Pressure Altitude"},              {"lblAL", "AL:", "Ambient Light"},
-        {"lblGR", "GR:", "Grains per lb"},                  {"lblADR", "ADR:", "Air Density Ratio"},
-        {"lblDP", "DP:", "Dew Point"}};
+    const struct {
+        const char* label;
+        const char* caption;
+        const char* tip;
+    } cells[] = {{"lblABP", "ABP:", "Absolute Barometric Pressure"},
+                 {"lblAA", "AA:", "Adjusted Altitude"},
+                 {"lblWD", "WD:", "Wind Direction"},
+                 {"lblTEMP", "TEMP:", "Temperature"},
+                 {"lblDA", "DA:", "Density Altitude"},
+                 {"lblWS", "WS:", "Wind Speed"},
+                 {"lblRH", "RH:", "Relative Humidity"},
+                 {"lblVP", "VP:", "Vapor Pressure"},
+                 {"lblWG", "WG:", "Wind Gust"},
+                 {"lblAH", "AH:", "Absolute Humidity"},
+                 {"lblPA", "PA:", "Pressure Altitude"},
+                 {"lblAL", "AL:", "Ambient Light"},
+                 {"lblGR", "GR:", "Grains per lb"},
+                 {"lblADR", "ADR:", "Air Density Ratio"},
+                 {"lblDP", "DP:", "Dew Point"}};
     for (const auto& cell : cells) {
         const auto* label = window.findChild<QLabel*>(cell.label);
         ASSERT_NE(label, nullptr) << cell.label;
@@ -719,7 +763,7 @@ TEST(NubiloWindow, CaptionFieldsLabelsAndLayout)
         const QString field = QString::fromLatin1(cell.label).replace(0, 3, "txt");
         const QLineEdit* edit = window.valueField(field);
         ASSERT_NE(edit, nullptr) << field.toStdString();
-        EXPECT_EQ(label->geometry().top(), edit->geometry().top() + 2);   // 30 twips lower
+        EXPECT_EQ(label->geometry().top(), edit->geometry().top() + 2); // 30 twips lower
         EXPECT_LT(label->geometry().right(), edit->geometry().left());
     }
     EXPECT_EQ(window.valueField("txtABP")->geometry().topLeft(), QPoint(104, 2));

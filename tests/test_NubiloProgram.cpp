@@ -1,13 +1,13 @@
 // The built nubilo program: one instance per user, the port from the settings store, bounded
 // memory under a garbage flood and a client that never reads.
-#include "support/TestEnv.h"
 #include "platform/Registry.h"
 #include "server/Nubilo.h"
+#include "support/TestEnv.h"
 
 #include "support/SampleReading.h"
 
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -98,7 +98,8 @@ QByteArray firstErrorLine(QProcess& process)
     QByteArray said;
     QElapsedTimer since;
     since.start();
-    while (!said.contains('\n') && since.elapsed() < 10000 && process.state() == QProcess::Running) {
+    while (!said.contains('\n') && since.elapsed() < 10000
+           && process.state() == QProcess::Running) {
         process.waitForReadyRead(100);
         said += process.readAllStandardError();
     }
@@ -145,7 +146,8 @@ TEST(NubiloProgram, SecondInstanceEndsAtOnceAndTheFirstGoesOnServing)
     auto first = runNubilo();
     ASSERT_TRUE(listening(*first, port));
     // It opens minimised: the port it serves is said where a user without a task bar sees it.
-    EXPECT_EQ(firstErrorLine(*first), QStringLiteral("Nubilo is listening on TCP port %1.\n").arg(port).toUtf8());
+    EXPECT_EQ(firstErrorLine(*first),
+              QStringLiteral("Nubilo is listening on TCP port %1.\n").arg(port).toUtf8());
 
     QElapsedTimer since;
     since.start();
@@ -179,7 +181,8 @@ TEST(NubiloProgram, PortInUseEndsWithAMessage)
 {
     QTcpServer holder;
     ASSERT_TRUE(holder.listen(QHostAddress::Any, 0));
-    SetRegistryValue(nubilo::kSerialPortKey, nubilo::kServerPortValue, QString::number(holder.serverPort()));
+    SetRegistryValue(nubilo::kSerialPortKey, nubilo::kServerPortValue,
+                     QString::number(holder.serverPort()));
 
     auto process = runNubilo();
     const QByteArray said = firstErrorLine(*process);
@@ -194,7 +197,7 @@ TEST(NubiloProgram, SettingsStoreThatCannotBeUsedIsSaid)
 {
     const struct {
         const char* what;
-        bool folder;          // a folder at the store's place, else a file that is no store
+        bool folder; // a folder at the store's place, else a file that is no store
         const char* said;
     } cases[] = {
         {"not a settings store", false, " could not be read."},
@@ -275,7 +278,8 @@ TEST(NubiloProgram, GarbageAndAClientThatNeverReadsKeepMemoryBounded)
     const qint64 endKiB = residentKiB(nubilo->processId());
     EXPECT_LT(endKiB - startKiB, 8 * 1024) << "from " << startKiB << " KiB to " << endKiB << " KiB";
     std::printf("nubilo resident memory: %lld KiB before, %lld KiB after 50 MB garbage and %lld MB "
-                "relayed\n", static_cast<long long>(startKiB), static_cast<long long>(endKiB),
+                "relayed\n",
+                static_cast<long long>(startKiB), static_cast<long long>(endKiB),
                 static_cast<long long>(sent >> 20));
 
     // The one that never read has been let go: what it holds ends in a close or a reset.

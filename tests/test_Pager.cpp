@@ -1,10 +1,10 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
-#include "support/MsgBoxRecorder.h"
 #include "platform/Registry.h"
 #include "shell/Globals.h"
 #include "shell/Pager.h"
 #include "shell/RaceLogs.h"
+#include "support/MsgBoxRecorder.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -72,7 +72,7 @@ TEST_F(PagerTest, FrequencyIsReadWithItsDefault)
 {
     const QString key = "SOFTWARE\\Borvenn\\Main\\Defaults\\";
     const std::pair<const char*, int> cases[] = {
-        {"15", 15}, {"135", 135}, {"136", 75}, {"200", 75}, {"0", 0},     {"-1", 75},
+        {"15", 15},  {"135", 135}, {"136", 75},  {"200", 75},  {"0", 0},     {"-1", 75},
         {"abc", 75}, {"12.5", 12}, {"13.5", 14}, {" 30 ", 30}, {"1e20", 75}, {"-1e20", 75},
     };
     for (const auto& [stored, ticks] : cases) {
@@ -86,11 +86,11 @@ TEST_F(PagerTest, FrequencyIsReadWithItsDefault)
 TEST_F(PagerTest, AutomaticPageOnEveryFrequencyPlusOnethTick)
 {
     pager.iPagerFrequency = 15;
-    EXPECT_EQ(ticksToPage(), 16);   // 64 seconds after start
+    EXPECT_EQ(ticksToPage(), 16); // 64 seconds after start
     EXPECT_EQ(pager.tickCount(), 0);
     EXPECT_EQ(ticksToPage(), 16);
     pager.iPagerFrequency = 75;
-    EXPECT_EQ(ticksToPage(), 76);   // 304 seconds with the default
+    EXPECT_EQ(ticksToPage(), 76); // 304 seconds with the default
     pager.iPagerFrequency = 0;
     EXPECT_EQ(ticksToPage(), 1);
 }
@@ -99,15 +99,19 @@ TEST_F(PagerTest, PageTextHoldsTheCheckedRaceLogsBetweenTimeAndStatus)
 {
     struct Case {
         const char* what;
-        std::vector<std::pair<QString, int>> logs;   // pager text, check box value; "" = empty slot
+        std::vector<std::pair<QString, int>> logs; // pager text, check box value; "" = empty slot
         QString status;
         QString page;
     };
     const Case cases[] = {
         {"no race log", {}, "ABP=29.92 Temp=75.3", "f03:07pm ABP=29.92 Temp=75.3\r"},
-        {"only the second checked", {{"RaceLog# 1> ET: 10.5", 0}, {"PRO> ET: 9.9", 1}},
-         "ABP=29.92", "f03:07pm PRO> ET: 9.9 ABP=29.92\r"},
-        {"empty slot between, both checked", {{"A> 1", 1}, {"", 0}, {"B> 2", 1}}, "WS=5",
+        {"only the second checked",
+         {{"RaceLog# 1> ET: 10.5", 0}, {"PRO> ET: 9.9", 1}},
+         "ABP=29.92",
+         "f03:07pm PRO> ET: 9.9 ABP=29.92\r"},
+        {"empty slot between, both checked",
+         {{"A> 1", 1}, {"", 0}, {"B> 2", 1}},
+         "WS=5",
          "f03:07pm A> 1 B> 2 WS=5\r"},
         {"a value other than 1 is not checked", {{"A> 1", 2}}, "WS=5", "f03:07pm WS=5\r"},
         {"before the first reading", {}, "", "f03:07pm \r"},
@@ -139,7 +143,7 @@ TEST_F(PagerTest, ForcePageSendsAtTheNextTickEvenRightAfterAPage)
     ASSERT_EQ(ticksToPage(), 16);
     pager.forcePage();
     EXPECT_EQ(ticksToPage(), 1);
-    EXPECT_EQ(ticksToPage(), 16);   // the count starts afresh
+    EXPECT_EQ(ticksToPage(), 16); // the count starts afresh
 }
 
 TEST_F(PagerTest, ClosedPortDropsTheAutomaticPageSilently)
@@ -150,7 +154,7 @@ TEST_F(PagerTest, ClosedPortDropsTheAutomaticPageSilently)
     for (int i = 0; i < 3; ++i)
         pager.tick();
     EXPECT_TRUE(sent.isEmpty());
-    EXPECT_EQ(pager.tickCount(), 0);   // the turn was taken all the same
+    EXPECT_EQ(pager.tickCount(), 0); // the turn was taken all the same
     EXPECT_TRUE(boxes.calls().empty());
 }
 

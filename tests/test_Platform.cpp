@@ -11,13 +11,15 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 
 TEST(MessageBoxLayer, TestAnswersWithoutAPerson)
 {
     MsgBoxRecorder boxes(vbNo);
-    EXPECT_EQ(MsgBox("Save changes?", vbYesNoCancel + vbQuestion + vbDefaultButton2, "Cirrodyn - Save"), vbNo);
+    EXPECT_EQ(
+        MsgBox("Save changes?", vbYesNoCancel + vbQuestion + vbDefaultButton2, "Cirrodyn - Save"),
+        vbNo);
     EXPECT_EQ(MsgBox("Done"), vbNo);
     ASSERT_EQ(boxes.calls().size(), 2u);
     EXPECT_EQ(boxes.calls()[0].prompt, "Save changes?");
@@ -37,7 +39,7 @@ TEST(MessageBoxLayer, WithoutAHandlerTheDefaultButtonAnswers)
         {vbYesNo + vbQuestion, vbYes},
         {vbYesNo + vbDefaultButton2, vbNo},
         {vbYesNoCancel + vbDefaultButton3, vbCancel},
-        {vbRetryCancel + vbDefaultButton3, vbRetry},   // no third button: the first answers
+        {vbRetryCancel + vbDefaultButton3, vbRetry}, // no third button: the first answers
     };
     const MsgBoxHandler previous = msgBoxHandler();
     setMsgBoxHandler(nullptr);
@@ -61,13 +63,42 @@ TEST(MessageBoxLayer, TheWidgetBoxShowsAndAnswers)
         int press; // index of the button to click, -1 for Escape
         int answer;
     } cases[] = {
-        {"Yes/No, No the default, No clicked", vbYesNo + vbQuestion + vbDefaultButton2, "Save Race Log?",
-         "Save Race Log?", QMessageBox::Question, {"&Yes", "&No"}, "&No", 1, vbNo},
-        {"OK alone, closed with Escape", vbCritical, "", "Cirrodyn", QMessageBox::Critical, {"OK"}, "OK", -1, vbOK},
-        {"OK/Cancel, Escape cancels", vbOKCancel + vbExclamation, "", "Cirrodyn", QMessageBox::Warning,
-         {"OK", "Cancel"}, "OK", -1, vbCancel},
-        {"Yes/No/Cancel, Yes clicked", vbYesNoCancel + vbInformation, "Cirrodyn - Save",
-         "Cirrodyn - Save", QMessageBox::Information, {"&Yes", "&No", "Cancel"}, "&Yes", 0, vbYes},
+        {"Yes/No, No the default, No clicked",
+         vbYesNo + vbQuestion + vbDefaultButton2,
+         "Save Race Log?",
+         "Save Race Log?",
+         QMessageBox::Question,
+         {"&Yes", "&No"},
+         "&No",
+         1,
+         vbNo},
+        {"OK alone, closed with Escape",
+         vbCritical,
+         "",
+         "Cirrodyn",
+         QMessageBox::Critical,
+         {"OK"},
+         "OK",
+         -1,
+         vbOK},
+        {"OK/Cancel, Escape cancels",
+         vbOKCancel + vbExclamation,
+         "",
+         "Cirrodyn",
+         QMessageBox::Warning,
+         {"OK", "Cancel"},
+         "OK",
+         -1,
+         vbCancel},
+        {"Yes/No/Cancel, Yes clicked",
+         vbYesNoCancel + vbInformation,
+         "Cirrodyn - Save",
+         "Cirrodyn - Save",
+         QMessageBox::Information,
+         {"&Yes", "&No", "Cancel"},
+         "&Yes",
+         0,
+         vbYes},
     };
     for (const Case& c : cases) {
         bool seen = false;
@@ -115,7 +146,8 @@ TEST(DataFolderLookup, CreatesTheSubFolderUnderTheDataFolder)
 {
     for (const char* name : {"\\Cirrodyn", "Cirrodyn"}) {
         const QString folder = GetDataFolder(name);
-        EXPECT_EQ(QDir(folder).absolutePath(), QDir(testenv::dataDir() + "/Cirrodyn").absolutePath());
+        EXPECT_EQ(QDir(folder).absolutePath(),
+                  QDir(testenv::dataDir() + "/Cirrodyn").absolutePath());
         EXPECT_TRUE(QDir(folder).exists());
     }
 }

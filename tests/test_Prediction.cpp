@@ -1,7 +1,7 @@
 #include "platform/MessageBox.h"
-#include "support/MsgBoxRecorder.h"
 #include "racelog/Prediction.h"
 #include "shell/Globals.h"
+#include "support/MsgBoxRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ protected:
     void TearDown() override { state.bDeltaVP = false; }
     MsgBoxRecorder boxes;
 };
-}
+} // namespace
 
 TEST_F(PredictionTest, WorkedExamplesGiveTheirExactLines)
 {
@@ -47,10 +47,11 @@ TEST_F(PredictionTest, WorkedExamplesGiveTheirExactLines)
     const Case cases[] = {
         {"complete line", true, none, "Race Log# 1  ET: 10.5402  TS @ 10.60: 3.7896 VP+0.100"},
         {"VP Variance off", false, none, "Race Log# 1  ET: 10.5402  TS @ 10.60: 3.7896"},
-        {"negative VP change", true, [](RaceLogModel& l) { l.setTextMatrix(1, LogCol::VP, "0.348"); },
+        {"negative VP change", true,
+         [](RaceLogModel& l) { l.setTextMatrix(1, LogCol::VP, "0.348"); },
          "Race Log# 1  ET: 10.5402  TS @ 10.60: 3.7896 VP-0.052"},
-        {"no target ET: ET piece alone, no VP piece", true, [](RaceLogModel& l) { l.txtTargetET = ""; },
-         "Race Log# 1  ET: 10.5402"},
+        {"no target ET: ET piece alone, no VP piece", true,
+         [](RaceLogModel& l) { l.txtTargetET = ""; }, "Race Log# 1  ET: 10.5402"},
         {"small positive timer still shown", false,
          [](RaceLogModel& l) { l.setTextMatrix(1, LogCol::Timer2, "0.1"); },
          "Race Log# 1  ET: 10.5402  TS @ 10.60: .3896"},
@@ -101,7 +102,8 @@ TEST_F(PredictionTest, WorkedExamplesGiveTheirExactLines)
         updatePredictions(log, state.bDeltaVP);
         EXPECT_EQ(log.caption, c.caption);
         const QString n = QString::number(log.iIndex + 1);
-        EXPECT_EQ(log.sPagerMessage, "RaceLog# " + n + "> " + c.caption.mid(QString("Race Log# " + n + "  ").size()));
+        EXPECT_EQ(log.sPagerMessage,
+                  "RaceLog# " + n + "> " + c.caption.mid(QString("Race Log# " + n + "  ").size()));
     }
     EXPECT_TRUE(boxes.calls().empty());
 }
@@ -119,7 +121,8 @@ TEST_F(PredictionTest, PageIdentifierLeadsCaptionAndPagerText)
 TEST_F(PredictionTest, NonNumericInputsChangeNothingAndShowNothing)
 {
     const std::pair<const char*, std::function<void(RaceLogModel&)>> cases[] = {
-        {"no numeric ET in the reference row", [](RaceLogModel& l) { l.setTextMatrix(1, LogCol::ft1320, "x"); }},
+        {"no numeric ET in the reference row",
+         [](RaceLogModel& l) { l.setTextMatrix(1, LogCol::ft1320, "x"); }},
         {"reference AA", [](RaceLogModel& l) { l.setTextMatrix(1, LogCol::AA, ""); }},
         {"txtAA", [](RaceLogModel& l) { l.txtAA = "-"; }},
         {"txtPF", [](RaceLogModel& l) { l.txtPF = ""; }},
@@ -142,7 +145,7 @@ TEST_F(PredictionTest, ReferenceRunBeyondTheGridFailsWithTheBoxAtEveryCall)
 {
     RaceLogModel log = referenceLog();
     log.cboRefRunItems = QStringList{"1", "2", "3"};
-    ASSERT_FALSE(log.setRefRunListIndex(2));  // the highlight's own box
+    ASSERT_FALSE(log.setRefRunListIndex(2)); // the highlight's own box
     ASSERT_EQ(log.cboRefRunListIndex(), 2);
     log.caption = "before";
     const size_t before = boxes.calls().size();

@@ -1,7 +1,7 @@
 // The print layer: text measured in tenths of a millimetre, relative positions, pages, the
 // picture of a page and the PDF with its document information.
-#include "support/ReportSupport.h"
 #include "platform/PrintLayer.h"
+#include "support/ReportSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,9 +23,14 @@ const auto run = reportsupport::programOutput;
 
 TEST(PrintLayer, SheetFontsAreTheMetricTwinsFromDebian)
 {
-    struct Case { const char* name; const char* family; };
-    const Case cases[] = {{"Arial", "Liberation Sans"}, {"Arial Narrow", "Liberation Sans Narrow"},
-                          {"Tahoma", "DejaVu Sans Condensed"}, {"", "Liberation Sans"}};
+    struct Case {
+        const char* name;
+        const char* family;
+    };
+    const Case cases[] = {{"Arial", "Liberation Sans"},
+                          {"Arial Narrow", "Liberation Sans Narrow"},
+                          {"Tahoma", "DejaVu Sans Condensed"},
+                          {"", "Liberation Sans"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(drawingFamily(c.name), c.family);
@@ -37,7 +42,11 @@ TEST(PrintLayer, TextBoxesMeasureInTenthsOfAMillimetre)
 {
     Document doc;
     doc.style().fontName = "Arial";
-    struct Case { double points; double low; double high; };
+    struct Case {
+        double points;
+        double low;
+        double high;
+    };
     // One line of Arial is about 1.15 times the point size: 10 pt = 3.53 mm -> about 40.
     const Case cases[] = {{5, 18, 23}, {8, 30, 36}, {10, 38, 45}, {15, 57, 68}};
     for (const Case& c : cases) {
@@ -54,7 +63,8 @@ TEST(PrintLayer, TextBoxesMeasureInTenthsOfAMillimetre)
     // Text wider than its box wraps onto more lines and the free height grows with it.
     doc.style().fontSize = 10;
     const double one = doc.measure(0, 0, 170, kFree, "60'").height();
-    const double more = doc.measure(0, 0, 170, kFree, "a long heading that needs three lines").height();
+    const double more =
+        doc.measure(0, 0, 170, kFree, "a long heading that needs three lines").height();
     EXPECT_GE(more, 2.9 * one);
     // Measuring leaves the last object alone.
     EXPECT_TRUE(doc.lastObject().isNull());
@@ -90,7 +100,10 @@ TEST(PrintLayer, PagesBreakAndOverflowIsToldBeforeDrawing)
     doc.pageBreak();
     EXPECT_EQ(doc.pageCount(), 3);
     EXPECT_EQ(doc.currentPage(), 3);
-    struct Case { int asked; int current; };
+    struct Case {
+        int asked;
+        int current;
+    };
     for (const Case c : {Case{1, 1}, Case{0, 1}, Case{9, 3}, Case{2, 2}}) {
         doc.setCurrentPage(c.asked);
         EXPECT_EQ(doc.currentPage(), c.current);
@@ -114,10 +127,10 @@ TEST(PrintLayer, PageRendersWhatWasDrawn)
     QPainter painter(&image);
     doc.renderPage(painter, 1, 0.5);
     painter.end();
-    EXPECT_EQ(image.pixelColor(250, 130), QColor(Qt::black));    // inside the solid box
-    EXPECT_EQ(image.pixelColor(35, 100), QColor(Qt::white));     // between box and frame
-    EXPECT_EQ(image.pixelColor(25, 100), QColor(192, 0, 0));     // on the 1 mm dark red frame
-    EXPECT_EQ(image.pixelColor(400, 400), QColor(Qt::white));    // outside
+    EXPECT_EQ(image.pixelColor(250, 130), QColor(Qt::black)); // inside the solid box
+    EXPECT_EQ(image.pixelColor(35, 100), QColor(Qt::white));  // between box and frame
+    EXPECT_EQ(image.pixelColor(25, 100), QColor(192, 0, 0));  // on the 1 mm dark red frame
+    EXPECT_EQ(image.pixelColor(400, 400), QColor(Qt::white)); // outside
     // The heading text is white on the black box.
     bool whiteText = false;
     for (int x = 50; x < 120 && !whiteText; ++x)
@@ -130,7 +143,8 @@ TEST(PrintLayer, PdfCarriesItsPagesTextAndInformation)
 {
     QTemporaryDir dir;
     Document doc;
-    doc.info = {"Cirrodyn - Viewer", "Cirrodyn", "Cirrodyn", "Cirrodyn, Pluvex, Nubilo", "Cirrodyn"};
+    doc.info = {"Cirrodyn - Viewer", "Cirrodyn", "Cirrodyn", "Cirrodyn, Pluvex, Nubilo",
+                "Cirrodyn"};
     doc.write(100, 100, 800, kFree, "first page");
     doc.pageBreak();
     doc.write(100, 100, 800, kFree, "second page");
@@ -138,14 +152,15 @@ TEST(PrintLayer, PdfCarriesItsPagesTextAndInformation)
     QString error;
     ASSERT_TRUE(doc.writePdf(path, &error)) << error.toStdString();
     const QString info = run("pdfinfo", {path});
-    EXPECT_TRUE(info.contains(QRegularExpression("Title:\\s+Cirrodyn - Viewer\n"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Title:\\s+Cirrodyn - Viewer\n")))
+        << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression("Author:\\s+Cirrodyn\n")));
     EXPECT_TRUE(info.contains(QRegularExpression("Subject:\\s+Cirrodyn\n")));
     EXPECT_TRUE(info.contains(QRegularExpression("Keywords:\\s+Cirrodyn, Pluvex, Nubilo\n")));
     EXPECT_TRUE(info.contains(QRegularExpression("Creator:\\s+Cirrodyn\n")));
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2\n")));
     EXPECT_TRUE(info.contains(QRegularExpression("PDF version:\\s+1.4\n")));
-    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+612 x 792")));   // US Letter
+    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+612 x 792"))); // US Letter
     const QString text = run("pdftotext", {"-layout", path, "-"});
     EXPECT_LT(text.indexOf("first page"), text.indexOf("second page"));
     EXPECT_GE(text.indexOf("first page"), 0);
@@ -162,9 +177,14 @@ TEST(PrintLayer, PrinterGetsThePagesOfItsRange)
     doc.write(100, 100, 800, kFree, "bravo");
     doc.pageBreak();
     doc.write(100, 100, 800, kFree, "charlie");
-    struct Case { int from; int to; const char* pages; const char* text; };
-    const Case cases[] = {{0, 0, "3", "alpha bravo charlie"}, {2, 2, "1", "bravo"},
-                          {2, 9, "2", "bravo charlie"}};
+    struct Case {
+        int from;
+        int to;
+        const char* pages;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 0, "3", "alpha bravo charlie"}, {2, 2, "1", "bravo"}, {2, 9, "2", "bravo charlie"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pages);
         const QString path = dir.filePath(QString("printed-%1-%2.pdf").arg(c.from).arg(c.to));
@@ -175,7 +195,8 @@ TEST(PrintLayer, PrinterGetsThePagesOfItsRange)
         int pagesDone = 0;
         ASSERT_TRUE(doc.print(printer, [&] { ++pagesDone; }));
         EXPECT_EQ(QString::number(pagesDone), c.pages);
-        EXPECT_TRUE(run("pdfinfo", {path}).contains(QRegularExpression(QString("Pages:\\s+%1\n").arg(c.pages))));
+        EXPECT_TRUE(run("pdfinfo", {path})
+                        .contains(QRegularExpression(QString("Pages:\\s+%1\n").arg(c.pages))));
         EXPECT_EQ(run("pdftotext", {path, "-"}).simplified(), c.text);
     }
 }
@@ -191,10 +212,17 @@ TEST(PrintLayer, PdfWriteFailureIsSaid)
 
 TEST(PrintLayer, PdfNamesEndInPdf)
 {
-    struct Case { const char* chosen; const char* written; };
-    const Case cases[] = {{"/t/2026-07-04", "/t/2026-07-04.pdf"}, {"/t/a.pdf", "/t/a.pdf"},
-                          {"/t/a.PDF", "/t/a.PDF"}, {"/t/a.Pdf", "/t/a.Pdf"},
-                          {"/t/apdf", "/t/apdf.pdf"}, {"/t/a.pdf.txt", "/t/a.pdf.txt.pdf"}, {"", ""}};
+    struct Case {
+        const char* chosen;
+        const char* written;
+    };
+    const Case cases[] = {{"/t/2026-07-04", "/t/2026-07-04.pdf"},
+                          {"/t/a.pdf", "/t/a.pdf"},
+                          {"/t/a.PDF", "/t/a.PDF"},
+                          {"/t/a.Pdf", "/t/a.Pdf"},
+                          {"/t/apdf", "/t/apdf.pdf"},
+                          {"/t/a.pdf.txt", "/t/a.pdf.txt.pdf"},
+                          {"", ""}};
     for (const Case& c : cases)
         EXPECT_EQ(pdfFileName(c.chosen), c.written) << c.chosen;
 }

@@ -1,8 +1,5 @@
 // Link settings in the settings store and the Port Settings dialog.
-#include "support/LinkTestSupport.h"
-#include "support/TestEnv.h"
 #include "platform/MessageBox.h"
-#include "support/MsgBoxRecorder.h"
 #include "platform/Registry.h"
 #include "shell/Globals.h"
 #include "shell/PluvexLink.h"
@@ -10,15 +7,18 @@
 #include "shell/Serial.h"
 #include "shell/frmMain.h"
 #include "shell/frmProperties.h"
+#include "support/LinkTestSupport.h"
+#include "support/MsgBoxRecorder.h"
+#include "support/TestEnv.h"
 
-#include <QComboBox>
-#include <QLabel>
-#include <QPushButton>
-#include <QTest>
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QCompleter>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTcpServer>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -50,9 +50,9 @@ TEST(LinkSettings, StoredValuesAreReadAndBadOnesKeepTheSetting)
     CirrodynState state;
     clearStoredLink();
     setLink(state, 3, 2, 0, 0, 0, 0, "", "");
-    SetRegistryValue(kSerialPortKey, "0", "ab");     // letters: state.iCommPort stays
+    SetRegistryValue(kSerialPortKey, "0", "ab"); // letters: state.iCommPort stays
     SetRegistryValue(kSerialPortKey, "1", " 7 ");
-    SetRegistryValue(kSerialPortKey, "2", "1.5");    // not a whole number
+    SetRegistryValue(kSerialPortKey, "2", "1.5"); // not a whole number
     SetRegistryValue(kSerialPortKey, "3", "4");
     SetRegistryValue(kSerialPortKey, "6", "  nubilo.local  ");
     SetRegistryValue(kSerialPortKey, "7", "6000");
@@ -88,7 +88,8 @@ protected:
     void connectClient(PluvexLink& link)
     {
         ASSERT_TRUE(link.connectRelay("127.0.0.1", port));
-        ASSERT_TRUE(waitFor([&] { return link.relayConnected() && server.hasPendingConnections(); }));
+        ASSERT_TRUE(
+            waitFor([&] { return link.relayConnected() && server.hasPendingConnections(); }));
         peers.emplace_back(server.nextPendingConnection());
     }
 
@@ -218,7 +219,7 @@ TEST_F(PortSettingsTest, EnterOrTheCompleterInTheHostOrPortBoxIsNoChoice)
 {
     const struct {
         const char* what;
-        bool host;        // typed into the host box, else into the port box
+        bool host; // typed into the host box, else into the port box
         QString typed;
         bool enter;
     } cases[] = {
@@ -235,7 +236,8 @@ TEST_F(PortSettingsTest, EnterOrTheCompleterInTheHostOrPortBoxIsNoChoice)
         dialog.cboHost->setEditText("127.0.0.1");
         dialog.cboPort->setEditText(port);
         dialog.cmdApply->click();
-        ASSERT_TRUE(waitFor([&] { return link.relayConnected() && server.hasPendingConnections(); }));
+        ASSERT_TRUE(
+            waitFor([&] { return link.relayConnected() && server.hasPendingConnections(); }));
         peers.emplace_back(server.nextPendingConnection());
         ASSERT_FALSE(dialog.cmdRestoreDefaults->isEnabled());
 
@@ -246,8 +248,8 @@ TEST_F(PortSettingsTest, EnterOrTheCompleterInTheHostOrPortBoxIsNoChoice)
         // The completer fills in the rest of a list entry; a popup of its own, when it has one,
         // takes the Enter.
         const QCompleter* completer = box->completer();
-        if (completer && completer->completionMode() == QCompleter::PopupCompletion && completer->popup()
-            && completer->popup()->isVisible())
+        if (completer && completer->completionMode() == QCompleter::PopupCompletion
+            && completer->popup() && completer->popup()->isVisible())
             QTest::keyClick(completer->popup(), Qt::Key_Return);
         if (c.enter)
             QTest::keyClick(box->lineEdit(), Qt::Key_Return);
@@ -261,7 +263,7 @@ TEST_F(PortSettingsTest, CancelAfterChoosingAnotherHostLeavesTheClientDisconnect
     PluvexLink link(state);
     connectClient(link);
     frmProperties dialog(link);
-    choose(dialog.cboHost, 1);   // "localhost"
+    choose(dialog.cboHost, 1); // "localhost"
     choose(dialog.cboComPort, 3);
     dialog.cmdCancel->click();
     EXPECT_FALSE(link.relayConnected());
@@ -286,7 +288,7 @@ TEST_F(PortSettingsTest, OkWithTcpIpClosesTheSerialPort)
 
 TEST_F(PortSettingsTest, SettingsTheLineCannotTakeAreReported)
 {
-    setLink(state, 1, 5, 0, 0, 0, 0, "127.0.0.1", port);   // 4 data bits, and a relay server
+    setLink(state, 1, 5, 0, 0, 0, 0, "127.0.0.1", port); // 4 data bits, and a relay server
     PluvexLink link(state);
     connectClient(link);
     QString status;
@@ -296,14 +298,15 @@ TEST_F(PortSettingsTest, SettingsTheLineCannotTakeAreReported)
     QStringList seen;
     setMsgBoxHandler([&](const MsgBoxCall& call) {
         seen << call.prompt + " / " + call.title + " / " + QString::number(call.icon())
-                    + (peers.back()->state() == QAbstractSocket::ConnectedState && link.relayConnected()
+                    + (peers.back()->state() == QAbstractSocket::ConnectedState
+                               && link.relayConnected()
                            ? " / client still connected"
                            : " / client dropped");
         return vbOK;
     });
     dialog.cmdApply->click();
-    EXPECT_EQ(seen, QStringList({"Error applying settings / Cirrodyn / " + QString::number(vbCritical)
-                                 + " / client still connected"}));
+    EXPECT_EQ(seen, QStringList({"Error applying settings / Cirrodyn / "
+                                 + QString::number(vbCritical) + " / client still connected"}));
     EXPECT_FALSE(link.portOpen());
     EXPECT_TRUE(status.endsWith("4 data bits are not supported")) << status.toStdString();
     // ...and the steps after it still run: the client connects again.

@@ -6,11 +6,11 @@
 #include "graphs/frmGraph.h"
 #include "graphs/frmGraphET.h"
 #include "graphs/frmGraphTS.h"
-#include "racelog/frmLog.h"
 #include "platform/MessageBox.h"
-#include "support/MsgBoxRecorder.h"
 #include "platform/Registry.h"
+#include "racelog/frmLog.h"
 #include "shell/TextRules.h"
+#include "support/MsgBoxRecorder.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -36,13 +36,13 @@ RaceLogModel season()
 // Clicks the plot area at a point given in axis units.
 void clickAt(QCustomPlot* graph, double x, double y)
 {
-    const QPoint pixel(qRound(graph->xAxis->coordToPixel(x)), qRound(graph->yAxis->coordToPixel(y)));
+    const QPoint pixel(qRound(graph->xAxis->coordToPixel(x)),
+                       qRound(graph->yAxis->coordToPixel(y)));
     QTest::mousePress(graph, Qt::LeftButton, {}, pixel);
     QTest::mouseRelease(graph, Qt::LeftButton, {}, pixel);
 }
 
-template <class Window>
-std::unique_ptr<Window> shownWindow(CirrodynState& state)
+template <class Window> std::unique_ptr<Window> shownWindow(CirrodynState& state)
 {
     auto window = std::make_unique<Window>(state);
     window->resize(900, 560);
@@ -142,13 +142,16 @@ TEST_F(RaceChartWindowsTest, ThrottleStopRatioFromTheMouseIntoTheRaceLog)
     window->chooseCursorMode(0);
     clickAt(window->graph(), 10.1, 3.2);
     clickAt(window->graph(), 10.6, 3.55);
-    const float x1 = float(window->cursor(0)->xPosition()), y1 = float(window->cursor(0)->yPosition());
-    const float x2 = float(window->cursor(1)->xPosition()), y2 = float(window->cursor(1)->yPosition());
+    const float x1 = float(window->cursor(0)->xPosition()),
+                y1 = float(window->cursor(0)->yPosition());
+    const float x2 = float(window->cursor(1)->xPosition()),
+                y2 = float(window->cursor(1)->yPosition());
     EXPECT_NEAR(x1, 10.1, 0.01);
     EXPECT_NEAR(y2, 3.55, 0.01);
     const QString ratio = formatNumber(std::fabs((y1 - y2) / (x1 - x2) * 0.01f), "0.000000");
     EXPECT_EQ(window->windowTitle(), "Throttle Stop Ratio: " + ratio);
-    EXPECT_EQ(window->lblCursor(0)->text(), formatNumber(y1, "0.0000") + ",  " + formatNumber(x1, "0.0000"));
+    EXPECT_EQ(window->lblCursor(0)->text(),
+              formatNumber(y1, "0.0000") + ",  " + formatNumber(x1, "0.0000"));
     EXPECT_EQ(window->plot("line")->dataCount(), 2);
     saveShot(window.get(), "frmGraphTS");
 
@@ -173,7 +176,8 @@ TEST_F(RaceChartWindowsTest, ThrottleStopGraphSaysWhyItIsEmpty)
     window.load();
     window.chooseRaceLog(0);
     EXPECT_EQ(window.plot("left")->dataCount(), 0);
-    EXPECT_EQ(window.note(), "Nothing drawn: the performance factor of this race log is not a number.");
+    EXPECT_EQ(window.note(),
+              "Nothing drawn: the performance factor of this race log is not a number.");
     log.log.txtPF = "0";
     window.chooseRaceLog(0);
     EXPECT_TRUE(window.note().isEmpty());
@@ -191,7 +195,7 @@ TEST_F(RaceChartWindowsTest, ClosedRaceLogLeavesTheListAndItsSlotsNewLogGetsNoth
     ts.chooseRaceLog(0);
     et.chooseRaceLog(0);
     closed.reset();
-    OpenLog reuser(state);  // takes slot 0
+    OpenLog reuser(state); // takes slot 0
     reuser.log.txtPF = "1";
     reuser.log.txtTSR = "0.0200";
 
@@ -270,7 +274,7 @@ TEST_F(RaceChartWindowsTest, PerformanceFactorMessages)
     MsgBoxRecorder boxes;
     frmGraphET window(state);
     window.load();
-    window.chooseRun(0);  // before any race log
+    window.chooseRun(0); // before any race log
     window.recompute();
     OpenLog log(state, season());
     log.log.txtPF = "10";
@@ -302,9 +306,9 @@ TEST_F(RaceChartWindowsTest, RunChartChartsAndReadsTheCursor)
     EXPECT_EQ(boxes.calls()[0].icon(), vbQuestion);
     EXPECT_EQ(boxes.calls()[0].buttonSet(), vbYesNo);
 
-    window->chooseChart(4);   // 1320 ft: runs 1 to 8
-    window->chooseChart(5);   // ABP
-    window->chooseChart(12);  // Track Temp, on the ABP axis
+    window->chooseChart(4);  // 1320 ft: runs 1 to 8
+    window->chooseChart(5);  // ABP
+    window->chooseChart(12); // Track Temp, on the ABP axis
     EXPECT_EQ(window->graph()->graph(4)->dataCount(), 8);
     EXPECT_EQ(window->note(), "");
     EXPECT_EQ(window->graph()->graph(12)->valueAxis()->objectName(), "ABP");
@@ -317,7 +321,8 @@ TEST_F(RaceChartWindowsTest, RunChartChartsAndReadsTheCursor)
     EXPECT_TRUE(window->cursor()->isVisible());
     QCPAxis* ft60 = window->graph()->yAxis;
     EXPECT_DOUBLE_EQ(window->cursor()->yPosition(), ft60->range().center());
-    const QPoint pixel(qRound(window->graph()->xAxis->coordToPixel(3)), qRound(ft60->coordToPixel(1.43)));
+    const QPoint pixel(qRound(window->graph()->xAxis->coordToPixel(3)),
+                       qRound(ft60->coordToPixel(1.43)));
     QTest::mousePress(window->graph(), Qt::LeftButton, {}, pixel);
     QTest::mouseRelease(window->graph(), Qt::LeftButton, {}, pixel);
     EXPECT_EQ(window->lblCursor()->text(), runChartCursorText(window->cursor()->yPosition()));
@@ -330,7 +335,8 @@ TEST_F(RaceChartWindowsTest, RunChartChartsAndReadsTheCursor)
     const double y = window->cursor()->yPosition();
     bool onPoint = false;
     for (int p = 0; p < window->graph()->graphCount(); ++p)
-        for (auto it = window->graph()->graph(p)->data()->constBegin(); it != window->graph()->graph(p)->data()->constEnd(); ++it)
+        for (auto it = window->graph()->graph(p)->data()->constBegin();
+             it != window->graph()->graph(p)->data()->constEnd(); ++it)
             onPoint = onPoint || (it->value == y && it->key == window->cursor()->xPosition());
     EXPECT_TRUE(onPoint);
 
@@ -378,7 +384,7 @@ TEST_F(RaceChartWindowsTest, ThrottleStopAndPerformanceGraphsShareTheirPlacement
     EXPECT_EQ(et.size(), QSize(640, 410));
 }
 
-}
+} // namespace
 
 namespace {
 TEST_F(RaceChartWindowsTest, EachChartWindowExistsOnceInTheMainArea)
@@ -405,7 +411,7 @@ TEST_F(RaceChartWindowsTest, EachChartWindowExistsOnceInTheMainArea)
     EXPECT_NE(openTsrChart(state, &area), nullptr);
     EXPECT_EQ(area.subWindowList().size(), 1);
 }
-}
+} // namespace
 
 namespace {
 TEST_F(RaceChartWindowsTest, ListIsFilledOnlyWhenTheWindowLoads)
@@ -416,7 +422,7 @@ TEST_F(RaceChartWindowsTest, ListIsFilledOnlyWhenTheWindowLoads)
     frmGraph run(state);
     ts.load();
     run.load();
-    OpenLog later(state, season());  // opened after the chart windows: not offered
+    OpenLog later(state, season()); // opened after the chart windows: not offered
     EXPECT_EQ(ts.cboRaceLogs()->count(), 1);
     ts.chooseRaceLog(0);
     run.chooseRaceLog(0);
@@ -432,11 +438,11 @@ TEST_F(RaceChartWindowsTest, ListIsFilledOnlyWhenTheWindowLoads)
     run.chooseChart(11);
     EXPECT_EQ(run.cboRaceLogs()->count(), 0);
     EXPECT_EQ(run.graph()->graph(11)->dataCount(), 30);
-    EXPECT_EQ(boxes.calls().size(), asked);  // no race log left to ask about
+    EXPECT_EQ(boxes.calls().size(), asked); // no race log left to ask about
     ts.setTSR();
     EXPECT_EQ(later.log.txtTSR, "0.0100");
 }
-}
+} // namespace
 
 namespace {
 TEST_F(RaceChartWindowsTest, ChartsReadAndSetARaceLogWindow)
@@ -477,4 +483,4 @@ TEST_F(RaceChartWindowsTest, ChartsReadAndSetARaceLogWindow)
     et.setPF();
     EXPECT_EQ(log->ui.txtPF->text(), "3.75");
 }
-}
+} // namespace

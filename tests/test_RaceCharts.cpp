@@ -12,7 +12,10 @@ namespace {
 using namespace LogCol;
 using fixture::OpenLog;
 
-RaceLogModel season() { return fixture::raceLogFromCsv("racelog_30_runs.csv"); }
+RaceLogModel season()
+{
+    return fixture::raceLogFromCsv("racelog_30_runs.csv");
+}
 
 class RaceChartsTest : public ::testing::Test {
 protected:
@@ -25,7 +28,7 @@ TEST_F(RaceChartsTest, ListNamesEachOpenRaceLogBySlot)
 {
     OpenLog first(state), second(state), third(state);
     second.log.txtPageIdentifier = "Bracket";
-    second.close();  // slot 1 free: not listed
+    second.close(); // slot 1 free: not listed
     const auto entries = raceLogEntries(state);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].text, "Race Log# 1");
@@ -43,8 +46,8 @@ TEST_F(RaceChartsTest, ClosedAndReusedSlotGetsNothing)
     listed->log.txtPF = "1.5";
     listed->log.txtTSR = "0.0100";
     const RaceLogRef ref = raceLogEntries(state).at(0).ref;
-    listed.reset();  // closed after the list was filled
-    OpenLog reuser(state);  // takes the same slot
+    listed.reset();        // closed after the list was filled
+    OpenLog reuser(state); // takes the same slot
     reuser.log.txtPF = "3";
     reuser.log.txtTSR = "0.0200";
     ASSERT_EQ(reuser.iIndex(), ref.slot);
@@ -70,7 +73,8 @@ TEST_F(RaceChartsTest, SetPFAndSetTSRWriteIntoTheChosenRaceLog)
     struct Case {
         QString field;
         bool written;
-    } cases[] = {{"4.25", true}, {"-1.5", true}, {" 2 ", true}, {"", false}, {"-", false}, {"1-2", false}};
+    } cases[] = {{"4.25", true}, {"-1.5", true}, {" 2 ", true},
+                 {"", false},    {"-", false},   {"1-2", false}};
     for (const Case& c : cases) {
         b.log.txtPF = "old";
         EXPECT_EQ(setRaceLogPF(state, entries[1].ref, c.field), c.written) << c.field.toStdString();
@@ -79,7 +83,7 @@ TEST_F(RaceChartsTest, SetPFAndSetTSRWriteIntoTheChosenRaceLog)
     EXPECT_EQ(a.log.txtPF, "0");
 
     TsrRatio ratio;
-    EXPECT_FALSE(setRaceLogTSR(state, entries[0].ref, ratio));  // no cursor moved yet
+    EXPECT_FALSE(setRaceLogTSR(state, entries[0].ref, ratio)); // no cursor moved yet
     EXPECT_EQ(a.log.txtTSR, "0");
     ratio.cursorsMoved(10.0, 3.5, 10.5, 3.0);
     EXPECT_TRUE(setRaceLogTSR(state, entries[0].ref, ratio));
@@ -130,7 +134,8 @@ TEST_F(RaceChartsTest, RunChartPlotsAxesAndCursorStart)
         const QString plot = runChartPlots()[e.plot];
         const QString axis = runChartYAxes()[runChartAxisOfPlot(e.plot)];
         EXPECT_EQ(axis, plot == "TrackTemp" ? QString("ABP") : plot) << e.entry.toStdString();
-        EXPECT_EQ(logColumnCaption(e.column), e.entry == "Track Temp" ? QString("T. Temp") : e.entry);
+        EXPECT_EQ(logColumnCaption(e.column),
+                  e.entry == "Track Temp" ? QString("T. Temp") : e.entry);
     }
     struct Case {
         int chart;
@@ -146,7 +151,7 @@ TEST_F(RaceChartsTest, RunChartAppendsAfterWhatAPlotHolds)
     RunChartData data;
     const RunColumn ws = readRunColumn(log, WS);
     data.append(11, ws.values);
-    data.append(11, ws.values);  // the same entry twice continues along X
+    data.append(11, ws.values); // the same entry twice continues along X
     const auto& points = data.points(11);
     ASSERT_EQ(points.size(), 60u);
     EXPECT_EQ(points[0], QPointF(1, 10));
@@ -161,7 +166,7 @@ TEST_F(RaceChartsTest, RunChartEdgeColumns)
 {
     struct Case {
         QString name;
-        std::vector<QString> cells;  // column 60 ft of runs 1..n
+        std::vector<QString> cells; // column 60 ft of runs 1..n
         size_t charted;
         bool failed;
     } cases[] = {
@@ -197,14 +202,14 @@ TEST_F(RaceChartsTest, TsrPointsOfTheSeason)
 {
     RaceLogModel log = season();
     log.txtPF = "2.5";
-    log.txtTargetET = "";  // no target ET: still charted
+    log.txtTargetET = ""; // no target ET: still charted
     const TsrPoints points = buildTsrPoints(log);
     EXPECT_TRUE(points.note.isEmpty());
     EXPECT_EQ(points.skippedRuns, (std::vector<int>{14, 21, 26}));
     // Run 12 ("Right ") is not exactly "Right": left lane, as run 7 ("right").
     EXPECT_EQ(points.left.size(), 15u);
     EXPECT_EQ(points.right.size(), 12u);
-    EXPECT_DOUBLE_EQ(points.left[0].x(), 10.329924687);  // run 1 at 938 ft
+    EXPECT_DOUBLE_EQ(points.left[0].x(), 10.329924687); // run 1 at 938 ft
     EXPECT_DOUBLE_EQ(points.left[0].y(), 3.265);
     // Run 9 has no 1320 or 1000 ft time: its 660 ft time is its ET.
     EXPECT_DOUBLE_EQ(points.left[4].x(), 6.4467967825);
@@ -220,14 +225,35 @@ TEST_F(RaceChartsTest, TsrBuildSkipsRunsAndSaysWhyNothingIsDrawn)
         size_t left, right;
         QString note;
     } cases[] = {
-        {"performance factor empty", "", {{{ft1320, "10.5"}, {AA, "1000"}, {Timer2, "3.4"}}}, 0, 0,
+        {"performance factor empty",
+         "",
+         {{{ft1320, "10.5"}, {AA, "1000"}, {Timer2, "3.4"}}},
+         0,
+         0,
          "Nothing drawn: the performance factor of this race log is not a number."},
-        {"one run without Timer 2", "0",
-         {{{ft1320, "10.5"}, {AA, "1000"}}, {{ft1320, "10.4"}, {AA, "1100"}, {Timer2, "3.4"}}}, 1, 0, ""},
-        {"no run complete", "0", {{{ft1320, "10.5"}, {Timer2, "3.4"}}, {{AA, "900"}, {Timer2, "3.4"}}}, 0, 0,
+        {"one run without Timer 2",
+         "0",
+         {{{ft1320, "10.5"}, {AA, "1000"}}, {{ft1320, "10.4"}, {AA, "1100"}, {Timer2, "3.4"}}},
+         1,
+         0,
+         ""},
+        {"no run complete",
+         "0",
+         {{{ft1320, "10.5"}, {Timer2, "3.4"}}, {{AA, "900"}, {Timer2, "3.4"}}},
+         0,
+         0,
          "Nothing drawn: no run of this race log has an ET, an AA and a Timer 2 value."},
-        {"all right lane", "0", {{{ft60, "1.4"}, {AA, "1"}, {Timer2, "3"}, {Lane, "Right"}}}, 0, 1, ""},
-        {"AA beyond a double", "0", {{{ft1320, "10.5"}, {AA, "1e400"}, {Timer2, "3.4"}}}, 0, 0,
+        {"all right lane",
+         "0",
+         {{{ft60, "1.4"}, {AA, "1"}, {Timer2, "3"}, {Lane, "Right"}}},
+         0,
+         1,
+         ""},
+        {"AA beyond a double",
+         "0",
+         {{{ft1320, "10.5"}, {AA, "1e400"}, {Timer2, "3.4"}}},
+         0,
+         0,
          "Nothing drawn: no run of this race log has an ET, an AA and a Timer 2 value."},
     };
     for (const Case& c : cases) {
@@ -254,16 +280,27 @@ TEST_F(RaceChartsTest, TsrFromTwoCursorPositions)
         QString name;
         std::vector<Move> moves;
     } cases[] = {
-        {"rising line", {{10.0, 3.0, 10.5, 3.5, "Throttle Stop Ratio: 0.010000", "3.0000,  10.0000", "3.5000,  10.5000"}}},
-        {"falling line shows positive", {{10.0, 3.5, 10.5, 3.0, "Throttle Stop Ratio: 0.010000", "3.5000,  10.0000", "3.0000,  10.5000"}}},
-        {"same height at first", {{10.0, 3.0, 10.5, 3.0, "Throttle Stop Ratio: 0.000000", "3.0000,  10.0000", "3.0000,  10.5000"}}},
+        {"rising line",
+         {{10.0, 3.0, 10.5, 3.5, "Throttle Stop Ratio: 0.010000", "3.0000,  10.0000",
+           "3.5000,  10.5000"}}},
+        {"falling line shows positive",
+         {{10.0, 3.5, 10.5, 3.0, "Throttle Stop Ratio: 0.010000", "3.5000,  10.0000",
+           "3.0000,  10.5000"}}},
+        {"same height at first",
+         {{10.0, 3.0, 10.5, 3.0, "Throttle Stop Ratio: 0.000000", "3.0000,  10.0000",
+           "3.0000,  10.5000"}}},
         {"same height keeps the ratio",
-         {{10.0, 3.0, 10.2, 3.5, "Throttle Stop Ratio: 0.025000", "3.0000,  10.0000", "3.5000,  10.2000"},
-          {10.0, 3.2, 10.2, 3.2, "Throttle Stop Ratio: 0.025000", "3.2000,  10.0000", "3.2000,  10.2000"}}},
+         {{10.0, 3.0, 10.2, 3.5, "Throttle Stop Ratio: 0.025000", "3.0000,  10.0000",
+           "3.5000,  10.2000"},
+          {10.0, 3.2, 10.2, 3.2, "Throttle Stop Ratio: 0.025000", "3.2000,  10.0000",
+           "3.2000,  10.2000"}}},
         {"one above the other keeps the caption",
-         {{10.0, 3.0, 10.5, 3.5, "Throttle Stop Ratio: 0.010000", "3.0000,  10.0000", "3.5000,  10.5000"},
-          {10.3, 3.0, 10.3, 3.5, "Throttle Stop Ratio: 0.010000", "3.0000,  10.3000", "3.5000,  10.3000"}}},
-        {"one above the other at first", {{10.3, 3.0, 10.3, 3.5, "Throttle Stop Ratio", "3.0000,  10.3000", "3.5000,  10.3000"}}},
+         {{10.0, 3.0, 10.5, 3.5, "Throttle Stop Ratio: 0.010000", "3.0000,  10.0000",
+           "3.5000,  10.5000"},
+          {10.3, 3.0, 10.3, 3.5, "Throttle Stop Ratio: 0.010000", "3.0000,  10.3000",
+           "3.5000,  10.3000"}}},
+        {"one above the other at first",
+         {{10.3, 3.0, 10.3, 3.5, "Throttle Stop Ratio", "3.0000,  10.3000", "3.5000,  10.3000"}}},
     };
     for (const Case& c : cases) {
         TsrRatio ratio;
@@ -319,7 +356,7 @@ TEST_F(RaceChartsTest, PfRatioAndLineOfARun)
     };
     for (const Case& c : cases)
         EXPECT_EQ(bool(runRatio(c.ET, c.AA, c.PF)), c.ratio) << c.name.toStdString();
-    EXPECT_FALSE(runLine(10.4, 0, 0));  // a ratio of 0 has no line
+    EXPECT_FALSE(runLine(10.4, 0, 0)); // a ratio of 0 has no line
 }
 
 TEST_F(RaceChartsTest, PfBuildAndDrawTheSeason)
@@ -338,15 +375,17 @@ TEST_F(RaceChartsTest, PfBuildAndDrawTheSeason)
     ASSERT_EQ(chart.runs().size(), 30u);
     EXPECT_EQ(chart.runs()[20].state, PfChart::Run::NoET);
     EXPECT_EQ(chart.runs()[25].state, PfChart::Run::NoAA);
-    EXPECT_TRUE(chart.plots().empty());  // nothing drawn until a run is chosen
+    EXPECT_TRUE(chart.plots().empty()); // nothing drawn until a run is chosen
 
     EXPECT_TRUE(chart.draw(0).message.isEmpty());
     ASSERT_EQ(chart.plots().size(), 28u);
     const PlotColor white{255, 255, 255}, green{0, 255, 0}, yellow{255, 255, 0};
-    auto same = [](PlotColor a, PlotColor b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; };
+    auto same = [](PlotColor a, PlotColor b) {
+        return a.red == b.red && a.green == b.green && a.blue == b.blue;
+    };
     EXPECT_TRUE(same(chart.plots()[0].color, white));
     EXPECT_TRUE(same(chart.plots()[1].color, green));
-    EXPECT_TRUE(same(chart.plots()[7].color, white));  // the eighth line starts the colours again
+    EXPECT_TRUE(same(chart.plots()[7].color, white)); // the eighth line starts the colours again
     EXPECT_EQ(chart.plots()[0].points[1], QPointF(938, 10.392));
 
     // A single run adds to what is shown, in the colour the plot count gives.
@@ -377,19 +416,50 @@ TEST_F(RaceChartsTest, PfRunsThatCannotBeDrawnAreSkipped)
         QString buildMessage, drawMessage, note;
         size_t lines;
     } cases[] = {
-        {"three complete runs", "1.5",
-         {{{ft1320, "10.4"}, {AA, "900"}}, {{ft1000, "8.6"}, {AA, "950"}}, {{ft60, "1.4"}, {AA, "1000"}}},
-         "", "", "", 3},
-        {"factor 10", "10", {{{ft1320, "10.4"}, {AA, "900"}}, {{ft1320, "10.5"}, {AA, "950"}}},
-         kPfBuildFailed, kPfDrawFailed, "", 0},
-        {"run at 1 ft among others", "0",
-         {{{ft1320, "10.4"}, {AA, "1"}}, {{ft1320, "10.5"}, {AA, "950"}}}, kPfBuildFailed, kPfDrawFailed, "", 1},
-        {"run at 0 ft among others", "0",
-         {{{ft1320, "10.4"}, {AA, "0"}}, {{ft1320, "10.5"}, {AA, "950"}}}, "", kPfDrawFailed, "", 1},
-        {"no run with an AA", "0", {{{ft1320, "10.4"}}, {{ft1320, "10.5"}, {AA, "x"}}}, "", "",
-         "Nothing drawn: this race log has no run with both an ET and an AA.", 0},
-        {"a run without time is not drawn at another run's ET", "0",
-         {{{ft1320, "10.4"}, {AA, "900"}}, {{AA, "950"}}}, "", "", "", 1},
+        {"three complete runs",
+         "1.5",
+         {{{ft1320, "10.4"}, {AA, "900"}},
+          {{ft1000, "8.6"}, {AA, "950"}},
+          {{ft60, "1.4"}, {AA, "1000"}}},
+         "",
+         "",
+         "",
+         3},
+        {"factor 10",
+         "10",
+         {{{ft1320, "10.4"}, {AA, "900"}}, {{ft1320, "10.5"}, {AA, "950"}}},
+         kPfBuildFailed,
+         kPfDrawFailed,
+         "",
+         0},
+        {"run at 1 ft among others",
+         "0",
+         {{{ft1320, "10.4"}, {AA, "1"}}, {{ft1320, "10.5"}, {AA, "950"}}},
+         kPfBuildFailed,
+         kPfDrawFailed,
+         "",
+         1},
+        {"run at 0 ft among others",
+         "0",
+         {{{ft1320, "10.4"}, {AA, "0"}}, {{ft1320, "10.5"}, {AA, "950"}}},
+         "",
+         kPfDrawFailed,
+         "",
+         1},
+        {"no run with an AA",
+         "0",
+         {{{ft1320, "10.4"}}, {{ft1320, "10.5"}, {AA, "x"}}},
+         "",
+         "",
+         "Nothing drawn: this race log has no run with both an ET and an AA.",
+         0},
+        {"a run without time is not drawn at another run's ET",
+         "0",
+         {{{ft1320, "10.4"}, {AA, "900"}}, {{AA, "950"}}},
+         "",
+         "",
+         "",
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -412,7 +482,8 @@ TEST_F(RaceChartsTest, PfRecomputeAndEmptyTable)
     EXPECT_EQ(chart.draw(1).message, kPfDrawFailed);
     EXPECT_EQ(chart.recompute().message, kPfRecomputeFailed);
 
-    RaceLogModel log = fixture::raceLogOf({{{ft1320, "10.4"}, {AA, "900"}}, {{ft1320, "10.5"}, {AA, "1200"}}});
+    RaceLogModel log =
+        fixture::raceLogOf({{{ft1320, "10.4"}, {AA, "900"}}, {{ft1320, "10.5"}, {AA, "1200"}}});
     log.txtPF = "2";
     chart.build(log);
     EXPECT_EQ(chart.txtPF, "2");
@@ -422,7 +493,10 @@ TEST_F(RaceChartsTest, PfRecomputeAndEmptyTable)
         QString field, after;
         double factor;
         QString message;
-    } cases[] = {{"-", "0.00", 0, ""}, {"1-2", "0.00", 0, ""}, {"5", "5", 5, ""}, {"10", "10", 10, kPfRecomputeFailed}};
+    } cases[] = {{"-", "0.00", 0, ""},
+                 {"1-2", "0.00", 0, ""},
+                 {"5", "5", 5, ""},
+                 {"10", "10", 10, kPfRecomputeFailed}};
     for (const Case& c : cases) {
         chart.txtPF = c.field;
         EXPECT_EQ(chart.recompute().message, c.message) << c.field.toStdString();
@@ -435,4 +509,4 @@ TEST_F(RaceChartsTest, PfRecomputeAndEmptyTable)
     EXPECT_EQ(chart.runs()[0].state, PfChart::Run::Drawable);
 }
 
-}
+} // namespace

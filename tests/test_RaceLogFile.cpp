@@ -1,10 +1,10 @@
-#include "support/SampleRaceLog.h"
-#include "support/TestEnv.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
-#include "support/MsgBoxRecorder.h"
 #include "racelog/Database.h"
 #include "shell/TextRules.h"
+#include "support/MsgBoxRecorder.h"
+#include "support/SampleRaceLog.h"
+#include "support/TestEnv.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -72,7 +72,6 @@ QByteArray bytesOf(const QString& path)
     return f.readAll();
 }
 
-
 void expectSameTexts(const RaceLogModel& a, const RaceLogModel& b)
 {
     ASSERT_EQ(a.Rows(), b.Rows());
@@ -100,7 +99,7 @@ protected:
     QString path(const QString& name = "log.qrl") const { return dir.filePath(name); }
     QTemporaryDir dir;
 };
-}
+} // namespace
 
 TEST_F(RaceLogFileTest, NewFileHasExactlyTheTablesColumnsTypesAndKeys)
 {
@@ -110,24 +109,70 @@ TEST_F(RaceLogFileTest, NewFileHasExactlyTheTablesColumnsTypesAndKeys)
         QStringList out;
         for (const auto& row : sql.rows("PRAGMA table_info(" + table + ")"))
             out << QString("%1 %2%3").arg(row[1].toString(), row[2].toString(),
-                                         row[5].toInt() ? " key" : "");
+                                          row[5].toInt() ? " key" : "");
         return out;
     };
-    EXPECT_EQ(tableInfo("Properties"),
-              (QStringList{"GeneralID INTEGER key", "Date DATETIME", "Version VARCHAR(10)",
-                           "Notes LONGTEXT", "RaceTrack VARCHAR(50)", "PageIdent VARCHAR(15)",
-                           "RefRun INTEGER", "PF REAL", "TSR REAL", "TargetET REAL", "ABP REAL",
-                           "TEMP REAL", "RH REAL", "AA REAL", "AH REAL", "GR REAL", "VP REAL",
-                           "DP REAL", "ADR REAL", "DA REAL", "PA REAL", "WD REAL", "WS REAL",
-                           "WG REAL", "AL REAL"}));
-    EXPECT_EQ(tableInfo("Log"),
-              (QStringList{"GeneralID INTEGER key", "Time DATETIME", "Date DATETIME", "Lane VARCHAR(8)",
-                           "DialIn REAL", "RT REAL", "TrackTemp REAL", "ft60 REAL", "ft330 REAL",
-                           "mph660 REAL", "ft660 REAL", "mph1000 REAL", "ft1000 REAL", "mph1320 REAL",
-                           "ft1320 REAL", "Timer1 REAL", "Timer2 REAL", "DelayBox REAL",
-                           "ShiftTime REAL", "Notes LONGTEXT", "ABP REAL", "TEMP REAL", "RH REAL",
-                           "AA REAL", "AH REAL", "GR REAL", "VP REAL", "DP REAL", "ADR REAL", "DA REAL",
-                           "PA REAL", "WD REAL", "WS REAL", "WG REAL", "AL REAL", "Status INTEGER"}));
+    EXPECT_EQ(tableInfo("Properties"), (QStringList{"GeneralID INTEGER key",
+                                                    "Date DATETIME",
+                                                    "Version VARCHAR(10)",
+                                                    "Notes LONGTEXT",
+                                                    "RaceTrack VARCHAR(50)",
+                                                    "PageIdent VARCHAR(15)",
+                                                    "RefRun INTEGER",
+                                                    "PF REAL",
+                                                    "TSR REAL",
+                                                    "TargetET REAL",
+                                                    "ABP REAL",
+                                                    "TEMP REAL",
+                                                    "RH REAL",
+                                                    "AA REAL",
+                                                    "AH REAL",
+                                                    "GR REAL",
+                                                    "VP REAL",
+                                                    "DP REAL",
+                                                    "ADR REAL",
+                                                    "DA REAL",
+                                                    "PA REAL",
+                                                    "WD REAL",
+                                                    "WS REAL",
+                                                    "WG REAL",
+                                                    "AL REAL"}));
+    EXPECT_EQ(tableInfo("Log"), (QStringList{"GeneralID INTEGER key",
+                                             "Time DATETIME",
+                                             "Date DATETIME",
+                                             "Lane VARCHAR(8)",
+                                             "DialIn REAL",
+                                             "RT REAL",
+                                             "TrackTemp REAL",
+                                             "ft60 REAL",
+                                             "ft330 REAL",
+                                             "mph660 REAL",
+                                             "ft660 REAL",
+                                             "mph1000 REAL",
+                                             "ft1000 REAL",
+                                             "mph1320 REAL",
+                                             "ft1320 REAL",
+                                             "Timer1 REAL",
+                                             "Timer2 REAL",
+                                             "DelayBox REAL",
+                                             "ShiftTime REAL",
+                                             "Notes LONGTEXT",
+                                             "ABP REAL",
+                                             "TEMP REAL",
+                                             "RH REAL",
+                                             "AA REAL",
+                                             "AH REAL",
+                                             "GR REAL",
+                                             "VP REAL",
+                                             "DP REAL",
+                                             "ADR REAL",
+                                             "DA REAL",
+                                             "PA REAL",
+                                             "WD REAL",
+                                             "WS REAL",
+                                             "WG REAL",
+                                             "AL REAL",
+                                             "Status INTEGER"}));
     // Two tables and nothing else: no index besides the keys, each key named PrimaryKey.
     const auto objects = sql.rows("SELECT type, name, sql FROM sqlite_master ORDER BY name");
     ASSERT_EQ(objects.size(), 2u);
@@ -157,8 +202,9 @@ TEST_F(RaceLogFileTest, CreationFindsAnyExistingFileAndFailsCleanly)
     EXPECT_FALSE(createLogDatabase(path("missing/log.qrl")));
     EXPECT_FALSE(createLogDatabase(path("folder.qrl")));
     EXPECT_FALSE(createLogDatabase(""));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
-              (QStringList{"empty.qrl", "folder.qrl", "foreign.qrl"}));
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
+        (QStringList{"empty.qrl", "folder.qrl", "foreign.qrl"}));
 }
 
 TEST_F(RaceLogFileTest, SaveThenLoadGivesBackTheSameTexts)
@@ -177,7 +223,8 @@ TEST_F(RaceLogFileTest, SaveThenLoadGivesBackTheSameTexts)
     EXPECT_EQ(loaded.cellText(2, LogCol::Timer1), "10.54");
     EXPECT_EQ(loaded.txtPF, "10.54");
     Sql sql(path());
-    EXPECT_EQ(sql.rows("SELECT Timer1 FROM Log WHERE GeneralID = 2")[0][0].toDouble(), double(10.54f));
+    EXPECT_EQ(sql.rows("SELECT Timer1 FROM Log WHERE GeneralID = 2")[0][0].toDouble(),
+              double(10.54f));
     // Saving the loaded window again gives the same texts once more.
     ASSERT_TRUE(writeLogFile(path(), loaded));
     RaceLogModel again = loadedLog();
@@ -213,8 +260,9 @@ TEST_F(RaceLogFileTest, StoredValuesFollowTheConversionRules)
 
     Sql sql(path());
     const double today = toDayNumber(QDate(2026, 3, 5));
-    const auto runs = sql.rows("SELECT GeneralID, Time, Date, Lane, RT, ft60, DialIn, AL, ABP, Notes, "
-                               "Status FROM Log ORDER BY GeneralID");
+    const auto runs =
+        sql.rows("SELECT GeneralID, Time, Date, Lane, RT, ft60, DialIn, AL, ABP, Notes, "
+                 "Status FROM Log ORDER BY GeneralID");
     ASSERT_EQ(runs.size(), 3u);
     // The blank run takes the time and date of the save, whole minutes.
     EXPECT_EQ(runs[0][0].toInt(), 1);
@@ -240,8 +288,9 @@ TEST_F(RaceLogFileTest, StoredValuesFollowTheConversionRules)
     EXPECT_DOUBLE_EQ(runs[2][1].toDouble(), 0.0);
     EXPECT_DOUBLE_EQ(runs[2][2].toDouble(), toDayNumber(QDate(1999, 12, 30)));
 
-    const auto props = sql.rows("SELECT GeneralID, Date, Version, RaceTrack, PageIdent, RefRun, PF, "
-                                "ABP, AL FROM Properties");
+    const auto props =
+        sql.rows("SELECT GeneralID, Date, Version, RaceTrack, PageIdent, RefRun, PF, "
+                 "ABP, AL FROM Properties");
     ASSERT_EQ(props.size(), 1u);
     EXPECT_EQ(props[0][0].toInt(), 1);
     EXPECT_DOUBLE_EQ(props[0][1].toDouble(), today);
@@ -305,8 +354,7 @@ TEST_F(RaceLogFileTest, FailedSaveLeavesThePreviousFileIntact)
         {"a number beyond a single in the third run",
          [](RaceLogModel& l) { l.setTextMatrix(3, LogCol::ft60, "1E39"); },
          "Unable to save race log table data!", "Race Log Table Data"},
-        {"a property beyond a single",
-         [](RaceLogModel& l) { l.txtTSR = "-4e38"; },
+        {"a property beyond a single", [](RaceLogModel& l) { l.txtTSR = "-4e38"; },
          "Unable to save race log property information!", "Race Log Property Information"},
     };
     for (const Case& c : cases) {
@@ -383,11 +431,11 @@ TEST_F(RaceLogFileTest, LoadedCellsAndFieldsTakeTheirDisplayForms)
     for (int r = 1; r <= 3; ++r)
         EXPECT_EQ(log.cellText(r, 0), QString::number(r));
     const std::pair<int, QString> cells[] = {
-        {LogCol::Time, "01:30pm"},  {LogCol::Date, "07/04/26"},  {LogCol::Lane, "Left"},
-        {LogCol::ft60, ""},         {LogCol::RT, ".0000"},       {LogCol::DialIn, "10.00"},
+        {LogCol::Time, "01:30pm"},   {LogCol::Date, "07/04/26"},  {LogCol::Lane, "Left"},
+        {LogCol::ft60, ""},          {LogCol::RT, ".0000"},       {LogCol::DialIn, "10.00"},
         {LogCol::ft1320, "10.5000"}, {LogCol::TrackTemp, "95.0"}, {LogCol::mph1320, "130.25"},
-        {LogCol::Timer1, "0"},      {LogCol::ABP, "29.92"},      {LogCol::ADR, "1.1"},
-        {LogCol::mph660, ""},       {LogCol::ft330, ".5123"},
+        {LogCol::Timer1, "0"},       {LogCol::ABP, "29.92"},      {LogCol::ADR, "1.1"},
+        {LogCol::mph660, ""},        {LogCol::ft330, ".5123"},
     };
     for (const auto& [c, text] : cells)
         EXPECT_EQ(log.cellText(1, c), text) << logColumnCaption(c).toStdString();
@@ -404,21 +452,24 @@ TEST_F(RaceLogFileTest, LoadFollowsRunOrderAndToleratesOtherWriters)
     // Records added out of order, column names in other cases, an extra table and column, and
     // nulls in the columns shown only when not 0.
     Sql sql(path());
-    sql.exec("CREATE TABLE LOG (GENERALID INTEGER PRIMARY KEY, TIME REAL, DATE REAL, LANE TEXT, "
-             "dialin REAL, rt REAL, tracktemp REAL, FT60 REAL, ft330 REAL, mph660 REAL, ft660 REAL, "
-             "mph1000 REAL, ft1000 REAL, mph1320 REAL, ft1320 REAL, timer1 REAL, timer2 REAL, "
-             "delaybox REAL, shifttime REAL, abp REAL, temp REAL, rh REAL, aa REAL, ah REAL, gr REAL, "
-             "vp REAL, dp REAL, adr REAL, da REAL, pa REAL, wd REAL, ws REAL, wg REAL, al REAL, "
-             "Extra TEXT)");
+    sql.exec(
+        "CREATE TABLE LOG (GENERALID INTEGER PRIMARY KEY, TIME REAL, DATE REAL, LANE TEXT, "
+        "dialin REAL, rt REAL, tracktemp REAL, FT60 REAL, ft330 REAL, mph660 REAL, ft660 REAL, "
+        "mph1000 REAL, ft1000 REAL, mph1320 REAL, ft1320 REAL, timer1 REAL, timer2 REAL, "
+        "delaybox REAL, shifttime REAL, abp REAL, temp REAL, rh REAL, aa REAL, ah REAL, gr REAL, "
+        "vp REAL, dp REAL, adr REAL, da REAL, pa REAL, wd REAL, ws REAL, wg REAL, al REAL, "
+        "Extra TEXT)");
     sql.exec("CREATE TABLE properties (date REAL, version TEXT, racetrack TEXT, pageident TEXT, "
              "refrun INTEGER, pf REAL, tsr REAL, targetet REAL, notes TEXT, aa REAL, vp REAL)");
     sql.exec("CREATE TABLE Other (x)");
-    const QString values = "0.5, 46207, '%1', NULL, 0.5, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
-                           "NULL, NULL, 1, 2, 3, 4, 29.92, 68, 45, 2000, 5, 60, 0.5, 48, 1.02, 2150, "
-                           "1500, 270, 5, 9, 300, 'x'";
+    const QString values =
+        "0.5, 46207, '%1', NULL, 0.5, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+        "NULL, NULL, 1, 2, 3, 4, 29.92, 68, 45, 2000, 5, 60, 0.5, 48, 1.02, 2150, "
+        "1500, 270, 5, 9, 300, 'x'";
     sql.exec("INSERT INTO LOG VALUES (2, " + values.arg("Right") + ")");
     sql.exec("INSERT INTO LOG VALUES (1, " + values.arg("Left") + ")");
-    sql.exec("INSERT INTO properties VALUES (46207, '12', 'North', 'ABC', 1, 1, 0.05, 9.9, 'n', 2100, 0.4)");
+    sql.exec("INSERT INTO properties VALUES (46207, '12', 'North', 'ABC', 1, 1, 0.05, 9.9, 'n', "
+             "2100, 0.4)");
     RaceLogModel log = loadedLog();
     QString why;
     ASSERT_TRUE(loadLog(path(), log, &why)) << why.toStdString();
@@ -542,8 +593,8 @@ constexpr uid_t kOtherUser = 65534;
     if (!db.open())
         endChild(false);
     QSqlQuery q(db);
-    bool done = q.exec("PRAGMA cache_size=10") && db.transaction() && q.exec("DELETE FROM Log") &&
-                q.prepare("INSERT INTO Log (GeneralID, Lane, Notes) VALUES (?, ?, ?)");
+    bool done = q.exec("PRAGMA cache_size=10") && db.transaction() && q.exec("DELETE FROM Log")
+                && q.prepare("INSERT INTO Log (GeneralID, Lane, Notes) VALUES (?, ?, ?)");
     for (int run = 1; done && run <= 400; ++run) {
         q.bindValue(0, run);
         q.bindValue(1, "Cut");
@@ -557,8 +608,8 @@ constexpr uid_t kOtherUser = 65534;
 // and the lanes of the runs.
 [[noreturn]] void loadAsOtherUser(const QString& file)
 {
-    if (::geteuid() == 0 &&
-        (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0))
+    if (::geteuid() == 0
+        && (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0))
         endChild(false);
     RaceLogModel log;
     log.load();
@@ -616,7 +667,10 @@ ChildResult runChild(const QString& part, const QString& file)
             mark < 0 ? QByteArray() : out.mid(mark + qsizetype(strlen(kSaidMark)))};
 }
 
-QString journalOf(const QString& file) { return file + "-journal"; }
+QString journalOf(const QString& file)
+{
+    return file + "-journal";
+}
 
 class RaceLogCutSaveTest : public RaceLogFileTest {
 protected:
@@ -640,7 +694,7 @@ protected:
     QString file = "log.qrl";
     QByteArray saved;
 };
-}
+} // namespace
 
 TEST_F(RaceLogCutSaveTest, LoadGivesTheLastCompleteSave)
 {
@@ -669,8 +723,8 @@ TEST_F(RaceLogCutSaveTest, NextSaveWritesItsOwnContent)
 {
     struct Case {
         const char* name;
-        bool loadFirst;     // the cut save undone by a load before the save
-        bool removeFile;    // the file removed since, its journal left behind
+        bool loadFirst;  // the cut save undone by a load before the save
+        bool removeFile; // the file removed since, its journal left behind
     };
     const Case cases[] = {
         {"save after loading", true, false},

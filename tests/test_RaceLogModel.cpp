@@ -1,9 +1,9 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
-#include "support/MsgBoxRecorder.h"
 #include "platform/Registry.h"
 #include "racelog/RaceLogModel.h"
 #include "shell/Globals.h"
+#include "support/MsgBoxRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ protected:
             DeleteRegistryValue(kSwitchKey, logColumnSwitch(c));
     }
 };
-}
+} // namespace
 
 TEST_F(RaceLogModelTest, FLabelIsRowTimesColumnsPlusColumnWithinTheGridOnly)
 {
@@ -52,7 +52,8 @@ TEST_F(RaceLogModelTest, FLabelIsRowTimesColumnsPlusColumnWithinTheGridOnly)
     EXPECT_EQ(log.fLabel(1, 0), 34);
     EXPECT_EQ(log.fLabel(2, 5), 73);
     EXPECT_EQ(log.TextArray(*log.fLabel(2, 5)), QString("2.5"));
-    const std::pair<qint64, qint64> outside[] = {{-1, 0}, {3, 0}, {0, -1}, {0, 34}, {1, 34}, {qint64(1) << 40, 0}};
+    const std::pair<qint64, qint64> outside[] = {{-1, 0}, {3, 0},  {0, -1},
+                                                 {0, 34}, {1, 34}, {qint64(1) << 40, 0}};
     for (const auto& [r, c] : outside) {
         SCOPED_TRACE(QString("%1,%2").arg(r).arg(c).toStdString());
         EXPECT_EQ(log.fLabel(r, c), std::nullopt);
@@ -70,11 +71,12 @@ TEST_F(RaceLogModelTest, NewWindowLayout)
     const RaceLogModel log = loadedLog();
     EXPECT_EQ(log.Rows(), 2);
     EXPECT_EQ(log.Cols(), 34);
-    const QStringList captions{">>>", "Time", "Date", "Lane", "RT", "Delay Box", "60 ft", "330 ft",
-                               "660 ft", "660 MPH", "1000 ft", "1000 MPH", "1320 ft", "1320 MPH",
-                               "Timer 2", "Timer 1", "Shift Time", "Dial-In", "T. Temp", "AA", "DA",
-                               "VP", "ABP", "Temp", "RH", "AH", "GR", "DP", "ADR", "PA", "WD", "WS",
-                               "WG", "AL"};
+    const QStringList captions{
+        ">>>",     "Time",    "Date",       "Lane",    "RT",       "Delay Box", "60 ft",
+        "330 ft",  "660 ft",  "660 MPH",    "1000 ft", "1000 MPH", "1320 ft",   "1320 MPH",
+        "Timer 2", "Timer 1", "Shift Time", "Dial-In", "T. Temp",  "AA",        "DA",
+        "VP",      "ABP",     "Temp",       "RH",      "AH",       "GR",        "DP",
+        "ADR",     "PA",      "WD",         "WS",      "WG",       "AL"};
     for (int c = 0; c < kLogCols; ++c) {
         EXPECT_EQ(log.cellText(0, c), captions[c]);
         EXPECT_EQ(log.ColWidth(c), c == 0 ? 570 : 1000);
@@ -96,8 +98,9 @@ TEST_F(RaceLogModelTest, NewWindowLayout)
 TEST_F(RaceLogModelTest, OnlyASwitchOfExactlyZeroHidesItsColumn)
 {
     const std::pair<int, QString> switches[] = {
-        {LogCol::RT, "0"}, {LogCol::TrackTemp, "0"}, {LogCol::AL, "0"},
-        {LogCol::Lane, "1"}, {LogCol::DelayBox, "00"}, {LogCol::ft60, " 0"}, {LogCol::ft330, "false"},
+        {LogCol::RT, "0"},        {LogCol::TrackTemp, "0"}, {LogCol::AL, "0"},
+        {LogCol::Lane, "1"},      {LogCol::DelayBox, "00"}, {LogCol::ft60, " 0"},
+        {LogCol::ft330, "false"},
     };
     for (const auto& [c, value] : switches)
         SetRegistryValue(kSwitchKey, logColumnSwitch(c), value);
@@ -256,7 +259,8 @@ TEST_F(RaceLogModelTest, ReferenceRunCommandAndItsFailures)
     EXPECT_EQ(log.cboRefRunListIndex(), 2);
 
     // A listed run beyond the grid's rows.
-    log.cboRefRunItems << "4" << "5";
+    log.cboRefRunItems << "4"
+                       << "5";
     EXPECT_FALSE(log.setRefRunListIndex(4));
     ASSERT_EQ(boxes.calls().size(), 2u);
     EXPECT_EQ(boxes.calls()[1].prompt, "Error on combo box ref run selection!");
@@ -302,8 +306,10 @@ TEST_F(RaceLogModelTest, DefaultsOfARaceLogType)
 TEST_F(RaceLogModelTest, LeavingAndValidatingTheFields)
 {
     setClockNow(QDateTime(QDate(2026, 3, 5), QTime(9, 41)));
-    const std::pair<QString, QString> dates[] = {
-        {"2/3/2026", "02/03/2026"}, {"", "03/05/2026"}, {"99/99", "03/05/2026"}, {"7/4/26", "07/04/2026"}};
+    const std::pair<QString, QString> dates[] = {{"2/3/2026", "02/03/2026"},
+                                                 {"", "03/05/2026"},
+                                                 {"99/99", "03/05/2026"},
+                                                 {"7/4/26", "07/04/2026"}};
     for (const auto& [typed, left] : dates) {
         RaceLogModel log;
         log.txtDate = typed;
@@ -335,7 +341,7 @@ TEST_F(RaceLogModelTest, LeavingAndValidatingTheFields)
     EXPECT_EQ(boxes.calls()[2].prompt, "The target ET is not a number!");
     EXPECT_EQ(boxes.calls()[2].title, "Target ET");
     EXPECT_EQ(boxes.calls()[2].icon(), vbInformation);
-    EXPECT_EQ(log.txtPF, "-");  // the text stays as typed
+    EXPECT_EQ(log.txtPF, "-"); // the text stays as typed
 
     log.txtAA = ".";
     log.leaveAA();

@@ -71,7 +71,7 @@ protected:
         clearRankTable();
     }
 };
-}  // namespace
+} // namespace
 
 TEST_F(RankTableTest, FilterKeepsCategoryAndCarsInPlace)
 {
@@ -84,23 +84,56 @@ TEST_F(RankTableTest, FilterKeepsCategoryAndCarsInPlace)
     };
     const std::vector<Case> cases = {
         {"a failing slip is replaced by the last one",
-         {{"A", "1"}, {"B", "2"}, {"A", "3"}, {"A", ""}}, "A", "", "", false, {"1", "3"}},
+         {{"A", "1"}, {"B", "2"}, {"A", "3"}, {"A", ""}},
+         "A",
+         "",
+         "",
+         false,
+         {"1", "3"}},
         {"substring without regard to case",
-         {{"Super Pro Heat 2", "1"}, {"Street", "2"}, {"Heat 10", "3"}}, "pro", "", "", false, {"1"}},
+         {{"Super Pro Heat 2", "1"}, {"Street", "2"}, {"Heat 10", "3"}},
+         "pro",
+         "",
+         "",
+         false,
+         {"1"}},
         {"Heat 1 also keeps Heat 10",
-         {{"Heat 10", "1"}, {"Heat 2", "2"}}, "Heat 1", "", "", false, {"1"}},
+         {{"Heat 10", "1"}, {"Heat 2", "2"}},
+         "Heat 1",
+         "",
+         "",
+         false,
+         {"1"}},
         {"an empty category keeps every slip with a car and a category",
-         {{"A", "1"}, {"", "2"}, {"B", ""}, {"C", "4"}}, "", "", "", false, {"1", "4"}},
+         {{"A", "1"}, {"", "2"}, {"B", ""}, {"C", "4"}},
+         "",
+         "",
+         "",
+         false,
+         {"1", "4"}},
         {"tagged only compares whole texts in their case",
-         {{"A", "0123"}, {"A", "123"}, {"A", " 123"}, {"A", "12a"}}, "A", "123", "", true, {"123"}},
+         {{"A", "0123"}, {"A", "123"}, {"A", " 123"}, {"A", "12a"}},
+         "A",
+         "123",
+         "",
+         true,
+         {"123"}},
         {"tags filter nothing unless tagged only",
-         {{"A", "1"}, {"A", "2"}}, "A", "1", "", false, {"1", "2"}},
+         {{"A", "1"}, {"A", "2"}},
+         "A",
+         "1",
+         "",
+         false,
+         {"1", "2"}},
         {"a selection that keeps nothing leaves no row",
-         {{"A", "1"}, {"B", "2"}}, "C", "", "", false, {}},
-        {"the only slip left failing is not kept",
-         {{"B", "2"}}, "A", "", "", false, {}},
-        {"tagged only without a match",
-         {{"A", "1"}}, "A", "9", "", true, {}},
+         {{"A", "1"}, {"B", "2"}},
+         "C",
+         "",
+         "",
+         false,
+         {}},
+        {"the only slip left failing is not kept", {{"B", "2"}}, "A", "", "", false, {}},
+        {"tagged only without a match", {{"A", "1"}}, "A", "9", "", true, {}},
         {"no slips at all", {}, "A", "", "", false, {}},
     };
     for (const Case& c : cases) {
@@ -119,8 +152,9 @@ TEST_F(RankTableTest, CellsOfTimesIncrementsAndSpeeds)
     FilterTimeSlips("A", "", "", false);
     BuildRankTable();
     ASSERT_EQ(rankCount, 0);
-    const float expected[kRankColumns] = {1.0f, 3.9f - 1.0f, 3.9f, 6.1f - 3.9f, 6.1f, 110.5f,
-                                          7.9f - 6.1f, 7.9f, 9.4f - 7.9f, 9.4f - 6.1f, 9.4f, 140.25f};
+    const float expected[kRankColumns] = {1.0f,        3.9f - 1.0f, 3.9f,        6.1f - 3.9f,
+                                          6.1f,        110.5f,      7.9f - 6.1f, 7.9f,
+                                          9.4f - 7.9f, 9.4f - 6.1f, 9.4f,        140.25f};
     for (int c = 0; c < kRankColumns; ++c) {
         SCOPED_TRACE(c);
         EXPECT_FLOAT_EQ(rankTable[size_t(c)][0].value, expected[c]);
@@ -135,12 +169,14 @@ TEST_F(RankTableTest, MissingMarksGiveMissingCellsNeverNegativeOrWholeRun)
     struct Case {
         const char* name;
         Slip slip;
-        std::vector<int> missing;   // columns without a value
+        std::vector<int> missing; // columns without a value
     };
     const std::vector<Case> cases = {
         {"no 330 ft time", {"A", "1", "L", "1.1", "", "6.4"}, {1, 2, 3}},
         {"330 ft not a number", {"A", "1", "L", "1.1", "x", "6.4"}, {1, 2, 3}},
-        {"eighth mile only", {"A", "1", "L", "1.1", "4.2", "6.4", "105", "", "", ""}, {6, 7, 8, 9, 10, 11}},
+        {"eighth mile only",
+         {"A", "1", "L", "1.1", "4.2", "6.4", "105", "", "", ""},
+         {6, 7, 8, 9, 10, 11}},
         {"no 60 ft time", {"A", "1", "L", "", "4.2"}, {0, 1}},
         {"a later mark below an earlier one", {"A", "1", "L", "1.1", "0.9"}, {1}},
     };
@@ -150,7 +186,8 @@ TEST_F(RankTableTest, MissingMarksGiveMissingCellsNeverNegativeOrWholeRun)
         FilterTimeSlips("A", "", "", false);
         BuildRankTable();
         for (int col = 0; col < kRankColumns; ++col) {
-            const bool missing = std::find(c.missing.begin(), c.missing.end(), col) != c.missing.end();
+            const bool missing =
+                std::find(c.missing.begin(), c.missing.end(), col) != c.missing.end();
             EXPECT_EQ(rankTable[size_t(col)][0].value == 0, missing) << "column " << col;
             EXPECT_GE(rankTable[size_t(col)][0].value, 0) << "column " << col;
         }
@@ -168,13 +205,18 @@ TEST_F(RankTableTest, ColumnsRankOnTheirOwn)
     struct Case {
         const char* name;
         int column;
-        std::vector<std::pair<QString, QString>> carAndValue;  // value in the column's field
+        std::vector<std::pair<QString, QString>> carAndValue; // value in the column's field
         QStringList order;
     };
     // Column 0 reads the 60 ft field, column 5 the 660 MPH field.
     const std::vector<Case> cases = {
-        {"times ascending, 0 behind", 0, {{"a", "0"}, {"b", "1.25"}, {"c", "1.2"}}, {"c", "b", "a"}},
-        {"equal times keep their order", 0, {{"A", "1.3"}, {"B", "1.1"}, {"C", "1.1"}, {"D", "1.0"}},
+        {"times ascending, 0 behind",
+         0,
+         {{"a", "0"}, {"b", "1.25"}, {"c", "1.2"}},
+         {"c", "b", "a"}},
+        {"equal times keep their order",
+         0,
+         {{"A", "1.3"}, {"B", "1.1"}, {"C", "1.1"}, {"D", "1.0"}},
          {"D", "B", "C", "A"}},
         {"all missing", 0, {{"a", "0"}, {"b", "-1"}}, {"a", "b"}},
         {"speeds descending", 5, {{"a", "150.1"}, {"b", "0"}, {"c", "155.3"}}, {"c", "a", "b"}},
@@ -204,11 +246,11 @@ TEST_F(RankTableTest, SlipMissingADistanceRanksLastForTheIncrementsItLacks)
     FilterTimeSlips("A", "", "", false);
     BuildRankTable();
     SortRankTable();
-    EXPECT_EQ(columnCars(0), (QStringList{"gap", "quick", "slow"}));   // 60 ft
-    EXPECT_EQ(columnCars(1), (QStringList{"quick", "slow", "gap"}));   // 60 to 330
-    EXPECT_EQ(columnCars(3), (QStringList{"quick", "slow", "gap"}));   // 330 to 660
-    EXPECT_EQ(columnCars(4), (QStringList{"gap", "quick", "slow"}));   // 660 ft
-    EXPECT_EQ(columnCars(11), (QStringList{"gap", "quick", "slow"}));  // 1/4 MPH
+    EXPECT_EQ(columnCars(0), (QStringList{"gap", "quick", "slow"}));  // 60 ft
+    EXPECT_EQ(columnCars(1), (QStringList{"quick", "slow", "gap"}));  // 60 to 330
+    EXPECT_EQ(columnCars(3), (QStringList{"quick", "slow", "gap"}));  // 330 to 660
+    EXPECT_EQ(columnCars(4), (QStringList{"gap", "quick", "slow"}));  // 660 ft
+    EXPECT_EQ(columnCars(11), (QStringList{"gap", "quick", "slow"})); // 1/4 MPH
     EXPECT_EQ(columnValues(1).back(), 0.0f);
     // The lane letter travels with each cell.
     EXPECT_EQ(rankTable[1][2].lane, u'R');

@@ -104,7 +104,8 @@ QByteArray storeWithSmashedPages()
 {
     ScratchStore scratch;
     for (int i = 0; i < 200; ++i)
-        SetRegistryValue(QString("SOFTWARE\\Borvenn\\Key%1").arg(i % 20), QString::number(i), QString(100, 'v'));
+        SetRegistryValue(QString("SOFTWARE\\Borvenn\\Key%1").arg(i % 20), QString::number(i),
+                         QString(100, 'v'));
     {
         RawStore raw;
         raw.exec("PRAGMA wal_checkpoint(TRUNCATE)", {});
@@ -151,7 +152,8 @@ TEST(Registry, ValuesReadBackAsTextByType)
     } cases[] = {
         {"text", QString("29.92"), REG_SZ, "29.92"},
         {"text with blanks", QString("  a b  "), REG_SZ, "  a b  "},
-        {"text, not latin", QString::fromUtf8("Zürich – Ōsaka"), REG_SZ, QString::fromUtf8("Zürich – Ōsaka")},
+        {"text, not latin", QString::fromUtf8("Zürich – Ōsaka"), REG_SZ,
+         QString::fromUtf8("Zürich – Ōsaka")},
         {"number as text", 75, REG_SZ, "75"},
         {"empty text", QString(""), REG_SZ, kNoKeyValue},
         {"null text", QVariant(), REG_SZ, kNoKeyValue},
@@ -189,7 +191,7 @@ TEST(Registry, WritingAnotherTypeCodeLeavesAnExistingValue)
 
 TEST(Registry, ForeignTypesReadAsTheMarkerButAreListed)
 {
-    ScratchStore scratch;   // creation order needs keys that no earlier run made
+    ScratchStore scratch; // creation order needs keys that no earlier run made
     const QString key = "SOFTWARE\\Test\\Foreign";
     SetRegistryValue(key, "Text", "yes");
     {
@@ -247,12 +249,13 @@ TEST(Registry, CaseAndTrailingBackslashNameTheSameValue)
 
 TEST(Registry, ListingsFollowCreationOrder)
 {
-    ScratchStore scratch;   // creation order needs keys that no earlier run made
+    ScratchStore scratch; // creation order needs keys that no earlier run made
     const QString key = "SOFTWARE\\Test\\Order\\";
     for (const char* track : {"Zeta Raceway", "alpha strip", "Mid-Ohio", "Bristol"})
         SetRegistryValue(key + "Tracks", track, "0");
     SetRegistryValue(key + "Tracks", "ALPHA STRIP", "1"); // rewriting keeps the place
-    EXPECT_EQ(valueNames(key + "Tracks"), (QStringList{"Zeta Raceway", "alpha strip", "Mid-Ohio", "Bristol"}));
+    EXPECT_EQ(valueNames(key + "Tracks"),
+              (QStringList{"Zeta Raceway", "alpha strip", "Mid-Ohio", "Bristol"}));
 
     for (const char* type : {"Super Gas", "Bracket", "Alky"})
         SetRegistryValue(key + "Defaults\\" + type, "PF", "1");
@@ -372,7 +375,8 @@ TEST(Registry, ValuesDirectlyUnderTheRootAndTheUnnamedValue)
 
 TEST(Registry, WorksFromAnotherThread)
 {
-    QThread* worker = QThread::create([] { SetRegistryValue("SOFTWARE\\Test\\Thread", "v", "from worker"); });
+    QThread* worker =
+        QThread::create([] { SetRegistryValue("SOFTWARE\\Test\\Thread", "v", "from worker"); });
     worker->start();
     ASSERT_TRUE(worker->wait(10000));
     delete worker;
@@ -385,7 +389,8 @@ TEST(Registry, UnreadableStoreIsPutAsideAndReportedOnce)
         const char* what;
         QByteArray bytes;
     } cases[] = {
-        {"not a database", QByteArray("these are not the settings you are looking for\n").repeated(40)},
+        {"not a database",
+         QByteArray("these are not the settings you are looking for\n").repeated(40)},
         {"truncated database header", QByteArray("SQLite format 3\0", 16) + QByteArray(84, '\xff')},
         {"smashed pages", storeWithSmashedPages()},
     };
@@ -396,7 +401,8 @@ TEST(Registry, UnreadableStoreIsPutAsideAndReportedOnce)
         EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "7"), kNoKeyValue) << c.what;
         const QStringList aside = scratch.asideFiles();
         ASSERT_EQ(aside.size(), 1) << c.what;
-        EXPECT_EQ(readFile(scratch.folder() + "/" + aside[0]), c.bytes) << "the old file is kept whole";
+        EXPECT_EQ(readFile(scratch.folder() + "/" + aside[0]), c.bytes)
+            << "the old file is kept whole";
 
         const QString notice = takeSettingsStoreNotice();
         EXPECT_TRUE(notice.contains(aside[0])) << notice.toStdString();
@@ -423,7 +429,8 @@ TEST(Registry, StoreThatCannotBeOpenedIsSaidOnceAndLeftAlone)
     EXPECT_TRUE(scratch.asideFiles().isEmpty());
 
     const QString notice = takeSettingsStoreNotice();
-    EXPECT_TRUE(notice.contains(QDir::toNativeSeparators(settingsStorePath()))) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QDir::toNativeSeparators(settingsStorePath())))
+        << notice.toStdString();
     EXPECT_TRUE(notice.contains("could not be opened")) << notice.toStdString();
     EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "7"), kNoKeyValue);
     EXPECT_EQ(takeSettingsStoreNotice(), QString()) << "told once";
@@ -438,8 +445,9 @@ TEST(Registry, StoreThatCannotBeOpenedIsSaidOnceAndLeftAlone)
 TEST(Registry, StoreInAReadOnlyFolderIsSaidAndLeftAlone)
 {
     if (::geteuid() == 0)
-        GTEST_SKIP() << "the superuser writes into read-only folders; a folder at the store's place "
-                        "covers the same notice";
+        GTEST_SKIP()
+            << "the superuser writes into read-only folders; a folder at the store's place "
+               "covers the same notice";
     ScratchStore scratch;
     SetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "7", "6000");
     const QByteArray before = readFile(settingsStorePath());

@@ -1,9 +1,6 @@
 // The preview windows, the race log sheets and the ranking report as the racer gets them: on
 // screen, as PDF files (read back with poppler's pdftotext and pdfinfo) and on a printer.
-#include "support/ReportSupport.h"
-#include "support/TestEnv.h"
 #include "platform/MessageBox.h"
-#include "support/MsgBoxRecorder.h"
 #include "platform/PrintLayer.h"
 #include "platform/Registry.h"
 #include "racelog/RaceLogModel.h"
@@ -17,6 +14,9 @@
 #include "shell/Globals.h"
 #include "shell/Settings.h"
 #include "shell/Support.h"
+#include "support/MsgBoxRecorder.h"
+#include "support/ReportSupport.h"
+#include "support/TestEnv.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,7 +35,10 @@
 #include <map>
 
 // Texts in failure messages as text.
-void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 const auto run = reportsupport::programOutput;
@@ -54,8 +57,9 @@ QStringList pdfLines(const QString& path)
 
 QString pdfInfo(const QString& path, const QString& entry)
 {
-    const auto m = QRegularExpression("^" + entry + ":\\s*(.*)$", QRegularExpression::MultilineOption)
-                       .match(run("pdfinfo", {path}));
+    const auto m =
+        QRegularExpression("^" + entry + ":\\s*(.*)$", QRegularExpression::MultilineOption)
+            .match(run("pdfinfo", {path}));
     return m.hasMatch() ? m.captured(1).trimmed() : QString();
 }
 
@@ -72,10 +76,16 @@ RaceLogModel logOf(const std::vector<RunCells>& runs)
 // A race log whose runs each carry the marks of the given 60 ft time.
 RunCells quarterMile(double ft60)
 {
-    return {{LogCol::Date, "07/04/2026"}, {LogCol::Time, "1:15 PM"}, {LogCol::Lane, "Left"},
-            {LogCol::RT, "0.512"}, {LogCol::ft60, QString::number(ft60)},
-            {LogCol::ft330, QString::number(ft60 + 3.1)}, {LogCol::ft660, "6.403"},
-            {LogCol::mph660, "105.5"}, {LogCol::ft1000, "8.404"}, {LogCol::ft1320, "10.505"},
+    return {{LogCol::Date, "07/04/2026"},
+            {LogCol::Time, "1:15 PM"},
+            {LogCol::Lane, "Left"},
+            {LogCol::RT, "0.512"},
+            {LogCol::ft60, QString::number(ft60)},
+            {LogCol::ft330, QString::number(ft60 + 3.1)},
+            {LogCol::ft660, "6.403"},
+            {LogCol::mph660, "105.5"},
+            {LogCol::ft1000, "8.404"},
+            {LogCol::ft1320, "10.505"},
             {LogCol::mph1320, "130.75"}};
 }
 
@@ -113,7 +123,7 @@ protected:
     QTemporaryDir dir;
     QMdiArea area;
 };
-}  // namespace
+} // namespace
 
 TEST_F(ReportsTest, ViewerOpensFreshForEverySheetAndKeepsItsZoom)
 {
@@ -123,7 +133,7 @@ TEST_F(ReportsTest, ViewerOpensFreshForEverySheetAndKeepsItsZoom)
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(state.bVPEOpen);
     EXPECT_EQ(first->windowTitle(), "Bracket 07/04/2026");
-    EXPECT_FLOAT_EQ(first->scale(), 1.0f);   // the time sheet keeps the viewer's own zoom
+    EXPECT_FLOAT_EQ(first->scale(), 1.0f); // the time sheet keeps the viewer's own zoom
     first->ZoomIn();
     QPointer<frmVPE> old = first;
     frmVPE* second = showIncrementalTimesSheet(state, &area, log);
@@ -141,13 +151,17 @@ TEST_F(ReportsTest, ViewerOpensFreshForEverySheetAndKeepsItsZoom)
 TEST_F(ReportsTest, RaceLogCommandsByItemName)
 {
     RaceLogModel log = logOf({quarterMile(1.1)});
-    struct Case { const char* item; const char* heading; };
+    struct Case {
+        const char* item;
+        const char* heading;
+    };
     for (const Case c : {Case{"miRaceLog", "LANE"}, Case{"miIncrementalTimes", "FULL"}}) {
         SCOPED_TRACE(c.item);
         frmVPE* window = showRaceLogSheet(state, &area, log, c.item, "Title as made");
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->windowTitle(), "Title as made");
-        EXPECT_TRUE(pdfLines(pdfOf(window, QString(c.item) + ".pdf")).join(' ').contains(c.heading));
+        EXPECT_TRUE(
+            pdfLines(pdfOf(window, QString(c.item) + ".pdf")).join(' ').contains(c.heading));
     }
     EXPECT_EQ(showRaceLogSheet(state, &area, log, "miAnnotations", "x"), nullptr);
 }
@@ -171,10 +185,8 @@ TEST_F(ReportsTest, TimeSheetPdfShowsItsRowsInOrder)
     const QString path = pdfOf(window, "times.pdf");
     const QStringList lines = pdfLines(path);
     const QStringList expected = {
-        "REAC 660' 660' 1000' 1320' 1320'",
-        "RUN TIME LANE TIME 60' 330' ET MPH ET ET MPH",
-        "1) 07-04 01:15p Left .5120 1.1010 4.2010 6.4030 105.50 8.4040 10.5050 130.75",
-        "2) 1.2000",
+        "REAC 660' 660' 1000' 1320' 1320'", "RUN TIME LANE TIME 60' 330' ET MPH ET ET MPH",
+        "1) 07-04 01:15p Left .5120 1.1010 4.2010 6.4030 105.50 8.4040 10.5050 130.75", "2) 1.2000",
         "3) 07-04 01:15p Left .5120 1.0500 4.1500 6.4030 105.50 8.4040 10.5050 130.75"};
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(pdfInfo(path, "Title"), "Cirrodyn - Viewer");
@@ -191,7 +203,7 @@ TEST_F(ReportsTest, WideAndLongSheetsTurnAndBreakWithTheirHeadings)
     std::vector<RunCells> runs;
     for (int i = 0; i < 130; ++i)
         runs.push_back(quarterMile(1.0 + i / 1000.0));
-    RaceLogModel log = logOf(runs);   // every column shown: fifteen, 256 mm wide
+    RaceLogModel log = logOf(runs); // every column shown: fifteen, 256 mm wide
     frmVPE* window = showTimeSheet(state, &area, log);
     printlayer::Document& doc = window->document();
     EXPECT_GT(doc.pageWidth(), doc.pageHeight());
@@ -220,10 +232,14 @@ TEST_F(ReportsTest, WideAndLongSheetsTurnAndBreakWithTheirHeadings)
 
 TEST_F(ReportsTest, IncrementalTimesPdf)
 {
-    RaceLogModel log = logOf({{{LogCol::ft60, "1.000"}, {LogCol::ft330, "3.900"}, {LogCol::ft660, "6.100"},
-                               {LogCol::ft1000, "7.900"}, {LogCol::ft1320, "9.400"}},
-                              {{LogCol::ft60, "1.000"}, {LogCol::ft330, "3.900"}, {LogCol::ft660, "6.100"}},
-                              {{LogCol::ft330, "3.900"}}});
+    RaceLogModel log =
+        logOf({{{LogCol::ft60, "1.000"},
+                {LogCol::ft330, "3.900"},
+                {LogCol::ft660, "6.100"},
+                {LogCol::ft1000, "7.900"},
+                {LogCol::ft1320, "9.400"}},
+               {{LogCol::ft60, "1.000"}, {LogCol::ft330, "3.900"}, {LogCol::ft660, "6.100"}},
+               {{LogCol::ft330, "3.900"}}});
     frmVPE* window = showIncrementalTimesSheet(state, &area, log);
     const QString path = pdfOf(window, "incremental.pdf");
     const QStringList expected = {"60' 330' 660' 1000'", "RUN 330' 660' 1000' 1320' FULL",
@@ -241,15 +257,24 @@ TEST_F(ReportsTest, PagingAndZoomStayInRange)
     doc.pageBreak();
     doc.pageBreak();
     window->refresh();
-    struct Step { void (frmPreview::*command)(); int page; };
-    const Step steps[] = {{&frmPreview::PreviousPage, 1}, {&frmPreview::NextPage, 2},
-                          {&frmPreview::LastPage, 3},     {&frmPreview::NextPage, 3},
+    struct Step {
+        void (frmPreview::*command)();
+        int page;
+    };
+    const Step steps[] = {{&frmPreview::PreviousPage, 1},
+                          {&frmPreview::NextPage, 2},
+                          {&frmPreview::LastPage, 3},
+                          {&frmPreview::NextPage, 3},
                           {&frmPreview::FirstPage, 1}};
     for (const Step& s : steps) {
         (window->*s.command)();
         EXPECT_EQ(window->page(), s.page);
     }
-    struct Zoom { float from; void (frmPreview::*command)(); float to; };
+    struct Zoom {
+        float from;
+        void (frmPreview::*command)();
+        float to;
+    };
     const Zoom zooms[] = {{4.0f, &frmPreview::ZoomIn, 4.0f},   {3.75f, &frmPreview::ZoomIn, 4.0f},
                           {3.9f, &frmPreview::ZoomIn, 4.0f},   {0.25f, &frmPreview::ZoomOut, 0.25f},
                           {0.3f, &frmPreview::ZoomOut, 0.25f}, {1.0f, &frmPreview::ZoomOut, 0.75f}};
@@ -269,23 +294,25 @@ TEST_F(ReportsTest, SaveAsPdfNamesAsksAndSaysFailures)
     EXPECT_EQ(window->proposedPdfName(), GetTodayString() + ".pdf");
     QString answer;
     QString proposed;
-    frmPreview::setFileChooser([&](QWidget*, const QString& title, const QString& name, const QString&) {
-        EXPECT_EQ(title, "Save As PDF");
-        proposed = name;
-        return answer;
-    });
+    frmPreview::setFileChooser(
+        [&](QWidget*, const QString& title, const QString& name, const QString&) {
+            EXPECT_EQ(title, "Save As PDF");
+            proposed = name;
+            return answer;
+        });
     struct Case {
         const char* name;
         QString chosen;
-        int reply;           // answer to a replace question
-        QString written;     // file expected afterwards ("" none)
+        int reply;       // answer to a replace question
+        QString written; // file expected afterwards ("" none)
         size_t boxes;
     };
     const QString existing = dir.filePath("old.pdf");
     const std::vector<Case> cases = {
         {"cancel writes nothing", "", vbYes, "", 0},
         {"no extension gets .pdf", dir.filePath("sheet"), vbYes, dir.filePath("sheet.pdf"), 0},
-        {"capitals are an extension", dir.filePath("SHEET.PDF"), vbYes, dir.filePath("SHEET.PDF"), 0},
+        {"capitals are an extension", dir.filePath("SHEET.PDF"), vbYes, dir.filePath("SHEET.PDF"),
+         0},
         {"replacing asks first: no", existing, vbNo, "", 1},
         {"replacing asks first: yes", existing, vbYes, existing, 1},
         {"failure is said", dir.filePath("no/such/folder/x.pdf"), vbYes, "", 1},
@@ -322,7 +349,8 @@ TEST_F(ReportsTest, SaveAsPdfNamesAsksAndSaysFailures)
 TEST_F(ReportsTest, PrintingPreviewCannotBeClosedUnderThePrint)
 {
     RaceLogModel log = logOf({quarterMile(1.1)});
-    for (auto* window : std::initializer_list<frmPreview*>{showTimeSheet(state, &area, log), loadReportViewer(state, &area)}) {
+    for (auto* window : std::initializer_list<frmPreview*>{showTimeSheet(state, &area, log),
+                                                           loadReportViewer(state, &area)}) {
         SCOPED_TRACE(window->objectName().toStdString());
         window->document().pageBreak();
         QPrinter printer(QPrinter::HighResolution);
@@ -354,25 +382,28 @@ TEST_F(ReportsTest, RankingReportPdfFromTheReadersLog)
         const char* name;
         QString category, car1, car2;
         bool taggedOnly;
-        QStringList rows;   // the lines after the title and the headings
+        QStringList rows; // the lines after the title and the headings
     };
     const std::vector<Case> cases = {
         // Each column ranks on its own; 9 lacks its 1000 ft time and 88 its 330 ft time, so
         // they come last in the columns that need them, with blank values.
-        {"one heat", "super pro heat 1", "123", "77", false,
+        {"one heat",
+         "super pro heat 1",
+         "123",
+         "77",
+         false,
          {"1) 1.050 3.050 4.100 2.200 6.300 107.20 2.000 8.300 2.100 4.100 10.400 132.10",
-          "77 77 77 9 77 77 77 77 77 77 77 77",
-          "R R R L R R R R R R R R",
+          "77 77 77 9 77 77 77 77 77 77 77 77", "R R R L R R R R R R R R",
           "2) 1.101 3.101 4.202 2.200 6.403 105.50 2.001 8.404 2.100 4.102 10.505 130.75",
-          "123 123 123 77 123 123 123 123 88 123 123 123",
-          "L L L R L L L L R L L L",
+          "123 123 123 77 123 123 123 123 88 123 123 123", "L L L R L L L L R L L L",
           "3) 1.120 3.130 4.250 2.201 6.450 105.00 2.100 8.600 2.101 4.200 10.700 129.90",
-          "9 9 9 123 9 9 88 88 123 88 88 88",
-          "L L L L L L R R L R R R",
-          "4) 1.150 6.500 104.00",
-          "88 88 88 88 88 88 9 9 9 9 9 9",
-          "R R R R R R L L L L L L"}},
-        {"tagged only", "Heat 2", "77", "", true,
+          "9 9 9 123 9 9 88 88 123 88 88 88", "L L L L L L R R L R R R", "4) 1.150 6.500 104.00",
+          "88 88 88 88 88 88 9 9 9 9 9 9", "R R R R R R L L L L L L"}},
+        {"tagged only",
+         "Heat 2",
+         "77",
+         "",
+         true,
          {"1) 1.060 3.060 4.120 2.200 6.320 106.80 2.000 8.320 2.100 4.100 10.420 131.80",
           "77 77 77 77 77 77 77 77 77 77 77 77", "L L L L L L L L L L L L"}},
         {"nothing matches", "Funny Car", "", "", false, {kNoTimeSlipsMatch}},
@@ -388,7 +419,7 @@ TEST_F(ReportsTest, RankingReportPdfFromTheReadersLog)
         dialog.chkTaggedCars->setChecked(c.taggedOnly);
         dialog.cmdOKClick();
         EXPECT_TRUE(boxes.calls().empty());
-        EXPECT_EQ(timeSlipUpper, -1);   // the table is emptied as the dialog closes
+        EXPECT_EQ(timeSlipUpper, -1); // the table is emptied as the dialog closes
         EXPECT_EQ(rankCount, -1);
         frmReportViewer* window = reportViewer();
         ASSERT_NE(window, nullptr);
@@ -397,8 +428,9 @@ TEST_F(ReportsTest, RankingReportPdfFromTheReadersLog)
         QStringList lines = pdfLines(path);
         ASSERT_GE(lines.size(), 2);
         EXPECT_EQ(lines.takeFirst(), c.category);
-        EXPECT_EQ(lines.takeFirst(), "60 ft Time 60 to 330 330 ft ET 330 to 660 660 ft ET 660 MPH 660 to 1000 "
-                                     "1000 ft ET 1000 to 1320 Last 1 / 8 1 / 4 ET 1/ 4 MPH");
+        EXPECT_EQ(lines.takeFirst(),
+                  "60 ft Time 60 to 330 330 ft ET 330 to 660 660 ft ET 660 MPH 660 to 1000 "
+                  "1000 ft ET 1000 to 1320 Last 1 / 8 1 / 4 ET 1/ 4 MPH");
         EXPECT_EQ(lines.takeLast(), "Page 1 of 1");
         EXPECT_EQ(lines, c.rows);
         EXPECT_EQ(pdfInfo(path, "Title"), "Cirrodyn - Report");
@@ -473,7 +505,7 @@ TEST_F(ReportsTest, RankingDialogListsCategoriesOnceAndNeedsALog)
     EXPECT_EQ(dialog.txtCar1->text(), "12345");
     EXPECT_EQ(timeSlipUpper, 7);
     dialog.reject();
-    EXPECT_EQ(timeSlipUpper, -1);   // Cancel empties the table as OK does
+    EXPECT_EQ(timeSlipUpper, -1); // Cancel empties the table as OK does
 }
 
 TEST_F(ReportsTest, RankingOkWhileTheReportViewerPrintsDoesNothing)
@@ -493,7 +525,7 @@ TEST_F(ReportsTest, RankingOkWhileTheReportViewerPrintsDoesNothing)
     });
     printing->printTo(printer);
     EXPECT_TRUE(stillShown);
-    EXPECT_EQ(timeSlipUpper, 7);   // the dialog still holds the log
+    EXPECT_EQ(timeSlipUpper, 7); // the dialog still holds the log
     QPointer<frmReportViewer> old = printing;
     dialog.cmdOKClick();
     EXPECT_TRUE(old.isNull());

@@ -1,6 +1,6 @@
 #include "platform/MessageBox.h"
-#include "support/MsgBoxRecorder.h"
 #include "racelog/RunCompletion.h"
+#include "support/MsgBoxRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ RaceLogModel eighthMile()
     log.txtPF = "2";
     return log;
 }
-}
+} // namespace
 
 TEST(RunCompletion, WorkedExamplesAskAndNoteTheirExactTexts)
 {
@@ -59,11 +59,13 @@ TEST(RunCompletion, WorkedExamplesAskAndNoteTheirExactTexts)
     };
     const Case cases[] = {
         {"quarter mile", quarterMile(),
-         "Using run #1 as a reference run and run completing\r\nrun #2, its ET should be 10.6048.\r\n\r\n"
+         "Using run #1 as a reference run and run completing\r\nrun #2, its ET should be "
+         "10.6048.\r\n\r\n"
          "Do you want to overwirte your current 1320ft ET of ?",
          "Run #2\r\n1/4 mile ET: \r\nRun Completed to: 10.6048", LogCol::ft1320, "10.6048"},
         {"eighth mile", eighthMile(),
-         "Using run #1 as a reference run and run completing\r\nrun #2, its ET should be 6.6491.\r\n\r\n"
+         "Using run #1 as a reference run and run completing\r\nrun #2, its ET should be "
+         "6.6491.\r\n\r\n"
          "Do you want to overwirte your current 660ft ET of ?",
          "Run #2\r\n1/8 mile ET: \r\nRun Completed to: 6.6491", LogCol::ft660, "6.6491"},
     };
@@ -93,7 +95,8 @@ TEST(RunCompletion, OldFinishTextAndEarlierNotesAreKept)
     MsgBoxRecorder boxes(vbYes);
     runComplete(log);
     EXPECT_TRUE(boxes.calls()[0].prompt.endsWith("current 1320ft ET of 10.7?"));
-    EXPECT_EQ(log.txtNotes, "windy\r\n\r\nRun #2\r\n1/4 mile ET: 10.7\r\nRun Completed to: 10.6048");
+    EXPECT_EQ(log.txtNotes,
+              "windy\r\n\r\nRun #2\r\n1/4 mile ET: 10.7\r\nRun Completed to: 10.6048");
     EXPECT_EQ(log.cellText(2, LogCol::ft1320), "10.6048");
 }
 
@@ -128,8 +131,10 @@ TEST(RunCompletion, MissingInputsStopSilently)
          }},
         {"current run without AA", [](RaceLogModel& l) { l.setTextMatrix(2, LogCol::AA, ""); }},
         {"reference run without AA", [](RaceLogModel& l) { l.setTextMatrix(1, LogCol::AA, "x"); }},
-        {"reference run without finish", [](RaceLogModel& l) { l.setTextMatrix(1, LogCol::ft1320, ""); }},
-        {"reference run without 1000 or 330 ft", [](RaceLogModel& l) { l.setTextMatrix(1, LogCol::ft1000, ""); }},
+        {"reference run without finish",
+         [](RaceLogModel& l) { l.setTextMatrix(1, LogCol::ft1320, ""); }},
+        {"reference run without 1000 or 330 ft",
+         [](RaceLogModel& l) { l.setTextMatrix(1, LogCol::ft1000, ""); }},
         {"PF not numeric", [](RaceLogModel& l) { l.txtPF = "-"; }},
         {"caption row current", [](RaceLogModel& l) { l.Row = 0; }},
     };

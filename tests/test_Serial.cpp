@@ -1,11 +1,11 @@
-#include "support/FakeSerialPort.h"
-#include "support/LinkTestSupport.h"
-#include "support/SampleReading.h"
-#include "support/TestEnv.h"
 #include "platform/Registry.h"
 #include "shell/Globals.h"
 #include "shell/PluvexLink.h"
 #include "shell/Serial.h"
+#include "support/FakeSerialPort.h"
+#include "support/LinkTestSupport.h"
+#include "support/SampleReading.h"
+#include "support/TestEnv.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -20,7 +20,8 @@ const QByteArray kRecord2 =
     " 12/10/2026 10:15:32 29.93 75.4 45.0 1235 5.8 78 0.4355 52 0.9876 2346 456 280 6 9 1023\r";
 
 // A record of 3.9 KB whose every stretch of 1 KiB holds more than 17 tokens.
-const QByteArray kOverlongValues = " 12/10/2026 10:15:30" + QByteArray(" 29.92").repeated(645) + "\r";
+const QByteArray kOverlongValues =
+    " 12/10/2026 10:15:30" + QByteArray(" 29.92").repeated(645) + "\r";
 
 QList<QByteArray> frame(RecordFramer::Mode mode, const QList<QByteArray>& chunks, bool reset = true)
 {
@@ -45,23 +46,27 @@ struct FramingCase {
 
 TEST(SerialFraming, RecordsBeginAtASpaceAndEndAtCarriageReturn)
 {
-    const QByteArray longBody(1022, 'x');   // a space, 1022 characters and CR: 1024 in all
+    const QByteArray longBody(1022, 'x'); // a space, 1022 characters and CR: 1024 in all
     const FramingCase cases[] = {
         {"whole", {kRecord}, {kRecord}},
         {"in pieces", {kRecord.left(5), kRecord.mid(5, 30), kRecord.mid(35)}, {kRecord}},
         {"letters and line feed between records are dropped",
-         {"ab" + kRecord + "\ncd" + kRecord2}, {kRecord, kRecord2}},
+         {"ab" + kRecord + "\ncd" + kRecord2},
+         {kRecord, kRecord2}},
         {"a space inside a record does not restart it", {" a  b\r"}, {" a  b\r"}},
         {"carriage returns outside a record are dropped", {"\r\r" + kRecord + "\r\n"}, {kRecord}},
         {"one space and CR is a record", {" \r"}, {" \r"}},
         {"nothing begins before the first reset", {kRecord}, {}, false},
         {"a record of 1024 characters is kept", {" " + longBody + "\r"}, {" " + longBody + "\r"}},
         {"one more is dropped, the next record is framed",
-         {" " + longBody + "y", "\r" + kRecord}, {kRecord}},
-        {"no piece of a 3.9 KB record full of values is framed", {kOverlongValues + kRecord2},
+         {" " + longBody + "y", "\r" + kRecord},
+         {kRecord}},
+        {"no piece of a 3.9 KB record full of values is framed",
+         {kOverlongValues + kRecord2},
          {kRecord2}},
         {"nor when it comes in pieces",
-         {kOverlongValues.left(1500), kOverlongValues.mid(1500, 2000), kOverlongValues.mid(3500) + kRecord2},
+         {kOverlongValues.left(1500), kOverlongValues.mid(1500, 2000),
+          kOverlongValues.mid(3500) + kRecord2},
          {kRecord2}},
     };
     for (const FramingCase& c : cases)
@@ -81,7 +86,8 @@ TEST(SerialFraming, RelayLinesEndAtCarriageReturnOrLineFeed)
         {"split inside the line end", {kRecord, "\r\n" + line2}, {kRecord, kRecord2}},
         {"bare line ends are dropped", {"\r\n\n\r", line}, {kRecord}},
         {"a line feed alone ends a record", {" a b\n"}, {" a b\n"}},
-        {"an overlong line is dropped up to its end", {tooLong.left(700), tooLong.mid(700) + line},
+        {"an overlong line is dropped up to its end",
+         {tooLong.left(700), tooLong.mid(700) + line},
          {kRecord}},
     };
     for (const FramingCase& c : cases)
@@ -104,8 +110,7 @@ TEST(SerialFraming, ResetDropsTheRecordBeingAssembledAndTheWaitingRecords)
 }
 
 // 100 MB of garbage without a carriage return, spaces included, in 64 KiB pieces.
-template <typename Feed, typename Check>
-void feedGarbage(Feed feed, Check check)
+template <typename Feed, typename Check> void feedGarbage(Feed feed, Check check)
 {
     QByteArray chunk(64 * 1024, Qt::Uninitialized);
     auto* random = QRandomGenerator::global();
@@ -196,9 +201,9 @@ TEST(SerialLink, AReceiveDuringAFanOutOnlyAppends)
     });
     link.receiveSerial(kRecord);
     EXPECT_EQ(deepest, 1);
-    EXPECT_EQ(events, QStringList({"begin 10:15:30", "nested receives returned", "end 10:15:30",
-                                   "begin 10:15:32", "end 10:15:32", "begin 10:15:30",
-                                   "end 10:15:30"}));
+    EXPECT_EQ(events,
+              QStringList({"begin 10:15:30", "nested receives returned", "end 10:15:30",
+                           "begin 10:15:32", "end 10:15:32", "begin 10:15:30", "end 10:15:30"}));
 }
 
 TEST(SerialLink, ALineErrorShowsItsTextAndDropsTheHalfRecord)
@@ -230,14 +235,16 @@ TEST(SerialLink, TheTailOfARecordCutByAResetIsNoRecord)
     const QByteArray shortRecord = " 12/10/2026 10:15:30 29.92\r";
     const struct {
         const char* name;
-        QByteArray before;   // received before the reset
-        QByteArray after;    // received after it
+        QByteArray before; // received before the reset
+        QByteArray after;  // received after it
         QList<QByteArray> records;
     } cases[] = {
         {"cut inside the values", kRecord.left(45), kRecord.mid(45) + kRecord2, {kRecord2}},
         {"cut inside the date", kRecord.left(5), kRecord.mid(5) + kRecord2, {kRecord2}},
         {"cut between records", kRecord, kRecord2, {kRecord2}},
-        {"only the first record after the cut is judged", {}, kRecord + shortRecord,
+        {"only the first record after the cut is judged",
+         {},
+         kRecord + shortRecord,
          {kRecord, shortRecord}},
         {"after an overlong record", {}, overlong + kRecord.mid(30) + kRecord2, {kRecord2}},
         {"an overlong record full of values", {}, kOverlongValues + kRecord2, {kRecord2}},
@@ -266,9 +273,9 @@ TEST(SerialLink, ALineErrorDuringAFanOutDropsWhatWaitsButAllowsNoNesting)
         deepest = std::max(deepest, ++depth);
         records << record;
         if (records.size() == 1) {
-            link.receiveSerial(kRecord2);     // waits for the outer run
-            link.commEvent(1004);             // ...and is dropped by the reset
-            link.receiveSerial(kRecord2);     // arrives after the reset: taken
+            link.receiveSerial(kRecord2); // waits for the outer run
+            link.commEvent(1004);         // ...and is dropped by the reset
+            link.receiveSerial(kRecord2); // arrives after the reset: taken
         }
         --depth;
     });
@@ -279,13 +286,12 @@ TEST(SerialLink, ALineErrorDuringAFanOutDropsWhatWaitsButAllowsNoNesting)
 
 TEST(SerialSettings, CommSettingsText)
 {
-    const struct { int baud, parity, data, stop; const char* text; } cases[] = {
-        {3, 2, 3, 1, "1200,E,7,2"},
-        {0, 0, 0, 0, "110,N,4,1"},
-        {5, 0, 4, 0, "9600,N,8,1"},
-        {7, 4, 1, 1, "19200,S,5,2"},
-        {8, 5, 5, 2, ",,,"},
-        {-1, 1, 2, 0, ",O,6,1"},
+    const struct {
+        int baud, parity, data, stop;
+        const char* text;
+    } cases[] = {
+        {3, 2, 3, 1, "1200,E,7,2"},  {0, 0, 0, 0, "110,N,4,1"}, {5, 0, 4, 0, "9600,N,8,1"},
+        {7, 4, 1, 1, "19200,S,5,2"}, {8, 5, 5, 2, ",,,"},       {-1, 1, 2, 0, ",O,6,1"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CommSettings(c.baud, c.parity, c.data, c.stop), c.text) << c.text;
@@ -293,7 +299,10 @@ TEST(SerialSettings, CommSettingsText)
 
 TEST(SerialSettings, LineErrorTexts)
 {
-    const struct { int code; const char* text; } cases[] = {
+    const struct {
+        int code;
+        const char* text;
+    } cases[] = {
         {1001, "Comm Error: Break signal received"},
         {1002, "Comm Error: "},
         {1004, "Comm Error: Framing error"},
@@ -399,7 +408,8 @@ TEST(SerialPortErrors, APortThatGoesAwayIsClosedAndNamed)
     fake.port->feed(QByteArray(testenv::kSampleRecord).left(20));
     fake.port->goAway();
     EXPECT_FALSE(fake.link.portOpen());
-    EXPECT_EQ(fake.status, QStringList({"Comm Error: The device /dev/ttyFAKE0 is no longer available"}));
+    EXPECT_EQ(fake.status,
+              QStringList({"Comm Error: The device /dev/ttyFAKE0 is no longer available"}));
     fake.link.write("l\r");
     EXPECT_TRUE(fake.port->written.isEmpty());
 }
@@ -454,7 +464,7 @@ TEST_F(SerialPortTest, ApplyOpensTheChosenPortOrLeavesItClosed)
     EXPECT_TRUE(link.lastOpenFailure().endsWith("4 data bits are not supported"))
         << link.lastOpenFailure().toStdString();
     state.iDataBits = 4;
-    state.iParity = 9;   // a stored index outside the list
+    state.iParity = 9; // a stored index outside the list
     EXPECT_FALSE(link.ApplySerialSettings());
     EXPECT_FALSE(link.portOpen());
 }
@@ -470,7 +480,7 @@ TEST_F(SerialPortTest, AStartThatCannotOpenSaysWhyOnce)
     EXPECT_EQ(said, QStringList({"Serial port Com1 (/dev/pluvex-not-there) could not be opened: "
                                  "the device is missing"}));
 
-    state.iCommPort = 7;   // nothing stored, and this machine lists fewer ports
+    state.iCommPort = 7; // nothing stored, and this machine lists fewer ports
     said.clear();
     if (systemSerialDevices().size() < 7) {
         link.StartSerialComm();

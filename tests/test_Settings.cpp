@@ -81,13 +81,13 @@ TEST_F(Placement, MaximisedAndMinimisedStatesComeBackWithoutSizeAndPosition)
     first->showMaximized();
     SaveFormSettings(kKey, first);
     EXPECT_EQ(stored("WindowState"), "2");
-    EXPECT_EQ(stored("Width"), "7500");   // the last normal size stays
+    EXPECT_EQ(stored("Width"), "7500"); // the last normal size stays
 
     QMdiSubWindow* second = newWindow();
     DeleteRegistryValue(kKey, "Width");
     LoadFormSettings(kKey, second);
     EXPECT_TRUE(second->windowState() & Qt::WindowMaximized);
-    EXPECT_EQ(stored("Width"), "No Key Value");   // neither read nor written
+    EXPECT_EQ(stored("Width"), "No Key Value"); // neither read nor written
 
     SetRegistryValue(kKey, "WindowState", "1");
     QMdiSubWindow* third = newWindow();
@@ -102,7 +102,7 @@ TEST_F(Placement, StoredValuesAreReadAsNumbers)
         const char* state;
         const char* width;
         int widthPixels;
-        const char* widthAfter;   // what the store holds after the load
+        const char* widthAfter; // what the store holds after the load
     };
     const Case cases[] = {
         {"state 3 is left alone, size still restored", "3", "7500", 500, "7500"},
@@ -144,15 +144,31 @@ TEST(Scale, StoredZoomIsKeptInItsRange)
 
 TEST(PlacementKeys, EveryKindOfChildWindowHasItsKey)
 {
-    const struct { const char* window; const char* key; } cases[] = {
-        {"frmLog", "RaceLog"}, {"frmWindSpeed", "WindSpeed"}, {"frmWindDirection", "WindDirection"},
-        {"frmRosePlot", "WindDirectionSpeed"}, {"frmWeather", "Weather"}, {"frmVP", "VaporPressure"},
-        {"frmAADA", "AADA"}, {"frmABP", "ABP"}, {"frmGR", "GR"}, {"frmRH", "RH"}, {"frmCF", "CF"},
-        {"frmADR", "ADR"}, {"frmGraph", "Graph"}, {"frmGraphTS", "GraphTS"}, {"frmGraphET", "GraphTS"},
-        {"frmVPE", "View"}, {"frmReportViewer", "Report"},
+    const struct {
+        const char* window;
+        const char* key;
+    } cases[] = {
+        {"frmLog", "RaceLog"},
+        {"frmWindSpeed", "WindSpeed"},
+        {"frmWindDirection", "WindDirection"},
+        {"frmRosePlot", "WindDirectionSpeed"},
+        {"frmWeather", "Weather"},
+        {"frmVP", "VaporPressure"},
+        {"frmAADA", "AADA"},
+        {"frmABP", "ABP"},
+        {"frmGR", "GR"},
+        {"frmRH", "RH"},
+        {"frmCF", "CF"},
+        {"frmADR", "ADR"},
+        {"frmGraph", "Graph"},
+        {"frmGraphTS", "GraphTS"},
+        {"frmGraphET", "GraphTS"},
+        {"frmVPE", "View"},
+        {"frmReportViewer", "Report"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(screenSettingsKey(c.window), QString("SOFTWARE\\Borvenn\\%1\\ScreenSettings").arg(c.key))
+        EXPECT_EQ(screenSettingsKey(c.window),
+                  QString("SOFTWARE\\Borvenn\\%1\\ScreenSettings").arg(c.key))
             << c.window;
     for (const char* none : {"frmMain", "frmAbout", "frmProperties", "frmlog", ""})
         EXPECT_TRUE(screenSettingsKey(none).isEmpty()) << none;
@@ -164,9 +180,11 @@ TEST(PlacementKeys, EachWindowsPlacementSurvivesARestart)
     QMdiArea area;
     area.resize(1000, 800);
     area.show();
-    const char* windows[] = {"frmLog", "frmWindSpeed", "frmWindDirection", "frmRosePlot", "frmWeather",
-                             "frmVP", "frmAADA", "frmABP", "frmGR", "frmRH", "frmCF", "frmADR", "frmGraph",
-                             "frmGraphTS", "frmVPE", "frmReportViewer"};
+    const char* windows[] = {
+        "frmLog",         "frmWindSpeed", "frmWindDirection", "frmRosePlot", "frmWeather",
+        "frmVP",          "frmAADA",      "frmABP",           "frmGR",       "frmRH",
+        "frmCF",          "frmADR",       "frmGraph",         "frmGraphTS",  "frmVPE",
+        "frmReportViewer"};
     int i = 0;
     for (const char* window : windows) {
         const QString key = screenSettingsKey(window);
@@ -193,7 +211,11 @@ TEST_F(Placement, AWindowSavedOnAMonitorThatIsGoneOpensInSight)
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     // Far right and far below of any screen there is, and far left and above.
-    store({{"WindowState", "0"}, {"Width", "9000"}, {"Height", "4500"}, {"Top", "900000"}, {"Left", "900000"}});
+    store({{"WindowState", "0"},
+           {"Width", "9000"},
+           {"Height", "4500"},
+           {"Top", "900000"},
+           {"Left", "900000"}});
     QMdiSubWindow* w = newWindow();
     LoadFormSettings(kKey, w);
     EXPECT_EQ(w->size(), QSize(600, 300));
@@ -203,5 +225,6 @@ TEST_F(Placement, AWindowSavedOnAMonitorThatIsGoneOpensInSight)
     top.setGeometry(100, 100, 400, 300);
     store({{"Top", "-90000"}, {"Left", "-90000"}});
     LoadFormSettings(kKey, &top);
-    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(top.frameGeometry()));
+    EXPECT_TRUE(
+        QGuiApplication::primaryScreen()->availableGeometry().contains(top.frameGeometry()));
 }

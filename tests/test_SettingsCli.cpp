@@ -4,12 +4,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QFileInfo>
-#include <QTest>
-#include <QSqlQuery>
+#include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -65,13 +65,16 @@ TEST(SettingsCli, WritesAndReadsAreSeenAtOnceBothWays)
 
 TEST(SettingsCli, OtherCaseAndTrailingBackslashNameTheSameValue)
 {
-    Result set = runTool({"set", "SOFTWARE\\Slipreader\\LogFile\\", "LogFile", "/home/u/slips.csv"});
+    Result set =
+        runTool({"set", "SOFTWARE\\Slipreader\\LogFile\\", "LogFile", "/home/u/slips.csv"});
     ASSERT_EQ(set.status, 0) << set.err.toStdString();
     EXPECT_EQ(GetRegistryValue("software\\slipreader\\logfile", "LOGFILE"), "/home/u/slips.csv");
     EXPECT_EQ(GetRegistryValue("SOFTWARE\\Slipreader\\LogFile\\", "LogFile"), "/home/u/slips.csv");
 
-    SetRegistryValue("Software\\Slipreader\\Logfile", "logfile", QString::fromUtf8("/home/ü/slips.csv"));
-    for (const char* keyPath : {"SOFTWARE\\SLIPREADER\\LOGFILE", "software\\slipreader\\logfile\\"}) {
+    SetRegistryValue("Software\\Slipreader\\Logfile", "logfile",
+                     QString::fromUtf8("/home/ü/slips.csv"));
+    for (const char* keyPath :
+         {"SOFTWARE\\SLIPREADER\\LOGFILE", "software\\slipreader\\logfile\\"}) {
         Result get = runTool({"get", keyPath, "LogFile"});
         EXPECT_EQ(get.status, 0) << keyPath;
         EXPECT_EQ(get.out, QString::fromUtf8("/home/ü/slips.csv\n")) << keyPath;
@@ -196,7 +199,8 @@ TEST(SettingsCli, StoreThatCannotBeOpenedIsSaidAndLeftAlone)
         const Result r = runTool(c.args, home.path());
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, c.out);
-        EXPECT_TRUE(r.err.contains("The settings file " + path + " could not be opened")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("The settings file " + path + " could not be opened"))
+            << r.err.toStdString();
         EXPECT_TRUE(QFileInfo::exists(path + "/inside"));
     }
 }
@@ -218,7 +222,8 @@ TEST(SettingsCli, AWriteWaitsForABusyStoreAndSaysWhenItWasTooBusy)
             auto tool = std::make_unique<QProcess>();
             env.insert("CIRRODYN_SETTINGS_WAIT", wait);
             tool->setProcessEnvironment(env);
-            tool->start(testenv::buildPath("cirrodyn-settings"), {"set", "SOFTWARE\\Borvenn", "Value", value});
+            tool->start(testenv::buildPath("cirrodyn-settings"),
+                        {"set", "SOFTWARE\\Borvenn", "Value", value});
             return tool;
         };
         // No wait allowed beyond the busy timeout: it gives up and says the store was busy.
@@ -253,8 +258,9 @@ TEST(SettingsCli, ProcessesWritingAtTheSameTimeLoseNothing)
     for (int i = 0; i < count; ++i) {
         auto* tool = new QProcess;
         tool->setProcessEnvironment(env);
-        tool->start(testenv::buildPath("cirrodyn-settings"),
-                    {"set", QString("SOFTWARE\\Test\\Busy\\Writer%1").arg(i), "Value", QString::number(i)});
+        tool->start(
+            testenv::buildPath("cirrodyn-settings"),
+            {"set", QString("SOFTWARE\\Test\\Busy\\Writer%1").arg(i), "Value", QString::number(i)});
         tools << tool;
     }
     for (int i = 0; i < count; ++i) {
@@ -267,7 +273,8 @@ TEST(SettingsCli, ProcessesWritingAtTheSameTimeLoseNothing)
     EXPECT_TRUE(GetRegistrySubKeys("SOFTWARE\\Test\\Busy", names));
     EXPECT_EQ(names.size(), count);
     for (int i = 0; i < count; ++i)
-        EXPECT_EQ(GetRegistryValue(QString("SOFTWARE\\Test\\Busy\\Writer%1").arg(i), "value"), QString::number(i));
+        EXPECT_EQ(GetRegistryValue(QString("SOFTWARE\\Test\\Busy\\Writer%1").arg(i), "value"),
+                  QString::number(i));
 }
 
 TEST(SettingsCli, FourHundredWritersAtOnceAllLand)
@@ -282,8 +289,9 @@ TEST(SettingsCli, FourHundredWritersAtOnceAllLand)
     for (int i = 0; i < count; ++i) {
         tools.push_back(std::make_unique<QProcess>());
         tools.back()->setProcessEnvironment(env);
-        tools.back()->start(testenv::buildPath("cirrodyn-settings"),
-                            {"set", "SOFTWARE\\Test\\Crowd", QString("Writer%1").arg(i), QString::number(i)});
+        tools.back()->start(
+            testenv::buildPath("cirrodyn-settings"),
+            {"set", "SOFTWARE\\Test\\Crowd", QString("Writer%1").arg(i), QString::number(i)});
     }
     int failed = 0;
     for (int i = 0; i < count; ++i) {
@@ -300,6 +308,7 @@ TEST(SettingsCli, FourHundredWritersAtOnceAllLand)
     EXPECT_TRUE(GetRegistryValueNames("SOFTWARE\\Test\\Crowd", names, valueType));
     EXPECT_EQ(names.size(), count);
     for (int i = 0; i < count; ++i)
-        EXPECT_EQ(GetRegistryValue("SOFTWARE\\Test\\Crowd", QString("Writer%1").arg(i)), QString::number(i));
+        EXPECT_EQ(GetRegistryValue("SOFTWARE\\Test\\Crowd", QString("Writer%1").arg(i)),
+                  QString::number(i));
     qputenv("XDG_CONFIG_HOME", ours);
 }

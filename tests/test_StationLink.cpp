@@ -1,20 +1,20 @@
 // The station link end to end: a pseudo-terminal (or the simulator) as Com1, the main window
 // loaded as at start, and a relay server on 127.0.0.1.
-#include "support/LinkTestSupport.h"
-#include "support/TestEnv.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
-#include "support/MsgBoxRecorder.h"
 #include "platform/Registry.h"
 #include "shell/Globals.h"
-#include "shell/PluvexLink.h"
 #include "shell/LiveFanOut.h"
+#include "shell/PluvexLink.h"
 #include "shell/Properties.h"
 #include "shell/Serial.h"
 #include "shell/WeatherLog.h"
 #include "shell/frmMain.h"
 #include "shell/frmProperties.h"
 #include "shell/frmWeather.h"
+#include "support/LinkTestSupport.h"
+#include "support/MsgBoxRecorder.h"
+#include "support/TestEnv.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -91,10 +91,12 @@ protected:
     // What the program wrote to the station, waiting until `expected` has arrived.
     QByteArray fromProgram(const QByteArray& expected, int ms = 3000)
     {
-        waitFor([&] {
-            received += pty.readAvailable();
-            return !expected.isEmpty() && received.contains(expected);
-        }, ms);
+        waitFor(
+            [&] {
+                received += pty.readAvailable();
+                return !expected.isEmpty() && received.contains(expected);
+            },
+            ms);
         return received;
     }
 
@@ -113,8 +115,10 @@ TEST_F(StationLinkTest, EachRecordReachesTheStatusBarThePanelAndTheLog)
     frmWeather* panel = weatherPanel(state);
     ASSERT_NE(panel, nullptr);
 
-    const struct { QByteArray record; QString status; } readings[] = {
-        {kRecord, kStatus}, {kRecord2, kStatus2}, {"xx" + kRecord + "\n", kStatus}};
+    const struct {
+        QByteArray record;
+        QString status;
+    } readings[] = {{kRecord, kStatus}, {kRecord2, kStatus2}, {"xx" + kRecord + "\n", kStatus}};
     int expectedLines = 0;
     for (const auto& reading : readings) {
         station(reading.record);
@@ -128,11 +132,13 @@ TEST_F(StationLinkTest, EachRecordReachesTheStatusBarThePanelAndTheLog)
     EXPECT_EQ(lines.first(), kLogLine);
     EXPECT_EQ(lines.last(), kLogLine);
 
-    const struct { const char* box; const char* text; } values[] = {
-        {"txtABP", "29.92"}, {"txtTEMP", "75.3"}, {"txtRH", "45"},      {"txtAA", "1234"},
-        {"txtAH", "5.8"},    {"txtGR", "78"},     {"txtVP", "0.4355"},  {"txtDP", "52"},
-        {"txtADR", "0.9876"}, {"txtDA", "2345"},  {"txtPA", "456"},     {"txtWD", "270"},
-        {"txtWS", "5"},      {"txtWG", "8"},      {"txtAL", "1023"}};
+    const struct {
+        const char* box;
+        const char* text;
+    } values[] = {{"txtABP", "29.92"},  {"txtTEMP", "75.3"}, {"txtRH", "45"},     {"txtAA", "1234"},
+                  {"txtAH", "5.8"},     {"txtGR", "78"},     {"txtVP", "0.4355"}, {"txtDP", "52"},
+                  {"txtADR", "0.9876"}, {"txtDA", "2345"},   {"txtPA", "456"},    {"txtWD", "270"},
+                  {"txtWS", "5"},       {"txtWG", "8"},      {"txtAL", "1023"}};
     for (const auto& v : values)
         EXPECT_EQ(panel->box(v.box)->text(), v.text) << v.box;
 }
@@ -162,7 +168,7 @@ TEST_F(StationLinkTest, PagesGoOutOnTheStationLine)
     window->tmrSendTick();
     window->tmrSendTick();
     EXPECT_EQ(fromProgram({}, 200), "");
-    window->tmrSendTick();   // the (iPagerFrequency + 1)-th tick
+    window->tmrSendTick(); // the (iPagerFrequency + 1)-th tick
     const QByteArray page = "f10:15am " + kStatus.toLatin1() + "\r";
     EXPECT_EQ(fromProgram(page), page);
     received.clear();
@@ -231,7 +237,7 @@ TEST_F(StationLinkTest, RelayedRecordsTakeTheFanOutOnceAndAreNotSentOn)
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
     loadWindow();
     EXPECT_FALSE(window->link().portOpen());
-    EXPECT_FALSE(window->link().relayConnected());   // no host and port: nothing to connect to
+    EXPECT_FALSE(window->link().relayConnected()); // no host and port: nothing to connect to
 
     frmProperties dialog(window->link());
     dialog.cboHost->setEditText("127.0.0.1");
@@ -304,9 +310,10 @@ TEST_F(StationLinkTest, ABurstOfRelayedRecordsIsTakenWholeAndInOrder)
     for (int i = 0; i < count; ++i)
         burst += QByteArray(kRecord).replace(" 1234 ", " " + QByteArray::number(i) + " ") + "\r\n";
     nubilo->write(burst);
-    ASSERT_TRUE(waitFor([&] {
-        return seen.size() + window->link().relayFramer().droppedRecords() >= count;
-    }, 20000)) << seen.size();
+    ASSERT_TRUE(waitFor(
+        [&] { return seen.size() + window->link().relayFramer().droppedRecords() >= count; },
+        20000))
+        << seen.size();
     QList<int> expected;
     for (int i = 0; i < count; ++i)
         expected << i;
@@ -332,14 +339,15 @@ TEST_F(StationLinkTest, TheRelayClientReportsErrorsInItsBox)
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
     const quint16 port = server.serverPort();
-    server.close();   // nobody listens there now
+    server.close(); // nobody listens there now
     loadWindow();
     state.sServerHost = "127.0.0.1";
     ASSERT_TRUE(window->link().connectRelay("127.0.0.1", QString::number(port)));
     ASSERT_TRUE(waitFor([&] { return !boxes->calls().empty(); }));
     EXPECT_EQ(boxes->calls()[0].title, "Network Connection");
     EXPECT_EQ(boxes->calls()[0].icon(), vbCritical);
-    EXPECT_TRUE(boxes->calls()[0].prompt.startsWith("Error 0: ")) << boxes->calls()[0].prompt.toStdString();
+    EXPECT_TRUE(boxes->calls()[0].prompt.startsWith("Error 0: "))
+        << boxes->calls()[0].prompt.toStdString();
     EXPECT_FALSE(window->link().relayConnected());
     // A port text that is not a whole number connects nothing.
     EXPECT_FALSE(window->link().connectRelay("127.0.0.1", "55x5"));
@@ -393,18 +401,18 @@ TEST(StationSimulator, ReplaysADaysLog)
     const QString path = testenv::rootDir() + "/replay.csv";
     QFile log(path);
     ASSERT_TRUE(log.open(QIODevice::WriteOnly));
-    log.write("\"06:38:29pm\",29.92,75.3,45,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n"
-              "\"06:38:30pm\",29.93,75.4\r\n"
-              "\"12:05:01am\",30.01,-3.5,99.5,-120,0.4,12,0.0312,-10,1.0451,-1500,-80,0,0,3,12\r\n");
+    log.write(
+        "\"06:38:29pm\",29.92,75.3,45,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n"
+        "\"06:38:30pm\",29.93,75.4\r\n"
+        "\"12:05:01am\",30.01,-3.5,99.5,-120,0.4,12,0.0312,-10,1.0451,-1500,-80,0,0,3,12\r\n");
     log.close();
 
     QProcess sim;
-    sim.start(testenv::buildPath("pluvex-sim"),
-              {"--rate", "50", "--count", "2", "--replay", path});
+    sim.start(testenv::buildPath("pluvex-sim"), {"--rate", "50", "--count", "2", "--replay", path});
     ASSERT_TRUE(sim.waitForStarted(5000));
     ASSERT_TRUE(sim.waitForReadyRead(5000));
     const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();
-    waitFor([] { return false; }, 200);   // time enough for both records, had nobody waited
+    waitFor([] { return false; }, 200); // time enough for both records, had nobody waited
 
     SetRegistryValue(kDevicesKey, "1", device);
     setLink(state, 1);
@@ -422,10 +430,12 @@ TEST(StationSimulator, ReplaysADaysLog)
 
     ASSERT_EQ(records.size(), 2);
     const QString today = QDate::currentDate().toString("MM/dd/yyyy");
-    EXPECT_EQ(records[0], " " + today + " 18:38:29 29.92 75.3 45 1234 5.8 78 0.4355 52 0.9876 2345 "
-                                        "456 270 5 8 1023\r");
-    EXPECT_EQ(records[1], " " + today + " 00:05:01 30.01 -3.5 99.5 -120 0.4 12 0.0312 -10 1.0451 "
-                                        "-1500 -80 0 0 3 12\r");
+    EXPECT_EQ(records[0], " " + today
+                              + " 18:38:29 29.92 75.3 45 1234 5.8 78 0.4355 52 0.9876 2345 "
+                                "456 270 5 8 1023\r");
+    EXPECT_EQ(records[1], " " + today
+                              + " 00:05:01 30.01 -3.5 99.5 -120 0.4 12 0.0312 -10 1.0451 "
+                                "-1500 -80 0 0 3 12\r");
 }
 
 TEST(StationSimulator, AReplayFileThatCannotBeReadIsNamedAsSuch)

@@ -18,7 +18,10 @@ WeatherData startingReading()
 
 const QString kFull = QString::fromLatin1(testenv::kSampleRecord);
 
-WeatherData fullReading() { return testenv::sampleReading(); }
+WeatherData fullReading()
+{
+    return testenv::sampleReading();
+}
 
 QString withToken(int number, const QString& token)
 {
@@ -31,7 +34,12 @@ QString withToken(int number, const QString& token)
 
 TEST(StationRecord, RecordsAndTheReadingTheyLeave)
 {
-    struct Case { const char* name; QString record; WeatherData expected; bool ok; };
+    struct Case {
+        const char* name;
+        QString record;
+        WeatherData expected;
+        bool ok;
+    };
     std::vector<Case> cases;
     cases.push_back({"full record", kFull, fullReading(), true});
     {
@@ -51,9 +59,17 @@ TEST(StationRecord, RecordsAndTheReadingTheyLeave)
     }
     {
         WeatherData e = startingReading();
-        e.sDate = "12/10/2026"; e.ABP = 29.92f; e.Temp = 75.3f; e.RH = 45; e.AA = 1234;
-        e.AH = 5.8f; e.GR = 78; e.VP = 0.4355f; e.AL = 52;
-        cases.push_back({"ten tokens", " 12/10/2026 10:15:30 29.92 75.3 45.0 1234 5.8 78 0.4355 52\r", e, true});
+        e.sDate = "12/10/2026";
+        e.ABP = 29.92f;
+        e.Temp = 75.3f;
+        e.RH = 45;
+        e.AA = 1234;
+        e.AH = 5.8f;
+        e.GR = 78;
+        e.VP = 0.4355f;
+        e.AL = 52;
+        cases.push_back({"ten tokens",
+                         " 12/10/2026 10:15:30 29.92 75.3 45.0 1234 5.8 78 0.4355 52\r", e, true});
     }
     {
         WeatherData e = fullReading();
@@ -62,7 +78,10 @@ TEST(StationRecord, RecordsAndTheReadingTheyLeave)
     }
     {
         WeatherData e = startingReading();
-        e.sDate = "12/10/2026"; e.ABP = 29.92f; e.Temp = 75.3f; e.RH = 45;
+        e.sDate = "12/10/2026";
+        e.ABP = 29.92f;
+        e.Temp = 75.3f;
+        e.RH = 45;
         cases.push_back({"AA beyond 32 bits", withToken(6, "9999999999"), e, false});
     }
     cases.push_back({"space and CR", " \r", startingReading(), true});
@@ -86,7 +105,10 @@ TEST(StationRecord, RecordsAndTheReadingTheyLeave)
 
 TEST(StationRecord, WholeFieldsRoundHalfToEven)
 {
-    struct Case { const char* token; qint32 aa; };
+    struct Case {
+        const char* token;
+        qint32 aa;
+    };
     const Case cases[] = {{"1234.5", 1234}, {"1235.5", 1236}, {"1234.49", 1234}, {"-2.5", -2}};
     for (const auto& c : cases) {
         WeatherData reading = startingReading();

@@ -12,16 +12,30 @@ TEST(Support, KeyFilters)
     EXPECT_EQ(FilterKeyAlphaNumeric(minus), 0);
     EXPECT_EQ(FilterKeyAlphaNumeric(backspace), 8);
 
-    struct Case { int (*filter)(int); char key; bool accepted; };
+    struct Case {
+        int (*filter)(int);
+        char key;
+        bool accepted;
+    };
     const Case cases[] = {
-        {FilterKeyTime, 'a', true},  {FilterKeyTime, 'P', true},  {FilterKeyTime, 'm', true},
-        {FilterKeyTime, 'x', false}, {FilterKeyTime, '.', false}, {FilterKeyTime, ':', true},
-        {FilterKeyDecimal, '-', false}, {FilterKeyDecimal, '.', true},
-        {FilterKeySignedDecimal, '-', true}, {FilterKeySignedDecimal, 'e', false},
-        {FilterKeyLetters, 'z', true}, {FilterKeyLetters, '1', false},
-        {FilterKeyDate, '/', true}, {FilterKeyDate, '-', false},
-        {FilterKeyAlphaNumericSpace, ' ', true}, {FilterKeyAlphaNumericSpace, '_', false},
-        {FilterKeyDecimal, '\r', false}, {FilterKeyLetters, '\b', true},
+        {FilterKeyTime, 'a', true},
+        {FilterKeyTime, 'P', true},
+        {FilterKeyTime, 'm', true},
+        {FilterKeyTime, 'x', false},
+        {FilterKeyTime, '.', false},
+        {FilterKeyTime, ':', true},
+        {FilterKeyDecimal, '-', false},
+        {FilterKeyDecimal, '.', true},
+        {FilterKeySignedDecimal, '-', true},
+        {FilterKeySignedDecimal, 'e', false},
+        {FilterKeyLetters, 'z', true},
+        {FilterKeyLetters, '1', false},
+        {FilterKeyDate, '/', true},
+        {FilterKeyDate, '-', false},
+        {FilterKeyAlphaNumericSpace, ' ', true},
+        {FilterKeyAlphaNumericSpace, '_', false},
+        {FilterKeyDecimal, '\r', false},
+        {FilterKeyLetters, '\b', true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.filter(c.key), c.accepted ? c.key : 0) << c.key;

@@ -1,17 +1,20 @@
 #include "platform/Colors.h"
 #include "shell/TextRules.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 
 TEST(TextRules, NumericTest)
 {
-    struct Case { const char* text; bool numeric; };
+    struct Case {
+        const char* text;
+        bool numeric;
+    };
     const Case cases[] = {
-        {"29.92", true}, {" 1023\r", true}, {"\t-3.5 \n", true}, {"+7", true}, {".5", true},
-        {"5.", true}, {"1E5", true}, {"2.5e-3", true}, {"1e+07", true},
-        {"", false}, {"  ", false}, {"-", false}, {".", false}, {"1.2.3", false}, {"1e", false},
-        {"--", false}, {"12a", false}, {"1 2", false}, {"e5", false}, {"1,5", false},
+        {"29.92", true}, {" 1023\r", true}, {"\t-3.5 \n", true}, {"+7", true},     {".5", true},
+        {"5.", true},    {"1E5", true},     {"2.5e-3", true},    {"1e+07", true},  {"", false},
+        {"  ", false},   {"-", false},      {".", false},        {"1.2.3", false}, {"1e", false},
+        {"--", false},   {"12a", false},    {"1 2", false},      {"e5", false},    {"1,5", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsNumeric(c.text), c.numeric) << c.text;
@@ -19,11 +22,20 @@ TEST(TextRules, NumericTest)
     EXPECT_DOUBLE_EQ(*numericValue("+.5"), 0.5);
     // Beyond a double: too large keeps its sign as an infinity, too small reads as 0.
     const QString zeros(400, '0');
-    struct Range { QString text; double value; };
+    struct Range {
+        QString text;
+        double value;
+    };
     const Range ranges[] = {
-        {"1e999", INFINITY}, {"-1e999", -INFINITY}, {"1e-999", 0.0}, {"-1E-999", -0.0},
-        {"1" + zeros, INFINITY}, {"0." + zeros + "1", 0.0}, {"1" + zeros + "e-10", INFINITY},
-        {"0." + zeros + "1e+10", 0.0}, {"-." + zeros + "5", -0.0},
+        {"1e999", INFINITY},
+        {"-1e999", -INFINITY},
+        {"1e-999", 0.0},
+        {"-1E-999", -0.0},
+        {"1" + zeros, INFINITY},
+        {"0." + zeros + "1", 0.0},
+        {"1" + zeros + "e-10", INFINITY},
+        {"0." + zeros + "1e+10", 0.0},
+        {"-." + zeros + "5", -0.0},
     };
     for (const auto& r : ranges) {
         const auto value = numericValue(r.text);
@@ -49,20 +61,35 @@ TEST(TextRules, HalfToEvenAndRanges)
 
 TEST(TextRules, NumberPatterns)
 {
-    struct Case { double value; const char* pattern; const char* text; };
+    struct Case {
+        double value;
+        const char* pattern;
+        const char* text;
+    };
     const Case cases[] = {
-        {0.5, "##.0000", ".5000"},       {10.54021, "##.0000", "10.5402"},
-        {10.5, "#0.00##", "10.50"},      {10.543219, "#0.00##", "10.5432"},
-        {3.78964, "#0.0000", "3.7896"},  {0.1, "#0.000", "0.100"},
-        {12.345, "##0.0", "12.3"},       {0.125, "0.00", "0.13"},
-        {2.5, "0", "3"},                 {-1.25, "#0.00", "-1.25"},
-        {-0.0001, "0.00", "0.00"},       {7, "00", "07"},
-        {double(10.54f), "#0.00", "10.54"}, {123.4, "###.00", "123.40"},
-        {0.4355, "0.000000", "0.435500"}, {99.99, "#0.0", "100.0"},
+        {0.5, "##.0000", ".5000"},
+        {10.54021, "##.0000", "10.5402"},
+        {10.5, "#0.00##", "10.50"},
+        {10.543219, "#0.00##", "10.5432"},
+        {3.78964, "#0.0000", "3.7896"},
+        {0.1, "#0.000", "0.100"},
+        {12.345, "##0.0", "12.3"},
+        {0.125, "0.00", "0.13"},
+        {2.5, "0", "3"},
+        {-1.25, "#0.00", "-1.25"},
+        {-0.0001, "0.00", "0.00"},
+        {7, "00", "07"},
+        {double(10.54f), "#0.00", "10.54"},
+        {123.4, "###.00", "123.40"},
+        {0.4355, "0.000000", "0.435500"},
+        {99.99, "#0.0", "100.0"},
         // The race log's cells as a loaded file shows them.
-        {0.5123, "##.0000", ".5123"},    {0, "#.0000", ".0000"},
-        {95, "##0.0", "95.0"},           {99.5, "###.00", "99.50"},
-        {10, "##.00", "10.00"},          {double(130.25f), "###.00", "130.25"},
+        {0.5123, "##.0000", ".5123"},
+        {0, "#.0000", ".0000"},
+        {95, "##0.0", "95.0"},
+        {99.5, "###.00", "99.50"},
+        {10, "##.00", "10.00"},
+        {double(130.25f), "###.00", "130.25"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatNumber(c.value, c.pattern), c.text) << c.value << " " << c.pattern;
@@ -72,7 +99,11 @@ TEST(TextRules, DateTimePatterns)
 {
     const QDateTime afternoon(QDate(2008, 3, 5), QTime(15, 7, 9));
     const QDateTime morning(QDate(2026, 12, 10), QTime(0, 5, 30));
-    struct Case { QDateTime at; const char* pattern; const char* text; };
+    struct Case {
+        QDateTime at;
+        const char* pattern;
+        const char* text;
+    };
     const Case cases[] = {
         {afternoon, "hh:mmam/pm", "03:07pm"},
         {afternoon, "hh:mm:ssam/pm", "03:07:09pm"},
@@ -94,7 +125,10 @@ TEST(TextRules, DateTimePatterns)
 
 TEST(TextRules, ReadingDatesAndTimes)
 {
-    struct Case { const char* text; QDateTime expected; };
+    struct Case {
+        const char* text;
+        QDateTime expected;
+    };
     const QDate zero = dayZero();
     const Case cases[] = {
         {"10:15", QDateTime(zero, QTime(10, 15))},
@@ -131,7 +165,10 @@ TEST(TextRules, DayNumbers)
     EXPECT_EQ(fromDayNumber(double(float(toDayFraction(QTime(10, 15))))).time(), QTime(10, 15));
 
     // Before day zero the number is negative and its fraction still counts from midnight.
-    struct Case { QDateTime at; double number; };
+    struct Case {
+        QDateTime at;
+        double number;
+    };
     const Case cases[] = {
         {QDateTime(QDate(1899, 12, 29), QTime(6, 0)), -1.25},
         {QDateTime(QDate(1899, 12, 30), QTime(6, 0)), 0.25},
@@ -192,7 +229,8 @@ TEST(TextRules, CorrectionFactor)
     EXPECT_FLOAT_EQ(*correctionFactor(29.92f, 60.0f, 0.0f), 1.0f);
     EXPECT_EQ(numberText(*correctionFactor(29.5f, 80.0f, 0.5f)), "1.051389");
     // The Racepak file's field: rounded to four places, trailing zeros dropped.
-    EXPECT_EQ(numberText(roundHalfEven(double(*correctionFactor(28.5f, 85.0f, 0.6f)), 4)), "1.0979");
+    EXPECT_EQ(numberText(roundHalfEven(double(*correctionFactor(28.5f, 85.0f, 0.6f)), 4)),
+              "1.0979");
     EXPECT_EQ(numberText(roundHalfEven(double(*correctionFactor(29.92f, 60.0f, 0.0f)), 4)), "1");
     EXPECT_FALSE(correctionFactor(0.0f, 60.0f, 0.0f).has_value());
     EXPECT_FALSE(correctionFactor(0.5f, 60.0f, 0.5f).has_value());

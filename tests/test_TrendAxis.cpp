@@ -2,13 +2,16 @@
 #include "graphs/TrendDesign.h"
 #include "shell/Globals.h"
 
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <set>
 
 namespace {
 
-double at(int h, int m, int s = 0) { return (h * 3600 + m * 60 + s) / 86400.0; }
+double at(int h, int m, int s = 0)
+{
+    return (h * 3600 + m * 60 + s) / 86400.0;
+}
 
 TEST(TrendAxis, KeysKeepAppendOrderAcrossMidnightAndReplays)
 {
@@ -20,11 +23,14 @@ TEST(TrendAxis, KeysKeepAppendOrderAcrossMidnightAndReplays)
     const Case cases[] = {
         {"a day in order", {at(10, 0), at(10, 1), at(23, 59)}, {at(10, 0), at(10, 1), at(23, 59)}},
         {"past midnight", {at(23, 59, 50), at(0, 0, 5)}, {at(23, 59, 50), 1 + at(0, 0, 5)}},
-        {"two midnights", {at(23, 0), at(1, 0), at(23, 0), at(1, 0)},
+        {"two midnights",
+         {at(23, 0), at(1, 0), at(23, 0), at(1, 0)},
          {at(23, 0), 1 + at(1, 0), 1 + at(23, 0), 2 + at(1, 0)}},
-        {"a replayed morning after live afternoon points", {at(15, 0), at(15, 1), at(8, 0), at(8, 1)},
+        {"a replayed morning after live afternoon points",
+         {at(15, 0), at(15, 1), at(8, 0), at(8, 1)},
          {at(15, 0), at(15, 1), 1 + at(8, 0), 1 + at(8, 1)}},
-        {"a clock set back by seconds stays on the same day", {at(12, 0, 30), at(12, 0, 10), at(12, 0, 40)},
+        {"a clock set back by seconds stays on the same day",
+         {at(12, 0, 30), at(12, 0, 10), at(12, 0, 40)},
          {at(12, 0, 30), at(12, 0, 30), at(12, 0, 40)}},
     };
     for (const Case& c : cases) {
@@ -50,8 +56,11 @@ TEST(TrendAxis, TickLabelsShowTheTimeOfDayOnly)
         double key;
         const char* label;
     };
-    const Case cases[] = {{at(14, 5, 9), "2:05:09p"}, {at(0, 0), "12:00:00a"}, {at(12, 0), "12:00:00p"},
-                          {1 + at(9, 30), "9:30:00a"}, {3 + at(23, 59, 59), "11:59:59p"}};
+    const Case cases[] = {{at(14, 5, 9), "2:05:09p"},
+                          {at(0, 0), "12:00:00a"},
+                          {at(12, 0), "12:00:00p"},
+                          {1 + at(9, 30), "9:30:00a"},
+                          {3 + at(23, 59, 59), "11:59:59p"}};
     for (const Case& c : cases)
         EXPECT_EQ(timeOfDayLabel(c.key), c.label) << c.key;
 }
@@ -68,12 +77,42 @@ TEST(TrendAxis, EightDesignsWithTheirNamesPlotsAndFlags)
         const char* tool;
     };
     const Case cases[] = {
-        {"frmWindSpeed", "Wind Speed", "windSpeed", {"WS"}, {"miWSCursor"}, Trend::WindSpeed, "miWindSpeed"},
-        {"frmVP", "Vapor Pressure", "graphVP", {"VP", "TEMP"}, {"miVPCursor", "miTempCursor"}, Trend::VP, "miVaporPressure"},
-        {"frmAADA", "Adjusted Altitude", "graphAA", {"AA", "DA"}, {"miAACursor", "miDACursor"}, Trend::AADA, "miAADA"},
-        {"frmABP", "Absolute Barometric Pressure", "graphABP", {"ABP"}, {"miABPCursor"}, Trend::ABP, "miABP"},
+        {"frmWindSpeed",
+         "Wind Speed",
+         "windSpeed",
+         {"WS"},
+         {"miWSCursor"},
+         Trend::WindSpeed,
+         "miWindSpeed"},
+        {"frmVP",
+         "Vapor Pressure",
+         "graphVP",
+         {"VP", "TEMP"},
+         {"miVPCursor", "miTempCursor"},
+         Trend::VP,
+         "miVaporPressure"},
+        {"frmAADA",
+         "Adjusted Altitude",
+         "graphAA",
+         {"AA", "DA"},
+         {"miAACursor", "miDACursor"},
+         Trend::AADA,
+         "miAADA"},
+        {"frmABP",
+         "Absolute Barometric Pressure",
+         "graphABP",
+         {"ABP"},
+         {"miABPCursor"},
+         Trend::ABP,
+         "miABP"},
         {"frmGR", "Grains per lb", "graphGR", {"GR"}, {"miGRCursor"}, Trend::GR, "miGR"},
-        {"frmRH", "Relative Humidity", "graphRH", {"RH", "TEMP"}, {"miRHCursor"}, Trend::RH, "miRH"},
+        {"frmRH",
+         "Relative Humidity",
+         "graphRH",
+         {"RH", "TEMP"},
+         {"miRHCursor"},
+         Trend::RH,
+         "miRH"},
         {"frmCF", "Correction Factor", "Graph", {"CF"}, {"miCFCursor"}, Trend::CF, "miCF"},
         {"frmADR", "Air Density Ratio", "Graph", {"ADR"}, {"miADRCursor"}, Trend::ADR, "miADR"},
     };
@@ -99,7 +138,7 @@ TEST(TrendAxis, EightDesignsWithTheirNamesPlotsAndFlags)
             EXPECT_EQ(items[i], c.cursorItems[i]);
         keys.insert(d->placementKey);
     }
-    EXPECT_EQ(keys.size(), 8u);   // one placement key per window
+    EXPECT_EQ(keys.size(), 8u); // one placement key per window
     EXPECT_EQ(trendDesign("frmWeather"), nullptr);
 }
 
@@ -121,13 +160,16 @@ TEST(TrendAxis, PlotPointsGiveEachRunTheValuesAWalkWouldFind)
         qsizetype from, to;
     };
     // Inside one block, across a block edge, whole blocks, and the whole plot.
-    const Case cases[] = {{0, 1}, {3, 9}, {14, 18}, {16, 32}, {5, 4999}, {0, 5000}, {4990, 5000}, {100, 2100}};
+    const Case cases[] = {{0, 1},    {3, 9},    {14, 18},     {16, 32},
+                          {5, 4999}, {0, 5000}, {4990, 5000}, {100, 2100}};
     for (const Case& c : cases) {
         const PlotPoints::Column col = points.column(c.from, c.to);
         EXPECT_EQ(col.first, values[size_t(c.from)]);
         EXPECT_EQ(col.last, values[size_t(c.to - 1)]);
-        EXPECT_EQ(col.min, *std::min_element(values.begin() + c.from, values.begin() + c.to)) << c.from;
-        EXPECT_EQ(col.max, *std::max_element(values.begin() + c.from, values.begin() + c.to)) << c.from;
+        EXPECT_EQ(col.min, *std::min_element(values.begin() + c.from, values.begin() + c.to))
+            << c.from;
+        EXPECT_EQ(col.max, *std::max_element(values.begin() + c.from, values.begin() + c.to))
+            << c.from;
     }
     EXPECT_EQ(points.lowerBound(2500.5), 2501);
     EXPECT_EQ(points.lowerBound(2500.5, 100), 2501);

@@ -10,9 +10,9 @@
 #include <QLocale>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <limits>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -89,9 +89,20 @@ TEST_F(WeatherLog, LineFormatIsExact)
         {QTime(0, 0, 4), [](WeatherData&) {},
          "\"12:00:04am\",29.92,75.3,45,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n"},
         {QTime(15, 7, 9),
-         [](WeatherData& r) { r.Temp = -3.5f; r.DP = -12; r.WS = 0; r.ADR = 1; r.VP = 0; },
+         [](WeatherData& r) {
+             r.Temp = -3.5f;
+             r.DP = -12;
+             r.WS = 0;
+             r.ADR = 1;
+             r.VP = 0;
+         },
          "\"03:07:09pm\",29.92,-3.5,45,1234,5.8,78,0,-12,1,2345,456,270,0,8,1023\r\n"},
-        {QTime(12, 0, 0), [](WeatherData& r) { r.ABP = 30.12345f; r.sDate = "x"; r.sTime = "y"; },
+        {QTime(12, 0, 0),
+         [](WeatherData& r) {
+             r.ABP = 30.12345f;
+             r.sDate = "x";
+             r.sTime = "y";
+         },
          "\"12:00:00pm\",30.12345,75.3,45,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n"},
     };
     for (const Case& c : cases) {
@@ -111,9 +122,10 @@ TEST_F(WeatherLog, LogWeatherAppendsOneLineAndStoresThePath)
     state.udtWeather.RH = 46;
     LogWeather(state, state.udtWeather);
     const QString path = weatherLogPath(kDay);
-    EXPECT_EQ(readFile(path),
-              "\"10:15:30am\",29.92,75.3,45,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n"
-              "\"10:15:30am\",29.92,75.3,46,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n");
+    EXPECT_EQ(
+        readFile(path),
+        "\"10:15:30am\",29.92,75.3,45,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n"
+        "\"10:15:30am\",29.92,75.3,46,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n");
     EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\", "WeatherLog"), path);
     EXPECT_FALSE(state.bLoggingWeather);
 }
@@ -127,7 +139,8 @@ TEST_F(WeatherLog, FirstReadingAfterMidnightStartsTheNextDaysFile)
     EXPECT_TRUE(readFile(weatherLogPath(kDay)).startsWith("\"11:59:59pm\","));
     EXPECT_EQ(readFile(weatherLogPath(kDay)).count('\n'), 1);
     EXPECT_TRUE(readFile(weatherLogPath(kDay.addDays(1))).startsWith("\"12:00:04am\","));
-    EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\", "WeatherLog"), weatherLogPath(kDay.addDays(1)));
+    EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\", "WeatherLog"),
+              weatherLogPath(kDay.addDays(1)));
 }
 
 // Day and line time are one reading of the clock: writing across midnight, every line of the
@@ -158,8 +171,8 @@ TEST_F(WeatherLog, ALineCutByAPowerLossDoesNotSwallowTheNextReading)
         LogWeather(state, state.udtWeather);
         const QByteArray content = readFile(weatherLogPath(kDay));
         EXPECT_TRUE(content.startsWith(broken));
-        EXPECT_TRUE(content.endsWith(
-            "\n\"10:15:30am\",29.92,75.3,45,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n"));
+        EXPECT_TRUE(content.endsWith("\n\"10:15:30am\",29.92,75.3,45,1234,5.8,78,0.4355,52,0.9876,"
+                                     "2345,456,270,5,8,1023\r\n"));
         EXPECT_EQ(FindLoggedWeather(state, QTime(10, 15), kDay).AL, 1023);
     }
     // A whole last line gets nothing added before the next one.
@@ -172,8 +185,9 @@ TEST_F(WeatherLog, ALineAnotherProgramIsWritingIsNotTakenForACutOne)
 {
     // A second Cirrodyn on another station logs into the same day's file; its line is half
     // written when this one logs. The half line must not earn an empty line of its own.
-    const QByteArray other = "\"10:15:29am\",30.01,-3.5,99.5,-120,0.4,12,0.0312,-10,1.0451,-1500,-80,"
-                             "0,0,3,12\r\n";
+    const QByteArray other =
+        "\"10:15:29am\",30.01,-3.5,99.5,-120,0.4,12,0.0312,-10,1.0451,-1500,-80,"
+        "0,0,3,12\r\n";
     const QByteArray mine =
         "\"10:15:30am\",29.92,75.3,45,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n";
     setClockNow(QDateTime(kDay, QTime(10, 15, 30)));
@@ -205,22 +219,19 @@ TEST_F(WeatherLog, AReadingArrivingDuringASearchIsNotLogged)
 TEST_F(WeatherLog, FindLoggedWeatherTakesTheFirstRecordOfTheMinute)
 {
     const QByteArray rec = ",29.92,75.3,45,1234,5.8,78,.4355,52,0.9876,2345,456,270,5,8,1023\r\n";
-    writeFile(weatherLogPath(kDay), "\"10:14:59am\",1" + rec.mid(6) + "\"10:15:00am\",2" + rec.mid(6)
-                                        + "\"10:15:45am\",3" + rec.mid(6)
-                                        + "\"12:15:10am\",4" + rec.mid(6)
-                                        + "\"12:15:10pm\",5" + rec.mid(6));
+    writeFile(weatherLogPath(kDay),
+              "\"10:14:59am\",1" + rec.mid(6) + "\"10:15:00am\",2" + rec.mid(6) + "\"10:15:45am\",3"
+                  + rec.mid(6) + "\"12:15:10am\",4" + rec.mid(6) + "\"12:15:10pm\",5" + rec.mid(6));
     struct Case {
         QTime run;
-        float abp;   // 0: nothing found
+        float abp; // 0: nothing found
     };
     const Case cases[] = {
-        {QTime(10, 15), 2},       // 10:15:00am, not 10:14:59am
-        {QTime(10, 15, 59), 2},   // seconds of the run do not matter; the first of the minute wins
-        {QTime(10, 14, 0), 1},
-        {QTime(10, 16), 0},
-        {QTime(0, 15), 4},        // 12:15am is a quarter past midnight
-        {QTime(12, 15), 5},
-        {QTime(22, 15), 0},
+        {QTime(10, 15), 2},     // 10:15:00am, not 10:14:59am
+        {QTime(10, 15, 59), 2}, // seconds of the run do not matter; the first of the minute wins
+        {QTime(10, 14, 0), 1},  {QTime(10, 16), 0},
+        {QTime(0, 15), 4}, // 12:15am is a quarter past midnight
+        {QTime(12, 15), 5},     {QTime(22, 15), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.run.toString().toStdString());
@@ -230,7 +241,7 @@ TEST_F(WeatherLog, FindLoggedWeatherTakesTheFirstRecordOfTheMinute)
             WeatherData expected = sampleReading();
             expected.sDate.clear();
             expected.ABP = c.abp;
-            EXPECT_EQ(found, expected);   // ".4355" read as 0.4355, texts empty
+            EXPECT_EQ(found, expected); // ".4355" read as 0.4355, texts empty
         } else {
             EXPECT_EQ(found, WeatherData());
         }
@@ -240,8 +251,9 @@ TEST_F(WeatherLog, FindLoggedWeatherTakesTheFirstRecordOfTheMinute)
 
 TEST_F(WeatherLog, ASearchLeavesTheBusyFlagAsItFoundIt)
 {
-    writeFile(weatherLogPath(kDay),
-              "\"10:15:30am\",29.92,75.3,45,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n");
+    writeFile(
+        weatherLogPath(kDay),
+        "\"10:15:30am\",29.92,75.3,45,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n");
     for (const bool logging : {false, true}) {
         SCOPED_TRACE(logging ? "set while a log line is written" : "clear");
         state.bLoggingWeather = logging;
@@ -253,20 +265,26 @@ TEST_F(WeatherLog, ASearchLeavesTheBusyFlagAsItFoundIt)
 
 TEST_F(WeatherLog, LinesThatCannotBeReadAreSkipped)
 {
-    const QByteArray good = "\"10:15:30am\",29.92,75.3,45,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n";
+    const QByteArray good =
+        "\"10:15:30am\",29.92,75.3,45,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n";
     struct Case {
         const char* what;
         QByteArray content;
         bool found;
     };
     const Case cases[] = {
-        {"a header of words first", "Time,ABP,Temp,RH,AA,AH,GR,VP,DP,ADR,DA,PA,WD,WS,WG,AL\r\n" + good, true},
+        {"a header of words first",
+         "Time,ABP,Temp,RH,AA,AH,GR,VP,DP,ADR,DA,PA,WD,WS,WG,AL\r\n" + good, true},
         {"only a header", "Time,ABP,Temp,RH,AA,AH,GR,VP,DP,ADR,DA,PA,WD,WS,WG,AL\r\n", false},
         {"a line cut short by a power loss", "\"10:15:01am\",29.92,75\r\n" + good, true},
-        {"cut line merged with the next record",
-         "\"10:15:01am\",29.92,75" + good + good, true},
-        {"a value that is not a number", "\"10:15:02am\",29.92,x,45,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n" + good, true},
-        {"a whole number beyond 32 bits", "\"10:15:02am\",29.92,1,45,9999999999,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n" + good, true},
+        {"cut line merged with the next record", "\"10:15:01am\",29.92,75" + good + good, true},
+        {"a value that is not a number",
+         "\"10:15:02am\",29.92,x,45,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n" + good,
+         true},
+        {"a whole number beyond 32 bits",
+         "\"10:15:02am\",29.92,1,45,9999999999,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n"
+             + good,
+         true},
         {"blank lines and line feeds only", "\n\n" + good.chopped(2) + "\n", true},
         {"a file ending inside the record", good.left(40), false},
         {"an empty file", "", false},
@@ -297,7 +315,11 @@ TEST_F(WeatherLog, NoFileForTheDayLeavesTheBusyFlagAlone)
 TEST_F(WeatherLog, WhatIsLoggedIsFoundAgain)
 {
     WeatherData r = sampleReading();
-    r.ABP = 28.12346f; r.Temp = -40.5f; r.VP = 0.001234f; r.DA = -1500; r.ADR = 1.234568f;
+    r.ABP = 28.12346f;
+    r.Temp = -40.5f;
+    r.VP = 0.001234f;
+    r.DA = -1500;
+    r.ADR = 1.234568f;
     state.udtWeather = r;
     setClockNow(QDateTime(kDay, QTime(21, 47, 3)));
     LogWeather(state, state.udtWeather);
@@ -306,8 +328,12 @@ TEST_F(WeatherLog, WhatIsLoggedIsFoundAgain)
     EXPECT_EQ(found, r);
 
     // Values the station never sends, written in whatever form the writer chooses, read back.
-    r.VP = 1.5e-5f; r.ADR = -2.5e-7f; r.AH = 3.4e38f; r.RH = 1.5e7f;
-    r.AA = std::numeric_limits<qint32>::min(); r.AL = std::numeric_limits<qint32>::max();
+    r.VP = 1.5e-5f;
+    r.ADR = -2.5e-7f;
+    r.AH = 3.4e38f;
+    r.RH = 1.5e7f;
+    r.AA = std::numeric_limits<qint32>::min();
+    r.AL = std::numeric_limits<qint32>::max();
     state.udtWeather = r;
     setClockNow(QDateTime(kDay, QTime(21, 48, 3)));
     LogWeather(state, state.udtWeather);

@@ -1,9 +1,9 @@
-#include "support/FakeWeatherViews.h"
-#include "support/TestEnv.h"
-#include "support/MsgBoxRecorder.h"
 #include "shell/ViewCommands.h"
 #include "shell/WeatherLog.h"
 #include "shell/WeatherReplay.h"
+#include "support/FakeWeatherViews.h"
+#include "support/MsgBoxRecorder.h"
+#include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,15 +17,31 @@ using testenv::FakeViews;
 WeatherData reading(float ABP, float Temp, float VP, qint32 WS = 5, qint32 WD = 270)
 {
     WeatherData r;
-    r.ABP = ABP; r.Temp = Temp; r.RH = 45; r.AA = 1234; r.AH = 5.8f; r.GR = 78; r.VP = VP;
-    r.DP = 52; r.ADR = 0.9876f; r.DA = 2345; r.PA = 456; r.WD = WD; r.WS = WS; r.WG = 8; r.AL = 1023;
+    r.ABP = ABP;
+    r.Temp = Temp;
+    r.RH = 45;
+    r.AA = 1234;
+    r.AH = 5.8f;
+    r.GR = 78;
+    r.VP = VP;
+    r.DP = 52;
+    r.ADR = 0.9876f;
+    r.DA = 2345;
+    r.PA = 456;
+    r.WD = WD;
+    r.WS = WS;
+    r.WG = 8;
+    r.AL = 1023;
     return r;
 }
 
 // A log file written line by line by the program's own log writer; raw lines go in as they are.
 class LogFile {
 public:
-    explicit LogFile(const QString& name) : path(QDir(testenv::rootDir()).filePath(name)) { QFile::remove(path); }
+    explicit LogFile(const QString& name) : path(QDir(testenv::rootDir()).filePath(name))
+    {
+        QFile::remove(path);
+    }
     ~LogFile() { QFile::remove(path); }
     LogFile& add(const WeatherData& r, const QTime& t) { return raw(weatherLogRecord(r, t)); }
     LogFile& raw(const QString& line)
@@ -53,12 +69,12 @@ TEST_F(Replay, EachRecordTakesTheLiveRoadInTheReplayOrderWithItsLoggedTime)
     EXPECT_EQ(out.records, 1);
     const QString x = numberText(float(QTime(0, 0).secsTo(QTime(10, 15, 30)) / 86400.0));
     const QStringList expected = {
-        "WS:WS " + x + " 5",     "ABP:ABP " + x + " 29.92", "RH:RH " + x + " 45",
-        "RH:TEMP " + x + " 60",  "CF:CF " + x + " 1",       "ADR:ADR " + x + " 0.9876",
-        "GR:GR " + x + " 78",    "VP:VP " + x + " 0",       "VP:TEMP " + x + " 60",
-        "AADA:AA " + x + " 1234", "AADA:DA " + x + " 2345", "rose:5 270",
+        "WS:WS " + x + " 5",      "ABP:ABP " + x + " 29.92", "RH:RH " + x + " 45",
+        "RH:TEMP " + x + " 60",   "CF:CF " + x + " 1",       "ADR:ADR " + x + " 0.9876",
+        "GR:GR " + x + " 78",     "VP:VP " + x + " 0",       "VP:TEMP " + x + " 60",
+        "AADA:AA " + x + " 1234", "AADA:DA " + x + " 2345",  "rose:5 270",
     };
-    EXPECT_EQ(views.events, expected);   // no caption anywhere
+    EXPECT_EQ(views.events, expected); // no caption anywhere
     EXPECT_EQ(views.state.udtLoggedWeather.sTime, "10:15:30am");
 }
 
@@ -66,27 +82,66 @@ TEST_F(Replay, SkipsWhatItCannotChartAndSaysHowMuch)
 {
     struct Case {
         const char* what;
-        std::vector<QString> lines;   // a line of text, or "ok", "abp0", "vp=abp" for a record
+        std::vector<QString> lines; // a line of text, or "ok", "abp0", "vp=abp" for a record
         qint64 records, unreadable, noCF;
         int cfPoints, wsPoints;
         const char* message;
     };
     const Case cases[] = {
         {"a clean day", {"ok", "ok", "ok"}, 3, 0, 0, 3, 3, ""},
-        {"ABP 0 in the third record costs only its CF point", {"ok", "ok", "abp0", "ok"}, 4, 0, 1, 3, 4,
-         "1 record has no correction factor (ABP 0 or equal to VP, or Temp below -459.7) and was left "
+        {"ABP 0 in the third record costs only its CF point",
+         {"ok", "ok", "abp0", "ok"},
+         4,
+         0,
+         1,
+         3,
+         4,
+         "1 record has no correction factor (ABP 0 or equal to VP, or Temp below -459.7) and was "
+         "left "
          "out of that graph."},
-        {"ABP equal to VP", {"vp=abp", "ok"}, 2, 0, 1, 1, 2,
-         "1 record has no correction factor (ABP 0 or equal to VP, or Temp below -459.7) and was left "
+        {"ABP equal to VP",
+         {"vp=abp", "ok"},
+         2,
+         0,
+         1,
+         1,
+         2,
+         "1 record has no correction factor (ABP 0 or equal to VP, or Temp below -459.7) and was "
+         "left "
          "out of that graph."},
-        {"a header of words adds nothing", {"\"Time\",ABP,Temp,RH,AA,AH,GR,VP,DP,ADR,DA,PA,WD,WS,WG,AL\r\n"},
-         0, 1, 0, 0, 0, "1 line that is no weather record was skipped."},
-        {"a broken line in the middle of the day", {"ok", "\"10:20:00am\",29.9,oops\r\n", "ok",
-                                                    "\"not a time\",1,2,3,4,5,6,7,8,9,10,11,12,13,14,15\r\n", "ok"},
-         3, 2, 0, 3, 3, "2 lines that are no weather records were skipped."},
-        {"a last line cut short by a power loss", {"ok", "ok", "\"10:20:00am\",29.9"}, 2, 1, 0, 2, 2,
+        {"a header of words adds nothing",
+         {"\"Time\",ABP,Temp,RH,AA,AH,GR,VP,DP,ADR,DA,PA,WD,WS,WG,AL\r\n"},
+         0,
+         1,
+         0,
+         0,
+         0,
          "1 line that is no weather record was skipped."},
-        {"empty lines are no records and no fault", {"ok", "\r\n", "\r\n", "ok"}, 2, 0, 0, 2, 2, ""},
+        {"a broken line in the middle of the day",
+         {"ok", "\"10:20:00am\",29.9,oops\r\n", "ok",
+          "\"not a time\",1,2,3,4,5,6,7,8,9,10,11,12,13,14,15\r\n", "ok"},
+         3,
+         2,
+         0,
+         3,
+         3,
+         "2 lines that are no weather records were skipped."},
+        {"a last line cut short by a power loss",
+         {"ok", "ok", "\"10:20:00am\",29.9"},
+         2,
+         1,
+         0,
+         2,
+         2,
+         "1 line that is no weather record was skipped."},
+        {"empty lines are no records and no fault",
+         {"ok", "\r\n", "\r\n", "ok"},
+         2,
+         0,
+         0,
+         2,
+         2,
+         ""},
     };
     views.open({"WS", "CF"});
     for (const Case& c : cases) {
@@ -118,7 +173,8 @@ TEST_F(Replay, OnlyOpenWindowsAreFedAndTheRoseAlsoAlone)
 {
     views.open({"rose"});
     LogFile log("rose.csv");
-    log.add(reading(29.92f, 60, 0, 7, 0), QTime(8, 0)).add(reading(29.92f, 60, 0, 3, 90), QTime(8, 0, 1));
+    log.add(reading(29.92f, 60, 0, 7, 0), QTime(8, 0))
+        .add(reading(29.92f, 60, 0, 3, 90), QTime(8, 0, 1));
     LoadLoggedWeather(views.state, log.path);
     EXPECT_EQ(views.events, QStringList({"rose:7 0", "rose:3 90"}));
 }
@@ -126,7 +182,8 @@ TEST_F(Replay, OnlyOpenWindowsAreFedAndTheRoseAlsoAlone)
 TEST_F(Replay, AFileThatCannotBeReadIsSaid)
 {
     views.openAll();
-    const ReplayOutcome out = LoadLoggedWeather(views.state, QDir(testenv::rootDir()).filePath("missing.csv"));
+    const ReplayOutcome out =
+        LoadLoggedWeather(views.state, QDir(testenv::rootDir()).filePath("missing.csv"));
     EXPECT_FALSE(out.opened);
     EXPECT_TRUE(views.events.isEmpty());
     EXPECT_EQ(replaySkipMessage(out), "The weather log file could not be read.");
@@ -152,7 +209,7 @@ TEST_F(Replay, ALongDayKeepsEventsFlowingAndASecondReplayWaits)
     timer.start();
     const ReplayOutcome out = LoadLoggedWeather(views.state, log.path);
     EXPECT_EQ(out.records, 86400);
-    EXPECT_GT(ticks, 0);   // the program answered while the day was replayed
+    EXPECT_GT(ticks, 0); // the program answered while the day was replayed
     EXPECT_TRUE(nested.busy);
     EXPECT_EQ(nested.records, 0);
 }
@@ -161,18 +218,19 @@ TEST_F(Replay, ClearViewsEmptiesOpenWindowsInItsOrder)
 {
     views.openAll();
     ClearViews(views.state);
-    EXPECT_EQ(views.events, QStringList({"WS:clear", "ABP:clear", "RH:clear", "GR:clear", "VP:clear",
-                                         "AADA:clear", "rose:clear", "ADR:clear", "CF:clear"}));
+    EXPECT_EQ(views.events,
+              QStringList({"WS:clear", "ABP:clear", "RH:clear", "GR:clear", "VP:clear",
+                           "AADA:clear", "rose:clear", "ADR:clear", "CF:clear"}));
     FakeViews none;
-    ClearViews(none.state);   // nothing open: nothing happens
+    ClearViews(none.state); // nothing open: nothing happens
     EXPECT_TRUE(none.events.isEmpty());
 }
 
 TEST_F(Replay, TheCommandsReplaySaysWhatItSkipped)
 {
     struct Case {
-        std::vector<QString> lines;   // "ok", "abp0", or a raw line
-        QString said;                 // empty: no box
+        std::vector<QString> lines; // "ok", "abp0", or a raw line
+        QString said;               // empty: no box
     };
     const Case cases[] = {
         {{"ok", "ok"}, ""},

@@ -17,7 +17,8 @@ const char* const kUsage =
     "       cirrodyn-settings keys KEY\n"
     "       cirrodyn-settings values KEY\n"
     "\n"
-    "KEY is a path of names separated by backslashes, such as \"SOFTWARE\\Slipreader\\LogFile\\\";\n"
+    "KEY is a path of names separated by backslashes, such as "
+    "\"SOFTWARE\\Slipreader\\LogFile\\\";\n"
     "key and value names compare without regard to case. Values are written as text.\n"
     "get and delete print \"No Key Value\" and exit with status 1 when there is no such value;\n"
     "keys and values print one name per line and exit with status 1 when there is no such key.\n"
@@ -80,13 +81,16 @@ int run(const QStringList& args)
             if (busy && waited.elapsed() < waitSeconds * 1000LL)
                 continue;
             if (busy)
-                printLine(stderr, QStringLiteral("cirrodyn-settings: the settings store %1 was busy: another "
-                                                 "program kept it locked for %2 seconds, so the value was not written")
-                                      .arg(settingsStorePath())
-                                      .arg(waitSeconds));
+                printLine(stderr,
+                          QStringLiteral(
+                              "cirrodyn-settings: the settings store %1 was busy: another "
+                              "program kept it locked for %2 seconds, so the value was not written")
+                              .arg(settingsStorePath())
+                              .arg(waitSeconds));
             else
-                printLine(stderr, QStringLiteral("cirrodyn-settings: the value could not be written to %1")
-                                      .arg(settingsStorePath()));
+                printLine(stderr,
+                          QStringLiteral("cirrodyn-settings: the value could not be written to %1")
+                              .arg(settingsStorePath()));
             return 1;
         }
     }

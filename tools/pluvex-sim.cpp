@@ -22,10 +22,10 @@
 #include <poll.h>
 #include <pty.h>
 #include <sstream>
-#include <sys/ioctl.h>
 #include <string>
-#include <thread>
+#include <sys/ioctl.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -50,19 +50,24 @@ std::string localNow(const char* format)
     return text;
 }
 
-std::string today() { return localNow("%m/%d/%Y"); }
-std::string timeOfDay() { return localNow("%H:%M:%S"); }
+std::string today()
+{
+    return localNow("%m/%d/%Y");
+}
+std::string timeOfDay()
+{
+    return localNow("%H:%M:%S");
+}
 
 // Record n of the generated series: values near the classic example, changing a little.
 std::string generatedRecord(long n)
 {
     const int step = int(n % 10);
     char values[256];
-    std::snprintf(values, sizeof values,
-                  "%.2f %.1f %.1f %d %.1f %d %.4f %d %.4f %d %d %d %d %d %d",
-                  29.92 + 0.01 * step, 75.3 + 0.1 * step, 45.0, 1234 + step, 5.8, 78,
-                  0.4355, 52, 0.9876, 2345 + step, 456, int((270 + 10 * n) % 360), 5 + step % 3,
-                  8 + step % 3, 1023);
+    std::snprintf(values, sizeof values, "%.2f %.1f %.1f %d %.1f %d %.4f %d %.4f %d %d %d %d %d %d",
+                  29.92 + 0.01 * step, 75.3 + 0.1 * step, 45.0, 1234 + step, 5.8, 78, 0.4355, 52,
+                  0.9876, 2345 + step, 456, int((270 + 10 * n) % 360), 5 + step % 3, 8 + step % 3,
+                  1023);
     return " " + today() + " " + timeOfDay() + " " + values + "\r";
 }
 
@@ -235,7 +240,8 @@ int main(int argc, char** argv)
     std::printf("%s\n", name);
     std::fflush(stdout);
 
-    const auto interval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+    const auto interval =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
     auto next = Clock::time_point::max();
     long sent = 0;
     std::string pending;
@@ -244,7 +250,9 @@ int main(int argc, char** argv)
     for (;;) {
         const auto now = Clock::now();
         if (count > 0 && sent >= count && stopAt == Clock::time_point::max())
-            stopAt = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(linger));
+            stopAt = now
+                     + std::chrono::duration_cast<Clock::duration>(
+                         std::chrono::duration<double>(linger));
         if (now >= stopAt)
             break;
         // The master end reports a hang-up while no program has the device open.
@@ -263,9 +271,10 @@ int main(int argc, char** argv)
             next = now + interval;
         }
         if ((count == 0 || sent < count) && now >= next) {
-            const std::string record = replay ? replayed[size_t(sent) % replayed.size()] : generatedRecord(sent);
+            const std::string record =
+                replay ? replayed[size_t(sent) % replayed.size()] : generatedRecord(sent);
             if (!writeAll(master, record)) {
-                lineOpen = false;   // the program let go while we wrote
+                lineOpen = false; // the program let go while we wrote
                 continue;
             }
             ++sent;
@@ -273,9 +282,11 @@ int main(int argc, char** argv)
             continue;
         }
         const auto until = (count == 0 || sent < count) ? next : stopAt;
-        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
+        const auto wait =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
         // Short waits, so that a program closing the line is noticed soon.
-        const int ready = ::poll(&fd, 1, int(std::min<long long>(std::max<long long>(wait, 1), 100)));
+        const int ready =
+            ::poll(&fd, 1, int(std::min<long long>(std::max<long long>(wait, 1), 100)));
         if (ready > 0 && (fd.revents & POLLIN) && !(fd.revents & POLLHUP)) {
             char buffer[4096];
             const ssize_t n = ::read(master, buffer, sizeof buffer);

@@ -17,12 +17,30 @@ ChartCursor::ChartCursor(QCustomPlot* graph, const QString& name, const QColor& 
     m_tracer->setVisible(false);
 }
 
-void ChartCursor::setVisible(bool visible) { m_tracer->setVisible(visible); }
-bool ChartCursor::isVisible() const { return m_tracer->visible(); }
-double ChartCursor::xPosition() const { return m_tracer->position->key(); }
-double ChartCursor::yPosition() const { return m_tracer->position->value(); }
-void ChartCursor::setAxes(QCPAxis* x, QCPAxis* y) { m_tracer->position->setAxes(x, y); }
-QCPAxis* ChartCursor::yAxis() const { return m_tracer->position->valueAxis(); }
+void ChartCursor::setVisible(bool visible)
+{
+    m_tracer->setVisible(visible);
+}
+bool ChartCursor::isVisible() const
+{
+    return m_tracer->visible();
+}
+double ChartCursor::xPosition() const
+{
+    return m_tracer->position->key();
+}
+double ChartCursor::yPosition() const
+{
+    return m_tracer->position->value();
+}
+void ChartCursor::setAxes(QCPAxis* x, QCPAxis* y)
+{
+    m_tracer->position->setAxes(x, y);
+}
+QCPAxis* ChartCursor::yAxis() const
+{
+    return m_tracer->position->valueAxis();
+}
 
 void ChartCursor::moveTo(double x, double y)
 {
@@ -59,7 +77,8 @@ bool ChartCursor::snapToNearest(const QPointF& pixel)
         if (!g->visible() || g == m_ignored)
             continue;
         for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it) {
-            const QPointF p(g->keyAxis()->coordToPixel(it->key), g->valueAxis()->coordToPixel(it->value));
+            const QPointF p(g->keyAxis()->coordToPixel(it->key),
+                            g->valueAxis()->coordToPixel(it->value));
             const double d = std::hypot(p.x() - pixel.x(), p.y() - pixel.y());
             if (d < bestDistance) {
                 bestDistance = d;

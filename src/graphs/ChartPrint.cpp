@@ -25,7 +25,8 @@ struct BusyPointer {
 
 // The chart page: landscape US Letter, the date and time of writing on one line at the top, the
 // chart below it at its size on screen (a twip is 1/1440 inch: twips / 10 as tenths of a mm).
-printlayer::Document chartPage(const QString& title, const ChartPicture& picture, const QDateTime& at)
+printlayer::Document chartPage(const QString& title, const ChartPicture& picture,
+                               const QDateTime& at)
 {
     using namespace printlayer;
     constexpr double kRightMargin = 100;
@@ -44,7 +45,7 @@ printlayer::Document chartPage(const QString& title, const ChartPicture& picture
                 picture.image);
     return doc;
 }
-}
+} // namespace
 
 QString chartPdfTarget(const QString& chosen)
 {
@@ -67,7 +68,10 @@ void setChartSaveDialog(std::function<QString(const QString&, const QString&)> a
     g_saveDialog = std::move(answer);
 }
 
-void setChartPrinterFile(const QString& path) { g_printerFile = path; }
+void setChartPrinterFile(const QString& path)
+{
+    g_printerFile = path;
+}
 
 void printChart(const ChartPicture& picture)
 {
@@ -77,7 +81,8 @@ void printChart(const ChartPicture& picture)
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(g_printerFile);
     } else if (QPrinterInfo::defaultPrinter().isNull()) {
-        MsgBox("No printer is set up: the chart was not printed.", vbExclamation, "Cirrodyn - Print");
+        MsgBox("No printer is set up: the chart was not printed.", vbExclamation,
+               "Cirrodyn - Print");
         return;
     }
     // Landscape, the chart at the top left corner at its size on screen.
@@ -89,7 +94,8 @@ void printChart(const ChartPicture& picture)
         MsgBox("The printer did not take the chart.", vbExclamation, "Cirrodyn - Print");
 }
 
-void saveChartAsPdf(QWidget* owner, const QString& title, const std::function<ChartPicture()>& picture)
+void saveChartAsPdf(QWidget* owner, const QString& title,
+                    const std::function<ChartPicture()>& picture)
 {
     BusyPointer busy;
     QString folder = GetRegistryValue("SOFTWARE\\Borvenn\\RaceLog\\Path", "0");
@@ -98,10 +104,10 @@ void saveChartAsPdf(QWidget* owner, const QString& title, const std::function<Ch
     const QString proposed = QDir(folder).filePath(chartPdfProposedName(title, clockToday()));
     QApplication::restoreOverrideCursor();
     const QString dialogTitle = "PDF " + title + " Export";
-    const QString chosen = g_saveDialog ? g_saveDialog(dialogTitle, proposed)
-                                        : QFileDialog::getSaveFileName(
-                                              owner, dialogTitle, proposed,
-                                              "Adobe Acrobat Files (*.pdf);;All Files (*.*)");
+    const QString chosen =
+        g_saveDialog ? g_saveDialog(dialogTitle, proposed)
+                     : QFileDialog::getSaveFileName(owner, dialogTitle, proposed,
+                                                    "Adobe Acrobat Files (*.pdf);;All Files (*.*)");
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // Windows repaint after the dialog before the chart is taken.
     QCoreApplication::processEvents();

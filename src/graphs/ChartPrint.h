@@ -11,7 +11,7 @@ class QWidget;
 
 struct ChartPicture {
     QImage image;
-    QSize twips;   // the chart's size on screen, in twips
+    QSize twips; // the chart's size on screen, in twips
 };
 
 // Prints the picture on the default printer at its size on screen. Says it when that fails.
@@ -19,7 +19,8 @@ void printChart(const ChartPicture& picture);
 
 // The Save As dialog ("PDF <title> Export"), then the PDF of picture() taken after the dialog has
 // closed. Cancel does nothing; a failed write is said and leaves an existing file as it was.
-void saveChartAsPdf(QWidget* owner, const QString& title, const std::function<ChartPicture()>& picture);
+void saveChartAsPdf(QWidget* owner, const QString& title,
+                    const std::function<ChartPicture()>& picture);
 
 // The file name the PDF goes to: ".pdf" appended unless the name's last three characters are
 // exactly "pdf".

@@ -7,8 +7,12 @@
 
 const std::array<PlotColor, 7>& plotColors()
 {
-    static const std::array<PlotColor, 7> colors{{{255, 255, 255}, {0, 255, 0}, {255, 0, 0},
-                                                  {255, 255, 0}, {0, 0, 255}, {0, 255, 255},
+    static const std::array<PlotColor, 7> colors{{{255, 255, 255},
+                                                  {0, 255, 0},
+                                                  {255, 0, 0},
+                                                  {255, 255, 0},
+                                                  {0, 0, 255},
+                                                  {0, 255, 255},
                                                   {255, 0, 255}}};
     return colors;
 }
@@ -43,10 +47,11 @@ std::optional<std::array<QPointF, 3>> runLine(double ET, double AA, double ratio
 namespace {
 QString skippedNote(const QString& what, int runs)
 {
-    return QStringLiteral("Nothing drawn: ") + what + (runs == 0 ? QStringLiteral(" has no runs.")
-                                                                 : QStringLiteral(" has no run with both an ET and an AA."));
+    return QStringLiteral("Nothing drawn: ") + what
+           + (runs == 0 ? QStringLiteral(" has no runs.")
+                        : QStringLiteral(" has no run with both an ET and an AA."));
 }
-}
+} // namespace
 
 PfOutcome PfChart::build(const RaceLogModel& log)
 {
@@ -128,9 +133,11 @@ PfOutcome PfChart::draw(int entry)
     const RunEntry& run = m_runs[size_t(entry - 1)];
     const QString name = QStringLiteral("run ") + QString::number(entry);
     if (run.state == Run::NoET)
-        return {QString(), QStringLiteral("Nothing drawn: ") + name + QStringLiteral(" has no ET.")};
+        return {QString(),
+                QStringLiteral("Nothing drawn: ") + name + QStringLiteral(" has no ET.")};
     if (run.state == Run::NoAA)
-        return {QString(), QStringLiteral("Nothing drawn: ") + name + QStringLiteral(" has no AA.")};
+        return {QString(),
+                QStringLiteral("Nothing drawn: ") + name + QStringLiteral(" has no AA.")};
     const auto line = runLine(run.ET, run.AA, run.ratio);
     if (!line)
         return {kPfDrawFailed, QString()};

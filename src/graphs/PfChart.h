@@ -44,7 +44,7 @@ public:
     };
     struct Plot {
         PlotColor color;
-        std::vector<QPointF> points;  // empty once a new race log was chosen
+        std::vector<QPointF> points; // empty once a new race log was chosen
     };
 
     // A race log chosen: the window's factor text from the race log's, the run list, the run
@@ -56,7 +56,7 @@ public:
     // of every run anew; nothing is redrawn.
     PfOutcome recompute();
 
-    QString txtPF;               // the window's field
+    QString txtPF; // the window's field
     double performanceFactor = 0;
     QStringList runItems{QStringLiteral("All")};
     const std::vector<RunEntry>& runs() const { return m_runs; }

@@ -25,9 +25,9 @@ void styleAxis(QCPAxis* axis)
     axis->setTickLabelColor(kAxisColor);
     axis->setLabelColor(kAxisColor);
     axis->grid()->setPen(QPen(QColor(70, 70, 70), 1, Qt::DotLine));
-    axis->grid()->setZeroLinePen(axis->grid()->pen());  // no value is special
+    axis->grid()->setZeroLinePen(axis->grid()->pen()); // no value is special
 }
-}
+} // namespace
 
 RaceChartFrame::RaceChartFrame(CirrodynState& state, const QString& name, const QString& caption,
                                const QString& placementKey, bool withTools, QWidget* parent)
@@ -86,17 +86,29 @@ RaceChartFrame::RaceChartFrame(CirrodynState& state, const QString& name, const 
 
 RaceChartFrame::~RaceChartFrame() = default;
 
-void RaceChartFrame::addControl(QWidget* control, int stretch) { m_row->addWidget(control, stretch); }
-void RaceChartFrame::addStretch() { m_row->addStretch(1); }
+void RaceChartFrame::addControl(QWidget* control, int stretch)
+{
+    m_row->addWidget(control, stretch);
+}
+void RaceChartFrame::addStretch()
+{
+    m_row->addStretch(1);
+}
 
-QString RaceChartFrame::note() const { return m_note->text(); }
+QString RaceChartFrame::note() const
+{
+    return m_note->text();
+}
 
 void RaceChartFrame::setNote(const QString& note)
 {
     m_note->setText(note);
 }
 
-QWidget* RaceChartFrame::frame() const { return windowFrame(const_cast<RaceChartFrame*>(this)); }
+QWidget* RaceChartFrame::frame() const
+{
+    return windowFrame(const_cast<RaceChartFrame*>(this));
+}
 
 void placeChartWindow(QWidget* window, QMdiArea* area)
 {
@@ -177,7 +189,10 @@ void setPlotPoints(QCPGraph* plot, const std::vector<QPointF>& points)
     plot->setData(keys, values, false);
 }
 
-QList<QCPAxis*> RaceChartFrame::allAxes() const { return m_graph->axisRect()->axes(); }
+QList<QCPAxis*> RaceChartFrame::allAxes() const
+{
+    return m_graph->axisRect()->axes();
+}
 
 void RaceChartFrame::rescaleAxes()
 {
@@ -278,4 +293,3 @@ void RaceChartFrame::mouseMoved(QMouseEvent* event)
     m_dragged->moveToPixel(event->position());
     m_graph->replot();
 }
-

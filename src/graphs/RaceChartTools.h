@@ -10,7 +10,7 @@ class QWidget;
 struct CirrodynState;
 
 struct RaceChartWindow {
-    QString name;  // "frmGraph", "frmGraphTS", "frmGraphET"
+    QString name; // "frmGraph", "frmGraphTS", "frmGraphET"
     std::function<QWidget*(CirrodynState& state, QMdiArea* area)> make;
 };
 const std::vector<RaceChartWindow>& raceChartWindows();

@@ -14,7 +14,7 @@ struct RaceLogRef {
 };
 
 struct RaceLogEntry {
-    QString text;  // page identifier, or "Race Log# " and the window's number
+    QString text; // page identifier, or "Race Log# " and the window's number
     RaceLogRef ref;
 };
 

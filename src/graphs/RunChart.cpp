@@ -25,15 +25,15 @@ const std::array<RunChartEntry, 13>& runChartEntries()
 
 const QStringList& runChartPlots()
 {
-    static const QStringList plots{"ft60", "ft330", "ft660", "ft1000", "ft1320", "ABP", "Temp",
-                                   "RH", "AA", "VP", "DA", "WS", "TrackTemp"};
+    static const QStringList plots{"ft60", "ft330", "ft660", "ft1000", "ft1320", "ABP",      "Temp",
+                                   "RH",   "AA",    "VP",    "DA",     "WS",     "TrackTemp"};
     return plots;
 }
 
 const QStringList& runChartYAxes()
 {
     static const QStringList axes{"ft60", "ft330", "ft660", "ft1000", "ft1320", "ABP",
-                                  "Temp", "RH", "AA", "VP", "DA", "WS"};
+                                  "Temp", "RH",    "AA",    "VP",     "DA",     "WS"};
     return axes;
 }
 
@@ -48,7 +48,10 @@ int runChartCursorAxis(int chartIndex)
     return chartIndex >= 0 && chartIndex < 12 ? chartIndex : 0;
 }
 
-QString runChartCursorText(double y) { return formatNumber(y, QStringLiteral("0.0000")); }
+QString runChartCursorText(double y)
+{
+    return formatNumber(y, QStringLiteral("0.0000"));
+}
 
 RunColumn readRunColumn(const RaceLogModel& log, int column)
 {
@@ -83,14 +86,14 @@ QString runChartNote(const RunColumn& read, int chartIndex)
     const QString what = runChartEntries()[size_t(chartIndex)].entry;
     const QString run = QString::number(read.stoppedAtRun);
     if (read.values.empty())
-        return QStringLiteral("Nothing charted: run ") + run + QStringLiteral(" has no ") + what +
-               QStringLiteral(" value.");
+        return QStringLiteral("Nothing charted: run ") + run + QStringLiteral(" has no ") + what
+               + QStringLiteral(" value.");
     const QString charted = read.values.size() == 1
                                 ? QStringLiteral("Run 1 charted")
-                                : QStringLiteral("Runs 1 to ") + QString::number(read.values.size()) +
-                                      QStringLiteral(" charted");
-    return charted + QStringLiteral(": run ") + run + QStringLiteral(" has no ") + what +
-           QStringLiteral(" value.");
+                                : QStringLiteral("Runs 1 to ") + QString::number(read.values.size())
+                                      + QStringLiteral(" charted");
+    return charted + QStringLiteral(": run ") + run + QStringLiteral(" has no ") + what
+           + QStringLiteral(" value.");
 }
 
 void RunChartData::append(int plot, const std::vector<float>& values)

@@ -10,9 +10,9 @@
 #include <vector>
 
 struct RunChartEntry {
-    QString entry;  // text in the chart list
-    int column;     // grid column read
-    int plot;       // index into runChartPlots()
+    QString entry; // text in the chart list
+    int column;    // grid column read
+    int plot;      // index into runChartPlots()
 };
 
 // The chart list in order: "60 ft" ... "WS", "Track Temp".
@@ -31,16 +31,17 @@ int runChartCursorAxis(int chartIndex);
 QString runChartCursorText(double y);
 
 struct RunColumn {
-    std::vector<float> values;  // runs 1, 2, ... up to the first one without a number
-    int stoppedAtRun = 0;       // the run whose cell stopped the reading; 0 when all were read
-    bool failed = false;        // a value beyond single precision: "Error detected in graph trend finder!"
+    std::vector<float> values; // runs 1, 2, ... up to the first one without a number
+    int stoppedAtRun = 0;      // the run whose cell stopped the reading; 0 when all were read
+    bool failed = false; // a value beyond single precision: "Error detected in graph trend finder!"
 };
 // Reads the column for runs 1 .. Rows - 1, stopping at the first cell that is not a number.
 RunColumn readRunColumn(const RaceLogModel& log, int column);
 
 inline const QString kRunChartFailed = QStringLiteral("Error detected in graph trend finder!");
 inline const QString kGraphClearTitle = QStringLiteral("Graph Clear");
-inline const QString kGraphClearQuestion = QStringLiteral("Question:\r\n  Would you like to clear the graph?");
+inline const QString kGraphClearQuestion =
+    QStringLiteral("Question:\r\n  Would you like to clear the graph?");
 
 // Why a chart choice drew nothing or stopped early, for the chart's note; empty when every run
 // was charted.

@@ -10,7 +10,7 @@
 namespace {
 struct MarkedWindow {
     const char* window;
-    int column;   // the run's value; -1 for the correction factor
+    int column; // the run's value; -1 for the correction factor
 };
 // The order in which each run is marked.
 const MarkedWindow kMarked[] = {
@@ -26,7 +26,7 @@ std::optional<float> single(const QString& text)
 }
 
 struct NoCorrectionFactor {};
-}
+} // namespace
 
 bool loadAnnotations(CirrodynState& state, const QString& pageIdentifier, int runCount,
                      const RunCellText& cell)

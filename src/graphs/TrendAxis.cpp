@@ -10,7 +10,7 @@
 namespace {
 // A clock set back by a few seconds is not a new day: such a point stays at the last key.
 constexpr double kSameDaySlack = 60.0 / 86400;
-}
+} // namespace
 
 double TimeOfDayKeys::keyFor(double x)
 {
@@ -30,7 +30,10 @@ double TimeOfDayKeys::keyFor(double x)
     return key;
 }
 
-void TimeOfDayKeys::reset() { *this = TimeOfDayKeys(); }
+void TimeOfDayKeys::reset()
+{
+    *this = TimeOfDayKeys();
+}
 
 QString timeOfDayLabel(double key)
 {
@@ -119,13 +122,14 @@ qsizetype PlotPoints::lowerBound(double key, qsizetype from) const
         step *= 2;
     }
     hi = std::min(hi, n);
-    return qsizetype(std::lower_bound(m_keys.begin() + from, m_keys.begin() + hi, key) - m_keys.begin());
+    return qsizetype(std::lower_bound(m_keys.begin() + from, m_keys.begin() + hi, key)
+                     - m_keys.begin());
 }
 
 PlotPoints::Column PlotPoints::column(qsizetype from, qsizetype to) const
 {
-    Column c{m_values[size_t(from)], m_values[size_t(to - 1)], std::numeric_limits<double>::infinity(),
-             -std::numeric_limits<double>::infinity()};
+    Column c{m_values[size_t(from)], m_values[size_t(to - 1)],
+             std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
     auto scan = [&](size_t a, size_t b) {
         for (size_t i = a; i < b; ++i) {
             c.min = std::min(c.min, m_values[i]);

@@ -33,9 +33,15 @@ struct ValueSpan {
     bool any = false;
     void add(double v)
     {
-        if (!any) { min = max = v; any = true; return; }
-        if (v < min) min = v;
-        if (v > max) max = v;
+        if (!any) {
+            min = max = v;
+            any = true;
+            return;
+        }
+        if (v < min)
+            min = v;
+        if (v > max)
+            max = v;
     }
 };
 

@@ -7,23 +7,23 @@
 #include <vector>
 
 struct TrendPlotDesign {
-    QString name;              // plot, Y axis and cursor name
-    double yMin, yMax;         // the Y axis range before data arrives
-    quint32 rgb;               // 0xRRGGBB
-    QString cursorItem;        // "miVPCursor"; empty when the plot has no cursor
-    QString cursorCaption;     // "VP Cursor"
+    QString name;          // plot, Y axis and cursor name
+    double yMin, yMax;     // the Y axis range before data arrives
+    quint32 rgb;           // 0xRRGGBB
+    QString cursorItem;    // "miVPCursor"; empty when the plot has no cursor
+    QString cursorCaption; // "VP Cursor"
     quint32 cursorRgb;
 };
 
 struct TrendDesign {
-    QString window;            // "frmWindSpeed"
-    QString caption;           // design caption, also the chart title of print and PDF
-    QString graph;             // the graph control's name
-    std::vector<TrendPlotDesign> plots;   // the first takes points charted on the graph as a whole
-    double xMin, xMax;         // the time axis before data arrives
+    QString window;                     // "frmWindSpeed"
+    QString caption;                    // design caption, also the chart title of print and PDF
+    QString graph;                      // the graph control's name
+    std::vector<TrendPlotDesign> plots; // the first takes points charted on the graph as a whole
+    double xMin, xMax;                  // the time axis before data arrives
     QString placementKey;
-    Trend trend;               // its view and open flag in the state
-    QString showTool;          // the main window's tool that shows it
+    Trend trend;      // its view and open flag in the state
+    QString showTool; // the main window's tool that shows it
     // Run marker: the plot it belongs to.
     QString markerPlot;
 };

@@ -19,28 +19,33 @@ TsrPoints buildTsrPoints(const RaceLogModel& log)
     TsrPoints points;
     const auto PF = numericValue(log.txtPF);
     if (!PF || !std::isfinite(*PF)) {
-        points.note = QStringLiteral("Nothing drawn: the performance factor of this race log is not a number.");
+        points.note = QStringLiteral(
+            "Nothing drawn: the performance factor of this race log is not a number.");
         return points;
     }
     const qint32 rows = log.Rows();
     for (qint32 r = 1; r < rows; ++r) {
         // Numbers beyond a double count as missing, like text.
         double ET = 0, AA = 0, T2 = 0;
-        const bool complete = takeNumber(referenceRunET(log, r), ET) == Take::Ok &&
-                              takeNumber(log.TextMatrix(r, LogCol::AA), AA) == Take::Ok &&
-                              takeNumber(log.TextMatrix(r, LogCol::Timer2), T2) == Take::Ok;
+        const bool complete = takeNumber(referenceRunET(log, r), ET) == Take::Ok
+                              && takeNumber(log.TextMatrix(r, LogCol::AA), AA) == Take::Ok
+                              && takeNumber(log.TextMatrix(r, LogCol::Timer2), T2) == Take::Ok;
         const auto x = complete ? seaLevelET(ET, AA, *PF) : std::nullopt;
         if (!x) {
             points.skippedRuns.push_back(r);
             continue;
         }
         // Only the exact text "Right" is the right lane.
-        auto& lane = log.cellText(r, LogCol::Lane) == QLatin1String("Right") ? points.right : points.left;
+        auto& lane =
+            log.cellText(r, LogCol::Lane) == QLatin1String("Right") ? points.right : points.left;
         lane.emplace_back(*x, T2);
     }
     if (points.left.empty() && points.right.empty())
-        points.note = rows <= 1 ? QStringLiteral("Nothing drawn: this race log has no runs.")
-                                : QStringLiteral("Nothing drawn: no run of this race log has an ET, an AA and a Timer 2 value.");
+        points.note =
+            rows <= 1
+                ? QStringLiteral("Nothing drawn: this race log has no runs.")
+                : QStringLiteral(
+                    "Nothing drawn: no run of this race log has an ET, an AA and a Timer 2 value.");
     return points;
 }
 
@@ -68,8 +73,8 @@ void TsrRatio::cursorsMoved(double x1, double y1, double x2, double y2)
             return;
         m_value = ratio;
     }
-    m_caption = kCaption.left(19) + QStringLiteral(": ") +
-                formatNumber(std::fabs(double(m_value)), QStringLiteral("0.000000"));
+    m_caption = kCaption.left(19) + QStringLiteral(": ")
+                + formatNumber(std::fabs(double(m_value)), QStringLiteral("0.000000"));
 }
 
 std::optional<QString> TsrRatio::ratioText() const

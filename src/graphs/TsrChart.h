@@ -9,9 +9,9 @@
 #include <vector>
 
 struct TsrPoints {
-    std::vector<QPointF> left, right;  // (sea-level ET, Timer 2), in run order
-    std::vector<int> skippedRuns;      // runs without ET, AA or Timer 2 (or beyond a double)
-    QString note;                      // why nothing is drawn; empty when something is
+    std::vector<QPointF> left, right; // (sea-level ET, Timer 2), in run order
+    std::vector<int> skippedRuns;     // runs without ET, AA or Timer 2 (or beyond a double)
+    QString note;                     // why nothing is drawn; empty when something is
 };
 
 // The points of every run that has an ET, an AA and a Timer 2; a run without one is skipped.

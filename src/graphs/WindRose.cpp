@@ -7,8 +7,8 @@
 
 namespace {
 // Sums stay whole numbers that a double holds exactly, so every addition rounds as intended.
-constexpr double kSumLimit = 9007199254740992.0;   // 2^53
-}
+constexpr double kSumLimit = 9007199254740992.0; // 2^53
+} // namespace
 
 int WindRose::roseAngle(qint64 compass)
 {
@@ -31,7 +31,10 @@ bool WindRose::setValue(float speed, qint16& direction)
     return true;
 }
 
-void WindRose::clearValues() { m_sums.fill(0); }
+void WindRose::clearValues()
+{
+    m_sums.fill(0);
+}
 
 float WindRose::getValue(qint16 angle) const
 {

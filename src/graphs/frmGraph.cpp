@@ -10,11 +10,12 @@
 
 namespace {
 // One colour per plot, as the quantities are listed.
-const QColor kPlotColors[] = {{255, 255, 255}, {0, 255, 0}, {255, 80, 80}, {255, 255, 0}, {80, 160, 255},
-                              {0, 255, 255}, {255, 0, 255}, {255, 160, 0}, {160, 255, 160},
-                              {200, 160, 255}, {255, 200, 200}, {160, 200, 255}, {255, 120, 0}};
+const QColor kPlotColors[] = {{255, 255, 255}, {0, 255, 0},     {255, 80, 80},   {255, 255, 0},
+                              {80, 160, 255},  {0, 255, 255},   {255, 0, 255},   {255, 160, 0},
+                              {160, 255, 160}, {200, 160, 255}, {255, 200, 200}, {160, 200, 255},
+                              {255, 120, 0}};
 QPointer<frmGraph> g_window;
-}
+} // namespace
 
 frmGraph::frmGraph(CirrodynState& state, QWidget* parent)
     : RaceChartFrame(state, "frmGraph", QStringLiteral("Run / Weather Information"),
@@ -62,14 +63,14 @@ frmGraph::frmGraph(CirrodynState& state, QWidget* parent)
     }
     m_cursor = new ChartCursor(g, QStringLiteral("cursor"), QColor(255, 255, 255));
     m_cursor->setAxes(g->xAxis, g->yAxis);
-    connect(m_cursor, &ChartCursor::moved, this, [this] {
-        m_lblCursor->setText(runChartCursorText(m_cursor->yPosition()));
-    });
+    connect(m_cursor, &ChartCursor::moved, this,
+            [this] { m_lblCursor->setText(runChartCursorText(m_cursor->yPosition())); });
 }
 
 void frmGraph::raceLogChosen()
 {
-    const int answer = MsgBox(kGraphClearQuestion, vbYesNo + vbQuestion + vbDefaultButton1, kGraphClearTitle);
+    const int answer =
+        MsgBox(kGraphClearQuestion, vbYesNo + vbQuestion + vbDefaultButton1, kGraphClearTitle);
     if (answer != vbYes)
         return;
     m_data.clear();
@@ -110,7 +111,9 @@ void frmGraph::showPlot(int plot)
     for (int a = 1; a < m_yAxes.size(); ++a) {
         bool used = false;
         for (int p = 0; p < graph()->graphCount(); ++p)
-            used = used || (graph()->graph(p)->valueAxis() == m_yAxes[a] && !graph()->graph(p)->data()->isEmpty());
+            used = used
+                   || (graph()->graph(p)->valueAxis() == m_yAxes[a]
+                       && !graph()->graph(p)->data()->isEmpty());
         m_yAxes[a]->setVisible(used);
     }
     if (!points.empty()) {
@@ -125,7 +128,10 @@ void frmGraph::showPlot(int plot)
     }
 }
 
-void frmGraph::showCursors(bool shown) { m_cursor->setVisible(shown); }
+void frmGraph::showCursors(bool shown)
+{
+    m_cursor->setVisible(shown);
+}
 
 void frmGraph::placeCursors(int snapMode)
 {

@@ -4,8 +4,8 @@
 #include "racelog/frmKeyFilter.h"
 
 #include <QComboBox>
-#include <QMouseEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <qcustomplot.h>
 
@@ -39,7 +39,8 @@ frmGraphET::frmGraphET(CirrodynState& state, QWidget* parent)
     connect(m_cboRun, &QComboBox::activated, this, &frmGraphET::chooseRun);
     connect(m_cmdGraph, &QPushButton::clicked, this, &frmGraphET::recompute);
     connect(m_cmdSet, &QPushButton::clicked, this, &frmGraphET::setPF);
-    connect(graph(), &QCustomPlot::mousePress, this, [this](QMouseEvent* e) { graphButton(e->button()); });
+    connect(graph(), &QCustomPlot::mousePress, this,
+            [this](QMouseEvent* e) { graphButton(e->button()); });
 
     graph()->xAxis->setLabel(QStringLiteral("AA"));
     graph()->yAxis->setLabel(QStringLiteral("ET"));
@@ -80,7 +81,10 @@ void frmGraphET::recompute()
     showOutcome(outcome);
 }
 
-void frmGraphET::setPF() { setRaceLogPF(state(), chosenRef(), m_txtPF->text()); }
+void frmGraphET::setPF()
+{
+    setRaceLogPF(state(), chosenRef(), m_txtPF->text());
+}
 
 void frmGraphET::graphButton(Qt::MouseButton button)
 {

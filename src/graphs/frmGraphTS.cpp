@@ -38,7 +38,9 @@ frmGraphTS::frmGraphTS(CirrodynState& state, QWidget* parent)
         const char* name;
         QColor color;
         bool points;
-    } plots[] = {{"left", QColor(0, 255, 0), true}, {"right", QColor(255, 255, 0), true}, {"line", QColor(255, 255, 255), false}};
+    } plots[] = {{"left", QColor(0, 255, 0), true},
+                 {"right", QColor(255, 255, 0), true},
+                 {"line", QColor(255, 255, 255), false}};
     for (const auto& p : plots) {
         QCPGraph* plot = g->addGraph();
         plot->setName(QString::fromLatin1(p.name));
@@ -101,7 +103,10 @@ void frmGraphTS::cursorMoved()
     graph()->replot();
 }
 
-void frmGraphTS::setTSR() { setRaceLogTSR(state(), chosenRef(), m_ratio); }
+void frmGraphTS::setTSR()
+{
+    setRaceLogTSR(state(), chosenRef(), m_ratio);
+}
 
 void frmGraphTS::showCursors(bool shown)
 {
@@ -121,7 +126,10 @@ void frmGraphTS::placeCursors(int snapMode)
     }
 }
 
-void frmGraphTS::emptyLine() { plot("line")->data()->clear(); }
+void frmGraphTS::emptyLine()
+{
+    plot("line")->data()->clear();
+}
 
 frmGraphTS* openTsrChart(CirrodynState& state, QMdiArea* area)
 {

@@ -1,9 +1,9 @@
 #include "frmRosePlot.h"
 
+#include "shell/ChildWindow.h"
 #include "shell/Globals.h"
 #include "shell/Settings.h"
 #include "shell/TextRules.h"
-#include "shell/ChildWindow.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -17,7 +17,8 @@
 #include <cmath>
 
 namespace {
-const QString kScreenSettings = QStringLiteral("SOFTWARE\\Borvenn\\WindDirectionSpeed\\ScreenSettings");
+const QString kScreenSettings =
+    QStringLiteral("SOFTWARE\\Borvenn\\WindDirectionSpeed\\ScreenSettings");
 constexpr double kRadians = 3.1415926535898 / 180;
 QPointer<frmRosePlot> g_rose;
 
@@ -31,9 +32,10 @@ QLabel* windLabel(const QString& name, const QString& text, QWidget* parent)
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
-}
+} // namespace
 
-RosePlotWidget::RosePlotWidget(const WindRose& rose, QWidget* parent) : QWidget(parent), m_rose(rose)
+RosePlotWidget::RosePlotWidget(const WindRose& rose, QWidget* parent)
+    : QWidget(parent), m_rose(rose)
 {
     setObjectName("plot");
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -118,15 +120,20 @@ frmRosePlot::frmRosePlot(CirrodynState& state, QWidget* parent)
     setWindowTitle("Rose Plot");
     m_options->setObjectName("miOptions");
     m_options->setTitle("Options");
-    const std::pair<const char*, const char*> items[] = {
-        {"miPrint", "Print"}, {"mnuPDFExport", "PDF Export..."}, {"miSep", ""}, {"miClear", "Clear"}};
+    const std::pair<const char*, const char*> items[] = {{"miPrint", "Print"},
+                                                         {"mnuPDFExport", "PDF Export..."},
+                                                         {"miSep", ""},
+                                                         {"miClear", "Clear"}};
     for (const auto& [name, caption] : items) {
         QAction* a = *caption ? m_options->addAction(caption) : m_options->addSeparator();
         a->setObjectName(name);
     }
-    connect(m_options->findChild<QAction*>("miPrint"), &QAction::triggered, this, [this] { PrintDocument(); });
-    connect(m_options->findChild<QAction*>("mnuPDFExport"), &QAction::triggered, this, [this] { SaveAsPDF(); });
-    connect(m_options->findChild<QAction*>("miClear"), &QAction::triggered, this, [this] { clearValues(); });
+    connect(m_options->findChild<QAction*>("miPrint"), &QAction::triggered, this,
+            [this] { PrintDocument(); });
+    connect(m_options->findChild<QAction*>("mnuPDFExport"), &QAction::triggered, this,
+            [this] { SaveAsPDF(); });
+    connect(m_options->findChild<QAction*>("miClear"), &QAction::triggered, this,
+            [this] { clearValues(); });
     // Designed inner area 9,840 x 6,756 twips.
     resize(twipsToPixels(9840), twipsToPixels(6756));
 }
@@ -159,7 +166,6 @@ frmRosePlot* frmRosePlot::open(CirrodynState& state, QMdiArea* area)
     showChildWindow(g_rose);
     return g_rose;
 }
-
 
 void frmRosePlot::load()
 {
@@ -201,7 +207,10 @@ void frmRosePlot::mousePressEvent(QMouseEvent* event)
         m_options->popup(event->globalPosition().toPoint());
 }
 
-void frmRosePlot::setCaption(const QString& caption) { setWindowTitle(caption); }
+void frmRosePlot::setCaption(const QString& caption)
+{
+    setWindowTitle(caption);
+}
 
 void frmRosePlot::setValue(float& speed, qint16& direction)
 {
@@ -217,11 +226,14 @@ void frmRosePlot::clearValues()
 
 ChartPicture frmRosePlot::picture() const
 {
-    return {m_plot->image(m_plot->size()),
-            QSize(pixelsToTwips(m_plot->width(), logicalDpiX()), pixelsToTwips(m_plot->height(), logicalDpiY()))};
+    return {m_plot->image(m_plot->size()), QSize(pixelsToTwips(m_plot->width(), logicalDpiX()),
+                                                 pixelsToTwips(m_plot->height(), logicalDpiY()))};
 }
 
-void frmRosePlot::PrintDocument() { printChart(picture()); }
+void frmRosePlot::PrintDocument()
+{
+    printChart(picture());
+}
 
 void frmRosePlot::SaveAsPDF()
 {

@@ -19,7 +19,8 @@ public:
     explicit RosePlotWidget(const WindRose& rose, QWidget* parent = nullptr);
     // The rose drawn into an image of the given size (print and PDF take this).
     QImage image(QSize size) const;
-    static void draw(QPainter& painter, QSize size, const WindRose& rose, const QPixmap* rings = nullptr);
+    static void draw(QPainter& painter, QSize size, const WindRose& rose,
+                     const QPixmap* rings = nullptr);
     // Rings and diameters alone, the part that changes only with the size.
     static QPixmap rings(QSize size);
 

@@ -1,8 +1,8 @@
 #include "frmTrend.h"
 
+#include "shell/ChildWindow.h"
 #include "shell/Settings.h"
 #include "shell/TextRules.h"
-#include "shell/ChildWindow.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
@@ -26,7 +26,10 @@ std::map<const TrendDesign*, QPointer<frmTrend>>& instances()
     return open;
 }
 
-QColor rgb(quint32 value) { return QColor(QRgb(value)); }
+QColor rgb(quint32 value)
+{
+    return QColor(QRgb(value));
+}
 
 // A plot drawn from its own points, one column of pixels at a time: a day or a week of points
 // costs about as much to draw as a few minutes.
@@ -66,7 +69,8 @@ protected:
         if (to - from <= 2 * qsizetype(area.width())) {
             line.reserve(to - from);
             for (qsizetype i = from; i < to; ++i)
-                line << QPointF(keys->coordToPixel(points.key(i)), values->coordToPixel(points.value(i)));
+                line << QPointF(keys->coordToPixel(points.key(i)),
+                                values->coordToPixel(points.value(i)));
         } else {
             updateColumns(keys, area);
             line.reserve(4 * area.width());
@@ -75,8 +79,10 @@ protected:
                 if (!c.any)
                     continue;
                 const double px = area.left() + i;
-                line << QPointF(px, values->coordToPixel(c.v.first)) << QPointF(px, values->coordToPixel(c.v.min))
-                     << QPointF(px, values->coordToPixel(c.v.max)) << QPointF(px, values->coordToPixel(c.v.last));
+                line << QPointF(px, values->coordToPixel(c.v.first))
+                     << QPointF(px, values->coordToPixel(c.v.min))
+                     << QPointF(px, values->coordToPixel(c.v.max))
+                     << QPointF(px, values->coordToPixel(c.v.last));
             }
         }
         applyDefaultAntialiasingHint(painter);
@@ -94,12 +100,14 @@ private:
     // changes only the columns from the last one on.
     bool updateColumns(QCPAxis* keys, const QRect& area)
     {
-        const bool same = m_range == keys->range() && m_area == area && m_generation == points.generation()
-            && !m_columns.empty() && m_counted > 0 && m_counted <= points.size();
+        const bool same = m_range == keys->range() && m_area == area
+                          && m_generation == points.generation() && !m_columns.empty()
+                          && m_counted > 0 && m_counted <= points.size();
         bool changed = !same;
         int start = 0;
         if (same)
-            start = std::clamp(int(keys->coordToPixel(points.key(m_counted - 1))) - area.left() - 1, 0, area.width());
+            start = std::clamp(int(keys->coordToPixel(points.key(m_counted - 1))) - area.left() - 1,
+                               0, area.width());
         else
             m_columns.assign(size_t(area.width()), Slot());
         qsizetype a = points.lowerBound(keys->pixelToCoord(area.left() + start));
@@ -109,7 +117,9 @@ private:
             const Slot slot = b > a ? Slot{true, points.column(a, b)} : Slot();
             Slot& old = m_columns[size_t(i)];
             if (old.any != slot.any
-                || (slot.any && (old.v.first != slot.v.first || old.v.min != slot.v.min || old.v.max != slot.v.max)))
+                || (slot.any
+                    && (old.v.first != slot.v.first || old.v.min != slot.v.min
+                        || old.v.max != slot.v.max)))
                 changed = true;
             else if (slot.any && old.v.last != slot.v.last)
                 lastMoved = i;
@@ -141,8 +151,9 @@ class TimeOfDayTicker : public QCPAxisTicker {
 protected:
     double getTickStep(const QCPRange& range) override
     {
-        static const double steps[] = {1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800, 3600,
-                                       7200, 10800, 21600, 43200, 86400, 172800, 604800};
+        static const double steps[] = {1,     2,     5,     10,    15,     30,    60,
+                                       120,   300,   600,   900,   1800,   3600,  7200,
+                                       10800, 21600, 43200, 86400, 172800, 604800};
         const double wanted = range.size() * 86400 / qMax(1, tickCount());
         for (double s : steps)
             if (s >= wanted)
@@ -164,10 +175,11 @@ void styleAxis(QCPAxis* axis, const QColor& color)
     axis->grid()->setPen(QPen(QColor(60, 60, 60), 0, Qt::DotLine));
     axis->grid()->setZeroLinePen(Qt::NoPen);
 }
-}
+} // namespace
 
 frmTrend::frmTrend(CirrodynState& state, const TrendDesign& design, QWidget* parent)
-    : QWidget(parent), m_state(state), m_design(design), m_graph(new QCustomPlot(this)), m_options(new QMenu(this))
+    : QWidget(parent), m_state(state), m_design(design), m_graph(new QCustomPlot(this)),
+      m_options(new QMenu(this))
 {
     setObjectName(design.window);
     setWindowTitle(design.caption);
@@ -244,7 +256,8 @@ frmTrend::frmTrend(CirrodynState& state, const TrendDesign& design, QWidget* par
         if (p.design.cursorItem.isEmpty())
             continue;
         const QString name = p.design.name;
-        p.item = item(p.design.cursorItem, p.design.cursorCaption, [this, name] { showCursor(name); });
+        p.item =
+            item(p.design.cursorItem, p.design.cursorCaption, [this, name] { showCursor(name); });
         p.item->setCheckable(true);
         ++cursors;
     }
@@ -301,7 +314,6 @@ frmTrend* frmTrend::open(CirrodynState& state, QMdiArea* area, const TrendDesign
     return window;
 }
 
-
 void frmTrend::load()
 {
     if (m_loaded)
@@ -352,7 +364,10 @@ QCPAxis* frmTrend::axis(const QString& name) const
     return p ? p->axis : nullptr;
 }
 
-void frmTrend::setCaption(const QString& caption) { setWindowTitle(caption); }
+void frmTrend::setCaption(const QString& caption)
+{
+    setWindowTitle(caption);
+}
 
 const PlotPoints& frmTrend::points(const QString& name) const
 {
@@ -503,8 +518,9 @@ void frmTrend::onMousePress(QMouseEvent* event)
     for (Plot& p : m_plots) {
         if (!p.cursorH || !p.cursorH->visible())
             continue;
-        const double d = std::min(std::abs(p.axis->coordToPixel(p.cursorY) - event->position().y()),
-                                  std::abs(m_graph->xAxis->coordToPixel(p.cursorX) - event->position().x()));
+        const double d =
+            std::min(std::abs(p.axis->coordToPixel(p.cursorY) - event->position().y()),
+                     std::abs(m_graph->xAxis->coordToPixel(p.cursorX) - event->position().x()));
         if (d < best) {
             best = d;
             m_dragged = &p;
@@ -625,12 +641,14 @@ void frmTrend::redrawNow()
 ChartPicture frmTrend::picture()
 {
     redrawNow();
-    return {m_graph->grab().toImage(),
-            QSize(pixelsToTwips(m_graph->width(), logicalDpiX()),
-                  pixelsToTwips(m_graph->height(), logicalDpiY()))};
+    return {m_graph->grab().toImage(), QSize(pixelsToTwips(m_graph->width(), logicalDpiX()),
+                                             pixelsToTwips(m_graph->height(), logicalDpiY()))};
 }
 
-void frmTrend::PrintDocument() { printChart(picture()); }
+void frmTrend::PrintDocument()
+{
+    printChart(picture());
+}
 
 void frmTrend::SaveAsPDF()
 {

@@ -60,7 +60,7 @@ public:
     bool cursorVisible(const QString& name) const;
     double cursorY(const QString& name) const;
     double cursorX(const QString& name) const;
-    int annotationCount() const { return int(m_annotations.size()) / 2; }   // caption and mark each
+    int annotationCount() const { return int(m_annotations.size()) / 2; } // caption and mark each
     // The graph's track mode: 2 drags the cursors, 10 after the cursors were removed.
     int trackMode() const { return m_trackMode; }
     // Draws now what is pending (tests and the bench; the window itself draws on a timer).
@@ -80,10 +80,10 @@ private:
     struct Plot {
         TrendPlotDesign design;
         QCPGraph* graph = nullptr;
-        PlotPoints* points = nullptr;   // owned by graph
+        PlotPoints* points = nullptr; // owned by graph
         QCPAxis* axis = nullptr;
-        QCPItemStraightLine* cursorH = nullptr;   // the cursor's level
-        QCPItemStraightLine* cursorV = nullptr;   // and its place in time
+        QCPItemStraightLine* cursorH = nullptr; // the cursor's level
+        QCPItemStraightLine* cursorV = nullptr; // and its place in time
         QAction* item = nullptr;
         double cursorX = 0, cursorY = 0;
     };
@@ -110,6 +110,6 @@ private:
     QTimer m_redraw;
     QElapsedTimer m_sinceRedraw;
     qint64 m_lastRedrawMs = 0;
-    double m_drawnLastKey = 0;   // the newest point the shown chart holds
-    bool m_paintAll = true;      // more than new points changed since the last redraw
+    double m_drawnLastKey = 0; // the newest point the shown chart holds
+    bool m_paintAll = true;    // more than new points changed since the last redraw
 };

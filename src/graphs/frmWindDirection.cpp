@@ -1,8 +1,8 @@
 #include "frmWindDirection.h"
 
+#include "shell/ChildWindow.h"
 #include "shell/Globals.h"
 #include "shell/Settings.h"
-#include "shell/ChildWindow.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
@@ -19,8 +19,9 @@ QPointer<frmWindDirection> g_dial;
 
 struct DialGeometry {
     explicit DialGeometry(QSize size)
-        : c(size.width() / 2.0, size.height() / 2.0), R(std::min(size.width(), size.height()) / 2.0 - 8),
-          labelRoom(std::max(28.0, R * 0.28)), r(R - labelRoom)
+        : c(size.width() / 2.0, size.height() / 2.0),
+          R(std::min(size.width(), size.height()) / 2.0 - 8), labelRoom(std::max(28.0, R * 0.28)),
+          r(R - labelRoom)
     {
     }
     // Compass degrees clockwise from the top to a point at radius rad.
@@ -31,9 +32,9 @@ struct DialGeometry {
     }
     QPointF c;
     double R, labelRoom;
-    double r;   // the dial face inside the labels
+    double r; // the dial face inside the labels
 };
-}
+} // namespace
 
 WindDialWidget::WindDialWidget(QWidget* parent) : QWidget(parent)
 {
@@ -44,15 +45,24 @@ WindDialWidget::WindDialWidget(QWidget* parent) : QWidget(parent)
 QString WindDialWidget::label(int position)
 {
     switch (position) {
-    case 3: return "45";
-    case 5: return "90";
-    case 7: return "135";
-    case 9: return "Tail Wind";
-    case 11: return "225";
-    case 13: return "270";
-    case 15: return "315";
-    case 17: return "Head Wind";
-    default: return QString();
+    case 3:
+        return "45";
+    case 5:
+        return "90";
+    case 7:
+        return "135";
+    case 9:
+        return "Tail Wind";
+    case 11:
+        return "225";
+    case 13:
+        return "270";
+    case 15:
+        return "315";
+    case 17:
+        return "Head Wind";
+    default:
+        return QString();
     }
 }
 
@@ -96,7 +106,8 @@ void WindDialWidget::drawFace(QPainter& p) const
         if (text.isEmpty())
             continue;
         const QPointF pos = at(deg, r + labelRoom / 2);
-        const QRectF box(pos.x() - labelRoom * 1.6, pos.y() - labelRoom / 2, labelRoom * 3.2, labelRoom);
+        const QRectF box(pos.x() - labelRoom * 1.6, pos.y() - labelRoom / 2, labelRoom * 3.2,
+                         labelRoom);
         p.setPen(palette().windowText().color());
         p.drawText(box, Qt::AlignCenter, text);
     }
@@ -180,7 +191,6 @@ frmWindDirection* frmWindDirection::open(CirrodynState& state, QMdiArea* area)
     return g_dial;
 }
 
-
 void frmWindDirection::load()
 {
     if (m_loaded)
@@ -206,6 +216,15 @@ void frmWindDirection::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
 }
 
-void frmWindDirection::setCaption(const QString& caption) { setWindowTitle(caption); }
-void frmWindDirection::setDialCaption(const QString& text) { m_dial->setCaption(text); }
-void frmWindDirection::setDialValue(int value) { m_dial->setValue(value); }
+void frmWindDirection::setCaption(const QString& caption)
+{
+    setWindowTitle(caption);
+}
+void frmWindDirection::setDialCaption(const QString& text)
+{
+    m_dial->setCaption(text);
+}
+void frmWindDirection::setDialValue(int value)
+{
+    m_dial->setValue(value);
+}

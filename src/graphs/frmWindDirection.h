@@ -30,7 +30,7 @@ private:
     void drawFace(QPainter& p) const;
     int m_value = 1;
     QString m_caption = "0";
-    QPixmap m_face;   // ring, ticks and labels: they change only with the size
+    QPixmap m_face; // ring, ticks and labels: they change only with the size
 };
 
 class frmWindDirection : public QWidget, public WindDirectionView {

@@ -6,7 +6,7 @@ namespace {
 // A set clock runs on from the moment it was set.
 QDateTime g_setAt;
 QElapsedTimer g_sinceSet;
-}
+} // namespace
 
 QDateTime clockNow()
 {
@@ -15,9 +15,15 @@ QDateTime clockNow()
     return g_setAt.addMSecs(g_sinceSet.elapsed());
 }
 
-QDate clockToday() { return clockNow().date(); }
+QDate clockToday()
+{
+    return clockNow().date();
+}
 
-QTime clockTime() { return clockNow().time(); }
+QTime clockTime()
+{
+    return clockNow().time();
+}
 
 void setClockNow(const QDateTime& at)
 {

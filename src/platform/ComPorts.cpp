@@ -27,4 +27,3 @@ QString comDevice(int comPort)
 {
     return comDevice(comPort, systemSerialDevices());
 }
-

@@ -19,4 +19,7 @@ QString GetDataFolder(const QString& subFolder)
     return folder;
 }
 
-QString programFolder() { return QCoreApplication::applicationDirPath(); }
+QString programFolder()
+{
+    return QCoreApplication::applicationDirPath();
+}

@@ -10,9 +10,15 @@ QDateTime wallClock(const QDate& date, const QTime& time)
     return QDateTime(date, time, Qt::UTC);
 }
 
-double toDayNumber(const QDate& day) { return double(dayZero().daysTo(day)); }
+double toDayNumber(const QDate& day)
+{
+    return double(dayZero().daysTo(day));
+}
 
-double toDayFraction(const QTime& time) { return time.msecsSinceStartOfDay() / 86400000.0; }
+double toDayFraction(const QTime& time)
+{
+    return time.msecsSinceStartOfDay() / 86400000.0;
+}
 
 double toDayNumber(const QDateTime& at)
 {

@@ -5,12 +5,16 @@
 // 29 December 1899, 06:00).
 #include <QDateTime>
 
-inline QDate dayZero() { return QDate(1899, 12, 30); }
+inline QDate dayZero()
+{
+    return QDate(1899, 12, 30);
+}
 // A date and time of day as written, in local time; valid also inside the hour that a change to
-// daylight-saving time skips, where it keeps the written time (in UTC) rather than becoming invalid.
+// daylight-saving time skips, where it keeps the written time (in UTC) rather than becoming
+// invalid.
 QDateTime wallClock(const QDate& date, const QTime& time);
 double toDayNumber(const QDate& day);
 double toDayNumber(const QDateTime& at);
-double toDayFraction(const QTime& time);   // 10:15:30 -> 0.42743...
+double toDayFraction(const QTime& time); // 10:15:30 -> 0.42743...
 // To the whole second; invalid for a number that is not finite or lies beyond any calendar.
 QDateTime fromDayNumber(double dayNumber);

@@ -9,12 +9,18 @@ MsgBoxHandler g_handler;
 std::vector<int> MsgBoxCall::answers() const
 {
     switch (buttonSet()) {
-    case vbOKCancel: return {vbOK, vbCancel};
-    case vbAbortRetryIgnore: return {vbAbort, vbRetry, vbIgnore};
-    case vbYesNoCancel: return {vbYes, vbNo, vbCancel};
-    case vbYesNo: return {vbYes, vbNo};
-    case vbRetryCancel: return {vbRetry, vbCancel};
-    default: return {vbOK};
+    case vbOKCancel:
+        return {vbOK, vbCancel};
+    case vbAbortRetryIgnore:
+        return {vbAbort, vbRetry, vbIgnore};
+    case vbYesNoCancel:
+        return {vbYes, vbNo, vbCancel};
+    case vbYesNo:
+        return {vbYes, vbNo};
+    case vbRetryCancel:
+        return {vbRetry, vbCancel};
+    default:
+        return {vbOK};
     }
 }
 
@@ -47,6 +53,12 @@ int scriptedAnswer(const MsgBoxCall& call, int wanted)
     return answer;
 }
 
-void setMsgBoxHandler(MsgBoxHandler handler) { g_handler = std::move(handler); }
+void setMsgBoxHandler(MsgBoxHandler handler)
+{
+    g_handler = std::move(handler);
+}
 
-const MsgBoxHandler& msgBoxHandler() { return g_handler; }
+const MsgBoxHandler& msgBoxHandler()
+{
+    return g_handler;
+}

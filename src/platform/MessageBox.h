@@ -35,11 +35,11 @@ int MsgBox(const QString& prompt, int buttons = vbOKOnly, const QString& title =
 
 struct MsgBoxCall {
     QString prompt;
-    int buttons = 0;   // as passed: buttons + icon + default button
-    QString title;     // as shown, "Cirrodyn" when none was given
+    int buttons = 0; // as passed: buttons + icon + default button
+    QString title;   // as shown, "Cirrodyn" when none was given
     int icon() const { return buttons & 0x70; }
     int buttonSet() const { return buttons & 0x0F; }
-    int defaultButton() const { return (buttons >> 8) & 0x3; }   // index into answers()
+    int defaultButton() const { return (buttons >> 8) & 0x3; } // index into answers()
     // The answers of the box's buttons, in the order the buttons stand.
     std::vector<int> answers() const;
 };

@@ -8,27 +8,39 @@ namespace {
 QMessageBox::Icon iconOf(int icon)
 {
     switch (icon) {
-    case vbCritical: return QMessageBox::Critical;
-    case vbQuestion: return QMessageBox::Question;
-    case vbExclamation: return QMessageBox::Warning;
-    case vbInformation: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case vbCritical:
+        return QMessageBox::Critical;
+    case vbQuestion:
+        return QMessageBox::Question;
+    case vbExclamation:
+        return QMessageBox::Warning;
+    case vbInformation:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
     }
 }
 
 QString buttonText(int answer)
 {
     switch (answer) {
-    case vbCancel: return "Cancel";
-    case vbAbort: return "&Abort";
-    case vbRetry: return "&Retry";
-    case vbIgnore: return "&Ignore";
-    case vbYes: return "&Yes";
-    case vbNo: return "&No";
-    default: return "OK";
+    case vbCancel:
+        return "Cancel";
+    case vbAbort:
+        return "&Abort";
+    case vbRetry:
+        return "&Retry";
+    case vbIgnore:
+        return "&Ignore";
+    case vbYes:
+        return "&Yes";
+    case vbNo:
+        return "&No";
+    default:
+        return "OK";
     }
 }
-}
+} // namespace
 
 int showMessageBox(const MsgBoxCall& call)
 {

@@ -35,9 +35,12 @@ QFont fontFor(const Style& style)
 int alignFlags(Align align)
 {
     switch (align) {
-    case Align::Right: return Qt::AlignRight;
-    case Align::Centre: return Qt::AlignHCenter;
-    case Align::Left: break;
+    case Align::Right:
+        return Qt::AlignRight;
+    case Align::Centre:
+        return Qt::AlignHCenter;
+    case Align::Left:
+        break;
     }
     return Qt::AlignLeft;
 }
@@ -80,21 +83,23 @@ QByteArray withInfo(QByteArray pdf, const DocInfo& info)
     if (!pdf.endsWith('\n'))
         pdf.append('\n');
     const qsizetype infoOffset = pdf.size();
-    const QByteArray date = "D:" + QDateTime::currentDateTimeUtc().toString("yyyyMMddHHmmss").toLatin1() + "Z";
+    const QByteArray date =
+        "D:" + QDateTime::currentDateTimeUtc().toString("yyyyMMddHHmmss").toLatin1() + "Z";
     pdf += QByteArray::number(infoObject) + " 0 obj\n<<\n/Title " + pdfText(info.title)
-        + "\n/Author " + pdfText(info.author) + "\n/Subject " + pdfText(info.subject)
-        + "\n/Keywords " + pdfText(info.keywords) + "\n/Creator " + pdfText(info.creator)
-        + "\n/Producer " + pdfText(info.creator) + "\n/CreationDate (" + date + ")\n>>\nendobj\n";
+           + "\n/Author " + pdfText(info.author) + "\n/Subject " + pdfText(info.subject)
+           + "\n/Keywords " + pdfText(info.keywords) + "\n/Creator " + pdfText(info.creator)
+           + "\n/Producer " + pdfText(info.creator) + "\n/CreationDate (" + date
+           + ")\n>>\nendobj\n";
     const qsizetype xrefOffset = pdf.size();
     pdf += "xref\n" + QByteArray::number(infoObject) + " 1\n"
-        + QByteArray::number(infoOffset).rightJustified(10, '0') + " 00000 n \n";
+           + QByteArray::number(infoOffset).rightJustified(10, '0') + " 00000 n \n";
     pdf += "trailer\n<<\n/Size " + QByteArray::number(infoObject + 1) + "\n/Root "
-        + root.captured(1).toLatin1() + ' ' + root.captured(2).toLatin1() + " R\n/Info "
-        + QByteArray::number(infoObject) + " 0 R\n/Prev " + prev.captured(1).toLatin1()
-        + "\n>>\nstartxref\n" + QByteArray::number(xrefOffset) + "\n%%EOF\n";
+           + root.captured(1).toLatin1() + ' ' + root.captured(2).toLatin1() + " R\n/Info "
+           + QByteArray::number(infoObject) + " 0 R\n/Prev " + prev.captured(1).toLatin1()
+           + "\n>>\nstartxref\n" + QByteArray::number(xrefOffset) + "\n%%EOF\n";
     return pdf;
 }
-}  // namespace
+} // namespace
 
 QString drawingFamily(const QString& fontName)
 {
@@ -158,7 +163,7 @@ QRectF Document::resolve(double left, double top, double right, double bottom,
         y1 = m_last.top();
     else if (top == kLastBottom)
         y1 = m_last.bottom();
-    const double x2 = right < 0 ? x1 - right : right;  // a negative right is a width
+    const double x2 = right < 0 ? x1 - right : right; // a negative right is a width
     double y2 = bottom;
     if (bottom == kFree) {
         const QFontMetricsF metrics(fontFor(m_style));
@@ -309,9 +314,9 @@ void Document::renderPage(QPainter& painter, int page, double unitsPerTenthMm) c
 bool Document::print(QPrinter& printer, const std::function<void()>& between) const
 {
     printer.setFullPage(true);
-    printer.setPageLayout(QPageLayout(QPageSize(QSizeF(m_pageWidth / 10.0, m_pageHeight / 10.0),
-                                                QPageSize::Millimeter),
-                                      QPageLayout::Portrait, QMarginsF()));
+    printer.setPageLayout(QPageLayout(
+        QPageSize(QSizeF(m_pageWidth / 10.0, m_pageHeight / 10.0), QPageSize::Millimeter),
+        QPageLayout::Portrait, QMarginsF()));
     printer.setDocName(info.title);
     printer.setCreator(info.creator);
     QPainter painter;
@@ -341,9 +346,9 @@ QByteArray Document::pdf() const
         writer.setTitle(info.title);
         writer.setCreator(info.creator);
         writer.setResolution(1200);
-        writer.setPageLayout(QPageLayout(QPageSize(QSizeF(m_pageWidth / 10.0, m_pageHeight / 10.0),
-                                                   QPageSize::Millimeter),
-                                         QPageLayout::Portrait, QMarginsF()));
+        writer.setPageLayout(QPageLayout(
+            QPageSize(QSizeF(m_pageWidth / 10.0, m_pageHeight / 10.0), QPageSize::Millimeter),
+            QPageLayout::Portrait, QMarginsF()));
         QPainter painter;
         if (!painter.begin(&writer))
             return {};
@@ -376,4 +381,4 @@ bool Document::writePdf(const QString& path, QString* error) const
     return true;
 }
 
-}  // namespace printlayer
+} // namespace printlayer

@@ -18,17 +18,17 @@ class QPrinter;
 namespace printlayer {
 
 // Relative positions a text box accepts in place of a number.
-constexpr double kFree = -1.0e9;        // bottom: as high as the text needs
-constexpr double kLastRight = -2.0e9;   // left: the right edge of the last object
-constexpr double kLastTop = -3.0e9;     // top: the top edge of the last object
-constexpr double kLastBottom = -4.0e9;  // top: the bottom edge of the last object
+constexpr double kFree = -1.0e9;       // bottom: as high as the text needs
+constexpr double kLastRight = -2.0e9;  // left: the right edge of the last object
+constexpr double kLastTop = -3.0e9;    // top: the top edge of the last object
+constexpr double kLastBottom = -4.0e9; // top: the bottom edge of the last object
 
 enum class BackMode { Solid, Transparent, Gradient };
 enum class Align { Left, Right, Centre };
 
 struct Style {
     QString fontName = QStringLiteral("Arial");
-    double fontSize = 10.0;  // points
+    double fontSize = 10.0; // points
     bool bold = false;
     QColor textColor = Qt::black;
     QColor backColor = Qt::white;
@@ -36,7 +36,7 @@ struct Style {
     QColor gradientStart = Qt::white;
     QColor gradientEnd = Qt::white;
     Align align = Align::Left;
-    double penWidth = 3.0;  // tenths of a millimetre; 0 draws no frame
+    double penWidth = 3.0; // tenths of a millimetre; 0 draws no frame
     QColor penColor = Qt::black;
     Qt::PenStyle penStyle = Qt::SolidLine;
 };
@@ -81,7 +81,8 @@ public:
     // The box write() would place, without drawing; the last object stays as it is.
     QRectF measure(double left, double top, double right, double bottom, const QString& text) const;
     // True when the measured box would run past the bottom of the output area.
-    bool wouldOverflow(double left, double top, double right, double bottom, const QString& text) const;
+    bool wouldOverflow(double left, double top, double right, double bottom,
+                       const QString& text) const;
     // Height of one line of text in the current font.
     double lineHeight() const;
 
@@ -97,8 +98,8 @@ public:
     // Pages: drawing goes to the current page; a page break appends one and makes it current.
     void pageBreak();
     int pageCount() const { return int(m_pages.size()); }
-    int currentPage() const { return m_current + 1; }        // 1-based
-    void setCurrentPage(int page);                           // 1-based, kept in range
+    int currentPage() const { return m_current + 1; } // 1-based
+    void setCurrentPage(int page);                    // 1-based, kept in range
     bool isEmpty() const;
 
     // Draws page (1-based) with its top-left at the painter's origin; `unitsPerTenthMm` device
@@ -137,4 +138,4 @@ private:
 // PDF file names: a name that does not end in ".pdf" (any letter case) gets it.
 QString pdfFileName(const QString& chosen);
 
-}  // namespace printlayer
+} // namespace printlayer

@@ -74,7 +74,7 @@ bool isUnopenable(const QSqlError& error)
 
 std::mutex g_noticeMutex;
 QString g_notice;
-QString g_unopenableTold;   // the path last said to be unopenable; cleared when one opens
+QString g_unopenableTold; // the path last said to be unopenable; cleared when one opens
 
 // Says once per store path that the store cannot be used where it stands.
 void noteUnopenable(const QString& path, const QString& reason);
@@ -83,7 +83,10 @@ void noteUnopenable(const QString& path, const QString& reason);
 thread_local bool t_busy = false;
 
 // The roots a handle may name (HKEY_CLASSES_ROOT .. HKEY_DYN_DATA); 0 and anything else fail.
-bool isRoot(quint32 root) { return root >= 0x80000000u && root <= 0x80000006u; }
+bool isRoot(quint32 root)
+{
+    return root >= 0x80000000u && root <= 0x80000006u;
+}
 
 struct KeyPath {
     QStringList names; // as written, empty components dropped
@@ -103,9 +106,15 @@ KeyPath splitPath(const QString& keyPath)
 }
 
 // Qt binds a null QString as SQL NULL; the unnamed (default) value and root rows need "".
-QString notNull(const QString& text) { return text.isNull() ? QString("") : text; }
+QString notNull(const QString& text)
+{
+    return text.isNull() ? QString("") : text;
+}
 
-QString foldName(const QString& valueName) { return notNull(valueName.toCaseFolded()); }
+QString foldName(const QString& valueName)
+{
+    return notNull(valueName.toCaseFolded());
+}
 
 // Thrown inside an operation when the file turned out to be unreadable; caught by run().
 struct UnreadableStore {};
@@ -127,8 +136,7 @@ public:
 
     // Runs op on an open store; when the file turns out to be unreadable, puts it aside and
     // runs op once more on the fresh empty store. fallback is what a failed operation gives.
-    template <typename T, typename Op>
-    T run(Op op, T fallback)
+    template <typename T, typename Op> T run(Op op, T fallback)
     {
         t_busy = false;
         for (int attempt = 0; attempt < 2; ++attempt) {
@@ -281,15 +289,18 @@ private:
                 if (!q.exec(QString::fromLatin1(sql))) {
                     check(q.lastError());
                     // Tables of the same name but not ours: this file is not a settings store.
-                    return q.lastError().nativeErrorCode() == QLatin1String("1") ? Opened::Unreadable
-                                                                                : Opened::No;
+                    return q.lastError().nativeErrorCode() == QLatin1String("1")
+                               ? Opened::Unreadable
+                               : Opened::No;
                 }
             }
-            if (!q.exec(QStringLiteral("SELECT id, root, parent, name, norm, path FROM RegKeys LIMIT 0"))
-                || !q.exec(QStringLiteral("SELECT id, key, name, norm, type, data FROM RegValues LIMIT 0"))) {
+            if (!q.exec(QStringLiteral(
+                    "SELECT id, root, parent, name, norm, path FROM RegKeys LIMIT 0"))
+                || !q.exec(QStringLiteral(
+                    "SELECT id, key, name, norm, type, data FROM RegValues LIMIT 0"))) {
                 check(q.lastError());
                 return q.lastError().nativeErrorCode() == QLatin1String("1") ? Opened::Unreadable
-                                                                            : Opened::No;
+                                                                             : Opened::No;
             }
         } catch (const UnreadableStore&) {
             return Opened::Unreadable;
@@ -311,7 +322,7 @@ private:
 
     QString m_connection;
     QString m_path;
-    QString m_openFailure;   // why the last open failed, for the notice
+    QString m_openFailure; // why the last open failed, for the notice
     QSqlDatabase m_db;
     dev_t m_dev = 0;
     ino_t m_ino = 0;
@@ -325,10 +336,11 @@ void noteUnopenable(const QString& path, const QString& reason)
     if (g_unopenableTold == path)
         return;
     g_unopenableTold = path;
-    g_notice = QStringLiteral("The settings file %1 could not be opened (%2). It was left as it is, "
-                              "and the program goes on with default settings without saving them.")
-                   .arg(QDir::toNativeSeparators(path), reason.trimmed().isEmpty() ? QStringLiteral("no reason given")
-                                                                                    : reason.trimmed());
+    g_notice =
+        QStringLiteral("The settings file %1 could not be opened (%2). It was left as it is, "
+                       "and the program goes on with default settings without saving them.")
+            .arg(QDir::toNativeSeparators(path),
+                 reason.trimmed().isEmpty() ? QStringLiteral("no reason given") : reason.trimmed());
 }
 
 void Store::putAside()
@@ -345,7 +357,7 @@ void Store::putAside()
     if (knownFile && (st.st_dev != dev || st.st_ino != ino))
         return;
     const QString aside = m_path + QStringLiteral(".broken-")
-        + clockNow().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+                          + clockNow().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     if (!QFile::rename(m_path, aside))
         return;
     for (const char* suffix : {"-wal", "-shm", "-journal"}) {
@@ -388,7 +400,8 @@ class Transaction {
 public:
     Transaction(Store& s, bool write) : m_store(s)
     {
-        QSqlQuery& q = write ? s.query(qBeginImmediate, "BEGIN IMMEDIATE") : s.query(qBegin, "BEGIN");
+        QSqlQuery& q =
+            write ? s.query(qBeginImmediate, "BEGIN IMMEDIATE") : s.query(qBegin, "BEGIN");
         m_open = s.exec(q);
         q.finish();
     }
@@ -441,7 +454,8 @@ std::optional<qint64> createKey(Store& s, quint32 root, const KeyPath& path)
         std::optional<qint64> id = findKey(s, root, norm);
         if (!id) {
             QSqlQuery& q = s.query(
-                qInsertKey, "INSERT INTO RegKeys (root, parent, name, norm, path) VALUES (?, ?, ?, ?, ?)");
+                qInsertKey,
+                "INSERT INTO RegKeys (root, parent, name, norm, path) VALUES (?, ?, ?, ?, ?)");
             q.bindValue(0, qint64(root));
             q.bindValue(1, parent ? QVariant(*parent) : QVariant(QMetaType(QMetaType::LongLong)));
             q.bindValue(2, notNull(name));
@@ -471,15 +485,18 @@ std::optional<QVariant> storedData(const QVariant& value, int valueType)
         if (typeId != QMetaType::Double && typeId != QMetaType::Float) {
             const qlonglong whole = value.toLongLong(&ok);
             if (ok)
-                return whole >= std::numeric_limits<qint32>::min() && whole <= std::numeric_limits<qint32>::max()
-                    ? std::optional<QVariant>(QVariant(whole))
-                    : std::nullopt;
+                return whole >= std::numeric_limits<qint32>::min()
+                               && whole <= std::numeric_limits<qint32>::max()
+                           ? std::optional<QVariant>(QVariant(whole))
+                           : std::nullopt;
         }
         const double real = value.toDouble(&ok);
         if (!ok || !std::isfinite(real))
             return std::nullopt;
-        const double rounded = std::nearbyint(real); // halves to even, as the integer conversion does
-        if (rounded < std::numeric_limits<qint32>::min() || rounded > std::numeric_limits<qint32>::max())
+        const double rounded =
+            std::nearbyint(real); // halves to even, as the integer conversion does
+        if (rounded < std::numeric_limits<qint32>::min()
+            || rounded > std::numeric_limits<qint32>::max())
             return std::nullopt;
         return QVariant(qint64(rounded));
     }
@@ -512,7 +529,8 @@ QString readText(int type, const QVariant& data)
     case REG_DATE: {
         // Only the date: the fraction is the time of day.
         const QDateTime at = fromDayNumber(data.toDouble());
-        return at.isValid() ? QLocale::system().toString(at.date(), QLocale::ShortFormat) : QString();
+        return at.isValid() ? QLocale::system().toString(at.date(), QLocale::ShortFormat)
+                            : QString();
     }
     default:
         return QString();
@@ -524,10 +542,13 @@ QString readText(int type, const QVariant& data)
 QString settingsStorePath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + QStringLiteral("/Borvenn/settings.sqlite");
+           + QStringLiteral("/Borvenn/settings.sqlite");
 }
 
-bool settingsStoreWasBusy() { return t_busy; }
+bool settingsStoreWasBusy()
+{
+    return t_busy;
+}
 
 QString takeSettingsStoreNotice()
 {
@@ -555,10 +576,11 @@ void SetRegistryValue(const QString& keyPath, const QString& valueName, const QV
                 return false;
             // Another type code writes nothing, but the key is created all the same.
             if (data) {
-                QSqlQuery& q = s.query(qUpsertValue,
-                                       "INSERT INTO RegValues (key, name, norm, type, data) VALUES (?, ?, ?, ?, ?)"
-                                       " ON CONFLICT (key, norm) DO UPDATE SET type = excluded.type,"
-                                       " data = excluded.data");
+                QSqlQuery& q = s.query(
+                    qUpsertValue,
+                    "INSERT INTO RegValues (key, name, norm, type, data) VALUES (?, ?, ?, ?, ?)"
+                    " ON CONFLICT (key, norm) DO UPDATE SET type = excluded.type,"
+                    " data = excluded.data");
                 q.bindValue(0, *key);
                 q.bindValue(1, notNull(valueName));
                 q.bindValue(2, foldName(valueName));
@@ -582,9 +604,9 @@ QString GetRegistryValue(const QString& keyPath, const QString& valueName, quint
     Store& s = store();
     const QString text = s.run<QString>(
         [&] {
-            QSqlQuery& q = s.query(qGetValue,
-                                   "SELECT v.type, v.data FROM RegValues v JOIN RegKeys k ON v.key = k.id"
-                                   " WHERE k.root = ? AND k.path = ? AND v.norm = ?");
+            QSqlQuery& q = s.query(
+                qGetValue, "SELECT v.type, v.data FROM RegValues v JOIN RegKeys k ON v.key = k.id"
+                           " WHERE k.root = ? AND k.path = ? AND v.norm = ?");
             q.bindValue(0, qint64(root));
             q.bindValue(1, notNull(normPath));
             q.bindValue(2, foldName(valueName));
@@ -613,9 +635,10 @@ RegistryValues GetRegistryValues(const QString& keyPath, quint32 root)
     Store& s = store();
     values.m_texts = s.run<QHash<QString, QString>>(
         [&] {
-            QSqlQuery& q = s.query(qReadValues,
-                                   "SELECT v.norm, v.type, v.data FROM RegValues v JOIN RegKeys k ON v.key = k.id"
-                                   " WHERE k.root = ? AND k.path = ?");
+            QSqlQuery& q = s.query(
+                qReadValues,
+                "SELECT v.norm, v.type, v.data FROM RegValues v JOIN RegKeys k ON v.key = k.id"
+                " WHERE k.root = ? AND k.path = ?");
             q.bindValue(0, qint64(root));
             q.bindValue(1, notNull(normPath));
             QHash<QString, QString> texts;
@@ -643,7 +666,8 @@ QString DeleteRegistryValue(const QString& keyPath, const QString& valueName, qu
             const std::optional<qint64> key = createKey(s, root, path);
             if (!key)
                 return false;
-            QSqlQuery& q = s.query(qDeleteValue, "DELETE FROM RegValues WHERE key = ? AND norm = ?");
+            QSqlQuery& q =
+                s.query(qDeleteValue, "DELETE FROM RegValues WHERE key = ? AND norm = ?");
             q.bindValue(0, *key);
             q.bindValue(1, foldName(valueName));
             const bool ok = s.exec(q);
@@ -664,8 +688,9 @@ bool DeleteRegistryKey(const QString& keyPath, const QString& subKeyName, quint3
     const KeyPath subPath = splitPath(subKeyName);
     if (subPath.names.isEmpty())
         return false; // the key itself is never deleted through an empty sub-key name
-    const QString normSub = parentPath.norm.isEmpty() ? subPath.norm
-                                                      : parentPath.norm + QLatin1Char('\\') + subPath.norm;
+    const QString normSub = parentPath.norm.isEmpty()
+                                ? subPath.norm
+                                : parentPath.norm + QLatin1Char('\\') + subPath.norm;
     Store& s = store();
     return s.run<bool>(
         [&] {
@@ -677,7 +702,8 @@ bool DeleteRegistryKey(const QString& keyPath, const QString& subKeyName, quint3
             const std::optional<qint64> sub = findKey(s, root, normSub);
             if (!sub)
                 return false;
-            QSqlQuery& count = s.query(qCountChildren, "SELECT COUNT(*) FROM RegKeys WHERE parent = ?");
+            QSqlQuery& count =
+                s.query(qCountChildren, "SELECT COUNT(*) FROM RegKeys WHERE parent = ?");
             count.bindValue(0, *sub);
             const bool counted = s.exec(count) && count.next();
             const qint64 children = counted ? count.value(0).toLongLong() : -1;
@@ -711,8 +737,10 @@ bool GetRegistrySubKeys(const QString& keyPath, QStringList& names, quint32 root
             const std::optional<qint64> key = findKey(s, root, path.norm);
             if (!key)
                 // A root always exists, even before anything was written under it.
-                return path.names.isEmpty() ? std::optional<QStringList>(QStringList()) : std::nullopt;
-            QSqlQuery& q = s.query(qListChildren, "SELECT name FROM RegKeys WHERE parent = ? ORDER BY id");
+                return path.names.isEmpty() ? std::optional<QStringList>(QStringList())
+                                            : std::nullopt;
+            QSqlQuery& q =
+                s.query(qListChildren, "SELECT name FROM RegKeys WHERE parent = ? ORDER BY id");
             q.bindValue(0, *key);
             QStringList list;
             const bool ok = s.exec(q);
@@ -740,9 +768,9 @@ bool GetRegistryValueNames(const QString& keyPath, QStringList& names, int& valu
     using Listing = std::pair<QStringList, int>;
     const Listing found = s.run<Listing>(
         [&] {
-            QSqlQuery& q = s.query(qListValues,
-                                   "SELECT v.name, v.type FROM RegValues v JOIN RegKeys k ON v.key = k.id"
-                                   " WHERE k.root = ? AND k.path = ? ORDER BY v.id");
+            QSqlQuery& q = s.query(
+                qListValues, "SELECT v.name, v.type FROM RegValues v JOIN RegKeys k ON v.key = k.id"
+                             " WHERE k.root = ? AND k.path = ? ORDER BY v.id");
             q.bindValue(0, qint64(root));
             q.bindValue(1, notNull(normPath));
             Listing listing{QStringList(), valueType};

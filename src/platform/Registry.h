@@ -3,9 +3,9 @@
 // kept in one SQLite file shared by Cirrodyn, Nubilo and cirrodyn-settings.
 // Key paths and value names compare without regard to case; a trailing backslash names
 // the same key. Nothing is cached: every call reads or writes the file.
+#include <QHash>
 #include <QString>
 #include <QStringList>
-#include <QHash>
 #include <QVariant>
 
 constexpr quint32 HKEY_CURRENT_USER = 0x80000001u;
@@ -29,7 +29,8 @@ QString DeleteRegistryValue(const QString& keyPath, const QString& valueName,
 bool DeleteRegistryKey(const QString& keyPath, const QString& subKeyName,
                        quint32 root = HKEY_CURRENT_USER);
 // Appends the direct sub-keys in creation order; false when keyPath does not exist.
-bool GetRegistrySubKeys(const QString& keyPath, QStringList& names, quint32 root = HKEY_CURRENT_USER);
+bool GetRegistrySubKeys(const QString& keyPath, QStringList& names,
+                        quint32 root = HKEY_CURRENT_USER);
 // Appends the value names in creation order; true when at least one name was read.
 bool GetRegistryValueNames(const QString& keyPath, QStringList& names, int& valueType,
                            quint32 root = HKEY_CURRENT_USER);
@@ -40,9 +41,10 @@ bool GetRegistryValueNames(const QString& keyPath, QStringList& names, int& valu
 class RegistryValues {
 public:
     QString value(const QString& valueName) const;
+
 private:
     friend RegistryValues GetRegistryValues(const QString&, quint32);
-    QHash<QString, QString> m_texts;  // by case-folded name
+    QHash<QString, QString> m_texts; // by case-folded name
 };
 RegistryValues GetRegistryValues(const QString& keyPath, quint32 root = HKEY_CURRENT_USER);
 

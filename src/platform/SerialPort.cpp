@@ -9,13 +9,14 @@ public:
     {
         m_port.setObjectName("serialPort");
         connect(&m_port, &QSerialPort::readyRead, this, &SerialPortDevice::readyRead);
-        connect(&m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
-            if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
-                return;
-            // Qt's own text here is whatever errno the last call left behind.
-            m_port.clearError();
-            emit lost();
-        });
+        connect(&m_port, &QSerialPort::errorOccurred, this,
+                [this](QSerialPort::SerialPortError error) {
+                    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
+                        return;
+                    // Qt's own text here is whatever errno the last call left behind.
+                    m_port.clearError();
+                    emit lost();
+                });
     }
     ~SystemSerialPort() override
     {
@@ -41,9 +42,12 @@ public:
         if (!m_port.open(QIODevice::ReadWrite)) {
             SerialOpenError result = SerialOpenError::Other;
             switch (m_port.error()) {
-            case QSerialPort::DeviceNotFoundError: result = SerialOpenError::Missing; break;
+            case QSerialPort::DeviceNotFoundError:
+                result = SerialOpenError::Missing;
+                break;
             case QSerialPort::PermissionError:
-                result = mayReadWrite(device) ? SerialOpenError::InUse : SerialOpenError::NoPermission;
+                result =
+                    mayReadWrite(device) ? SerialOpenError::InUse : SerialOpenError::NoPermission;
                 break;
             default:
                 // A stored path that names a file or a folder is refused like a setting would be.
@@ -92,7 +96,7 @@ private:
     QSerialPort m_port;
     SerialLineSettings m_settings;
 };
-}
+} // namespace
 
 std::unique_ptr<SerialPortDevice> makeSystemSerialPort()
 {

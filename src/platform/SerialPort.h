@@ -15,11 +15,19 @@ struct SerialLineSettings {
     QSerialPort::DataBits dataBits = QSerialPort::Data8;
     QSerialPort::StopBits stopBits = QSerialPort::OneStop;
     QSerialPort::FlowControl flowControl = QSerialPort::NoFlowControl;
-    bool xonXoffToo = false;   // Xon / Xoff beside hardware handshaking
+    bool xonXoffToo = false; // Xon / Xoff beside hardware handshaking
 };
 
 // Why a device did not open.
-enum class SerialOpenError { None, Missing, NoPermission, InUse, NotADevice, SettingsRefused, Other };
+enum class SerialOpenError {
+    None,
+    Missing,
+    NoPermission,
+    InUse,
+    NotADevice,
+    SettingsRefused,
+    Other
+};
 
 class SerialPortDevice : public QObject {
     Q_OBJECT

@@ -28,31 +28,46 @@ struct ColumnDef {
 };
 
 const ColumnDef kPropertiesDefs[] = {
-    {"GeneralID", "INTEGER"}, {"Date", "DATETIME"},     {"Version", "VARCHAR(10)"},
-    {"Notes", "LONGTEXT"},    {"RaceTrack", "VARCHAR(50)"}, {"PageIdent", "VARCHAR(15)"},
-    {"RefRun", "INTEGER"},    {"PF", "REAL"},           {"TSR", "REAL"},
-    {"TargetET", "REAL"},     {"ABP", "REAL"},          {"TEMP", "REAL"},
-    {"RH", "REAL"},           {"AA", "REAL"},           {"AH", "REAL"},
-    {"GR", "REAL"},           {"VP", "REAL"},           {"DP", "REAL"},
-    {"ADR", "REAL"},          {"DA", "REAL"},           {"PA", "REAL"},
-    {"WD", "REAL"},           {"WS", "REAL"},           {"WG", "REAL"},
+    {"GeneralID", "INTEGER"},
+    {"Date", "DATETIME"},
+    {"Version", "VARCHAR(10)"},
+    {"Notes", "LONGTEXT"},
+    {"RaceTrack", "VARCHAR(50)"},
+    {"PageIdent", "VARCHAR(15)"},
+    {"RefRun", "INTEGER"},
+    {"PF", "REAL"},
+    {"TSR", "REAL"},
+    {"TargetET", "REAL"},
+    {"ABP", "REAL"},
+    {"TEMP", "REAL"},
+    {"RH", "REAL"},
+    {"AA", "REAL"},
+    {"AH", "REAL"},
+    {"GR", "REAL"},
+    {"VP", "REAL"},
+    {"DP", "REAL"},
+    {"ADR", "REAL"},
+    {"DA", "REAL"},
+    {"PA", "REAL"},
+    {"WD", "REAL"},
+    {"WS", "REAL"},
+    {"WG", "REAL"},
     {"AL", "REAL"},
 };
 
 const ColumnDef kLogDefs[] = {
-    {"GeneralID", "INTEGER"}, {"Time", "DATETIME"},  {"Date", "DATETIME"},  {"Lane", "VARCHAR(8)"},
-    {"DialIn", "REAL"},       {"RT", "REAL"},        {"TrackTemp", "REAL"}, {"ft60", "REAL"},
-    {"ft330", "REAL"},        {"mph660", "REAL"},    {"ft660", "REAL"},     {"mph1000", "REAL"},
-    {"ft1000", "REAL"},       {"mph1320", "REAL"},   {"ft1320", "REAL"},    {"Timer1", "REAL"},
-    {"Timer2", "REAL"},       {"DelayBox", "REAL"},  {"ShiftTime", "REAL"}, {"Notes", "LONGTEXT"},
-    {"ABP", "REAL"},          {"TEMP", "REAL"},      {"RH", "REAL"},        {"AA", "REAL"},
-    {"AH", "REAL"},           {"GR", "REAL"},        {"VP", "REAL"},        {"DP", "REAL"},
-    {"ADR", "REAL"},          {"DA", "REAL"},        {"PA", "REAL"},        {"WD", "REAL"},
-    {"WS", "REAL"},           {"WG", "REAL"},        {"AL", "REAL"},        {"Status", "INTEGER"},
+    {"GeneralID", "INTEGER"}, {"Time", "DATETIME"}, {"Date", "DATETIME"},  {"Lane", "VARCHAR(8)"},
+    {"DialIn", "REAL"},       {"RT", "REAL"},       {"TrackTemp", "REAL"}, {"ft60", "REAL"},
+    {"ft330", "REAL"},        {"mph660", "REAL"},   {"ft660", "REAL"},     {"mph1000", "REAL"},
+    {"ft1000", "REAL"},       {"mph1320", "REAL"},  {"ft1320", "REAL"},    {"Timer1", "REAL"},
+    {"Timer2", "REAL"},       {"DelayBox", "REAL"}, {"ShiftTime", "REAL"}, {"Notes", "LONGTEXT"},
+    {"ABP", "REAL"},          {"TEMP", "REAL"},     {"RH", "REAL"},        {"AA", "REAL"},
+    {"AH", "REAL"},           {"GR", "REAL"},       {"VP", "REAL"},        {"DP", "REAL"},
+    {"ADR", "REAL"},          {"DA", "REAL"},       {"PA", "REAL"},        {"WD", "REAL"},
+    {"WS", "REAL"},           {"WG", "REAL"},       {"AL", "REAL"},        {"Status", "INTEGER"},
 };
 
-template <size_t N>
-QString createTableSql(const char* table, const ColumnDef (&defs)[N])
+template <size_t N> QString createTableSql(const char* table, const ColumnDef (&defs)[N])
 {
     QStringList columns;
     for (const auto& d : defs)
@@ -61,8 +76,7 @@ QString createTableSql(const char* table, const ColumnDef (&defs)[N])
     return QStringLiteral("CREATE TABLE \"%1\" (%2)").arg(QLatin1String(table), columns.join(", "));
 }
 
-template <size_t N>
-QStringList namesOf(const ColumnDef (&defs)[N])
+template <size_t N> QStringList namesOf(const ColumnDef (&defs)[N])
 {
     QStringList names;
     for (const auto& d : defs)
@@ -71,9 +85,9 @@ QStringList namesOf(const ColumnDef (&defs)[N])
 }
 
 enum class Access {
-    ReadWrite,       // creates the file when missing
+    ReadWrite, // creates the file when missing
     ReadOnly,
-    ExistingOnly,    // may write, but never creates the file
+    ExistingOnly, // may write, but never creates the file
 };
 
 // One connection of its own per operation, closed and removed on every way out.
@@ -95,9 +109,9 @@ public:
             db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
             break;
         case Access::ExistingOnly:
-            db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath())
-                                   .toString(QUrl::FullyEncoded) +
-                               QStringLiteral("?mode=rw"));
+            db.setDatabaseName(
+                QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
+                + QStringLiteral("?mode=rw"));
             db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
             break;
         }
@@ -154,7 +168,10 @@ double dateOf(const QString& text, const QString& pattern)
 }
 
 // Empty texts are stored as empty texts, never as missing values, which the reader refuses.
-QString storedTextOf(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
+QString storedTextOf(const QString& text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
 
 // Grid column of each Log column after Lane that follows the number rule.
 struct NumberColumn {
@@ -162,11 +179,14 @@ struct NumberColumn {
     int gridColumn;
 };
 const NumberColumn kLogNumbersBeforeNotes[] = {
-    {"DialIn", LogCol::DialIn}, {"RT", LogCol::RT},         {"TrackTemp", LogCol::TrackTemp},
-    {"ft60", LogCol::ft60},     {"ft330", LogCol::ft330},   {"mph660", LogCol::mph660},
-    {"ft660", LogCol::ft660},   {"mph1000", LogCol::mph1000}, {"ft1000", LogCol::ft1000},
-    {"mph1320", LogCol::mph1320}, {"ft1320", LogCol::ft1320}, {"Timer1", LogCol::Timer1},
-    {"Timer2", LogCol::Timer2}, {"DelayBox", LogCol::DelayBox}, {"ShiftTime", LogCol::ShiftTime},
+    {"DialIn", LogCol::DialIn},       {"RT", LogCol::RT},
+    {"TrackTemp", LogCol::TrackTemp}, {"ft60", LogCol::ft60},
+    {"ft330", LogCol::ft330},         {"mph660", LogCol::mph660},
+    {"ft660", LogCol::ft660},         {"mph1000", LogCol::mph1000},
+    {"ft1000", LogCol::ft1000},       {"mph1320", LogCol::mph1320},
+    {"ft1320", LogCol::ft1320},       {"Timer1", LogCol::Timer1},
+    {"Timer2", LogCol::Timer2},       {"DelayBox", LogCol::DelayBox},
+    {"ShiftTime", LogCol::ShiftTime},
 };
 const NumberColumn kLogWeather[] = {
     {"ABP", LogCol::ABP}, {"TEMP", LogCol::Temp}, {"RH", LogCol::RH}, {"AA", LogCol::AA},
@@ -231,17 +251,18 @@ bool writeLogProperties(QSqlDatabase& db, const RaceLogModel& window)
     const qint64 rowid = found ? first.value(0).toLongLong() : 0;
     first.finish();
 
-    const QStringList set{"Date", "Version", "RaceTrack", "PageIdent", "RefRun", "PF", "TSR",
-                          "TargetET", "Notes", "ABP", "TEMP", "RH", "AA", "AH", "GR", "VP",
-                          "DP", "ADR", "DA", "PA", "WD", "WS", "WG", "AL"};
+    const QStringList set{"Date", "Version",  "RaceTrack", "PageIdent", "RefRun", "PF",
+                          "TSR",  "TargetET", "Notes",     "ABP",       "TEMP",   "RH",
+                          "AA",   "AH",       "GR",        "VP",        "DP",     "ADR",
+                          "DA",   "PA",       "WD",        "WS",        "WG",     "AL"};
     QSqlQuery query(db);
     bool prepared;
     if (found) {
         QStringList assignments;
         for (const QString& c : set)
             assignments << c + QStringLiteral("=?");
-        prepared = query.prepare(QStringLiteral("UPDATE Properties SET %1 WHERE rowid=?")
-                                     .arg(assignments.join(',')));
+        prepared = query.prepare(
+            QStringLiteral("UPDATE Properties SET %1 WHERE rowid=?").arg(assignments.join(',')));
     } else {
         QStringList marks;
         for (qsizetype i = 0; i <= set.size(); ++i)
@@ -261,23 +282,25 @@ bool writeLogProperties(QSqlDatabase& db, const RaceLogModel& window)
     query.bindValue(i++, *tsr);
     query.bindValue(i++, *target);
     query.bindValue(i++, storedTextOf(window.txtNotes));
-    for (int k = 0; k < 3; ++k)  // ABP, TEMP, RH
+    for (int k = 0; k < 3; ++k) // ABP, TEMP, RH
         query.bindValue(i++, 0.0);
     query.bindValue(i++, *aa);
-    for (int k = 0; k < 2; ++k)  // AH, GR
+    for (int k = 0; k < 2; ++k) // AH, GR
         query.bindValue(i++, 0.0);
     query.bindValue(i++, *vp);
-    for (int k = 0; k < 8; ++k)  // DP to AL
+    for (int k = 0; k < 8; ++k) // DP to AL
         query.bindValue(i++, 0.0);
     query.bindValue(i++, found ? QVariant(rowid) : QVariant(1));
     return query.exec();
 }
 
-QString journalOf(const QString& path) { return path + QStringLiteral("-journal"); }
+QString journalOf(const QString& path)
+{
+    return path + QStringLiteral("-journal");
+}
 
 // Runs write inside one transaction; anything but a clean commit leaves the file as it was.
-template <typename Write>
-bool inTransaction(const QString& path, Write write)
+template <typename Write> bool inTransaction(const QString& path, Write write)
 {
     if (!QFileInfo(path).isFile() || isJetDatabase(path))
         return false;
@@ -297,7 +320,7 @@ bool inTransaction(const QString& path, Write write)
     }
     return true;
 }
-}
+} // namespace
 
 const QStringList& propertiesColumns()
 {
@@ -317,7 +340,8 @@ bool isJetDatabase(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray head = file.read(20);
-    return head.size() >= 19 && (head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB");
+    return head.size() >= 19
+           && (head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB");
 }
 
 bool createLogDatabase(const QString& path)
@@ -335,9 +359,8 @@ bool createLogDatabase(const QString& path)
         if (connection.isOpen()) {
             QSqlDatabase db = connection.db();
             QSqlQuery query(db);
-            built = db.transaction() &&
-                    query.exec(createTableSql("Properties", kPropertiesDefs)) &&
-                    query.exec(createTableSql("Log", kLogDefs)) && db.commit();
+            built = db.transaction() && query.exec(createTableSql("Properties", kPropertiesDefs))
+                    && query.exec(createTableSql("Log", kLogDefs)) && db.commit();
         }
     }
     // A journal beside a missing file belongs to no file; left there, it would be played back
@@ -490,7 +513,8 @@ private:
     static int checked(int position, const char* name)
     {
         if (position < 0)
-            throw LoadFailure{QStringLiteral("The table Log has no column %1.").arg(QLatin1String(name))};
+            throw LoadFailure{
+                QStringLiteral("The table Log has no column %1.").arg(QLatin1String(name))};
         return position;
     }
     int m_time, m_date, m_lane;
@@ -500,7 +524,8 @@ private:
 void loadRun(const QSqlQuery& query, const LogPositions& at, RaceLogModel& window, qint32 r)
 {
     auto bad = [](const char* name) {
-        return LoadFailure{QStringLiteral("Run values of column %1 cannot be read.").arg(QLatin1String(name))};
+        return LoadFailure{
+            QStringLiteral("Run values of column %1 cannot be read.").arg(QLatin1String(name))};
     };
     auto set = [&](int col, const QString& text) {
         if (!window.setTextMatrix(r, col, text))
@@ -544,7 +569,8 @@ void loadRun(const QSqlQuery& query, const LogPositions& at, RaceLogModel& windo
 void loadProperties(const QSqlQuery& query, RaceLogModel& window)
 {
     auto bad = [](const char* name) {
-        return LoadFailure{QStringLiteral("The property %1 cannot be read.").arg(QLatin1String(name))};
+        return LoadFailure{
+            QStringLiteral("The property %1 cannot be read.").arg(QLatin1String(name))};
     };
     auto text = [&](int i, const char* name) {
         const auto t = storedText(query.value(i));
@@ -570,8 +596,8 @@ void loadProperties(const QSqlQuery& query, RaceLogModel& window)
     const QVariant refRun = query.value(4);
     bool ok = false;
     const qlonglong index = refRun.toLongLong(&ok);
-    if (refRun.isNull() || !ok || index < -1 || index >= window.cboRefRunItems.size() ||
-        !window.setRefRunListIndex(qint32(index)))
+    if (refRun.isNull() || !ok || index < -1 || index >= window.cboRefRunItems.size()
+        || !window.setRefRunListIndex(qint32(index)))
         throw LoadFailure{QStringLiteral("The stored reference run is not one of the runs.")};
     window.txtPF = single(5, "PF");
     window.txtTSR = single(6, "TSR");
@@ -613,8 +639,8 @@ bool loadFrom(const QString& path, RaceLogModel& window, QString& why)
             QSqlQuery runs(db);
             runs.setForwardOnly(true);
             // Run order; a log from another writer without GeneralID keeps its own order.
-            if (!runs.exec(QStringLiteral("SELECT * FROM Log ORDER BY GeneralID")) &&
-                !runs.exec(QStringLiteral("SELECT * FROM Log")))
+            if (!runs.exec(QStringLiteral("SELECT * FROM Log ORDER BY GeneralID"))
+                && !runs.exec(QStringLiteral("SELECT * FROM Log")))
                 throw LoadFailure{QStringLiteral("The file holds no readable table Log.")};
             const LogPositions positions(runs.record());
             qint32 r = 1;
@@ -643,7 +669,7 @@ bool loadFrom(const QString& path, RaceLogModel& window, QString& why)
     }
     return true;
 }
-}
+} // namespace
 
 bool loadLog(const QString& path, RaceLogModel& window, QString* whyNot)
 {

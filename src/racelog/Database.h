@@ -37,9 +37,9 @@ bool writeLogFile(const QString& path, const RaceLogModel& window);
 // during its commit is undone first, so the file loads as its last complete save.
 bool loadLog(const QString& path, RaceLogModel& window, QString* whyNot = nullptr);
 
-inline const QString kJetRefusedText = QStringLiteral(
-    "This race log file is a Jet database from another installation of Cirrodyn.\r\n"
-    "This version reads only the race logs it writes itself.");
+inline const QString kJetRefusedText =
+    QStringLiteral("This race log file is a Jet database from another installation of Cirrodyn.\r\n"
+                   "This version reads only the race logs it writes itself.");
 
 inline const QString kUnfinishedSaveText = QStringLiteral(
     "The file holds an unfinished save, which needs write access to the file and its folder "

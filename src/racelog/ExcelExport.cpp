@@ -30,19 +30,19 @@ constexpr int kHelperNoOffice = 3;
 struct DefaultRow {
     int sheetRow;
     int gridCol;
-    bool alwaysText;  // date, time and lane stay text even when they read as a number
+    bool alwaysText; // date, time and lane stay text even when they read as a number
 };
 
 // Rows of each run's column in the default template, in the order they are written.
 constexpr DefaultRow kDefaultRows[] = {
-    {4, LogCol::Date, true},        {5, LogCol::Time, true},      {6, LogCol::Lane, true},
-    {8, LogCol::ABP, false},        {9, LogCol::Temp, false},     {10, LogCol::RH, false},
-    {11, LogCol::AA, false},        {12, LogCol::VP, false},      {13, LogCol::DA, false},
-    {14, LogCol::WD, false},        {21, LogCol::Timer1, false},  {22, LogCol::Timer2, false},
+    {4, LogCol::Date, true},        {5, LogCol::Time, true},       {6, LogCol::Lane, true},
+    {8, LogCol::ABP, false},        {9, LogCol::Temp, false},      {10, LogCol::RH, false},
+    {11, LogCol::AA, false},        {12, LogCol::VP, false},       {13, LogCol::DA, false},
+    {14, LogCol::WD, false},        {21, LogCol::Timer1, false},   {22, LogCol::Timer2, false},
     {23, LogCol::ShiftTime, false}, {26, LogCol::DelayBox, false}, {27, LogCol::RT, false},
-    {28, LogCol::ft60, false},      {29, LogCol::ft330, false},   {30, LogCol::ft660, false},
-    {31, LogCol::mph660, false},    {32, LogCol::ft1000, false},  {33, LogCol::mph1000, false},
-    {34, LogCol::ft1320, false},    {35, LogCol::mph1320, false}, {36, LogCol::DialIn, false},
+    {28, LogCol::ft60, false},      {29, LogCol::ft330, false},    {30, LogCol::ft660, false},
+    {31, LogCol::mph660, false},    {32, LogCol::ft1000, false},   {33, LogCol::mph1000, false},
+    {34, LogCol::ft1320, false},    {35, LogCol::mph1320, false},  {36, LogCol::DialIn, false},
 };
 constexpr int kTrackRow = 3;
 constexpr int kNotesRow = 38;
@@ -82,8 +82,9 @@ QString helperText(QProcess& helper)
     if (text.isEmpty()) {
         const QStringList lines = QString::fromUtf8(helper.readAllStandardError())
                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        text = lines.isEmpty() ? QStringLiteral("The Excel export helper failed.")
-                               : QStringLiteral("The Excel export helper failed: ") + lines.last().trimmed();
+        text = lines.isEmpty()
+                   ? QStringLiteral("The Excel export helper failed.")
+                   : QStringLiteral("The Excel export helper failed: ") + lines.last().trimmed();
     }
     return text;
 }
@@ -91,9 +92,11 @@ QString helperText(QProcess& helper)
 bool runHelper(const QString& templatePath, const QString& target,
                const std::vector<ExcelCell>& cells, QString* whyNot)
 {
-    const QString helperPath = QDir(QCoreApplication::applicationDirPath()).filePath(kExcelHelperName);
+    const QString helperPath =
+        QDir(QCoreApplication::applicationDirPath()).filePath(kExcelHelperName);
     if (!QFileInfo::exists(helperPath))
-        return fail(whyNot, QStringLiteral("The Excel export helper %1 is missing.").arg(helperPath));
+        return fail(whyNot,
+                    QStringLiteral("The Excel export helper %1 is missing.").arg(helperPath));
     const QString python = pythonProgram();
     if (python.isEmpty())
         return fail(whyNot, kNoOfficeText);
@@ -129,15 +132,21 @@ QFile::Permissions newFilePermissions()
     ::umask(mask);
     const mode_t mode = 0666 & ~mask;
     QFile::Permissions p;
-    if (mode & S_IRUSR) p |= QFile::ReadOwner | QFile::ReadUser;
-    if (mode & S_IWUSR) p |= QFile::WriteOwner | QFile::WriteUser;
-    if (mode & S_IRGRP) p |= QFile::ReadGroup;
-    if (mode & S_IWGRP) p |= QFile::WriteGroup;
-    if (mode & S_IROTH) p |= QFile::ReadOther;
-    if (mode & S_IWOTH) p |= QFile::WriteOther;
+    if (mode & S_IRUSR)
+        p |= QFile::ReadOwner | QFile::ReadUser;
+    if (mode & S_IWUSR)
+        p |= QFile::WriteOwner | QFile::WriteUser;
+    if (mode & S_IRGRP)
+        p |= QFile::ReadGroup;
+    if (mode & S_IWGRP)
+        p |= QFile::WriteGroup;
+    if (mode & S_IROTH)
+        p |= QFile::ReadOther;
+    if (mode & S_IWOTH)
+        p |= QFile::WriteOther;
     return p;
 }
-}
+} // namespace
 
 QString masterTemplatePath()
 {
@@ -172,7 +181,9 @@ std::vector<ExcelCell> excelCells(const RaceLogModel& log, ExcelLayout layout)
         for (int n = 1; n <= runs; ++n) {
             for (const DefaultRow& r : kDefaultRows) {
                 const QString text = log.cellText(n, r.gridCol);
-                cells.push_back({r.sheetRow, n + 1, r.alwaysText ? decltype(ExcelCell::value)(text) : excelValue(text)});
+                cells.push_back(
+                    {r.sheetRow, n + 1,
+                     r.alwaysText ? decltype(ExcelCell::value)(text) : excelValue(text)});
             }
         }
         cells.push_back({kNotesRow, 2, log.txtNotes});
@@ -188,7 +199,7 @@ std::vector<ExcelCell> excelCells(const RaceLogModel& log, ExcelLayout layout)
 }
 
 QByteArray excelJob(const QString& templatePath, const QString& target,
-                   const std::vector<ExcelCell>& cells)
+                    const std::vector<ExcelCell>& cells)
 {
     QJsonArray list;
     for (const ExcelCell& cell : cells) {
@@ -215,7 +226,8 @@ bool exportLogToExcel(const QString& targetPath, const RaceLogModel& log,
     if (targetPath.isEmpty())
         return fail(whyNot, QStringLiteral("No workbook file was given."));
     if (!QFileInfo(templatePath).isFile())
-        return fail(whyNot, QStringLiteral("The Excel template %1 was not found.").arg(templatePath));
+        return fail(whyNot,
+                    QStringLiteral("The Excel template %1 was not found.").arg(templatePath));
     const QFileInfo target(targetPath);
     if (target.isDir())
         return fail(whyNot, QStringLiteral("%1 is a folder.").arg(targetPath));
@@ -223,25 +235,29 @@ bool exportLogToExcel(const QString& targetPath, const RaceLogModel& log,
     // Filled under a hidden name beside the target, so that the last step is one rename on
     // the same file system and no half-filled workbook ever stands under the target's name.
     // The target's suffix stays last, for the office's look at the file type.
-    const QString suffix = target.suffix().isEmpty() ? QString() : QStringLiteral(".") + target.suffix();
-    QTemporaryFile work(target.absoluteDir().filePath(
-        QStringLiteral(".") + target.fileName() + QStringLiteral(".XXXXXX") + suffix));
+    const QString suffix =
+        target.suffix().isEmpty() ? QString() : QStringLiteral(".") + target.suffix();
+    QTemporaryFile work(target.absoluteDir().filePath(QStringLiteral(".") + target.fileName()
+                                                      + QStringLiteral(".XXXXXX") + suffix));
     if (!work.open())
-        return fail(whyNot, QStringLiteral("No workbook can be written in %1: %2")
-                                .arg(QDir::toNativeSeparators(target.absolutePath()), work.errorString()));
+        return fail(whyNot,
+                    QStringLiteral("No workbook can be written in %1: %2")
+                        .arg(QDir::toNativeSeparators(target.absolutePath()), work.errorString()));
     work.close();
 
-    if (!runHelper(templatePath, work.fileName(), excelCells(log, templateLayout(templatePath)), whyNot))
+    if (!runHelper(templatePath, work.fileName(), excelCells(log, templateLayout(templatePath)),
+                   whyNot))
         return false;
     // An empty file never replaces an earlier workbook, whatever the helper said.
     if (QFileInfo(work.fileName()).size() == 0)
         return fail(whyNot, QStringLiteral("LibreOffice wrote no workbook."));
 
     // The workbook keeps the mode an earlier one had, or gets a new file's.
-    QFile::setPermissions(work.fileName(), target.exists() ? QFile::permissions(targetPath)
-                                                           : newFilePermissions());
+    QFile::setPermissions(work.fileName(),
+                          target.exists() ? QFile::permissions(targetPath) : newFilePermissions());
     if (std::rename(QFile::encodeName(work.fileName()).constData(),
-                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+                    QFile::encodeName(target.absoluteFilePath()).constData())
+        != 0)
         return fail(whyNot, QStringLiteral("The workbook could not be put at %1: %2")
                                 .arg(targetPath, QString::fromLocal8Bit(std::strerror(errno))));
     work.setAutoRemove(false);

@@ -15,9 +15,9 @@ inline const QString kDefaultTemplateName = QStringLiteral("Kestrowmotors.xls");
 inline const QString kExcelHelperName = QStringLiteral("cirrodyn-calc.py");
 
 // The text a missing LibreOffice gets, naming what to install.
-inline const QString kNoOfficeText = QStringLiteral(
-    "The Excel export needs LibreOffice Calc, which was not found.\n"
-    "Install the Debian packages libreoffice-calc-nogui and python3-uno.");
+inline const QString kNoOfficeText =
+    QStringLiteral("The Excel export needs LibreOffice Calc, which was not found.\n"
+                   "Install the Debian packages libreoffice-calc-nogui and python3-uno.");
 
 // Default: runs in columns B, C, ... under the headings of the template that comes with the
 // program. Generic: one run per row under a heading row, for any other template.
@@ -49,6 +49,7 @@ QByteArray excelJob(const QString& templatePath, const QString& target,
 // master template). The workbook is filled beside the target and put in its place only when
 // complete, so a failure leaves an earlier workbook there as it was. True when done; otherwise
 // whyNot, when given, says why. Blocks until LibreOffice has finished and quit.
-bool exportLogToExcel(const QString& targetPath, const RaceLogModel& log, QString* whyNot = nullptr);
+bool exportLogToExcel(const QString& targetPath, const RaceLogModel& log,
+                      QString* whyNot = nullptr);
 bool exportLogToExcel(const QString& targetPath, const RaceLogModel& log,
                       const QString& templatePath, QString* whyNot);

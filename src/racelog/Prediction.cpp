@@ -34,8 +34,9 @@ PredictionResult computePrediction(const RaceLogModel& log, bool deltaVP)
     };
 
     double X = 0, refAA = 0, AA = 0, PF = 0;
-    if (!ok(takeNumber(referenceRunET(log, r), X)) || !ok(takeNumber(log.TextMatrix(r, LogCol::AA), refAA)) ||
-        !ok(takeNumber(log.txtAA, AA)) || !ok(takeNumber(log.txtPF, PF)))
+    if (!ok(takeNumber(referenceRunET(log, r), X))
+        || !ok(takeNumber(log.TextMatrix(r, LogCol::AA), refAA)) || !ok(takeNumber(log.txtAA, AA))
+        || !ok(takeNumber(log.txtPF, PF)))
         return result;
 
     const double k = 8.5E-06 - (PF * 8.5E-07);
@@ -47,8 +48,9 @@ PredictionResult computePrediction(const RaceLogModel& log, bool deltaVP)
     result.published.push_back(line);
 
     double T = 0, refTimer2 = 0, TSR = 0;
-    if (!ok(takeNumber(log.txtTargetET, T)) || !ok(takeNumber(log.TextMatrix(r, LogCol::Timer2), refTimer2)) ||
-        !ok(takeNumber(log.txtTSR, TSR)))
+    if (!ok(takeNumber(log.txtTargetET, T))
+        || !ok(takeNumber(log.TextMatrix(r, LogCol::Timer2), refTimer2))
+        || !ok(takeNumber(log.txtTSR, TSR)))
         return result;
 
     const double A = X + k * ((1.0 - refAA) * X);
@@ -58,14 +60,15 @@ PredictionResult computePrediction(const RaceLogModel& log, bool deltaVP)
     if (!std::isfinite(A) || !std::isfinite(B) || !std::isfinite(S) || !std::isfinite(TS))
         return fail();
     if (TS > 0 && T > 0)
-        line += QStringLiteral("  TS @ ") + formatNumber(T, QStringLiteral("#0.00##")) +
-                QStringLiteral(": ") + formatNumber(TS, QStringLiteral("##.0000"));
+        line += QStringLiteral("  TS @ ") + formatNumber(T, QStringLiteral("#0.00##"))
+                + QStringLiteral(": ") + formatNumber(TS, QStringLiteral("##.0000"));
 
     if (deltaVP) {
         // A field or cell that is not numeric only skips the VP piece.
         double VP = 0, refVP = 0;
         const Take field = takeNumber(log.txtVP, VP);
-        const Take cell = field == Take::Ok ? takeNumber(log.TextMatrix(r, LogCol::VP), refVP) : Take::Stop;
+        const Take cell =
+            field == Take::Ok ? takeNumber(log.TextMatrix(r, LogCol::VP), refVP) : Take::Stop;
         if (field == Take::Fail || cell == Take::Fail)
             return fail();
         if (cell == Take::Ok) {
@@ -73,8 +76,8 @@ PredictionResult computePrediction(const RaceLogModel& log, bool deltaVP)
             if (!std::isfinite(d))
                 return fail();
             if (std::fabs(d) > 0.01)
-                line += (d > 0 ? QStringLiteral(" VP+") : QStringLiteral(" VP")) +
-                        formatNumber(d, QStringLiteral("#0.000"));
+                line += (d > 0 ? QStringLiteral(" VP+") : QStringLiteral(" VP"))
+                        + formatNumber(d, QStringLiteral("#0.000"));
         }
     }
     result.published.push_back(line);

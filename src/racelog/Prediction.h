@@ -26,6 +26,7 @@ PredictionResult computePrediction(const RaceLogModel& log, bool deltaVP);
 // One prediction line into sPrediction, sPagerMessage and the caption.
 void publishPrediction(RaceLogModel& log, const QString& prediction);
 
-// Renews the prediction, with the change of vapour pressure when bDeltaVP is set. A failure shows "Failed to make a valid prediction!"
-// once: while that box is open, later failures of the same log are not reported again.
+// Renews the prediction, with the change of vapour pressure when bDeltaVP is set. A failure shows
+// "Failed to make a valid prediction!" once: while that box is open, later failures of the same log
+// are not reported again.
 void updatePredictions(RaceLogModel& log, bool bDeltaVP);

@@ -10,7 +10,7 @@
 namespace {
 struct ColumnInfo {
     const char* caption;
-    const char* switchName;  // also the Show Column item's caption
+    const char* switchName; // also the Show Column item's caption
     const char* itemName;
 };
 
@@ -51,20 +51,32 @@ const std::array<ColumnInfo, kLogCols> kColumns{{
     {"AL", "AL", "miAL"},
 }};
 
-bool validColumn(int c) { return c >= 0 && c < kLogCols; }
+bool validColumn(int c)
+{
+    return c >= 0 && c < kLogCols;
 }
+} // namespace
 
-QString logColumnCaption(int c) { return validColumn(c) ? QString(kColumns[c].caption) : QString(); }
-QString logColumnSwitch(int c) { return validColumn(c) ? QString(kColumns[c].switchName) : QString(); }
-QString logColumnItemName(int c) { return validColumn(c) ? QString(kColumns[c].itemName) : QString(); }
+QString logColumnCaption(int c)
+{
+    return validColumn(c) ? QString(kColumns[c].caption) : QString();
+}
+QString logColumnSwitch(int c)
+{
+    return validColumn(c) ? QString(kColumns[c].switchName) : QString();
+}
+QString logColumnItemName(int c)
+{
+    return validColumn(c) ? QString(kColumns[c].itemName) : QString();
+}
 
 const std::array<int, 31>& showColumnItemOrder()
 {
     using namespace LogCol;
-    static const std::array<int, 31> order{Lane, RT, DelayBox, DialIn, TrackTemp, ft60, ft330,
-                                           ft660, mph660, ft1000, mph1000, ft1320, mph1320,
-                                           Timer2, Timer1, ShiftTime, AA, DA, VP, ABP, Temp, RH,
-                                           AH, GR, DP, ADR, PA, WD, WS, WG, AL};
+    static const std::array<int, 31> order{
+        Lane,   RT,      DelayBox, DialIn, TrackTemp, ft60, ft330, ft660, mph660, ft1000, mph1000,
+        ft1320, mph1320, Timer2,   Timer1, ShiftTime, AA,   DA,    VP,    ABP,    Temp,   RH,
+        AH,     GR,      DP,       ADR,    PA,        WD,   WS,    WG,    AL};
     return order;
 }
 
@@ -83,8 +95,7 @@ Take takeNumber(const std::optional<QString>& text, double& value)
 
 // ---- the grid --------------------------------------------------------------------------
 
-RaceLogModel::RaceLogModel()
-    : m_cells(size_t(m_rows) * kLogCols), m_tinted(size_t(m_rows), false)
+RaceLogModel::RaceLogModel() : m_cells(size_t(m_rows) * kLogCols), m_tinted(size_t(m_rows), false)
 {
     m_widths.fill(kLaidOutColumnWidth);
     m_checked.fill(true);
@@ -134,7 +145,10 @@ bool RaceLogModel::setTextMatrix(qint64 row, qint64 col, const QString& text)
     return true;
 }
 
-int RaceLogModel::ColWidth(int col) const { return validColumn(col) ? m_widths[col] : 0; }
+int RaceLogModel::ColWidth(int col) const
+{
+    return validColumn(col) ? m_widths[col] : 0;
+}
 
 void RaceLogModel::setColWidth(int col, int width)
 {
@@ -142,7 +156,10 @@ void RaceLogModel::setColWidth(int col, int width)
         m_widths[col] = width;
 }
 
-bool RaceLogModel::columnItemChecked(int col) const { return validColumn(col) && m_checked[col]; }
+bool RaceLogModel::columnItemChecked(int col) const
+{
+    return validColumn(col) && m_checked[col];
+}
 
 void RaceLogModel::addRow(const QString& firstCell)
 {
@@ -210,7 +227,7 @@ void RaceLogModel::layoutLogGrid()
 void RaceLogModel::toggleColumn(int col)
 {
     if (col < LogCol::Lane || col >= kLogCols)
-        return;  // the run number, time and date are always shown
+        return; // the run number, time and date are always shown
     if (m_checked[col]) {
         m_checked[col] = false;
         m_widths[col] = 0;
@@ -277,9 +294,9 @@ bool RaceLogModel::deleteRun()
 {
     const qint32 r = Row;
     if (r < 1 || r >= m_rows)
-        return false;  // the caption row is not a run
-    const int answer = MsgBox(QStringLiteral("QUESTION:\r\n  Do you want to delete run# ") +
-                                  QString::number(r) + QStringLiteral(" ?"),
+        return false; // the caption row is not a run
+    const int answer = MsgBox(QStringLiteral("QUESTION:\r\n  Do you want to delete run# ")
+                                  + QString::number(r) + QStringLiteral(" ?"),
                               vbYesNo + vbQuestion + vbDefaultButton2, QStringLiteral("Race Log"));
     if (answer != vbYes)
         return false;
@@ -366,7 +383,10 @@ void RaceLogModel::leaveDate()
     txtDate = formatDateTime(at ? *at : clockNow(), QStringLiteral("MM/DD/YYYY"));
 }
 
-void RaceLogModel::setDateToday() { txtDate = formatDateTime(clockNow(), QStringLiteral("MM/DD/YYYY")); }
+void RaceLogModel::setDateToday()
+{
+    txtDate = formatDateTime(clockNow(), QStringLiteral("MM/DD/YYYY"));
+}
 
 namespace {
 // A field left holding a text that is not a number gets its message; the text stays as typed.
@@ -377,7 +397,7 @@ bool numericFieldLeft(const QString& text, const QString& message, const QString
     MsgBox(message, vbInformation, title);
     return false;
 }
-}
+} // namespace
 
 bool RaceLogModel::leavePF()
 {

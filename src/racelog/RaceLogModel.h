@@ -14,10 +14,40 @@
 // Grid columns by number.
 namespace LogCol {
 enum : int {
-    Run = 0, Time = 1, Date = 2, Lane = 3, RT = 4, DelayBox = 5, ft60 = 6, ft330 = 7, ft660 = 8,
-    mph660 = 9, ft1000 = 10, mph1000 = 11, ft1320 = 12, mph1320 = 13, Timer2 = 14, Timer1 = 15,
-    ShiftTime = 16, DialIn = 17, TrackTemp = 18, AA = 19, DA = 20, VP = 21, ABP = 22, Temp = 23,
-    RH = 24, AH = 25, GR = 26, DP = 27, ADR = 28, PA = 29, WD = 30, WS = 31, WG = 32, AL = 33,
+    Run = 0,
+    Time = 1,
+    Date = 2,
+    Lane = 3,
+    RT = 4,
+    DelayBox = 5,
+    ft60 = 6,
+    ft330 = 7,
+    ft660 = 8,
+    mph660 = 9,
+    ft1000 = 10,
+    mph1000 = 11,
+    ft1320 = 12,
+    mph1320 = 13,
+    Timer2 = 14,
+    Timer1 = 15,
+    ShiftTime = 16,
+    DialIn = 17,
+    TrackTemp = 18,
+    AA = 19,
+    DA = 20,
+    VP = 21,
+    ABP = 22,
+    Temp = 23,
+    RH = 24,
+    AH = 25,
+    GR = 26,
+    DP = 27,
+    ADR = 28,
+    PA = 29,
+    WD = 30,
+    WS = 31,
+    WG = 32,
+    AL = 33,
 };
 }
 constexpr int kLogCols = 34;
@@ -50,14 +80,14 @@ public:
     RaceLogModel();
 
     // ---- window identity ----------------------------------------------------------------
-    qint16 iIndex = 0;          // slot in RaceLogs; the window's number is iIndex + 1
-    QString sRaceLogType;       // named defaults of a new race log; empty for a file
-    QString sFileName;          // file title
-    QString sFilePath;          // full path; empty until logFile
-    QString caption;            // the window's caption
-    QString sPagerMessage;      // pager text of the last prediction
-    QString sPrediction;        // the last prediction line
-    bool pagerPredictions = false;  // chkPagerPredictions
+    qint16 iIndex = 0;             // slot in RaceLogs; the window's number is iIndex + 1
+    QString sRaceLogType;          // named defaults of a new race log; empty for a file
+    QString sFileName;             // file title
+    QString sFilePath;             // full path; empty until logFile
+    QString caption;               // the window's caption
+    QString sPagerMessage;         // pager text of the last prediction
+    QString sPrediction;           // the last prediction line
+    bool pagerPredictions = false; // chkPagerPredictions
 
     // ---- property fields (texts as the entry fields hold them) --------------------------
     QString txtCarNumber;
@@ -87,7 +117,10 @@ public:
     std::optional<QString> TextMatrix(qint64 row, qint64 col) const;
     bool setTextMatrix(qint64 row, qint64 col, const QString& text);
     // The cell text, or empty for a cell outside the grid (for readers that treat both alike).
-    QString cellText(qint64 row, qint64 col) const { return TextMatrix(row, col).value_or(QString()); }
+    QString cellText(qint64 row, qint64 col) const
+    {
+        return TextMatrix(row, col).value_or(QString());
+    }
 
     int ColWidth(int col) const;
     void setColWidth(int col, int width);
@@ -139,8 +172,8 @@ public:
     // Asks "Do you want to delete run# ..." and deletes the current run on Yes. True when a run
     // was deleted or emptied.
     bool deleteRun();
-    // The run clipboard (the state's sClipboard, shared by every race log). The caption row is never cut,
-    // copied or pasted: it is not a run.
+    // The run clipboard (the state's sClipboard, shared by every race log). The caption row is
+    // never cut, copied or pasted: it is not a run.
     void cutRun(RunClipboard& sClipboard);
     void copyRun(RunClipboard& sClipboard);
     void pasteRun(const RunClipboard& sClipboard);
@@ -174,8 +207,8 @@ public:
 
 private:
     qint32 m_rows = 2;
-    std::vector<QString> m_cells;        // Rows x Cols, row by row
-    std::vector<bool> m_tinted;          // per row
+    std::vector<QString> m_cells; // Rows x Cols, row by row
+    std::vector<bool> m_tinted;   // per row
     std::array<int, kLogCols> m_widths{};
     std::array<bool, kLogCols> m_checked{};
     qint32 m_refRunIndex = -1;

@@ -26,7 +26,7 @@ QString fieldText(const RaceLogModel& log, qint64 row, int col)
             return QString();
     return text;
 }
-}
+} // namespace
 
 std::optional<QByteArray> racepakContent(const RaceLogModel& log, qint64 row, const QDateTime& at)
 {
@@ -57,10 +57,11 @@ std::optional<QByteArray> racepakContent(const RaceLogModel& log, qint64 row, co
         QStringLiteral("0"),
     };
     const QString text =
-        QStringLiteral("mm/dd/yyyy hh:mm:ss, Temp, Humidity, Barometric Pressure, Pressure Altitude, "
-                       "Corr Factor, Density Alt, Air Density, Grains of Water, Vapor Pressure, "
-                       "Dry Barometer, Dew Point, Wet Bulb Temp\r\n") +
-        fields.join(QStringLiteral(", ")) + QStringLiteral("\r\n");
+        QStringLiteral(
+            "mm/dd/yyyy hh:mm:ss, Temp, Humidity, Barometric Pressure, Pressure Altitude, "
+            "Corr Factor, Density Alt, Air Density, Grains of Water, Vapor Pressure, "
+            "Dry Barometer, Dew Point, Wet Bulb Temp\r\n")
+        + fields.join(QStringLiteral(", ")) + QStringLiteral("\r\n");
     return text.toLatin1();
 }
 

@@ -66,14 +66,13 @@ RunCompletionPlan planRunCompletion(const RaceLogModel& log, qint64 currentRun)
     plan.shouldBe = shouldBe;
     plan.shouldBeText = formatNumber(shouldBe, QStringLiteral("###.0000"));
     plan.oldFinishText = log.cellText(c, E);
-    plan.question = QStringLiteral("Using run #") + QString::number(r) +
-                    QStringLiteral(" as a reference run and run completing\r\nrun #") +
-                    QString::number(c) + QStringLiteral(", its ET should be ") + plan.shouldBeText +
-                    QStringLiteral(".\r\n\r\n") +
-                    (plan.quarterMile
-                         ? QStringLiteral("Do you want to overwirte your current 1320ft ET of ")
-                         : QStringLiteral("Do you want to overwirte your current 660ft ET of ")) +
-                    plan.oldFinishText + QStringLiteral("?");
+    plan.question =
+        QStringLiteral("Using run #") + QString::number(r)
+        + QStringLiteral(" as a reference run and run completing\r\nrun #") + QString::number(c)
+        + QStringLiteral(", its ET should be ") + plan.shouldBeText + QStringLiteral(".\r\n\r\n")
+        + (plan.quarterMile ? QStringLiteral("Do you want to overwirte your current 1320ft ET of ")
+                            : QStringLiteral("Do you want to overwirte your current 660ft ET of "))
+        + plan.oldFinishText + QStringLiteral("?");
     return plan;
 }
 
@@ -83,9 +82,11 @@ void applyRunCompletion(RaceLogModel& log, const RunCompletionPlan& plan)
         return;
     if (!log.txtNotes.isEmpty())
         log.txtNotes += QStringLiteral("\r\n\r\n");
-    log.txtNotes += QStringLiteral("Run #") + QString::number(plan.currentRun) + QStringLiteral("\r\n");
-    log.txtNotes += (plan.quarterMile ? QStringLiteral("1/4 mile ET: ") : QStringLiteral("1/8 mile ET: ")) +
-                    plan.oldFinishText + QStringLiteral("\r\nRun Completed to: ") + plan.shouldBeText;
+    log.txtNotes +=
+        QStringLiteral("Run #") + QString::number(plan.currentRun) + QStringLiteral("\r\n");
+    log.txtNotes +=
+        (plan.quarterMile ? QStringLiteral("1/4 mile ET: ") : QStringLiteral("1/8 mile ET: "))
+        + plan.oldFinishText + QStringLiteral("\r\nRun Completed to: ") + plan.shouldBeText;
     log.setTextMatrix(plan.currentRun, plan.finishColumn, plan.shouldBeText);
 }
 
@@ -99,7 +100,9 @@ bool runComplete(RaceLogModel& log)
     }
     if (plan.outcome != RunCompletionPlan::Outcome::Ready)
         return false;
-    if (MsgBox(plan.question, vbYesNo + vbQuestion + vbDefaultButton2, QStringLiteral("Run Complete")) != vbYes)
+    if (MsgBox(plan.question, vbYesNo + vbQuestion + vbDefaultButton2,
+               QStringLiteral("Run Complete"))
+        != vbYes)
         return false;
     applyRunCompletion(log, plan);
     return true;

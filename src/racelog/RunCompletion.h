@@ -9,14 +9,14 @@
 struct RunCompletionPlan {
     enum class Outcome { Stopped, Failed, Ready };
     Outcome outcome = Outcome::Stopped;
-    bool quarterMile = false;  // 1000 ft to 1320 ft, else 330 ft to 660 ft
+    bool quarterMile = false; // 1000 ft to 1320 ft, else 330 ft to 660 ft
     qint32 referenceRun = 0;
     qint32 currentRun = 0;
     int finishColumn = 0;
     double shouldBe = 0;
-    QString shouldBeText;      // "###.0000"
-    QString oldFinishText;     // the run's finish cell before completion
-    QString question;          // the text of the question box
+    QString shouldBeText;  // "###.0000"
+    QString oldFinishText; // the run's finish cell before completion
+    QString question;      // the text of the question box
 };
 
 // The computation and the question, from the log's texts; nothing is changed.

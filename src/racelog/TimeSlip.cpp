@@ -45,7 +45,7 @@ public:
             return true;
         }
         const QChar* s = m_text.constData();
-        if (isLineEnd(s[m_pos])) {  // only right after a comma: an empty item
+        if (isLineEnd(s[m_pos])) { // only right after a comma: an empty item
             item.clear();
             endItem();
             return true;
@@ -78,7 +78,8 @@ private:
     void skipBlanks(bool lineEndsToo)
     {
         const QChar* s = m_text.constData();
-        while (m_pos < m_n && (s[m_pos] == u' ' || s[m_pos] == u'\t' || (lineEndsToo && isLineEnd(s[m_pos]))))
+        while (m_pos < m_n
+               && (s[m_pos] == u' ' || s[m_pos] == u'\t' || (lineEndsToo && isLineEnd(s[m_pos]))))
             ++m_pos;
     }
 
@@ -138,7 +139,7 @@ qint64 wholeMinutes(const QDateTime& at)
 {
     return at.date().toJulianDay() * 1440 + at.time().hour() * 60 + at.time().minute();
 }
-}
+} // namespace
 
 void resetTimeSlips()
 {
@@ -158,8 +159,8 @@ bool readTimeSlips(const QByteArray& content)
         timeSlipIndex += 2;
         timeSlipUpper += 2;
         timeSlips.resize(size_t(timeSlipUpper) + 1);
-        if (!readRecord(reader, timeSlips[size_t(timeSlipIndex)]) ||
-            !readRecord(reader, timeSlips[size_t(timeSlipUpper)])) {
+        if (!readRecord(reader, timeSlips[size_t(timeSlipIndex)])
+            || !readRecord(reader, timeSlips[size_t(timeSlipUpper)])) {
             resetTimeSlips();
             return false;
         }
@@ -226,9 +227,9 @@ bool applyTimeSlip(RaceLogModel& log, qint64 row, const TimeSlipRecord& slip)
     else if (slip[6] == QLatin1String("R"))
         log.setTextMatrix(row, LogCol::Lane, QStringLiteral("Right"));
     const std::pair<int, int> copies[] = {
-        {LogCol::RT, 9},       {LogCol::ft60, 10},    {LogCol::ft330, 11},
-        {LogCol::ft660, 12},   {LogCol::mph660, 13},  {LogCol::ft1000, 14},
-        {LogCol::mph1000, 15}, {LogCol::ft1320, 16},  {LogCol::mph1320, 17},
+        {LogCol::RT, 9},       {LogCol::ft60, 10},   {LogCol::ft330, 11},
+        {LogCol::ft660, 12},   {LogCol::mph660, 13}, {LogCol::ft1000, 14},
+        {LogCol::mph1000, 15}, {LogCol::ft1320, 16}, {LogCol::mph1320, 17},
     };
     for (const auto& [column, field] : copies)
         log.setTextMatrix(row, column, slip[size_t(field)]);

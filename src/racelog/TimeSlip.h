@@ -13,8 +13,8 @@ class RaceLogModel;
 using TimeSlipRecord = std::array<QString, 21>;
 
 extern std::vector<TimeSlipRecord> timeSlips;
-extern qint32 timeSlipIndex;  // first record of the last pair read; -2 when empty
-extern qint32 timeSlipUpper;  // last record; -1 when empty
+extern qint32 timeSlipIndex; // first record of the last pair read; -2 when empty
+extern qint32 timeSlipUpper; // last record; -1 when empty
 
 inline const QString kSlipreaderKey = QStringLiteral("SOFTWARE\\Slipreader\\LogFile\\");
 

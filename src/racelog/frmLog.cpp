@@ -485,8 +485,14 @@ void frmLog::showCaption()
 }
 
 // The field follows into the log as typed text does.
-void frmLog::setTxtPF(const QString& text) { ui.txtPF->setText(text); }
-void frmLog::setTxtTSR(const QString& text) { ui.txtTSR->setText(text); }
+void frmLog::setTxtPF(const QString& text)
+{
+    ui.txtPF->setText(text);
+}
+void frmLog::setTxtTSR(const QString& text)
+{
+    ui.txtTSR->setText(text);
+}
 
 void frmLog::refresh()
 {

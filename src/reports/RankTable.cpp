@@ -13,16 +13,30 @@ qint32 rankCount = 0;
 
 namespace {
 // Slip fields the report reads.
-enum Field { Category = 2, Car = 4, Lane = 6, ft60 = 10, ft330 = 11, ft660 = 12, mph660 = 13,
-             ft1000 = 14, ft1320 = 16, mph1320 = 17 };
-constexpr int kCopiedFields[] = {Category, Car, Lane, ft60, ft330, ft660, mph660, ft1000, ft1320, mph1320};
+enum Field {
+    Category = 2,
+    Car = 4,
+    Lane = 6,
+    ft60 = 10,
+    ft330 = 11,
+    ft660 = 12,
+    mph660 = 13,
+    ft1000 = 14,
+    ft1320 = 16,
+    mph1320 = 17
+};
+constexpr int kCopiedFields[] = {Category, Car,    Lane,   ft60,   ft330,
+                                 ft660,    mph660, ft1000, ft1320, mph1320};
 constexpr int kValueFields[] = {ft60, ft330, ft660, mph660, ft1000, ft1320, mph1320};
 
 // Column c: the field it shows, or the pair (to - from) of an increment.
-struct ColumnSource { int to; int from; };  // from < 0: the field alone
+struct ColumnSource {
+    int to;
+    int from;
+}; // from < 0: the field alone
 constexpr ColumnSource kSources[kRankColumns] = {
-    {ft60, -1}, {ft330, ft60}, {ft330, -1}, {ft660, ft330}, {ft660, -1}, {mph660, -1},
-    {ft1000, ft660}, {ft1000, -1}, {ft1320, ft1000}, {ft1320, ft660}, {ft1320, -1}, {mph1320, -1}};
+    {ft60, -1},      {ft330, ft60}, {ft330, -1},      {ft660, ft330},  {ft660, -1},  {mph660, -1},
+    {ft1000, ft660}, {ft1000, -1},  {ft1320, ft1000}, {ft1320, ft660}, {ft1320, -1}, {mph1320, -1}};
 
 // Stable sort of (key << 32 | row) by key: three passes over 11-bit digits of the key, so a
 // column of 100,000 cells ranks in a few passes instead of n log n comparisons.
@@ -44,8 +58,7 @@ void sortByKey(std::vector<quint64>& items, std::vector<quint64>& scratch)
     }
 }
 
-template <typename Keep>
-void filterPass(Keep keep)
+template <typename Keep> void filterPass(Keep keep)
 {
     qint32 i = 0;
     while (i <= rankCount) {
@@ -72,17 +85,20 @@ quint32 orderedBits(float f)
     std::memcpy(&bits, &f, sizeof bits);
     return (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
 }
-}  // namespace
+} // namespace
 
 const std::array<QString, kRankColumns>& rankColumnHeadings()
 {
     static const std::array<QString, kRankColumns> headings = {
-        "60 ft Time", "60 to 330", "330 ft ET", "330 to 660", "660 ft ET", "660 MPH",
-        "660 to 1000", "1000 ft ET", "1000 to 1320", "Last 1 / 8", "1 / 4 ET", "1/ 4 MPH"};
+        "60 ft Time",  "60 to 330",  "330 ft ET",    "330 to 660", "660 ft ET", "660 MPH",
+        "660 to 1000", "1000 ft ET", "1000 to 1320", "Last 1 / 8", "1 / 4 ET",  "1/ 4 MPH"};
     return headings;
 }
 
-bool isSpeedColumn(int column) { return column == 5 || column == 11; }
+bool isSpeedColumn(int column)
+{
+    return column == 5 || column == 11;
+}
 
 void FilterTimeSlips(const QString& category, const QString& car1, const QString& car2,
                      bool taggedOnly)
@@ -106,7 +122,8 @@ void FilterTimeSlips(const QString& category, const QString& car1, const QString
         return lastContains;
     });
     if (taggedOnly)
-        filterPass([&](const TimeSlipRecord& slip) { return slip[Car] == car1 || slip[Car] == car2; });
+        filterPass(
+            [&](const TimeSlipRecord& slip) { return slip[Car] == car1 || slip[Car] == car2; });
 }
 
 void BuildRankTable()

@@ -10,14 +10,14 @@
 constexpr int kRankColumns = 12;
 
 struct RankCell {
-    QChar lane = u' ';   // first character of the slip's lane field, a blank when it is empty
-    QString car;         // the slip's car number
-    float value = 0;     // time, increment or speed; 0 when the slip lacks a mark it needs
+    QChar lane = u' '; // first character of the slip's lane field, a blank when it is empty
+    QString car;       // the slip's car number
+    float value = 0;   // time, increment or speed; 0 when the slip lacks a mark it needs
 };
 
 // rankTable[column][row], rows 0 to rankCount.
 extern std::array<std::vector<RankCell>, kRankColumns> rankTable;
-extern qint32 rankCount;   // last row; -1 when no slip is left
+extern qint32 rankCount; // last row; -1 when no slip is left
 
 // Column headings as the report prints them, and whether a column is a speed (ranked
 // highest first, two decimals) rather than a time (lowest first, three decimals).

@@ -49,7 +49,7 @@ void writeRow(Document& doc, const std::vector<QString>& texts, double top, bool
             doc.write(kLastRight, kLastTop, -kCellWidth, bottom, texts[i], boxed);
     }
 }
-}  // namespace
+} // namespace
 
 void drawRaceLogSheet(Document& doc, const SheetTable& sheet)
 {
@@ -88,7 +88,8 @@ void drawRaceLogSheet(Document& doc, const SheetTable& sheet)
         const std::vector<QString>& row = sheet.rows[i];
         const int run = int(i) + 1;
         style.backMode = run % 2 == 0 ? BackMode::Solid : BackMode::Transparent;
-        if (rowOnPage && doc.lastObject().bottom() + rowHeight(doc, row) > doc.outputArea().bottom()) {
+        if (rowOnPage
+            && doc.lastObject().bottom() + rowHeight(doc, row) > doc.outputArea().bottom()) {
             frame();
             doc.pageBreak();
             const BackMode mode = style.backMode;
@@ -103,16 +104,21 @@ void drawRaceLogSheet(Document& doc, const SheetTable& sheet)
 }
 
 namespace {
-struct RankColumnPlace { double left; double right; double carFrom; double laneFrom; };
+struct RankColumnPlace {
+    double left;
+    double right;
+    double carFrom;
+    double laneFrom;
+};
 constexpr RankColumnPlace kPlaces[kRankColumns] = {
-    {140, 300, 155, 150},    {300, 460, 315, 305},    {460, 620, 475, 470},
-    {620, 780, 635, 630},    {780, 940, 795, 790},    {940, 1100, 955, 950},
+    {140, 300, 155, 150},     {300, 460, 315, 305},     {460, 620, 475, 470},
+    {620, 780, 635, 630},     {780, 940, 795, 790},     {940, 1100, 955, 950},
     {1100, 1260, 1115, 1110}, {1260, 1420, 1275, 1270}, {1420, 1580, 1435, 1430},
     {1580, 1740, 1595, 1590}, {1740, 1900, 1755, 1750}, {1900, 2060, 1915, 1910}};
 const QColor kOlive(128, 128, 0);
 const QColor kAmber(255, 192, 0);
 const QColor kSkyBlue(0, 160, 255);
-}  // namespace
+} // namespace
 
 void CreateIncrementalTimesReport(Document& doc, const QString& category, const QString& car1,
                                   const QString& car2, bool taggedOnly)
@@ -188,9 +194,10 @@ void CreateIncrementalTimesReport(Document& doc, const QString& category, const 
             } else {
                 style.backMode = BackMode::Transparent;
             }
-            const QString text = cell.value <= 0
-                ? QStringLiteral(" ")
-                : formatNumber(double(cell.value), isSpeedColumn(c) ? "#0.00" : "#0.000");
+            const QString text =
+                cell.value <= 0
+                    ? QStringLiteral(" ")
+                    : formatNumber(double(cell.value), isSpeedColumn(c) ? "#0.00" : "#0.000");
             doc.write(kPlaces[c].left, kLastTop, kPlaces[c].right, kFree, text);
         }
 

@@ -4,7 +4,9 @@
 #include <QString>
 
 struct SheetTable;
-namespace printlayer { class Document; }
+namespace printlayer {
+class Document;
+}
 
 // A race log sheet: cells 17 mm wide from (1 mm, 1 mm), two heading rows white on black, runs
 // on light yellow every other row, a dark red frame. A table wider than the page turns the page

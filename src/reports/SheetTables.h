@@ -9,7 +9,7 @@ class RaceLogModel;
 struct SheetTable {
     std::vector<QString> heading1;
     std::vector<QString> heading2;
-    std::vector<std::vector<QString>> rows;   // rows[i] is run i + 1; empty texts are " "
+    std::vector<std::vector<QString>> rows; // rows[i] is run i + 1; empty texts are " "
 };
 
 // The time sheet: run, time, and each of the columns Lane, RT, Delay Box, 60 ft to 1320 MPH,

@@ -22,7 +22,8 @@ namespace {
 // Twips of the dialog's design at 96 dots per inch.
 QRect twips(int left, int top, int width, int height)
 {
-    return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
+    return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
+                 twipsToPixels(height));
 }
 
 // The banner: the program's colours, drawn here rather than kept as an image file.
@@ -47,7 +48,7 @@ QPixmap banner(const QSize& size)
                      Qt::AlignLeft | Qt::AlignVCenter, "Cirrodyn");
     return pixmap;
 }
-}  // namespace
+} // namespace
 
 frmIncrementalTimes::frmIncrementalTimes(CirrodynState& state, QMdiArea* area, QWidget* parent)
     : QDialog(parent), m_state(state), m_area(area)
@@ -127,11 +128,13 @@ frmIncrementalTimes::frmIncrementalTimes(CirrodynState& state, QMdiArea* area, Q
     setCursor(Qt::WaitCursor);
     if (const QScreen* screen = QApplication::primaryScreen()) {
         const QRect area = screen->geometry();
-        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+        move(area.left() + (area.width() - width()) / 2,
+             area.top() + (area.height() - height()) / 2);
     }
     m_tableHeld = true;
     if (!loadTimeSlips()) {
-        MsgBox("Unable to load Slipcard Times!", vbInformation, "Cirrodyn - Slipcard Incremental Times");
+        MsgBox("Unable to load Slipcard Times!", vbInformation,
+               "Cirrodyn - Slipcard Incremental Times");
         cmdOK->setEnabled(false);
     }
     FillCategorySessions(cboCategorySession);

@@ -1,8 +1,8 @@
 #include "frmPreview.h"
 
 #include "platform/MessageBox.h"
-#include "shell/Globals.h"
 #include "shell/ChildWindow.h"
+#include "shell/Globals.h"
 #include "shell/Settings.h"
 #include "shell/Support.h"
 
@@ -22,21 +22,25 @@ namespace {
 constexpr float kMinScale = 0.25f;
 constexpr float kMaxScale = 4.0f;
 constexpr float kScaleStep = 0.25f;
-constexpr int kPageMargin = 12;   // pixels of desk around the page
+constexpr int kPageMargin = 12; // pixels of desk around the page
 
 frmPreview::FileChooser g_chooser;
 
 // The busy pointer over a window for as long as a command runs, whichever way it ends.
 class BusyPointer {
 public:
-    explicit BusyPointer(QWidget* window) : m_window(window) { m_window->setCursor(Qt::WaitCursor); }
+    explicit BusyPointer(QWidget* window) : m_window(window)
+    {
+        m_window->setCursor(Qt::WaitCursor);
+    }
     ~BusyPointer() { m_window->unsetCursor(); }
     BusyPointer(const BusyPointer&) = delete;
     BusyPointer& operator=(const BusyPointer&) = delete;
+
 private:
     QWidget* m_window;
 };
-}  // namespace
+} // namespace
 
 PageView::PageView(const printlayer::Document& doc, QWidget* parent) : QWidget(parent), m_doc(doc)
 {
@@ -200,8 +204,14 @@ void frmPreview::showPage(int page)
     m_zoomLabel->setText(QString("%1 %").arg(qRound(m_scale * 100)));
 }
 
-void frmPreview::FirstPage() { showPage(1); }
-void frmPreview::LastPage() { showPage(m_doc.pageCount()); }
+void frmPreview::FirstPage()
+{
+    showPage(1);
+}
+void frmPreview::LastPage()
+{
+    showPage(m_doc.pageCount());
+}
 void frmPreview::NextPage()
 {
     if (m_page < m_doc.pageCount())
@@ -264,7 +274,8 @@ bool frmPreview::savePdfAs(const QString& chosen)
     const QString box = QStringLiteral("Cirrodyn - Save As PDF");
     if (QFileInfo::exists(path)
         && MsgBox(QFileInfo(path).fileName() + " already exists.\nDo you want to replace it?",
-                  vbYesNo + vbExclamation + vbDefaultButton2, box) != vbYes)
+                  vbYesNo + vbExclamation + vbDefaultButton2, box)
+               != vbYes)
         return false;
     QString error;
     if (!m_doc.writePdf(path, &error)) {

@@ -18,8 +18,10 @@ public:
     void showPage(int page, double scale);
     QSize sizeHint() const override;
     double pixelsPerTenthMm() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+
 private:
     const printlayer::Document& m_doc;
     int m_page = 1;
@@ -32,12 +34,12 @@ struct PreviewConfig {
     const char* objectName;
     const char* caption;
     const char* placementKey;
-    bool CirrodynState::*openFlag;   // the window's open flag in the owned state
+    bool CirrodynState::*openFlag; // the window's open flag in the owned state
     QRectF outputArea;
-    const char* fontName;    // nullptr: the document's default
+    const char* fontName; // nullptr: the document's default
     const char* title;
     const char* subject;
-    const char* pdfSuffix;   // appended to today's date for the proposed PDF name
+    const char* pdfSuffix; // appended to today's date for the proposed PDF name
     bool busyDuringSetup;
     bool storesScale;
 };
@@ -63,7 +65,7 @@ public:
 
     int page() const { return m_page; }
     float scale() const { return m_scale; }
-    void setScale(float scale);     // kept within 0.25 to 4
+    void setScale(float scale); // kept within 0.25 to 4
     bool isPrinting() const { return m_printing; }
 
     // The print itself, onto a printer already chosen; window events run between pages while
@@ -83,7 +85,8 @@ public:
 
     // The Save As dialog: (parent, title, proposed name, filter) -> chosen name, empty on
     // Cancel. Tests set their own; empty restores the file dialog.
-    using FileChooser = std::function<QString(QWidget*, const QString&, const QString&, const QString&)>;
+    using FileChooser =
+        std::function<QString(QWidget*, const QString&, const QString&, const QString&)>;
     static void setFileChooser(FileChooser chooser);
 
 protected:

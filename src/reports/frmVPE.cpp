@@ -12,27 +12,41 @@
 #include <QPointer>
 
 namespace {
-const PreviewConfig kViewer{
-    "frmVPE", "Viewer", "SOFTWARE\\Borvenn\\View\\ScreenSettings", &CirrodynState::bVPEOpen,
-    QRectF(QPointF(100, 100), QPointF(1900, 2600)), "Tahoma", "Cirrodyn - Viewer", "Cirrodyn",
-    ".pdf", false, true};
-const PreviewConfig kReportViewer{
-    "frmReportViewer", "Report Viewer", "SOFTWARE\\Borvenn\\Report\\ScreenSettings",
-    &CirrodynState::bReportViewerOpen, QRectF(QPointF(100, 100), QPointF(2060, 2694)), nullptr,
-    "Cirrodyn - Report", "Cirrodyn Report", " Report.pdf", true, false};
+const PreviewConfig kViewer{"frmVPE",
+                            "Viewer",
+                            "SOFTWARE\\Borvenn\\View\\ScreenSettings",
+                            &CirrodynState::bVPEOpen,
+                            QRectF(QPointF(100, 100), QPointF(1900, 2600)),
+                            "Tahoma",
+                            "Cirrodyn - Viewer",
+                            "Cirrodyn",
+                            ".pdf",
+                            false,
+                            true};
+const PreviewConfig kReportViewer{"frmReportViewer",
+                                  "Report Viewer",
+                                  "SOFTWARE\\Borvenn\\Report\\ScreenSettings",
+                                  &CirrodynState::bReportViewerOpen,
+                                  QRectF(QPointF(100, 100), QPointF(2060, 2694)),
+                                  nullptr,
+                                  "Cirrodyn - Report",
+                                  "Cirrodyn Report",
+                                  " Report.pdf",
+                                  true,
+                                  false};
 
 QPointer<frmVPE> g_viewer;
 QPointer<frmReportViewer> g_reportViewer;
 
 // Closes a loaded preview for good; false while it prints.
-template <typename Window>
-bool closeLoaded(QPointer<Window>& window)
+template <typename Window> bool closeLoaded(QPointer<Window>& window)
 {
     if (!window)
         return true;
     if (window->isPrinting())
         return false;
-    QWidget* shown = window->parentWidget() ? window->parentWidget() : static_cast<QWidget*>(window.data());
+    QWidget* shown =
+        window->parentWidget() ? window->parentWidget() : static_cast<QWidget*>(window.data());
     shown->close();
     delete shown;
     return true;
@@ -54,7 +68,7 @@ Window* loadFresh(QPointer<Window>& slot, CirrodynState& state, QMdiArea* area)
     window->load();
     return window;
 }
-}  // namespace
+} // namespace
 
 frmVPE::frmVPE(CirrodynState& state, QWidget* parent) : frmPreview(kViewer, state, parent) {}
 
@@ -80,10 +94,19 @@ void frmVPE::ShowIncrementalTimes(const RaceLogModel& grdLog, const QString& sId
     refresh();
 }
 
-frmVPE* viewer() { return g_viewer; }
-frmReportViewer* reportViewer() { return g_reportViewer; }
+frmVPE* viewer()
+{
+    return g_viewer;
+}
+frmReportViewer* reportViewer()
+{
+    return g_reportViewer;
+}
 
-frmVPE* loadViewer(CirrodynState& state, QMdiArea* area) { return loadFresh(g_viewer, state, area); }
+frmVPE* loadViewer(CirrodynState& state, QMdiArea* area)
+{
+    return loadFresh(g_viewer, state, area);
+}
 frmReportViewer* loadReportViewer(CirrodynState& state, QMdiArea* area)
 {
     return loadFresh(g_reportViewer, state, area);
@@ -98,7 +121,8 @@ void showPreview(frmPreview* preview)
 namespace {
 using Draw = void (frmVPE::*)(const RaceLogModel&, const QString&);
 
-frmVPE* showSheet(CirrodynState& state, QMdiArea* area, const RaceLogModel& log, Draw draw, const QString& title)
+frmVPE* showSheet(CirrodynState& state, QMdiArea* area, const RaceLogModel& log, Draw draw,
+                  const QString& title)
 {
     frmVPE* window = loadViewer(state, area);
     if (!window)
@@ -112,7 +136,7 @@ QString sheetTitle(const RaceLogModel& log)
 {
     return log.txtPageIdentifier + " " + log.txtDate;
 }
-}  // namespace
+} // namespace
 
 frmVPE* showTimeSheet(CirrodynState& state, QMdiArea* area, const RaceLogModel& log)
 {
@@ -124,8 +148,8 @@ frmVPE* showIncrementalTimesSheet(CirrodynState& state, QMdiArea* area, const Ra
     return showSheet(state, area, log, &frmVPE::ShowIncrementalTimes, sheetTitle(log));
 }
 
-frmVPE* showRaceLogSheet(CirrodynState& state, QMdiArea* area, const RaceLogModel& log, const QString& item,
-                         const QString& title)
+frmVPE* showRaceLogSheet(CirrodynState& state, QMdiArea* area, const RaceLogModel& log,
+                         const QString& item, const QString& title)
 {
     if (item == QLatin1String("miRaceLog"))
         return showSheet(state, area, log, &frmVPE::ShowTimes, title);

@@ -39,5 +39,5 @@ frmVPE* showTimeSheet(CirrodynState& state, QMdiArea* area, const RaceLogModel& 
 frmVPE* showIncrementalTimesSheet(CirrodynState& state, QMdiArea* area, const RaceLogModel& log);
 // The same by the race log window's item name ("miRaceLog" or "miIncrementalTimes") with the
 // viewer's title as the window made it; nullptr for another name.
-frmVPE* showRaceLogSheet(CirrodynState& state, QMdiArea* area, const RaceLogModel& log, const QString& item,
-                         const QString& title);
+frmVPE* showRaceLogSheet(CirrodynState& state, QMdiArea* area, const RaceLogModel& log,
+                         const QString& item, const QString& title);

@@ -36,9 +36,10 @@ bool startListening(RelayServer& server, const QString& sServerPort, QString& fa
 {
     const auto port = serverPortNumber(sServerPort);
     if (!port) {
-        failure = QStringLiteral("Nubilo cannot listen: the TCP port \"%1\" (value \"%2\" under \"%3\") "
-                                 "is not a port number from 1 to 65535.")
-                      .arg(sServerPort, kServerPortValue, kSerialPortKey);
+        failure =
+            QStringLiteral("Nubilo cannot listen: the TCP port \"%1\" (value \"%2\" under \"%3\") "
+                           "is not a port number from 1 to 65535.")
+                .arg(sServerPort, kServerPortValue, kSerialPortKey);
         return false;
     }
     QString reason;
@@ -71,7 +72,8 @@ bool startNubilo(RelayServer& server, const QHostAddress& address)
     QString failure;
     if (startListening(server, LoadServerPort(), failure, address)) {
         // The window opens minimised; a user without a task bar learns the port here.
-        std::fprintf(stderr, "Nubilo is listening on TCP port %u.\n", unsigned(server.serverPort()));
+        std::fprintf(stderr, "Nubilo is listening on TCP port %u.\n",
+                     unsigned(server.serverPort()));
         std::fflush(stderr);
         return true;
     }

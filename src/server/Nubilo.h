@@ -26,9 +26,9 @@ std::optional<quint16> serverPortNumber(const QString& sServerPort);
 bool startListening(RelayServer& server, const QString& sServerPort, QString& failure,
                     const QHostAddress& address = QHostAddress::Any);
 
-// Reads the port and starts listening, and says the port on stderr. When that fails, the reason goes to stderr and into a
-// message box (after the settings store's notice, if any), and the result is false: the
-// program then ends.
+// Reads the port and starts listening, and says the port on stderr. When that fails, the reason
+// goes to stderr and into a message box (after the settings store's notice, if any), and the result
+// is false: the program then ends.
 bool startNubilo(RelayServer& server, const QHostAddress& address = QHostAddress::Any);
 
 // When the settings store could not be read and was put aside, says so once, on stderr and in

@@ -13,7 +13,7 @@ namespace nubilo {
 bool ParseRelayRecord(WeatherData& udtWeather, const QByteArray& record);
 
 struct RelayFieldText {
-    QString field;       // object name of the value field, "txtABP" ...
+    QString field; // object name of the value field, "txtABP" ...
     QString text;
 };
 

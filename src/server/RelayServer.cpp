@@ -41,7 +41,8 @@ bool onlySendingSideEnded(int fd)
 {
     tcp_info info{};
     socklen_t size = sizeof info;
-    return ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 && info.tcpi_state == TCP_CLOSE_WAIT;
+    return ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) == 0
+           && info.tcpi_state == TCP_CLOSE_WAIT;
 }
 
 // An IPv4 client on a dual-stack listener shows as its plain IPv4 address.
@@ -57,9 +58,9 @@ struct RelayServer::Connection {
     qint16 id = 0;
     QTcpSocket* socket = nullptr;
     QString host;
-    LineFramer lines{RelayServer::kMaxRecord};   // the unfinished record
-    QString closeReason;          // set when the server itself closes the connection
-    int receiveFd = -1;           // a copy of the handle: records go out here once the socket is gone
+    LineFramer lines{RelayServer::kMaxRecord}; // the unfinished record
+    QString closeReason;                       // set when the server itself closes the connection
+    int receiveFd = -1; // a copy of the handle: records go out here once the socket is gone
 };
 
 RelayServer::RelayServer(QObject* parent)
@@ -100,11 +101,20 @@ bool RelayServer::listen(const QHostAddress& address, quint16 port, QString* fai
     return false;
 }
 
-void RelayServer::stopListening() { m_server->close(); }
+void RelayServer::stopListening()
+{
+    m_server->close();
+}
 
-bool RelayServer::isListening() const { return m_server->isListening(); }
+bool RelayServer::isListening() const
+{
+    return m_server->isListening();
+}
 
-quint16 RelayServer::serverPort() const { return m_server->serverPort(); }
+quint16 RelayServer::serverPort() const
+{
+    return m_server->serverPort();
+}
 
 QString RelayServer::RemoteHost(qint16 connectionId) const
 {
@@ -249,8 +259,8 @@ void RelayServer::frame(Connection& c, const char* p, qsizetype n, QByteArray& b
 
 bool RelayServer::takeRecord(Connection& c, const QByteArray& record)
 {
-    addLogLine(QStringLiteral("Receiving weather data from ") + c.host + QStringLiteral(" [") +
-               m_locale.toString(clockTime(), m_timeFormat) + QStringLiteral("]"));
+    addLogLine(QStringLiteral("Receiving weather data from ") + c.host + QStringLiteral(" [")
+               + m_locale.toString(clockTime(), m_timeFormat) + QStringLiteral("]"));
     if (!ParseRelayRecord(udtWeather, record))
         return false;
     m_shown = udtWeather;
@@ -296,7 +306,8 @@ void RelayServer::forward(qint16 senderId, const QByteArray& bytes)
 // at once is not reading.
 bool RelayServer::sendReceiveOnly(Connection& c, const QByteArray& bytes)
 {
-    const ssize_t sent = ::send(c.receiveFd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    const ssize_t sent =
+        ::send(c.receiveFd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
     return sent == bytes.size();
 }
 
@@ -311,7 +322,7 @@ void RelayServer::dropConnection(qint16 connectionId, const QString& reason)
         return;
     }
     c->socket->abort();
-    if (find(connectionId))   // abort() did not report the end itself
+    if (find(connectionId)) // abort() did not report the end itself
         onDisconnected(connectionId);
 }
 
@@ -332,7 +343,7 @@ void RelayServer::onDisconnected(qint16 connectionId)
         c->socket->disconnect(this);
         c->socket->deleteLater();
         c->socket = nullptr;
-        c->lines.reset();   // an unfinished record ends with its sender's side
+        c->lines.reset(); // an unfinished record ends with its sender's side
         m_receiveOnly.append(connectionId);
         if (m_receiveOnly.size() > kMaxReceiveOnly)
             removeConnection(m_receiveOnly.first(), QStringLiteral("Connection closed"));
@@ -351,8 +362,8 @@ void RelayServer::removeConnection(qint16 connectionId, const QString& descripti
     Connection* c = find(connectionId);
     if (!c)
         return;
-    addLogLine(QStringLiteral("Disconnected ") + description + QStringLiteral(" from ") +
-               QString::number(connectionId));
+    addLogLine(QStringLiteral("Disconnected ") + description + QStringLiteral(" from ")
+               + QString::number(connectionId));
 
     if (QTcpSocket* socket = c->socket) {
         socket->disconnect(this);

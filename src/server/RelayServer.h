@@ -73,8 +73,8 @@ public:
     void onServerError(int errorCode, const QString& description);
 
 signals:
-    void statusChanged();   // the log text or its look changed
-    void readingShown();    // a record parsed: the value fields show shownReading()
+    void statusChanged(); // the log text or its look changed
+    void readingShown();  // a record parsed: the value fields show shownReading()
 
 private:
     struct Connection;
@@ -96,7 +96,7 @@ private:
     QTcpServer* m_server = nullptr;
     std::unordered_map<qint16, std::unique_ptr<Connection>> m_connections;
     QList<qint16> iConnectionIds;
-    QList<qint16> m_receiveOnly;   // oldest first
+    QList<qint16> m_receiveOnly; // oldest first
     WeatherData udtWeather;
     WeatherData m_shown;
     bool m_hasShown = false;

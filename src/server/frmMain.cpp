@@ -29,7 +29,8 @@ constexpr int kFieldHeight = 675;
 
 QRect twipsRect(int left, int top, int width, int height)
 {
-    return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
+    return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
+                 twipsToPixels(height));
 }
 
 // Pixels a value field lacks for the widest value in its font; 0 when it is wide enough.
@@ -37,24 +38,26 @@ int missingFieldWidth(const QLineEdit& field)
 {
     // The frame and the line edit's own margins on both sides.
     constexpr int kChrome = 2 * (2 + 2) + 2;
-    const int needed = field.fontMetrics().horizontalAdvance(QLatin1String(kWidestValueText)) + kChrome;
+    const int needed =
+        field.fontMetrics().horizontalAdvance(QLatin1String(kWidestValueText)) + kChrome;
     return std::max(0, needed - twipsToPixels(kFieldWidth));
 }
 } // namespace
 
 frmMain::frmMain(RelayServer& server, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint),
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                          | Qt::WindowCloseButtonHint),
       m_server(server)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(kServerCaption);
 
-    // Tahoma is narrow; where it is missing, a narrow face keeps "TEMP:" and "0.4355" in their boxes.
-    QFont::insertSubstitutions(QStringLiteral("Tahoma"),
-                               {QStringLiteral("Liberation Sans Narrow"), QStringLiteral("DejaVu Sans Condensed"),
-                                QStringLiteral("Liberation Sans")});
+    // Tahoma is narrow; where it is missing, a narrow face keeps "TEMP:" and "0.4355" in their
+    // boxes.
+    QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("Liberation Sans Narrow"),
+                                                          QStringLiteral("DejaVu Sans Condensed"),
+                                                          QStringLiteral("Liberation Sans")});
     const QFont valueFont(QStringLiteral("Tahoma"), 24);
     // Every field is wide enough for the widest value, also where the face is wider than Tahoma;
     // the columns move over and the window grows by what the fields gained.
@@ -79,8 +82,9 @@ frmMain::frmMain(RelayServer& server, QWidget* parent)
             field->setFont(valueFont);
             field->setAlignment(Qt::AlignCenter);
             field->setTextMargins(0, 0, 0, 0);
-            field->setGeometry(twipsRect(kFieldLeft[column], kFieldTop[row], kFieldWidth, kFieldHeight)
-                                   .adjusted(column * extra, 0, (column + 1) * extra, 0));
+            field->setGeometry(
+                twipsRect(kFieldLeft[column], kFieldTop[row], kFieldWidth, kFieldHeight)
+                    .adjusted(column * extra, 0, (column + 1) * extra, 0));
         }
     }
 
@@ -128,8 +132,8 @@ void frmMain::showStatus()
     // The log only grows at its front until it is emptied: only the new lines are added.
     const QString& status = m_server.statusText();
     const qsizetype grown = status.size() - m_shownStatusLength;
-    const bool onlyGrown = m_server.statusEmptied() == m_shownStatusEmptied && grown >= 0
-                           && m_shownStatusLength > 0;
+    const bool onlyGrown =
+        m_server.statusEmptied() == m_shownStatusEmptied && grown >= 0 && m_shownStatusLength > 0;
     QString text = onlyGrown ? status.left(grown) : status;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     if (!onlyGrown) {

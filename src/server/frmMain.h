@@ -17,7 +17,7 @@ public:
     // Shows the window minimised; restored, it stands centred on the screen.
     void showAtStart();
 
-    QLineEdit* valueField(const QString& name) const;   // "txtABP" ...
+    QLineEdit* valueField(const QString& name) const; // "txtABP" ...
     QPlainTextEdit* txtStatus() const { return m_txtStatus; }
 
 protected:
@@ -30,7 +30,7 @@ private:
     RelayServer& m_server;
     QPlainTextEdit* m_txtStatus = nullptr;
     bool m_errorLookShown = false;
-    qsizetype m_shownStatusLength = 0;   // of the log text as last shown
+    qsizetype m_shownStatusLength = 0; // of the log text as last shown
     quint64 m_shownStatusEmptied = 0;
 };
 

@@ -1,8 +1,8 @@
 // Nubilo, the weather relay server.
+#include "platform/MessageBoxWidgets.h"
 #include "server/Nubilo.h"
 #include "server/RelayServer.h"
 #include "server/frmMain.h"
-#include "platform/MessageBoxWidgets.h"
 
 #include <QApplication>
 

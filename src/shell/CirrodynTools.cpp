@@ -3,10 +3,10 @@
 #include "ShellTools.h"
 #include "ToolTable.h"
 #include "frmMain.h"
+#include "graphs/RaceChartTools.h"
 #include "graphs/RunMarkers.h"
 #include "racelog/frmLog.h"
 #include "racelog/frmRaceLogs.h"
-#include "graphs/RaceChartTools.h"
 #include "reports/frmIncrementalTimes.h"
 #include "reports/frmVPE.h"
 

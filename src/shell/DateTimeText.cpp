@@ -5,15 +5,18 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string_view>
-#include <cstring>
 
 using namespace textchars;
 
 namespace {
 
-int twoDigitYear(int yy) { return yy < 30 ? 2000 + yy : 1900 + yy; }
+int twoDigitYear(int yy)
+{
+    return yy < 30 ? 2000 + yy : 1900 + yy;
+}
 
 std::optional<QDate> dateFromParts(int first, int second, int third, int thirdDigits, bool ymd)
 {
@@ -93,10 +96,10 @@ std::optional<QTime> timeOnly(QStringView s)
         ++pos;
     const QStringView marker = s.mid(pos);
     if (!marker.isEmpty()) {
-        const bool am = marker.compare(u"am", Qt::CaseInsensitive) == 0 ||
-                        marker.compare(u"a", Qt::CaseInsensitive) == 0;
-        const bool pm = marker.compare(u"pm", Qt::CaseInsensitive) == 0 ||
-                        marker.compare(u"p", Qt::CaseInsensitive) == 0;
+        const bool am = marker.compare(u"am", Qt::CaseInsensitive) == 0
+                        || marker.compare(u"a", Qt::CaseInsensitive) == 0;
+        const bool pm = marker.compare(u"pm", Qt::CaseInsensitive) == 0
+                        || marker.compare(u"p", Qt::CaseInsensitive) == 0;
         if ((!am && !pm) || hour < 1 || hour > 12)
             return std::nullopt;
         hour = (hour % 12) + (pm ? 12 : 0);
@@ -106,12 +109,16 @@ std::optional<QTime> timeOnly(QStringView s)
     return QTime(hour, minute, second);
 }
 
-const char* const kMonthNames[] = {"January", "February", "March", "April", "May", "June", "July",
-                                   "August", "September", "October", "November", "December"};
-const char* const kDayNames[] = {"Monday", "Tuesday", "Wednesday", "Thursday",
+const char* const kMonthNames[] = {"January",   "February", "March",    "April",
+                                   "May",       "June",     "July",     "August",
+                                   "September", "October",  "November", "December"};
+const char* const kDayNames[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                  "Friday", "Saturday", "Sunday"};
 
-QString pad2(int v) { return QString::number(v).rightJustified(2, '0'); }
+QString pad2(int v)
+{
+    return QString::number(v).rightJustified(2, '0');
+}
 
 // Length of the run of the same letter (any case) at i.
 qsizetype runLength(const QString& p, qsizetype i)
@@ -125,7 +132,8 @@ qsizetype runLength(const QString& p, qsizetype i)
 
 bool markerAt(const QString& p, qsizetype i, const char* marker)
 {
-    return p.mid(i, qsizetype(strlen(marker))).compare(QLatin1String(marker), Qt::CaseInsensitive) == 0;
+    return p.mid(i, qsizetype(strlen(marker))).compare(QLatin1String(marker), Qt::CaseInsensitive)
+           == 0;
 }
 
 } // namespace
@@ -160,15 +168,18 @@ std::optional<QDateTime> parseDateTime(const QString& text)
     return std::nullopt;
 }
 
-bool IsDate(const QString& text) { return parseDateTime(text).has_value(); }
+bool IsDate(const QString& text)
+{
+    return parseDateTime(text).has_value();
+}
 
 QString formatDateTime(const QDateTime& at, const QString& p)
 {
     const QDate date = at.date();
     const QTime time = at.time();
     // An hour is on a 12-hour clock when a marker appears in the pattern.
-    const bool twelve = p.contains(QLatin1String("am/pm"), Qt::CaseInsensitive) ||
-                        p.contains(QLatin1String("a/p"), Qt::CaseInsensitive);
+    const bool twelve = p.contains(QLatin1String("am/pm"), Qt::CaseInsensitive)
+                        || p.contains(QLatin1String("a/p"), Qt::CaseInsensitive);
     QString out;
     bool afterHour = false;
     for (qsizetype i = 0; i < p.size();) {
@@ -187,7 +198,8 @@ QString formatDateTime(const QDateTime& at, const QString& p)
             i += 3;
             continue;
         }
-        const qsizetype n = (c == 'y' || c == 'm' || c == 'd' || c == 'h' || c == 's') ? runLength(p, i) : 0;
+        const qsizetype n =
+            (c == 'y' || c == 'm' || c == 'd' || c == 'h' || c == 's') ? runLength(p, i) : 0;
         if (c == 'y' && n >= 3) {
             out += QString::number(date.year()).rightJustified(4, '0');
         } else if (c == 'y') {

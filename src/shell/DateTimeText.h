@@ -14,7 +14,7 @@
 // separator), or a date followed by a time. A time alone has the date 30 December 1899; a date
 // alone 00:00.
 std::optional<QDateTime> parseDateTime(const QString& text);
-bool IsDate(const QString& text);                  // parseDateTime succeeds
+bool IsDate(const QString& text); // parseDateTime succeeds
 // Date forms only (no time of day), as the station's date token is read.
 std::optional<QDate> parseDate(const QString& text);
 // Time forms only (no date).

@@ -11,18 +11,26 @@ struct TrendSlot {
 TrendSlot slotOf(Trend trend)
 {
     switch (trend) {
-    case Trend::WindSpeed: return {&CirrodynState::bWindSpeedOpen, &WeatherViews::windSpeed};
-    case Trend::VP: return {&CirrodynState::bVPOpen, &WeatherViews::vp};
-    case Trend::AADA: return {&CirrodynState::bAADAOpen, &WeatherViews::aada};
-    case Trend::ABP: return {&CirrodynState::bABPOpen, &WeatherViews::abp};
-    case Trend::RH: return {&CirrodynState::bRHOpen, &WeatherViews::rh};
-    case Trend::GR: return {&CirrodynState::bGROpen, &WeatherViews::gr};
-    case Trend::CF: return {&CirrodynState::bCFOpen, &WeatherViews::cf};
-    case Trend::ADR: break;
+    case Trend::WindSpeed:
+        return {&CirrodynState::bWindSpeedOpen, &WeatherViews::windSpeed};
+    case Trend::VP:
+        return {&CirrodynState::bVPOpen, &WeatherViews::vp};
+    case Trend::AADA:
+        return {&CirrodynState::bAADAOpen, &WeatherViews::aada};
+    case Trend::ABP:
+        return {&CirrodynState::bABPOpen, &WeatherViews::abp};
+    case Trend::RH:
+        return {&CirrodynState::bRHOpen, &WeatherViews::rh};
+    case Trend::GR:
+        return {&CirrodynState::bGROpen, &WeatherViews::gr};
+    case Trend::CF:
+        return {&CirrodynState::bCFOpen, &WeatherViews::cf};
+    case Trend::ADR:
+        break;
     }
     return {&CirrodynState::bADROpen, &WeatherViews::adr};
 }
-}
+} // namespace
 
 void CirrodynState::setWeatherPanel(WeatherPanelView* view)
 {

@@ -14,8 +14,8 @@
 enum class Trend { WindSpeed, VP, AADA, ABP, RH, GR, CF, ADR };
 
 struct CirrodynState {
-    WeatherData udtWeather;          // the live reading, written only by ParseWeatherRecord
-    WeatherData udtLoggedWeather;    // record buffer of the weather log replay
+    WeatherData udtWeather;       // the live reading, written only by ParseWeatherRecord
+    WeatherData udtLoggedWeather; // record buffer of the weather log replay
 
     // Window-open flags: set while the window is loaded. The weather windows' flags are set
     // and cleared together with their views, through the set... calls below.
@@ -24,10 +24,10 @@ struct CirrodynState {
          bCFOpen = false, bADROpen = false, bVPOpen = false, bAADAOpen = false, bVPEOpen = false,
          bReportViewerOpen = false;
 
-    bool bAutoUpdates = false;     // on at every start (the main window's load), never stored
-    bool bDeltaVP = false;         // "DeltaVP" under "SOFTWARE\Borvenn\Main\Defaults\"
-    bool bDisplayMode = false;     // the display-only instance
-    bool bLoggingWeather = false;  // a weather log file is being written or searched
+    bool bAutoUpdates = false;    // on at every start (the main window's load), never stored
+    bool bDeltaVP = false;        // "DeltaVP" under "SOFTWARE\Borvenn\Main\Defaults\"
+    bool bDisplayMode = false;    // the display-only instance
+    bool bLoggingWeather = false; // a weather log file is being written or searched
 
     // Status text of the last reading; empty until the first one.
     QString sWeatherStatus;
@@ -42,8 +42,8 @@ struct CirrodynState {
     // The open race log windows; an empty slot holds nullptr. Never shrinks except through
     // resetRaceLogs.
     std::vector<RaceLogWindow*> RaceLogs{nullptr};
-    std::vector<quint64> raceLogGenerations;  // per slot, beside RaceLogs
-    quint64 lastRaceLogGeneration = 0;        // never reused, also across resetRaceLogs
+    std::vector<quint64> raceLogGenerations; // per slot, beside RaceLogs
+    quint64 lastRaceLogGeneration = 0;       // never reused, also across resetRaceLogs
 
     // The weather windows' views; nothing touches a view whose flag is clear.
     WeatherViews weatherViews;

@@ -79,7 +79,7 @@ private:
     qsizetype m_max;
     QByteArray m_line;
     bool m_discarding = false;
-    bool m_inLineEnd = true;    // CR and LF bytes here end the line before (none at first)
+    bool m_inLineEnd = true; // CR and LF bytes here end the line before (none at first)
     bool m_lastTaken = false;
     qint64 m_dropped = 0;
 };

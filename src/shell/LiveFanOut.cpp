@@ -14,18 +14,20 @@ namespace {
 const QChar kDegree(0xB0);
 
 // x of a trend point: the time of day of the reading.
-double pointTime(const QTime& at) { return float(toDayFraction(at)); }
+double pointTime(const QTime& at)
+{
+    return float(toDayFraction(at));
+}
 
 // Runs an updater's body; an updater ends silently at its first failure.
-template <typename F>
-void guarded(F&& body)
+template <typename F> void guarded(F&& body)
 {
     try {
         body();
     } catch (...) {
     }
 }
-}
+} // namespace
 
 void ParseWeatherRecord(CirrodynState& state, QString record)
 {
@@ -125,7 +127,9 @@ bool chartTrend(CirrodynState& state, Trend which, const WeatherData& r, double 
     if (!view)
         return false;
     switch (which) {
-    case Trend::WindSpeed: view->chart(QStringLiteral("WS"), x, r.WS); break;
+    case Trend::WindSpeed:
+        view->chart(QStringLiteral("WS"), x, r.WS);
+        break;
     case Trend::VP:
         view->chart(QStringLiteral("VP"), x, r.VP);
         view->chart(QStringLiteral("TEMP"), x, r.Temp);
@@ -134,12 +138,16 @@ bool chartTrend(CirrodynState& state, Trend which, const WeatherData& r, double 
         view->chart(QStringLiteral("AA"), x, r.AA);
         view->chart(QStringLiteral("DA"), x, r.DA);
         break;
-    case Trend::ABP: view->chart(QStringLiteral("ABP"), x, r.ABP); break;
+    case Trend::ABP:
+        view->chart(QStringLiteral("ABP"), x, r.ABP);
+        break;
     case Trend::RH:
         view->chart(QStringLiteral("RH"), x, r.RH);
         view->chart(QStringLiteral("TEMP"), x, r.Temp);
         break;
-    case Trend::GR: view->chart(QStringLiteral("GR"), x, r.GR); break;
+    case Trend::GR:
+        view->chart(QStringLiteral("GR"), x, r.GR);
+        break;
     case Trend::CF: {
         const std::optional<float> cf = correctionFactor(r.ABP, r.Temp, r.VP);
         if (!cf)
@@ -147,7 +155,9 @@ bool chartTrend(CirrodynState& state, Trend which, const WeatherData& r, double 
         view->chart(QStringLiteral("CF"), x, *cf);
         break;
     }
-    case Trend::ADR: view->chart(QStringLiteral("ADR"), x, r.ADR); break;
+    case Trend::ADR:
+        view->chart(QStringLiteral("ADR"), x, r.ADR);
+        break;
     }
     return true;
 }
@@ -157,8 +167,9 @@ void UpdateWindSpeed(CirrodynState& state, WeatherData& r, const QTime& at)
     guarded([&] {
         if (!chartTrend(state, Trend::WindSpeed, r, pointTime(at)))
             return;
-        state.trend(Trend::WindSpeed)->setCaption("Wind Speed: " + numberText(r.WS) + " MPH  Gust: "
-                                               + numberText(r.WG) + " MPH");
+        state.trend(Trend::WindSpeed)
+            ->setCaption("Wind Speed: " + numberText(r.WS) + " MPH  Gust: " + numberText(r.WG)
+                         + " MPH");
     });
 }
 
@@ -179,8 +190,8 @@ void UpdateVP(CirrodynState& state, WeatherData& r, const QTime& at)
     guarded([&] {
         if (!chartTrend(state, Trend::VP, r, pointTime(at)))
             return;
-        state.trend(Trend::VP)->setCaption("Vapor Pressure: " + numberText(r.VP) + " Temp: "
-                                        + numberText(r.Temp) + kDegree + "F");
+        state.trend(Trend::VP)->setCaption("Vapor Pressure: " + numberText(r.VP)
+                                           + " Temp: " + numberText(r.Temp) + kDegree + "F");
     });
 }
 
@@ -189,8 +200,9 @@ void UpdateAADA(CirrodynState& state, WeatherData& r, const QTime& at)
     guarded([&] {
         if (!chartTrend(state, Trend::AADA, r, pointTime(at)))
             return;
-        state.trend(Trend::AADA)->setCaption("Adjusted Altitude: " + numberText(r.AA)
-                                          + " Density Altitude: " + numberText(r.DA));
+        state.trend(Trend::AADA)
+            ->setCaption("Adjusted Altitude: " + numberText(r.AA)
+                         + " Density Altitude: " + numberText(r.DA));
     });
 }
 
@@ -228,7 +240,7 @@ void UpdateCF(CirrodynState& state, WeatherData& r, const QTime& at)
         if (!chartTrend(state, Trend::CF, r, pointTime(at)))
             return;
         state.trend(Trend::CF)->setCaption("Correction Factor: "
-                                        + numberText(*correctionFactor(r.ABP, r.Temp, r.VP)));
+                                           + numberText(*correctionFactor(r.ABP, r.Temp, r.VP)));
     });
 }
 

@@ -62,7 +62,8 @@ qint64 decimalExponent(std::string_view text)
     const size_t firstDigit = mantissa.find_first_of("123456789");
     if (firstDigit == std::string_view::npos)
         return 0;
-    const qint64 position = firstDigit < point ? qint64(point - firstDigit - 1) : -qint64(firstDigit - point);
+    const qint64 position =
+        firstDigit < point ? qint64(point - firstDigit - 1) : -qint64(firstDigit - point);
     return position + exponent;
 }
 
@@ -113,7 +114,10 @@ bool IsNumeric(const QString& text)
     return numericShape(trimmedBlanks(text));
 }
 
-std::optional<double> numericValue(const QString& text) { return numericValue(QStringView(text)); }
+std::optional<double> numericValue(const QString& text)
+{
+    return numericValue(QStringView(text));
+}
 
 std::optional<double> numericValue(QStringView text)
 {
@@ -149,11 +153,17 @@ std::optional<double> numericValue(QStringView text)
     return value;
 }
 
-double Val(const QString& text) { return numericValue(text).value_or(0.0); }
+double Val(const QString& text)
+{
+    return numericValue(text).value_or(0.0);
+}
 
 // ---- rounding and ranges ---------------------------------------------------------------
 
-double roundHalfEven(double value) { return std::nearbyint(value); }
+double roundHalfEven(double value)
+{
+    return std::nearbyint(value);
+}
 
 double roundHalfEven(double value, int places)
 {
@@ -166,7 +176,8 @@ std::optional<qint32> toInt32(double value)
     if (!std::isfinite(value))
         return std::nullopt;
     const double r = std::nearbyint(value);
-    if (r < double(std::numeric_limits<qint32>::min()) || r > double(std::numeric_limits<qint32>::max()))
+    if (r < double(std::numeric_limits<qint32>::min())
+        || r > double(std::numeric_limits<qint32>::max()))
         return std::nullopt;
     return qint32(r);
 }
@@ -230,7 +241,8 @@ QString formatNumber(double value, const QString& pattern)
         fracDigits.chop(1);
 
     const auto significant = [](const QString& digits) {
-        return std::any_of(digits.begin(), digits.end(), [](QChar c) { return c > '0' && c <= '9'; });
+        return std::any_of(digits.begin(), digits.end(),
+                           [](QChar c) { return c > '0' && c <= '9'; });
     };
     const bool zero = !significant(intDigits) && !significant(fracDigits);
     QString result = (negative && !zero) ? "-" : "";
@@ -290,9 +302,21 @@ QString generalText(double value, int digits)
     }
     return s;
 }
-}
+} // namespace
 
-QString numberText(float value) { return generalText(double(value), 7); }
-QString numberText(double value) { return generalText(value, 15); }
-QString numberText(int value) { return QString::number(value); }
-QString numberText(qint64 value) { return QString::number(value); }
+QString numberText(float value)
+{
+    return generalText(double(value), 7);
+}
+QString numberText(double value)
+{
+    return generalText(value, 15);
+}
+QString numberText(int value)
+{
+    return QString::number(value);
+}
+QString numberText(qint64 value)
+{
+    return QString::number(value);
+}

@@ -9,7 +9,8 @@
 
 int LoadPagerFrequency()
 {
-    const QString stored = GetRegistryValue("SOFTWARE\\Borvenn\\Main\\Defaults\\", "PagerFrequency");
+    const QString stored =
+        GetRegistryValue("SOFTWARE\\Borvenn\\Main\\Defaults\\", "PagerFrequency");
     const double value = IsNumeric(stored) ? Val(stored) : 75.0;
     // A number beyond 32 bits is as far out of range as 200.
     const std::optional<qint32> ticks = toInt32(value);
@@ -19,8 +20,7 @@ int LoadPagerFrequency()
 }
 
 Pager::Pager(CirrodynState& state, PluvexLink* link)
-    : portOpen([link] { return link && link->portOpen(); }),
-      write([link](const QString& text) {
+    : portOpen([link] { return link && link->portOpen(); }), write([link](const QString& text) {
           if (link)
               link->write(text.toLatin1());
       }),
@@ -54,7 +54,10 @@ void Pager::tick()
     }
 }
 
-void Pager::forcePage() { m_tickCount = iPagerFrequency + 1; }
+void Pager::forcePage()
+{
+    m_tickCount = iPagerFrequency + 1;
+}
 
 void Pager::customPage(const QString& text)
 {

@@ -17,7 +17,8 @@ public:
     // text of state.
     explicit Pager(CirrodynState& state, PluvexLink* link = nullptr);
 
-    int iPagerFrequency = 75;   // ticks between pages, set at the main window's load and by the configuration
+    int iPagerFrequency =
+        75; // ticks between pages, set at the main window's load and by the configuration
 
     // Where pages go: the link given unless a test puts a double here.
     std::function<bool()> portOpen;

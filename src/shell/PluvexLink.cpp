@@ -42,7 +42,9 @@ void PluvexLink::showStatus(const QString& text)
 QString PluvexLink::openFailure(const QString& reason) const
 {
     const QString device = m_device.isEmpty() ? QString() : " (" + m_device + ")";
-    return QString("Serial port Com%1%2 could not be opened: %3").arg(m_comPort).arg(device, reason);
+    return QString("Serial port Com%1%2 could not be opened: %3")
+        .arg(m_comPort)
+        .arg(device, reason);
 }
 
 // ---- serial port -----------------------------------------------------------------------
@@ -74,7 +76,8 @@ bool PluvexLink::ApplySerialSettings()
     if (m_state.iCommPort >= 1 && m_state.iCommPort <= kLastComPort)
         m_comPort = m_state.iCommPort;
 
-    const QString settings = CommSettings(m_state.iBaudRate, m_state.iParity, m_state.iDataBits, m_state.iStopBits);
+    const QString settings =
+        CommSettings(m_state.iBaudRate, m_state.iParity, m_state.iDataBits, m_state.iStopBits);
     const QStringList parts = settings.split(',');
     if (parts.contains(QString())) {
         m_openFailure = openFailure("the settings \"" + settings + "\" are not valid");
@@ -82,10 +85,9 @@ bool PluvexLink::ApplySerialSettings()
     }
 
     SerialLineSettings line;
-    static const QSerialPort::FlowControl flows[] = {QSerialPort::NoFlowControl,
-                                                     QSerialPort::SoftwareControl,
-                                                     QSerialPort::HardwareControl,
-                                                     QSerialPort::HardwareControl};
+    static const QSerialPort::FlowControl flows[] = {
+        QSerialPort::NoFlowControl, QSerialPort::SoftwareControl, QSerialPort::HardwareControl,
+        QSerialPort::HardwareControl};
     if (m_state.iFlowControl >= 0 && m_state.iFlowControl <= 3)
         line.flowControl = flows[m_state.iFlowControl];
     line.xonXoffToo = m_state.iFlowControl == 3;
@@ -117,19 +119,26 @@ bool PluvexLink::ApplySerialSettings()
     case SerialOpenError::None:
         m_countsAvailable = m_port->lineErrorCounts(m_counts);
         return true;
-    case SerialOpenError::Missing: m_openFailure = openFailure("the device is missing"); break;
+    case SerialOpenError::Missing:
+        m_openFailure = openFailure("the device is missing");
+        break;
     case SerialOpenError::NoPermission:
-        m_openFailure = openFailure("no permission; join the dialout group (sudo usermod -aG dialout "
-                                    "$USER) and log in again");
+        m_openFailure =
+            openFailure("no permission; join the dialout group (sudo usermod -aG dialout "
+                        "$USER) and log in again");
         break;
     case SerialOpenError::InUse:
         m_openFailure = openFailure("the device is in use by another program");
         break;
-    case SerialOpenError::NotADevice: m_openFailure = openFailure("it is not a serial device"); break;
+    case SerialOpenError::NotADevice:
+        m_openFailure = openFailure("it is not a serial device");
+        break;
     case SerialOpenError::SettingsRefused:
         m_openFailure = openFailure("the port refused the settings " + settings);
         break;
-    case SerialOpenError::Other: m_openFailure = openFailure(other); break;
+    case SerialOpenError::Other:
+        m_openFailure = openFailure(other);
+        break;
     }
     return false;
 }
@@ -242,7 +251,7 @@ void PluvexLink::onRelayError(QAbstractSocket::SocketError error)
 void PluvexLink::pump()
 {
     if (m_busy)
-        return;   // the run below picks up what was just appended
+        return; // the run below picks up what was just appended
     m_busy = true;
     // Whatever a fan-out does, the link must not stay busy for good.
     struct Clear {

@@ -1,7 +1,7 @@
 #pragma once
 // The main window's link to the station: the serial port (platform/SerialPort.h) and the relay
-// client `IPPort`, with the receive state of each. Every framed record takes ParseWeatherRecord once,
-// and no parse ever runs inside another: input that arrives during a fan-out waits its turn.
+// client `IPPort`, with the receive state of each. Every framed record takes ParseWeatherRecord
+// once, and no parse ever runs inside another: input that arrives during a fan-out waits its turn.
 #include "Serial.h"
 #include "platform/SerialPort.h"
 
@@ -92,7 +92,7 @@ private:
     RecordFramer m_serialFramer{RecordFramer::Mode::Serial};
     RecordFramer m_relayFramer{RecordFramer::Mode::Lines};
     bool m_busy = false;
-    int m_comPort = 2;   // port number until a Com port is chosen
+    int m_comPort = 2; // port number until a Com port is chosen
     QString m_device;
     QString m_openFailure;
     bool m_countsAvailable = false;

@@ -7,7 +7,7 @@
 #include "platform/Registry.h"
 
 namespace {
-qint16 CirrodynState::* const kIndexSettings[] = {
+qint16 CirrodynState::*const kIndexSettings[] = {
     &CirrodynState::iCommPort, &CirrodynState::iBaudRate, &CirrodynState::iParity,
     &CirrodynState::iDataBits, &CirrodynState::iStopBits, &CirrodynState::iFlowControl};
 }
@@ -17,7 +17,8 @@ void LoadSerialSettings(CirrodynState& state)
     for (int name = 0; name <= 5; ++name) {
         const QString value = GetRegistryValue(kSerialPortKey, QString::number(name));
         if (value == kNoKeyValue) {
-            SetRegistryValue(kSerialPortKey, QString::number(name), QString::number((state.*kIndexSettings[name])));
+            SetRegistryValue(kSerialPortKey, QString::number(name),
+                             QString::number((state.*kIndexSettings[name])));
             continue;
         }
         bool ok = false;
@@ -25,8 +26,11 @@ void LoadSerialSettings(CirrodynState& state)
         if (ok)
             (state.*kIndexSettings[name]) = number;
     }
-    const struct { QString name; QString* setting; QString fallback; } texts[] = {
-        {"6", &state.sServerHost, "localhost"}, {"7", &state.sServerPort, "5555"}};
+    const struct {
+        QString name;
+        QString* setting;
+        QString fallback;
+    } texts[] = {{"6", &state.sServerHost, "localhost"}, {"7", &state.sServerPort, "5555"}};
     for (const auto& text : texts) {
         const QString value = GetRegistryValue(kSerialPortKey, text.name);
         if (value == kNoKeyValue) {
@@ -41,7 +45,8 @@ void LoadSerialSettings(CirrodynState& state)
 void SaveSerialSettings(const CirrodynState& state)
 {
     for (int name = 0; name <= 5; ++name)
-        SetRegistryValue(kSerialPortKey, QString::number(name), QString::number((state.*kIndexSettings[name])));
+        SetRegistryValue(kSerialPortKey, QString::number(name),
+                         QString::number((state.*kIndexSettings[name])));
     SetRegistryValue(kSerialPortKey, "6", state.sServerHost);
     SetRegistryValue(kSerialPortKey, "7", state.sServerPort);
 }

@@ -20,7 +20,8 @@ void RecordFramer::append(const char* data, qsizetype size)
             } else if (m_inRecord) {
                 const void* cr = std::memchr(p, '\r', size_t(end - p));
                 const char* stop = cr ? static_cast<const char*>(cr) + 1 : end;
-                const qsizetype take = std::min<qsizetype>(stop - p, kMaxRecordLength - m_record.size());
+                const qsizetype take =
+                    std::min<qsizetype>(stop - p, kMaxRecordLength - m_record.size());
                 m_record.append(p, take);
                 p += take;
                 if (m_record.endsWith('\r'))
@@ -36,15 +37,18 @@ void RecordFramer::append(const char* data, qsizetype size)
                 m_waiting = false;
                 m_inRecord = true;
             } else {
-                return;   // outside a record and not waiting: everything is dropped
+                return; // outside a record and not waiting: everything is dropped
             }
         } else {
             // Line ends behind a record are dropped.
-            m_lines.append(p, end - p, [this](const QByteArray& line) {
-                m_record = line;
-                complete();
-                return true;
-            }, [](QByteArrayView, bool) {});
+            m_lines.append(
+                p, end - p,
+                [this](const QByteArray& line) {
+                    m_record = line;
+                    complete();
+                    return true;
+                },
+                [](QByteArrayView, bool) {});
             return;
         }
     }
@@ -98,4 +102,3 @@ void RecordFramer::reset()
     m_skipToLineEnd = false;
     m_lines.reset();
 }
-

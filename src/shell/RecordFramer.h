@@ -16,8 +16,8 @@ constexpr qsizetype kMaxPendingRecords = 256;
 class RecordFramer {
 public:
     enum class Mode {
-        Serial,  // a record begins at a space (once waiting) and ends at CR, both kept
-        Lines    // a record is everything up to and including CR or LF; bare line ends are dropped
+        Serial, // a record begins at a space (once waiting) and ends at CR, both kept
+        Lines   // a record is everything up to and including CR or LF; bare line ends are dropped
     };
     explicit RecordFramer(Mode mode) : m_mode(mode) {}
 
@@ -52,13 +52,13 @@ private:
     void overflow();
 
     Mode m_mode;
-    LineFramer m_lines{kMaxRecordLength};   // relayed lines
+    LineFramer m_lines{kMaxRecordLength}; // relayed lines
     QByteArray m_record;
     std::deque<QByteArray> m_ready;
     std::deque<bool> m_readyAfterCut;
-    bool m_cut = false;         // the next record framed follows a cut
-    bool m_waiting = false;     // as created: no record begins until the first reset
+    bool m_cut = false;     // the next record framed follows a cut
+    bool m_waiting = false; // as created: no record begins until the first reset
     bool m_inRecord = false;
-    bool m_skipToLineEnd = false;   // an overlong record is being skipped up to its CR
+    bool m_skipToLineEnd = false; // an overlong record is being skipped up to its CR
     qint64 m_dropped = 0;
 };

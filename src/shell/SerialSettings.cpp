@@ -44,4 +44,3 @@ QString CommSettings(int baudRate, int parity, int dataBits, int stopBits)
     return part(baudRateTexts(), baudRate) + "," + part(parityLetters(), parity) + ","
            + part(dataBitsTexts(), dataBits) + "," + part(stopBitsTexts(), stopBits);
 }
-

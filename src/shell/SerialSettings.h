@@ -5,12 +5,12 @@
 #include <QStringList>
 
 // The lists of the Port Settings dialog; the link settings are indexes into them.
-const QStringList& baudRateTexts();     // "110" ... "19200"
-const QStringList& parityLetters();     // "N", "O", "E", "M", "S"
-const QStringList& parityTexts();       // "None", "Odd", "Even", "Mark", "Space"
-const QStringList& dataBitsTexts();     // "4" ... "8"
-const QStringList& stopBitsTexts();     // "1", "2"
-const QStringList& flowControlTexts();  // "None", "Xon / Xoff", "RTS", "RTS / Xon / Xoff"
+const QStringList& baudRateTexts();    // "110" ... "19200"
+const QStringList& parityLetters();    // "N", "O", "E", "M", "S"
+const QStringList& parityTexts();      // "None", "Odd", "Even", "Mark", "Space"
+const QStringList& dataBitsTexts();    // "4" ... "8"
+const QStringList& stopBitsTexts();    // "1", "2"
+const QStringList& flowControlTexts(); // "None", "Xon / Xoff", "RTS", "RTS / Xon / Xoff"
 
 // Speed, parity letter, data bits, stop bits joined by ","; an index outside its list gives an
 // empty part and the commas stay ("1200,E,7,2").

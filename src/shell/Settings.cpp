@@ -14,7 +14,10 @@ enum Edge { Width, Height, Top, Left };
 const char* const kEdgeNames[] = {"Width", "Height", "Top", "Left"};
 
 // Outer geometry in pixels: a child window's frame within its parent, or a top-level frame.
-QRect outer(QWidget* w) { return w->isWindow() ? w->frameGeometry() : w->geometry(); }
+QRect outer(QWidget* w)
+{
+    return w->isWindow() ? w->frameGeometry() : w->geometry();
+}
 
 double dpiOf(QWidget* w, Edge edge)
 {
@@ -35,10 +38,18 @@ void setTwips(QWidget* w, Edge edge, double twips)
     // A top-level window's frame is larger than what resize sets.
     const QSize frame = w->isWindow() ? r.size() - w->size() : QSize(0, 0);
     switch (edge) {
-    case Width: w->resize(qMax(0, px - frame.width()), w->height()); break;
-    case Height: w->resize(w->width(), qMax(0, px - frame.height())); break;
-    case Top: w->move(r.left(), px); break;
-    case Left: w->move(px, r.top()); break;
+    case Width:
+        w->resize(qMax(0, px - frame.width()), w->height());
+        break;
+    case Height:
+        w->resize(w->width(), qMax(0, px - frame.height()));
+        break;
+    case Top:
+        w->move(r.left(), px);
+        break;
+    case Left:
+        w->move(px, r.top());
+        break;
     }
 }
 
@@ -68,7 +79,7 @@ void keepOnScreens(QWidget* w)
         return;
     w->setGeometry(keepInside(frame, area));
 }
-}
+} // namespace
 
 void LoadFormSettings(const QString& keyPath, QWidget* window)
 {

@@ -10,7 +10,8 @@
 void registerShellTools(ToolTable& tools)
 {
     tools.add("miExit", [](MainWindowHost& host) { host.window()->close(); });
-    tools.add("miWeather", [](MainWindowHost& host) { openWeatherPanel(host.state(), host.mdiArea()); });
+    tools.add("miWeather",
+              [](MainWindowHost& host) { openWeatherPanel(host.state(), host.mdiArea()); });
     tools.add("miProperties", [](MainWindowHost& host) {
         frmProperties dialog(host.link(), host.window());
         dialog.exec();

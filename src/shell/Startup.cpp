@@ -5,11 +5,11 @@
 #include "frmSplash.h"
 #include "platform/DataFolder.h"
 #include "platform/Desktop.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Monitors.h"
 #include "platform/Registry.h"
 #include "platform/SingleInstance.h"
-#include "platform/FileDialog.h"
 #include "platform/TermSignals.h"
 
 #include <QApplication>

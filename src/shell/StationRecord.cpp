@@ -58,7 +58,8 @@ bool applyToken(WeatherData& r, int number, QStringView token)
         if (parseDate(token.toString()))
             r.sDate = token.toString();
         return true;
-    case 2: return true;
+    case 2:
+        return true;
     }
     const WeatherField& field = weatherFields()[size_t(number - 3)];
     return field.single ? applySingle(r.*field.single, token) : applyWhole(r.*field.whole, token);

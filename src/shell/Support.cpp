@@ -6,11 +6,23 @@
 namespace {
 constexpr int kBackspace = 8;
 
-bool inRange(int c, char from, char to) { return c >= from && c <= to; }
-bool isDigitKey(int c) { return inRange(c, '0', '9'); }
-bool isLetterKey(int c) { return inRange(c, 'A', 'Z') || inRange(c, 'a', 'z'); }
-int acceptIf(int keyAscii, bool accepted) { return (accepted || keyAscii == kBackspace) ? keyAscii : 0; }
+bool inRange(int c, char from, char to)
+{
+    return c >= from && c <= to;
 }
+bool isDigitKey(int c)
+{
+    return inRange(c, '0', '9');
+}
+bool isLetterKey(int c)
+{
+    return inRange(c, 'A', 'Z') || inRange(c, 'a', 'z');
+}
+int acceptIf(int keyAscii, bool accepted)
+{
+    return (accepted || keyAscii == kBackspace) ? keyAscii : 0;
+}
+} // namespace
 
 int FilterKeyAlphaNumeric(int& keyAscii)
 {
@@ -19,17 +31,27 @@ int FilterKeyAlphaNumeric(int& keyAscii)
     return acceptIf(keyAscii, isDigitKey(keyAscii) || inRange(keyAscii, 'A', 'Z'));
 }
 
-int FilterKeyLetters(int keyAscii) { return acceptIf(keyAscii, isLetterKey(keyAscii)); }
+int FilterKeyLetters(int keyAscii)
+{
+    return acceptIf(keyAscii, isLetterKey(keyAscii));
+}
 
-int FilterKeyDate(int keyAscii) { return acceptIf(keyAscii, isDigitKey(keyAscii) || keyAscii == '/'); }
+int FilterKeyDate(int keyAscii)
+{
+    return acceptIf(keyAscii, isDigitKey(keyAscii) || keyAscii == '/');
+}
 
 int FilterKeyTime(int keyAscii)
 {
-    const bool ok = isDigitKey(keyAscii) || keyAscii == ':' || QByteArray("AaPpMm").contains(char(keyAscii));
+    const bool ok =
+        isDigitKey(keyAscii) || keyAscii == ':' || QByteArray("AaPpMm").contains(char(keyAscii));
     return acceptIf(keyAscii, ok && keyAscii > 0 && keyAscii < 128);
 }
 
-int FilterKeyDecimal(int keyAscii) { return acceptIf(keyAscii, isDigitKey(keyAscii) || keyAscii == '.'); }
+int FilterKeyDecimal(int keyAscii)
+{
+    return acceptIf(keyAscii, isDigitKey(keyAscii) || keyAscii == '.');
+}
 
 int FilterKeySignedDecimal(int keyAscii)
 {
@@ -41,7 +63,10 @@ int FilterKeyAlphaNumericSpace(int keyAscii)
     return acceptIf(keyAscii, isDigitKey(keyAscii) || isLetterKey(keyAscii) || keyAscii == ' ');
 }
 
-QString GetExtension(const QString& fileName) { return fileName.right(3); }
+QString GetExtension(const QString& fileName)
+{
+    return fileName.right(3);
+}
 
 QString GetVersionString()
 {
@@ -51,7 +76,10 @@ QString GetVersionString()
         .arg(CIRRODYN_VERSION_PATCH);
 }
 
-QString GetTodayString() { return clockToday().toString(QStringLiteral("yyyy-MM-dd")); }
+QString GetTodayString()
+{
+    return clockToday().toString(QStringLiteral("yyyy-MM-dd"));
+}
 
 QString GetTextBefore(const QString& text, const QString& find)
 {

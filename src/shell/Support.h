@@ -3,7 +3,7 @@
 #include <QString>
 
 // Key filters: the character code to accept, 0 to ignore the key. Backspace (8) always passes.
-int FilterKeyAlphaNumeric(int& keyAscii);   // also upper-cases the caller's code
+int FilterKeyAlphaNumeric(int& keyAscii); // also upper-cases the caller's code
 int FilterKeyLetters(int keyAscii);
 int FilterKeyDate(int keyAscii);
 int FilterKeyTime(int keyAscii);

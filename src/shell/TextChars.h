@@ -4,9 +4,15 @@
 
 namespace textchars {
 
-inline bool isBlank(QChar c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+inline bool isBlank(QChar c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
-inline bool isDigit(QChar c) { return c >= '0' && c <= '9'; }
+inline bool isDigit(QChar c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // The text between surrounding blanks.
 inline QStringView trimmedBlanks(QStringView text)

@@ -19,6 +19,12 @@ std::optional<float> correctionFactor(float ABP, float Temp, float VP)
 
 // ---- geometry --------------------------------------------------------------------------
 
-int twipsToPixels(double twips, double dpi) { return int(std::lround(twips * dpi / kTwipsPerInch)); }
+int twipsToPixels(double twips, double dpi)
+{
+    return int(std::lround(twips * dpi / kTwipsPerInch));
+}
 
-int pixelsToTwips(int pixels, double dpi) { return int(std::lround(pixels * kTwipsPerInch / dpi)); }
+int pixelsToTwips(int pixels, double dpi)
+{
+    return int(std::lround(pixels * kTwipsPerInch / dpi));
+}

@@ -8,8 +8,10 @@ namespace {
 using W = WeatherData;
 
 const std::array<WeatherField, kWeatherFieldCount> kFields{{
-    {"ABP", "ABP:", "Absolute Barometric Pressure", "Absolute Barometric Pressure", "ABP", &W::ABP, nullptr},
-    {"TEMP", "TEMP:", "Temperature in Degrees Fahrenheit", "Temperature", "Temp", &W::Temp, nullptr},
+    {"ABP", "ABP:", "Absolute Barometric Pressure", "Absolute Barometric Pressure", "ABP", &W::ABP,
+     nullptr},
+    {"TEMP", "TEMP:", "Temperature in Degrees Fahrenheit", "Temperature", "Temp", &W::Temp,
+     nullptr},
     {"RH", "RH:", "Relative Humidity", "Relative Humidity", "RH", &W::RH, nullptr},
     {"AA", "AA:", "Adjusted Altitude", "Adjusted Altitude", "AA", nullptr, &W::AA},
     {"AH", "AH:", "Absolute Humidity", "Absolute Humidity", "AH", &W::AH, nullptr},
@@ -25,7 +27,8 @@ const std::array<WeatherField, kWeatherFieldCount> kFields{{
     {"AL", "AL:", "Ambient Light", "Ambient Light", "AL", nullptr, &W::AL},
 }};
 
-std::array<const WeatherField*, kWeatherFieldCount> byNames(const std::array<const char*, kWeatherFieldCount>& names)
+std::array<const WeatherField*, kWeatherFieldCount>
+byNames(const std::array<const char*, kWeatherFieldCount>& names)
 {
     std::array<const WeatherField*, kWeatherFieldCount> order{};
     for (size_t i = 0; i < names.size(); ++i)
@@ -34,14 +37,17 @@ std::array<const WeatherField*, kWeatherFieldCount> byNames(const std::array<con
                 order[i] = &field;
     return order;
 }
-}
+} // namespace
 
 QString WeatherField::text(const WeatherData& reading) const
 {
     return single ? numberText(reading.*single) : numberText(int(reading.*whole));
 }
 
-const std::array<WeatherField, kWeatherFieldCount>& weatherFields() { return kFields; }
+const std::array<WeatherField, kWeatherFieldCount>& weatherFields()
+{
+    return kFields;
+}
 
 const std::array<const WeatherField*, kWeatherFieldCount>& panelFields()
 {

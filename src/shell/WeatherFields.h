@@ -7,13 +7,13 @@
 #include <array>
 
 struct WeatherField {
-    const char* name;        // box "txt" + name, label "lbl" + name: "ABP", "TEMP" ...
-    const char* label;       // "ABP:", "TEMP:" ...
-    const char* toolTip;     // the weather panel's tool tip
-    const char* relayToolTip;// Nubilo's tool tip
-    const char* statusTag;   // tag in the status line and name of its log-column switch: "Temp" ...
-    float WeatherData::*single = nullptr;   // a single-precision field, or
-    qint32 WeatherData::*whole = nullptr;   // a whole-number field
+    const char* name;         // box "txt" + name, label "lbl" + name: "ABP", "TEMP" ...
+    const char* label;        // "ABP:", "TEMP:" ...
+    const char* toolTip;      // the weather panel's tool tip
+    const char* relayToolTip; // Nubilo's tool tip
+    const char* statusTag; // tag in the status line and name of its log-column switch: "Temp" ...
+    float WeatherData::*single = nullptr; // a single-precision field, or
+    qint32 WeatherData::*whole = nullptr; // a whole-number field
 
     // Text rule: singles as general number text of up to seven significant digits, whole
     // numbers as their digits.
@@ -30,7 +30,8 @@ constexpr char kWidestValueText[] = "-0.8888888";
 // status line: ABP Temp RH AA AH GR VP DP ADR DA PA WD WS WG AL.
 const std::array<WeatherField, kWeatherFieldCount>& weatherFields();
 
-// Cirrodyn's weather panel, three to a row: ABP AA WD / TEMP RH AH / GR DA VP / PA ADR WS / WG AL DP.
+// Cirrodyn's weather panel, three to a row: ABP AA WD / TEMP RH AH / GR DA VP / PA ADR WS / WG AL
+// DP.
 const std::array<const WeatherField*, kWeatherFieldCount>& panelFields();
 
 // The relay's order, in which Nubilo writes its fields: its five rows of three, read column by

@@ -131,7 +131,7 @@ QList<QByteArrayView> splitItems(QByteArrayView line)
     }
     return items;
 }
-}
+} // namespace
 
 bool readWeatherLogLine(QByteArrayView line, QTime& time, WeatherData& values)
 {

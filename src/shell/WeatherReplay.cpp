@@ -13,7 +13,7 @@ namespace {
 // Work between two rounds of event processing: short enough that the program answers.
 constexpr qint64 kSliceMs = 40;
 bool g_replaying = false;
-}
+} // namespace
 
 ReplayOutcome LoadLoggedWeather(CirrodynState& state, const QString& path)
 {
@@ -91,5 +91,6 @@ void replayLoggedWeather(CirrodynState& state, const QString& path)
         return;
     const QString skipped = replaySkipMessage(outcome);
     if (!skipped.isEmpty())
-        MsgBox(skipped, outcome.opened ? vbInformation : vbExclamation, "Cirrodyn - Load Logged Weather");
+        MsgBox(skipped, outcome.opened ? vbInformation : vbExclamation,
+               "Cirrodyn - Load Logged Weather");
 }

@@ -7,11 +7,11 @@
 struct CirrodynState;
 
 struct ReplayOutcome {
-    bool opened = false;      // the file could be read
-    bool busy = false;        // another replay was running; nothing was done
-    qint64 records = 0;       // records charted
-    qint64 unreadable = 0;    // lines that are no log record, skipped
-    qint64 noCF = 0;          // records whose correction factor cannot be computed: no CF point
+    bool opened = false;   // the file could be read
+    bool busy = false;     // another replay was running; nothing was done
+    qint64 records = 0;    // records charted
+    qint64 unreadable = 0; // lines that are no log record, skipped
+    qint64 noCF = 0;       // records whose correction factor cannot be computed: no CF point
 };
 
 // Replays the log file at path. Events keep flowing while it runs, so a long day does not

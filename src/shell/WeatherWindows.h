@@ -17,7 +17,10 @@ public:
     // A run marker: caption text at (x, y) in the axes of the plot of that name.
     virtual void addAnnotation(const QString& plot, const QString& caption, double x, double y)
     {
-        Q_UNUSED(plot) Q_UNUSED(caption) Q_UNUSED(x) Q_UNUSED(y)
+        Q_UNUSED(plot)
+        Q_UNUSED(caption)
+        Q_UNUSED(x)
+        Q_UNUSED(y)
     }
     // Removes every run marker.
     virtual void removeAnnotations() {}
@@ -38,8 +41,8 @@ class WindDirectionView {
 public:
     virtual ~WindDirectionView() = default;
     virtual void setCaption(const QString& caption) = 0;
-    virtual void setDialCaption(const QString& text) = 0;   // the dial's own caption
-    virtual void setDialValue(int value) = 0;               // 2..17, 17 for north
+    virtual void setDialCaption(const QString& text) = 0; // the dial's own caption
+    virtual void setDialValue(int value) = 0;             // 2..17, 17 for north
 };
 
 // The large weather panel frmWeather.
@@ -52,15 +55,15 @@ public:
 };
 
 struct WeatherViews {
-    RosePlotView* rosePlot = nullptr;            // frmRosePlot,       bRosePlotOpen
-    WindDirectionView* windDirection = nullptr;  // frmWindDirection,  bWindDirectionOpen
-    TrendView* windSpeed = nullptr;              // frmWindSpeed,      bWindSpeedOpen
-    WeatherPanelView* weather = nullptr;         // frmWeather,        bWeatherOpen
-    TrendView* vp = nullptr;                     // frmVP,             bVPOpen
-    TrendView* aada = nullptr;                   // frmAADA,           bAADAOpen
-    TrendView* abp = nullptr;                    // frmABP,            bABPOpen
-    TrendView* rh = nullptr;                     // frmRH,             bRHOpen
-    TrendView* gr = nullptr;                     // frmGR,             bGROpen
-    TrendView* cf = nullptr;                     // frmCF,             bCFOpen
-    TrendView* adr = nullptr;                    // frmADR,            bADROpen
+    RosePlotView* rosePlot = nullptr;           // frmRosePlot,       bRosePlotOpen
+    WindDirectionView* windDirection = nullptr; // frmWindDirection,  bWindDirectionOpen
+    TrendView* windSpeed = nullptr;             // frmWindSpeed,      bWindSpeedOpen
+    WeatherPanelView* weather = nullptr;        // frmWeather,        bWeatherOpen
+    TrendView* vp = nullptr;                    // frmVP,             bVPOpen
+    TrendView* aada = nullptr;                  // frmAADA,           bAADAOpen
+    TrendView* abp = nullptr;                   // frmABP,            bABPOpen
+    TrendView* rh = nullptr;                    // frmRH,             bRHOpen
+    TrendView* gr = nullptr;                    // frmGR,             bGROpen
+    TrendView* cf = nullptr;                    // frmCF,             bCFOpen
+    TrendView* adr = nullptr;                   // frmADR,            bADROpen
 };

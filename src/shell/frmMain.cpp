@@ -9,8 +9,8 @@
 #include "Support.h"
 #include "TextRules.h"
 #include "ViewCommands.h"
-#include "WeatherReplay.h"
 #include "WeatherLog.h"
+#include "WeatherReplay.h"
 #include "frmAbout.h"
 #include "frmProperties.h"
 #include "frmWeather.h"
@@ -31,19 +31,19 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
-#include <QHelpEvent>
-#include <QPainter>
 #include <QToolBar>
-#include <QToolTip>
 #include <QToolButton>
+#include <QToolTip>
 #include <QUrl>
 #include <algorithm>
 
@@ -85,8 +85,9 @@ frmMain::frmMain(CirrodynState& state, QWidget* parent)
     wireCommands();
     // The replay of a chosen log, and what it could not chart said at its end.
     LoadLoggedWeather = [this](const QString& path) { replayLoggedWeather(m_state, path); };
-    registerGraphWindows(m_state, m_mdiArea,
-                         [this](const QString& window, WindowMaker make) { setChildWindow(window, make); });
+    registerGraphWindows(m_state, m_mdiArea, [this](const QString& window, WindowMaker make) {
+        setChildWindow(window, make);
+    });
 
     chooseOpenFile = [this](const QString& title, const QString& folder, const QString& filter) {
         return QFileDialog::getOpenFileName(this, title, folder, filter);

@@ -46,7 +46,8 @@ QComboBox* list(const QString& name, const QStringList& entries, QWidget* parent
     return box;
 }
 
-void addRow(QGridLayout* grid, int row, const QString& labelName, const QString& caption, QComboBox* box)
+void addRow(QGridLayout* grid, int row, const QString& labelName, const QString& caption,
+            QComboBox* box)
 {
     auto* label = new QLabel(caption);
     label->setObjectName(labelName);
@@ -54,7 +55,7 @@ void addRow(QGridLayout* grid, int row, const QString& labelName, const QString&
     grid->addWidget(label, row, 0);
     grid->addWidget(box, row, 1);
 }
-}
+} // namespace
 
 frmProperties::frmProperties(PluvexLink& link, QWidget* parent) : QDialog(parent), m_link(link)
 {

@@ -38,5 +38,5 @@ private:
     void fill();
 
     PluvexLink& m_link;
-    bool m_filling = false;   // the lists are being set from the settings, not chosen
+    bool m_filling = false; // the lists are being set from the settings, not chosen
 };

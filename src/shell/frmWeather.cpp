@@ -17,7 +17,7 @@ const QString kScreenSettings = QStringLiteral("SOFTWARE\\Borvenn\\Weather\\Scre
 // The box's frame and its text margins on both sides.
 constexpr int kBoxChrome = 2 * (2 + 2) + 2;
 
-}
+} // namespace
 
 frmWeather::frmWeather(CirrodynState& state, QWidget* parent) : QWidget(parent), m_state(state)
 {
@@ -36,7 +36,8 @@ frmWeather::frmWeather(CirrodynState& state, QWidget* parent) : QWidget(parent),
         box->setObjectName(info->boxName());
         box->setFont(font);
         box->setToolTip(QString::fromLatin1(info->toolTip));
-        box->setFixedWidth(box->fontMetrics().horizontalAdvance(QLatin1String(kWidestValueText)) + kBoxChrome);
+        box->setFixedWidth(box->fontMetrics().horizontalAdvance(QLatin1String(kWidestValueText))
+                           + kBoxChrome);
         label->setBuddy(box);
         grid->addWidget(label, i / 3, (i % 3) * 2);
         grid->addWidget(box, i / 3, (i % 3) * 2 + 1);
@@ -54,7 +55,10 @@ frmWeather::~frmWeather()
         m_state.setWeatherPanel(nullptr);
 }
 
-void frmWeather::setCaption(const QString& caption) { setWindowTitle(caption); }
+void frmWeather::setCaption(const QString& caption)
+{
+    setWindowTitle(caption);
+}
 
 void frmWeather::setBoxText(const QString& box, const QString& text)
 {

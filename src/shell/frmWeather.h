@@ -30,7 +30,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QWidget* frame() const;   // the MDI sub-window around the panel, or the panel itself
+    QWidget* frame() const; // the MDI sub-window around the panel, or the panel itself
     CirrodynState& m_state;
     std::map<QString, QLineEdit*> m_boxes;
     bool m_loaded = false;

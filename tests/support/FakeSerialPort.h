@@ -6,8 +6,8 @@
 class FakeSerialPort : public SerialPortDevice {
 public:
     SerialOpenError openResult = SerialOpenError::None;
-    QString otherText;            // the system's text for SerialOpenError::Other
-    bool countsKept = true;       // false: the driver keeps no line error counters
+    QString otherText;      // the system's text for SerialOpenError::Other
+    bool countsKept = true; // false: the driver keeps no line error counters
     LineErrorCounts counts;
     QByteArray written;
     QString openedDevice;

@@ -16,18 +16,23 @@ public:
     class Trend : public TrendView {
     public:
         Trend(QString name, QStringList& events) : m_name(std::move(name)), m_events(events) {}
-        void setCaption(const QString& caption) override { m_events << m_name + ":caption " + caption; }
+        void setCaption(const QString& caption) override
+        {
+            m_events << m_name + ":caption " + caption;
+        }
         void chart(const QString& plot, double x, double y) override
         {
-            m_events << QString("%1:%2 %3 %4").arg(m_name, plot, numberText(float(x)), numberText(float(y)));
+            m_events << QString("%1:%2 %3 %4")
+                            .arg(m_name, plot, numberText(float(x)), numberText(float(y)));
         }
         void clearGraph() override { m_events << m_name + ":clear"; }
         void addAnnotation(const QString& plot, const QString& caption, double x, double y) override
         {
-            m_events << QString("%1:marker %2 [%3] %4 %5").arg(m_name, plot, caption, numberText(float(x)),
-                                                               numberText(float(y)));
+            m_events << QString("%1:marker %2 [%3] %4 %5")
+                            .arg(m_name, plot, caption, numberText(float(x)), numberText(float(y)));
         }
         void removeAnnotations() override { m_events << m_name + ":removeMarkers"; }
+
     private:
         QString m_name;
         QStringList& m_events;
@@ -41,6 +46,7 @@ public:
             m_events << QString("rose:%1 %2").arg(numberText(speed)).arg(direction);
         }
         void clearValues() override { m_events << "rose:clear"; }
+
     private:
         QStringList& m_events;
     };
@@ -49,8 +55,9 @@ public:
     void open(const QStringList& names)
     {
         const std::pair<const char*, ::Trend> windows[] = {
-            {"WS", ::Trend::WindSpeed}, {"VP", ::Trend::VP}, {"AADA", ::Trend::AADA}, {"ABP", ::Trend::ABP},
-            {"RH", ::Trend::RH},        {"GR", ::Trend::GR}, {"CF", ::Trend::CF},     {"ADR", ::Trend::ADR},
+            {"WS", ::Trend::WindSpeed}, {"VP", ::Trend::VP},   {"AADA", ::Trend::AADA},
+            {"ABP", ::Trend::ABP},      {"RH", ::Trend::RH},   {"GR", ::Trend::GR},
+            {"CF", ::Trend::CF},        {"ADR", ::Trend::ADR},
         };
         for (const auto& [name, trend] : windows) {
             if (!names.contains(name))

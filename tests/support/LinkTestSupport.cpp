@@ -101,8 +101,8 @@ void storeLink(int commPort, const QString& host, const QString& port)
         SetRegistryValue(kSerialPortKey, QString::number(name), values[name]);
 }
 
-void setLink(CirrodynState& state, int commPort, int baud, int parity, int dataBits, int stopBits, int flow,
-             const QString& host, const QString& port)
+void setLink(CirrodynState& state, int commPort, int baud, int parity, int dataBits, int stopBits,
+             int flow, const QString& host, const QString& port)
 {
     state.iCommPort = qint16(commPort);
     state.iBaudRate = qint16(baud);

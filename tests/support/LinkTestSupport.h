@@ -46,7 +46,8 @@ void clearStoredLink();
 // Port entry `commPort` at 9600 bit/s, no parity, 8 data bits, 1 stop bit, no handshaking.
 void storeLink(int commPort, const QString& host = "None", const QString& port = "None");
 // The link settings in memory, as list indexes and texts; by default 9600,N,8,1 as above.
-void setLink(CirrodynState& state, int commPort, int baud = 5, int parity = 0, int dataBits = 4, int stopBits = 0,
-             int flow = 0, const QString& host = "None", const QString& port = "None");
+void setLink(CirrodynState& state, int commPort, int baud = 5, int parity = 0, int dataBits = 4,
+             int stopBits = 0, int flow = 0, const QString& host = "None",
+             const QString& port = "None");
 
 } // namespace linktest

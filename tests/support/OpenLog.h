@@ -9,7 +9,8 @@ namespace fixture {
 // A race log window as the charts see it: in a slot of RaceLogs while open.
 class OpenLog : public RaceLogWindow, public OpenRaceLog {
 public:
-    explicit OpenLog(CirrodynState& state, RaceLogModel model = {}) : log(std::move(model)), m_state(state)
+    explicit OpenLog(CirrodynState& state, RaceLogModel model = {})
+        : log(std::move(model)), m_state(state)
     {
         open();
     }
@@ -35,4 +36,4 @@ private:
     CirrodynState& m_state;
 };
 
-}
+} // namespace fixture

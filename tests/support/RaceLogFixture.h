@@ -53,4 +53,4 @@ inline RaceLogModel raceLogOf(const std::vector<std::vector<std::pair<int, QStri
     return log;
 }
 
-}
+} // namespace fixture

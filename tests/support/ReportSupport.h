@@ -35,4 +35,4 @@ inline QString programOutput(const QString& program, const QStringList& args)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-}  // namespace reportsupport
+} // namespace reportsupport

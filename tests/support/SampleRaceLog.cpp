@@ -24,10 +24,11 @@ RaceLogModel sampleLog()
 {
     RaceLogModel log = loadedLog();
     addRuns(log, 3);
-    const QStringList run1{"", "01:30pm", "07/04/26", "Left", ".5123", "0.25", "1.0120", "4.1000",
-                           "6.4000", "105.50", "8.4000", "125.00", "10.5400", "130.25", "3.5", "1.2",
-                           "0.8", "10.60", "95.0", "2000", "2150", "0.5", "29.92", "68", "45.5",
-                           "60", "55", "48", "1.0234", "1500", "270", "5", "9", "300"};
+    const QStringList run1{"",       "01:30pm", "07/04/26", "Left",   ".5123",  "0.25",    "1.0120",
+                           "4.1000", "6.4000",  "105.50",   "8.4000", "125.00", "10.5400", "130.25",
+                           "3.5",    "1.2",     "0.8",      "10.60",  "95.0",   "2000",    "2150",
+                           "0.5",    "29.92",   "68",       "45.5",   "60",     "55",      "48",
+                           "1.0234", "1500",    "270",      "5",      "9",      "300"};
     for (int c = 1; c < kLogCols; ++c)
         log.setTextMatrix(1, c, run1[c]);
     log.setTextMatrix(2, LogCol::Time, "09:05am");
@@ -37,10 +38,11 @@ RaceLogModel sampleLog()
     log.setTextMatrix(2, LogCol::ft660, "6.6491");
     log.setTextMatrix(2, LogCol::Timer1, "10.54");
     log.setTextMatrix(2, LogCol::ABP, "0");
-    for (int c : {int(LogCol::DelayBox), int(LogCol::Timer2), int(LogCol::ShiftTime), int(LogCol::AA),
-                  int(LogCol::DA), int(LogCol::VP), int(LogCol::Temp), int(LogCol::RH), int(LogCol::AH),
-                  int(LogCol::GR), int(LogCol::DP), int(LogCol::ADR), int(LogCol::PA), int(LogCol::WD),
-                  int(LogCol::WS), int(LogCol::WG), int(LogCol::AL)}) {
+    for (int c :
+         {int(LogCol::DelayBox), int(LogCol::Timer2), int(LogCol::ShiftTime), int(LogCol::AA),
+          int(LogCol::DA), int(LogCol::VP), int(LogCol::Temp), int(LogCol::RH), int(LogCol::AH),
+          int(LogCol::GR), int(LogCol::DP), int(LogCol::ADR), int(LogCol::PA), int(LogCol::WD),
+          int(LogCol::WS), int(LogCol::WG), int(LogCol::AL)}) {
         log.setTextMatrix(2, c, "0");
         log.setTextMatrix(3, c, "1");
     }
@@ -73,9 +75,14 @@ RaceLogModel sampleSeason(int runs)
         log.cboRefRunItems.append(QString::number(r));
     }
     for (int r = 1; r <= runs; ++r) {
-        log.setTextMatrix(r, LogCol::Time, QStringLiteral("%1:%2pm").arg(1 + r % 12, 2, 10, QChar('0')).arg(r % 60, 2, 10, QChar('0')));
-        log.setTextMatrix(r, LogCol::Date, QStringLiteral("07/%1/26").arg(1 + r % 28, 2, 10, QChar('0')));
-        log.setTextMatrix(r, LogCol::Lane, r % 2 ? QStringLiteral("Left") : QStringLiteral("Right"));
+        log.setTextMatrix(r, LogCol::Time,
+                          QStringLiteral("%1:%2pm")
+                              .arg(1 + r % 12, 2, 10, QChar('0'))
+                              .arg(r % 60, 2, 10, QChar('0')));
+        log.setTextMatrix(r, LogCol::Date,
+                          QStringLiteral("07/%1/26").arg(1 + r % 28, 2, 10, QChar('0')));
+        log.setTextMatrix(r, LogCol::Lane,
+                          r % 2 ? QStringLiteral("Left") : QStringLiteral("Right"));
         for (int c = LogCol::RT; c < kLogCols; ++c)
             log.setTextMatrix(r, c, QString::number(c + r / 1000.0, 'f', 4));
     }

@@ -4,9 +4,9 @@
 // Folders of the running test: the settings store, the data folder and the runtime folder live
 // in a fresh temporary folder per test, so tests never touch the user's own files or each other's.
 namespace testenv {
-QString rootDir();      // the temporary folder of this test
-QString configDir();    // XDG_CONFIG_HOME
-QString dataDir();      // XDG_DATA_HOME
+QString rootDir();                      // the temporary folder of this test
+QString configDir();                    // XDG_CONFIG_HOME
+QString dataDir();                      // XDG_DATA_HOME
 QString dataPath(const QString& name);  // a fixture in tests/data
 QString buildPath(const QString& name); // a program in the build folder
-}
+} // namespace testenv

@@ -33,15 +33,30 @@ void startFreshFolders()
 class FreshFolders : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override { startFreshFolders(); }
 };
-}
+} // namespace
 
 namespace testenv {
-QString rootDir() { return g_current; }
-QString configDir() { return g_current + "/config"; }
-QString dataDir() { return g_current + "/data"; }
-QString dataPath(const QString& name) { return QString(TEST_DATA_DIR) + "/" + name; }
-QString buildPath(const QString& name) { return QString(BUILD_DIR) + "/" + name; }
+QString rootDir()
+{
+    return g_current;
 }
+QString configDir()
+{
+    return g_current + "/config";
+}
+QString dataDir()
+{
+    return g_current + "/data";
+}
+QString dataPath(const QString& name)
+{
+    return QString(TEST_DATA_DIR) + "/" + name;
+}
+QString buildPath(const QString& name)
+{
+    return QString(BUILD_DIR) + "/" + name;
+}
+} // namespace testenv
 
 int main(int argc, char** argv)
 {
