@@ -2,6 +2,7 @@
 // record every second fills a day with 86,400 lines; one search should stay under 30 ms.
 #include "shell/Globals.h"
 #include "shell/WeatherLog.h"
+#include "support/SampleReading.h"
 
 #include <QFile>
 #include <benchmark/benchmark.h>
@@ -18,22 +19,7 @@ void writeDay(const QDate& day, double secondsApart)
         return;
     if (!file.open(QIODevice::WriteOnly))
         return;
-    WeatherData r;
-    r.ABP = 29.92f;
-    r.Temp = 75.3f;
-    r.RH = 45;
-    r.AA = 1234;
-    r.AH = 5.8f;
-    r.GR = 78;
-    r.VP = 0.4355f;
-    r.DP = 52;
-    r.ADR = 0.9876f;
-    r.DA = 2345;
-    r.PA = 456;
-    r.WD = 270;
-    r.WS = 5;
-    r.WG = 8;
-    r.AL = 1023;
+    WeatherData r = testenv::sampleReading();
     QByteArray content;
     for (int i = 0; i < 86400; ++i) {
         r.Temp = 60.0f + float(i % 300) / 10.0f;

@@ -21,6 +21,7 @@
 #include "shell/LiveFanOut.h"
 #include "shell/ViewCommands.h"
 #include "shell/WeatherLog.h"
+#include "support/SampleReading.h"
 #include "shell/WeatherReplay.h"
 
 #include <QApplication>
@@ -44,19 +45,7 @@ QString dayFile()
                               .filePath("cirrodyn-bench-day.csv");
         QFile file(p);
         file.open(QIODevice::WriteOnly);
-        WeatherData r;
-        r.ABP = 29.92f;
-        r.RH = 45;
-        r.AA = 1234;
-        r.AH = 5.8f;
-        r.GR = 78;
-        r.VP = 0.4355f;
-        r.DP = 52;
-        r.ADR = 0.9876f;
-        r.DA = 2345;
-        r.PA = 456;
-        r.WG = 8;
-        r.AL = 1023;
+        WeatherData r = testenv::sampleReading();
         QByteArray content;
         for (int i = 0; i < 86400; ++i) {
             r.Temp = 60.0f + float(i % 300) / 10.0f;
