@@ -44,9 +44,9 @@ void BM_ChartRaceLog1000Runs(benchmark::State& state)
     }
     CirrodynState cirrodyn;
     fixture::OpenLog log(cirrodyn);
-    frmGraph run(cirrodyn);
-    frmGraphTS ts(cirrodyn);
-    frmGraphET et(cirrodyn);
+    frmGraph run(cirrodyn.raceLogs);
+    frmGraphTS ts(cirrodyn.raceLogs);
+    frmGraphET et(cirrodyn.raceLogs);
     for (RaceChartFrame* window : std::initializer_list<RaceChartFrame*>{&run, &ts, &et}) {
         window->resize(900, 560);
         window->load();

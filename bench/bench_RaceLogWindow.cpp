@@ -1,11 +1,11 @@
 // The race log window's own cost: opening a race log of 1,000 runs into a window, as a ratio
 // to loading the same file without one (at most 2), and one live reading with 8 race logs of
 // 200 runs open (under 5 ms of the window thread).
+#include "live/Globals.h"
+#include "live/LiveFanOut.h"
 #include "platform/FileDialog.h"
 #include "racelog/Database.h"
 #include "racelog/frmLog.h"
-#include "shell/Globals.h"
-#include "shell/LiveFanOut.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/SampleRaceLog.h"
 
@@ -58,9 +58,10 @@ void BM_OpenRaceLog1000RunsIntoWindow(benchmark::State& state)
         floorNs += timer.nsecsElapsed();
 
         timer.restart();
-        auto window = std::make_unique<frmLog>(cirrodyn);
+        auto window =
+            std::make_unique<frmLog>(cirrodyn.raceLogs, cirrodyn.reading, cirrodyn.switches);
         window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->setIndex(cirrodyn.takeRaceLogSlot(window.get()));
+        window->setIndex(cirrodyn.raceLogs.takeRaceLogSlot(window.get()));
         window->load();
         window->logFile(path, QStringLiteral("season.qrl"));
         window->loadFile(path);
@@ -93,8 +94,8 @@ void BM_LiveReadingWith8RaceLogs(benchmark::State& state)
     area.resize(1200, 800);
     area.show();
     for (int i = 0; i < 8; ++i) {
-        auto* window = new frmLog(cirrodyn);
-        window->setIndex(cirrodyn.takeRaceLogSlot(window));
+        auto* window = new frmLog(cirrodyn.raceLogs, cirrodyn.reading, cirrodyn.switches);
+        window->setIndex(cirrodyn.raceLogs.takeRaceLogSlot(window));
         QMdiSubWindow* sub = area.addSubWindow(window);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         window->load();
@@ -103,8 +104,8 @@ void BM_LiveReadingWith8RaceLogs(benchmark::State& state)
         sub->show();
     }
     QApplication::processEvents();
-    cirrodyn.bAutoUpdates = true;
-    cirrodyn.bDisplayMode = true; // no daily log file: the window thread's own work only
+    cirrodyn.switches.bAutoUpdates = true;
+    cirrodyn.switches.bDisplayMode = true; // no daily log file: the window thread's own work only
     WeatherData reading;
     reading.ABP = 29.92f;
     reading.Temp = 75.3f;

@@ -1,14 +1,14 @@
 // One station record from serial bytes to the day's log line, with the weather panel open and
 // the main window's status bar fed; target: median under 100 microseconds.
+#include "app/frmMain.h"
+#include "live/Globals.h"
+#include "live/Properties.h"
+#include "live/Serial.h"
+#include "live/frmWeather.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
-#include "shell/Globals.h"
-#include "shell/Properties.h"
-#include "shell/Serial.h"
-#include "shell/WeatherLog.h"
-#include "shell/frmMain.h"
-#include "shell/frmWeather.h"
+#include "shared/WeatherLog.h"
 #include "support/LinkTestSupport.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/SampleReading.h"
@@ -49,7 +49,7 @@ void BM_SerialBytesToLogLine(benchmark::State& state)
     qint64 n = 0;
     for (auto _ : state)
         window.link().receiveSerial(records[n++ % 2]);
-    state.SetLabel(cirrodyn.bWeatherOpen && window.lblStatus->text().startsWith("ABP=29.9")
+    state.SetLabel(cirrodyn.views.bWeatherOpen && window.lblStatus->text().startsWith("ABP=29.9")
                        ? "panel open"
                        : "PANEL CLOSED");
 }

@@ -1,7 +1,7 @@
 // The run weather import searches a whole day's log for one minute. A station that sends a
 // record every second fills a day with 86,400 lines; one search should stay under 30 ms.
-#include "shell/Globals.h"
-#include "shell/WeatherLog.h"
+#include "live/Globals.h"
+#include "shared/WeatherLog.h"
 #include "support/SampleReading.h"
 
 #include <QFile>
@@ -33,9 +33,10 @@ void BM_FindLoggedWeather_LastMinute(benchmark::State& state)
     CirrodynState cirrodyn;
     writeDay(kFullDay, 1.0);
     for (auto _ : state)
-        benchmark::DoNotOptimize(FindLoggedWeather(cirrodyn, QTime(23, 59, 30), kFullDay));
-    state.SetLabel(FindLoggedWeather(cirrodyn, QTime(23, 59, 30), kFullDay).ABP != 0 ? "found"
-                                                                                     : "MISSING");
+        benchmark::DoNotOptimize(FindLoggedWeather(cirrodyn.switches, QTime(23, 59, 30), kFullDay));
+    state.SetLabel(FindLoggedWeather(cirrodyn.switches, QTime(23, 59, 30), kFullDay).ABP != 0
+                       ? "found"
+                       : "MISSING");
 }
 BENCHMARK(BM_FindLoggedWeather_LastMinute)
     ->Unit(benchmark::kMillisecond)
@@ -47,7 +48,7 @@ void BM_FindLoggedWeather_Noon(benchmark::State& state)
     CirrodynState cirrodyn;
     writeDay(kFullDay, 1.0);
     for (auto _ : state)
-        benchmark::DoNotOptimize(FindLoggedWeather(cirrodyn, QTime(12, 0), kFullDay));
+        benchmark::DoNotOptimize(FindLoggedWeather(cirrodyn.switches, QTime(12, 0), kFullDay));
 }
 BENCHMARK(BM_FindLoggedWeather_Noon)
     ->Unit(benchmark::kMillisecond)
@@ -59,9 +60,10 @@ void BM_FindLoggedWeather_NotFound(benchmark::State& state)
     CirrodynState cirrodyn;
     writeDay(kGapDay, 86340.0 / 86400.0);
     for (auto _ : state)
-        benchmark::DoNotOptimize(FindLoggedWeather(cirrodyn, QTime(23, 59), kGapDay));
-    state.SetLabel(FindLoggedWeather(cirrodyn, QTime(23, 59), kGapDay).ABP == 0 ? "empty"
-                                                                                : "UNEXPECTED");
+        benchmark::DoNotOptimize(FindLoggedWeather(cirrodyn.switches, QTime(23, 59), kGapDay));
+    state.SetLabel(FindLoggedWeather(cirrodyn.switches, QTime(23, 59), kGapDay).ABP == 0
+                       ? "empty"
+                       : "UNEXPECTED");
 }
 BENCHMARK(BM_FindLoggedWeather_NotFound)
     ->Unit(benchmark::kMillisecond)
@@ -72,11 +74,11 @@ BENCHMARK(BM_FindLoggedWeather_NotFound)
 void BM_LogWeather(benchmark::State& state)
 {
     CirrodynState cirrodyn;
-    cirrodyn.udtWeather.ABP = 29.92f;
-    cirrodyn.udtWeather.VP = 0.4355f;
-    cirrodyn.udtWeather.AL = 1023;
+    cirrodyn.reading.udtWeather.ABP = 29.92f;
+    cirrodyn.reading.udtWeather.VP = 0.4355f;
+    cirrodyn.reading.udtWeather.AL = 1023;
     for (auto _ : state)
-        LogWeather(cirrodyn, cirrodyn.udtWeather);
+        LogWeather(cirrodyn.switches, cirrodyn.reading.udtWeather);
     QFile::remove(weatherLogPath(QDate::currentDate()));
 }
 BENCHMARK(BM_LogWeather)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -11,18 +11,18 @@
 // 0.25 ms, the rest the paint of the changed captions, the rose, the dial and the few new columns
 // of each chart); seven days in all eleven plots (6.65 million points, each plot at its cap of
 // 604,800) 123 to 130 MB, about 11 MB a plot, which sets the cap at seven days.
+#include "app/ViewCommands.h"
 #include "graphs/TrendAxis.h"
 #include "graphs/TrendDesign.h"
 #include "graphs/frmRosePlot.h"
 #include "graphs/frmTrend.h"
 #include "graphs/frmWindDirection.h"
+#include "live/Globals.h"
+#include "live/LiveFanOut.h"
+#include "live/WeatherReplay.h"
 #include "platform/Clock.h"
-#include "shell/Globals.h"
-#include "shell/LiveFanOut.h"
-#include "shell/ViewCommands.h"
-#include "shell/WeatherLog.h"
+#include "shared/WeatherLog.h"
 #include "support/SampleReading.h"
-#include "shell/WeatherReplay.h"
 
 #include <QApplication>
 #include <QDir>
@@ -67,9 +67,9 @@ struct Windows {
         area.resize(1600, 1000);
         area.show();
         for (const TrendDesign& d : trendDesigns())
-            trends.push_back(frmTrend::open(state, &area, d));
-        rose = frmRosePlot::open(state, &area);
-        frmWindDirection::open(state, &area);
+            trends.push_back(frmTrend::open(state.views, &area, d));
+        rose = frmRosePlot::open(state.views, &area);
+        frmWindDirection::open(state.views, &area);
         area.tileSubWindows();
         QCoreApplication::processEvents();
     }

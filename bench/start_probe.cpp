@@ -1,6 +1,6 @@
 // Cirrodyn's own start, ending as soon as the main window is shown: what the start benchmark
 // times. The splash's least time comes as the first argument (1000 ms in the program).
-#include "shell/Startup.h"
+#include "app/Startup.h"
 
 #include <QApplication>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // Cirrodyn as started from the build: what an outside observer sees of it.
+#include "live/Serial.h"
 #include "platform/Registry.h"
-#include "shell/Serial.h"
 #include "support/LinkTestSupport.h"
 #include "support/TestEnv.h"
 

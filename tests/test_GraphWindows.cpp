@@ -1,5 +1,9 @@
 // The weather chart windows as a racer uses them: opened from the main window's tools, fed by the
 // station on a pseudo-terminal, cursors, markers, Clear Views, print and PDF.
+#include "app/CirrodynTools.h"
+#include "app/MainTools.h"
+#include "app/ViewCommands.h"
+#include "app/frmMain.h"
 #include "graphs/ChartPrint.h"
 #include "graphs/GraphTools.h"
 #include "graphs/RunMarkers.h"
@@ -7,20 +11,16 @@
 #include "graphs/frmRosePlot.h"
 #include "graphs/frmTrend.h"
 #include "graphs/frmWindDirection.h"
+#include "live/Globals.h"
+#include "live/LiveFanOut.h"
+#include "live/WeatherReplay.h"
 #include "platform/Clock.h"
 #include "platform/Registry.h"
 #include "racelog/Database.h"
 #include "racelog/RaceLogModel.h"
 #include "racelog/frmLog.h"
-#include "shell/CirrodynTools.h"
-#include "shell/Globals.h"
-#include "shell/LiveFanOut.h"
-#include "shell/MainTools.h"
-#include "shell/TextRules.h"
-#include "shell/ViewCommands.h"
-#include "shell/WeatherLog.h"
-#include "shell/WeatherReplay.h"
-#include "shell/frmMain.h"
+#include "shared/TextRules.h"
+#include "shared/WeatherLog.h"
 #include "support/LinkTestSupport.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/ReportSupport.h"
@@ -53,7 +53,7 @@ class GraphWindows : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        registerGraphWindows(state, &area, [this](const QString& window, WindowMaker make) {
+        registerGraphWindows(state.views, &area, [this](const QString& window, WindowMaker make) {
             makers[window] = make;
         });
         setClockNow(QDateTime(QDate(2026, 12, 10), QTime(10, 15, 30)));
@@ -96,16 +96,16 @@ TEST_F(GraphWindows, ShowToolsOpenEachWindowOnceWithItsFlagAndCaption)
         bool* flag;
     };
     const Case cases[] = {
-        {"miWindSpeed", "frmWindSpeed", "Wind Speed", &state.bWindSpeedOpen},
-        {"miVaporPressure", "frmVP", "Vapor Pressure", &state.bVPOpen},
-        {"miAADA", "frmAADA", "Adjusted Altitude", &state.bAADAOpen},
-        {"miABP", "frmABP", "Absolute Barometric Pressure", &state.bABPOpen},
-        {"miGR", "frmGR", "Grains per lb", &state.bGROpen},
-        {"miRH", "frmRH", "Relative Humidity", &state.bRHOpen},
-        {"miCF", "frmCF", "Correction Factor", &state.bCFOpen},
-        {"miADR", "frmADR", "Air Density Ratio", &state.bADROpen},
-        {"miWindPlot", "frmRosePlot", "Rose Plot", &state.bRosePlotOpen},
-        {"miWindDirection", "frmWindDirection", "Wind Direction", &state.bWindDirectionOpen},
+        {"miWindSpeed", "frmWindSpeed", "Wind Speed", &state.views.bWindSpeedOpen},
+        {"miVaporPressure", "frmVP", "Vapor Pressure", &state.views.bVPOpen},
+        {"miAADA", "frmAADA", "Adjusted Altitude", &state.views.bAADAOpen},
+        {"miABP", "frmABP", "Absolute Barometric Pressure", &state.views.bABPOpen},
+        {"miGR", "frmGR", "Grains per lb", &state.views.bGROpen},
+        {"miRH", "frmRH", "Relative Humidity", &state.views.bRHOpen},
+        {"miCF", "frmCF", "Correction Factor", &state.views.bCFOpen},
+        {"miADR", "frmADR", "Air Density Ratio", &state.views.bADROpen},
+        {"miWindPlot", "frmRosePlot", "Rose Plot", &state.views.bRosePlotOpen},
+        {"miWindDirection", "frmWindDirection", "Wind Direction", &state.views.bWindDirectionOpen},
     };
     int count = 0;
     for (const Case& c : cases) {
@@ -133,9 +133,9 @@ TEST_F(GraphWindows, ShowToolsOpenEachWindowOnceWithItsFlagAndCaption)
                                 : trendDesign(c.window)->placementKey;
         EXPECT_NE(GetRegistryValue(key, "Width"), kNoKeyValue) << c.window;
     }
-    EXPECT_EQ(state.weatherViews.windSpeed, nullptr);
-    EXPECT_EQ(state.weatherViews.rosePlot, nullptr);
-    EXPECT_EQ(state.weatherViews.windDirection, nullptr);
+    EXPECT_EQ(state.views.windSpeed, nullptr);
+    EXPECT_EQ(state.views.rosePlot, nullptr);
+    EXPECT_EQ(state.views.windDirection, nullptr);
 }
 
 TEST_F(GraphWindows, ReadingsFromTheStationAddPointsAndCaptions)
@@ -202,9 +202,9 @@ TEST_F(GraphWindows, AWindowOpenedAgainRightAfterItsCloseIsANewOne)
         EXPECT_NE(first, second) << tool;
         EXPECT_TRUE(second->isVisible()) << tool;
     }
-    EXPECT_TRUE(state.bWindSpeedOpen);
-    EXPECT_TRUE(state.bRosePlotOpen);
-    EXPECT_TRUE(state.bWindDirectionOpen);
+    EXPECT_TRUE(state.views.bWindSpeedOpen);
+    EXPECT_TRUE(state.views.bRosePlotOpen);
+    EXPECT_TRUE(state.views.bWindDirectionOpen);
 }
 
 TEST_F(GraphWindows, CursorsShowCentreAndGo)
@@ -262,7 +262,7 @@ TEST_F(GraphWindows, ClearViewsKeepsCursorsAndMarkersAndAReopenedWindowStartsFro
     ws->chart("WS", 0.51, 6);
     ws->setCaption("Wind Speed: 6 MPH  Gust: 8 MPH");
     ws->showCursor("WS");
-    EXPECT_TRUE(loadAnnotations(state, "PRO", 1, [](int, int col) {
+    EXPECT_TRUE(loadAnnotations(state.views, "PRO", 1, [](int, int col) {
         return col == LogCol::Time ? QString("12:10pm")
                : col == LogCol::WS ? QString("5")
                                    : QString();
@@ -277,7 +277,7 @@ TEST_F(GraphWindows, ClearViewsKeepsCursorsAndMarkersAndAReopenedWindowStartsFro
     ws->options()->findChild<QAction*>("miRemoveAnnotations")->trigger();
     EXPECT_EQ(ws->annotationCount(), 0);
 
-    loadAnnotations(state, "PRO", 1, [](int, int col) {
+    loadAnnotations(state.views, "PRO", 1, [](int, int col) {
         return col == LogCol::Time ? QString("12:10pm")
                : col == LogCol::WS ? QString("5")
                                    : QString();
@@ -341,7 +341,7 @@ TEST_F(GraphWindows, TheRunsOfARaceLogFileShowAsMarkers)
     ASSERT_TRUE(loadLog(testenv::dataPath("racelog_three_runs.qrl"), log));
     frmTrend* abp = open("frmABP");
     frmTrend* adr = open("frmADR");
-    ASSERT_TRUE(loadAnnotations(state, log.txtPageIdentifier, log.Rows() - 1,
+    ASSERT_TRUE(loadAnnotations(state.views, log.txtPageIdentifier, log.Rows() - 1,
                                 [&](int run, int col) { return log.cellText(run, col); }));
     // Markers: the caption (page identifier, a blank, the run) at the run's time and value.
     auto markers = [](frmTrend* w) {
@@ -396,7 +396,7 @@ TEST_F(GraphWindows, TheRaceLogWindowsAnnotationsCommandMarksItsRuns)
 {
     frmMain main(state);
     connectCirrodynWindows(main);
-    frmLog log(state);
+    frmLog log(state.raceLogs, state.reading, state.switches);
     ASSERT_TRUE(loadLog(testenv::dataPath("racelog_three_runs.qrl"), log.log()));
     frmTrend* abp = open("frmABP");
     log.command("miAnnotations");
@@ -423,7 +423,7 @@ TEST_F(GraphWindows, TheRoseKeepsGoingOnReadingsItCannotAdd)
         float s = c.speed;
         qint16 d = c.direction;
         rose->setValue(s, d);
-        EXPECT_TRUE(state.bRosePlotOpen) << c.direction;
+        EXPECT_TRUE(state.views.bRosePlotOpen) << c.direction;
         EXPECT_EQ(rose->rose().sectorSum(c.sector), c.sum) << c.direction;
     }
     rose->options()->findChild<QAction*>("miClear")->trigger();

@@ -1,13 +1,13 @@
+#include "graphs/WeatherWindows.h"
+#include "live/Globals.h"
+#include "live/LiveFanOut.h"
+#include "live/StatusText.h"
+#include "live/frmWeather.h"
 #include "platform/Clock.h"
 #include "platform/Registry.h"
-#include "shell/Globals.h"
-#include "shell/LiveFanOut.h"
-#include "shell/RaceLogs.h"
-#include "shell/StatusText.h"
-#include "shell/TextRules.h"
-#include "shell/WeatherLog.h"
-#include "shell/WeatherWindows.h"
-#include "shell/frmWeather.h"
+#include "racelog/RaceLogs.h"
+#include "shared/TextRules.h"
+#include "shared/WeatherLog.h"
 #include "support/SampleReading.h"
 #include "support/TestEnv.h"
 
@@ -134,17 +134,19 @@ protected:
         QFile::remove(weatherLogPath(clockToday()));
         for (const char* name : kSwitches)
             DeleteRegistryValue(kLogColumns, name);
-        for (bool* flag : {&state.bWeatherOpen, &state.bRosePlotOpen, &state.bWindDirectionOpen,
-                           &state.bWindSpeedOpen, &state.bABPOpen, &state.bRHOpen, &state.bGROpen,
-                           &state.bCFOpen, &state.bADROpen, &state.bVPOpen, &state.bAADAOpen})
+        for (bool* flag :
+             {&state.views.bWeatherOpen, &state.views.bRosePlotOpen,
+              &state.views.bWindDirectionOpen, &state.views.bWindSpeedOpen, &state.views.bABPOpen,
+              &state.views.bRHOpen, &state.views.bGROpen, &state.views.bCFOpen,
+              &state.views.bADROpen, &state.views.bVPOpen, &state.views.bAADAOpen})
             *flag = false;
-        state.weatherViews = WeatherViews();
-        state.resetRaceLogs();
-        state.bAutoUpdates = true;
-        state.bDisplayMode = false;
-        state.bLoggingWeather = false;
-        state.udtWeather = WeatherData();
-        state.sWeatherStatus.clear();
+        state.views = WeatherViews();
+        state.raceLogs.resetRaceLogs();
+        state.switches.bAutoUpdates = true;
+        state.switches.bDisplayMode = false;
+        state.switches.bLoggingWeather = false;
+        state.reading.udtWeather = WeatherData();
+        state.reading.sWeatherStatus.clear();
         g_events.clear();
         state.statusSink = ([](const QString& s) { g_events << "lblStatus " + s; });
         state.stationOnlineSink = ([] { g_events << "lblPluvex on"; });
@@ -153,28 +155,30 @@ protected:
     {
         state.statusSink = (nullptr);
         state.stationOnlineSink = (nullptr);
-        state.weatherViews = WeatherViews();
-        state.resetRaceLogs();
+        state.views = WeatherViews();
+        state.raceLogs.resetRaceLogs();
         setClockNow(QDateTime());
     }
 
     // Every weather window open, each with its fake.
     void openAllWindows()
     {
-        state.weatherViews.rosePlot = &rose;
-        state.weatherViews.windDirection = &dial;
-        state.weatherViews.windSpeed = &ws;
-        state.weatherViews.weather = &panel;
-        state.weatherViews.vp = &vp;
-        state.weatherViews.aada = &aada;
-        state.weatherViews.abp = &abp;
-        state.weatherViews.rh = &rh;
-        state.weatherViews.gr = &gr;
-        state.weatherViews.cf = &cf;
-        state.weatherViews.adr = &adr;
-        for (bool* flag : {&state.bWeatherOpen, &state.bRosePlotOpen, &state.bWindDirectionOpen,
-                           &state.bWindSpeedOpen, &state.bABPOpen, &state.bRHOpen, &state.bGROpen,
-                           &state.bCFOpen, &state.bADROpen, &state.bVPOpen, &state.bAADAOpen})
+        state.views.rosePlot = &rose;
+        state.views.windDirection = &dial;
+        state.views.windSpeed = &ws;
+        state.views.weather = &panel;
+        state.views.vp = &vp;
+        state.views.aada = &aada;
+        state.views.abp = &abp;
+        state.views.rh = &rh;
+        state.views.gr = &gr;
+        state.views.cf = &cf;
+        state.views.adr = &adr;
+        for (bool* flag :
+             {&state.views.bWeatherOpen, &state.views.bRosePlotOpen,
+              &state.views.bWindDirectionOpen, &state.views.bWindSpeedOpen, &state.views.bABPOpen,
+              &state.views.bRHOpen, &state.views.bGROpen, &state.views.bCFOpen,
+              &state.views.bADROpen, &state.views.bVPOpen, &state.views.bAADAOpen})
             *flag = true;
     }
 
@@ -214,7 +218,7 @@ TEST_F(LiveFanOut, StatusTextFollowsTheLogColumnSwitches)
         for (const auto& [name, value] : c.switches)
             SetRegistryValue(kLogColumns, name, value);
         ParseWeatherRecord(state, kFull);
-        EXPECT_EQ(state.sWeatherStatus, c.status);
+        EXPECT_EQ(state.reading.sWeatherStatus, c.status);
         EXPECT_TRUE(g_events.contains("lblStatus " + c.status));
     }
 }
@@ -224,21 +228,21 @@ TEST_F(LiveFanOut, AllSwitchesOffEmptyTheStatusAndTheSwitchesAreReadForEveryRead
     for (const char* name : kSwitches)
         SetRegistryValue(kLogColumns, name, "0");
     ParseWeatherRecord(state, kFull);
-    EXPECT_EQ(state.sWeatherStatus, "");
+    EXPECT_EQ(state.reading.sWeatherStatus, "");
     EXPECT_TRUE(g_events.contains("lblStatus "));
 
     // A change in the column chooser shows with the next reading.
     SetRegistryValue(kLogColumns, "WS", "1");
     ParseWeatherRecord(state, kFull);
-    EXPECT_EQ(state.sWeatherStatus, "WS=5");
+    EXPECT_EQ(state.reading.sWeatherStatus, "WS=5");
 }
 
 TEST_F(LiveFanOut, ConsumersAreReachedInTheFixedOrder)
 {
     FakeRaceLog first("log0"), third("log2");
-    state.takeRaceLogSlot(&first);
-    state.RaceLogs.push_back(nullptr);
-    state.RaceLogs.push_back(&third);
+    state.raceLogs.takeRaceLogSlot(&first);
+    state.raceLogs.RaceLogs.push_back(nullptr);
+    state.raceLogs.RaceLogs.push_back(&third);
     openAllWindows();
 
     ParseWeatherRecord(state, kFull);
@@ -296,7 +300,7 @@ TEST_F(LiveFanOut, ConsumersAreReachedInTheFixedOrder)
     EXPECT_EQ(g_events, expected);
 
     // The rose turned its own copy of the direction, not the live reading.
-    EXPECT_EQ(state.udtWeather.WD, 270);
+    EXPECT_EQ(state.reading.udtWeather.WD, 270);
     // x is the time of day of the clock: 10:15:30 is about 0.42743.
     EXPECT_NEAR(ws.lastX, 0.42743, 0.0001);
     // The weather log comes last, with the reading's line.
@@ -308,10 +312,10 @@ TEST_F(LiveFanOut, ConsumersAreReachedInTheFixedOrder)
 TEST_F(LiveFanOut, AutoUpdatesOffLeavesTheRaceLogFieldsButStillPredicts)
 {
     FakeRaceLog first("log0"), third("log2");
-    state.takeRaceLogSlot(&first);
-    state.RaceLogs.push_back(nullptr);
-    state.RaceLogs.push_back(&third);
-    state.bAutoUpdates = false;
+    state.raceLogs.takeRaceLogSlot(&first);
+    state.raceLogs.RaceLogs.push_back(nullptr);
+    state.raceLogs.RaceLogs.push_back(&third);
+    state.switches.bAutoUpdates = false;
     ParseWeatherRecord(state, kFull);
     EXPECT_EQ(first.txtAA, "old AA");
     EXPECT_EQ(third.txtVP, "old VP");
@@ -322,26 +326,28 @@ TEST_F(LiveFanOut, AutoUpdatesOffLeavesTheRaceLogFieldsButStillPredicts)
 TEST_F(LiveFanOut, AFailedPredictionCallEndsTheFanOutOfThatReadingOnly)
 {
     FakeRaceLog log("log0");
-    state.takeRaceLogSlot(&log);
+    state.raceLogs.takeRaceLogSlot(&log);
     log.failPrediction = true;
     ParseWeatherRecord(state, kFull);
     EXPECT_EQ(g_events,
               QStringList({"log0:txtAA 1234", "log0:txtVP 0.4355", "log0:updatePredictions"}));
-    EXPECT_EQ(state.sWeatherStatus, "");
+    EXPECT_EQ(state.reading.sWeatherStatus, "");
     EXPECT_TRUE(logLines().isEmpty());
 
     log.failPrediction = false;
     ParseWeatherRecord(state, kFull);
-    EXPECT_EQ(state.sWeatherStatus, kFullStatus);
+    EXPECT_EQ(state.reading.sWeatherStatus, kFullStatus);
     EXPECT_EQ(logLines().size(), 1);
 }
 
 TEST_F(LiveFanOut, ClosedWindowsAreNeverTouched)
 {
     openAllWindows();
-    for (bool* flag : {&state.bWeatherOpen, &state.bRosePlotOpen, &state.bWindDirectionOpen,
-                       &state.bWindSpeedOpen, &state.bABPOpen, &state.bRHOpen, &state.bGROpen,
-                       &state.bCFOpen, &state.bADROpen, &state.bVPOpen, &state.bAADAOpen})
+    for (bool* flag :
+         {&state.views.bWeatherOpen, &state.views.bRosePlotOpen, &state.views.bWindDirectionOpen,
+          &state.views.bWindSpeedOpen, &state.views.bABPOpen, &state.views.bRHOpen,
+          &state.views.bGROpen, &state.views.bCFOpen, &state.views.bADROpen, &state.views.bVPOpen,
+          &state.views.bAADAOpen})
         *flag = false;
     ParseWeatherRecord(state, kFull);
     // With no window open and no race log: indicator, status text and log only.
@@ -350,9 +356,9 @@ TEST_F(LiveFanOut, ClosedWindowsAreNeverTouched)
 
     // A flag set while its window is already gone: that updater ends, the rest go on.
     g_events.clear();
-    state.bWindSpeedOpen = true;
-    state.bABPOpen = true;
-    state.weatherViews.windSpeed = nullptr;
+    state.views.bWindSpeedOpen = true;
+    state.views.bABPOpen = true;
+    state.views.windSpeed = nullptr;
     ParseWeatherRecord(state, kFull);
     EXPECT_EQ(g_events.mid(2), QStringList({"abp:chart ABP 29.92",
                                             "abp:caption Absolute Barometric Pressure: 29.92"}));
@@ -360,11 +366,11 @@ TEST_F(LiveFanOut, ClosedWindowsAreNeverTouched)
 
 TEST_F(LiveFanOut, DisplayOnlyInstanceKeepsNoWeatherLog)
 {
-    state.bDisplayMode = true;
+    state.switches.bDisplayMode = true;
     openAllWindows();
     ParseWeatherRecord(state, kFull);
     EXPECT_TRUE(logLines().isEmpty());
-    EXPECT_EQ(state.sWeatherStatus, kFullStatus);
+    EXPECT_EQ(state.reading.sWeatherStatus, kFullStatus);
     EXPECT_EQ(g_events.last(), "adr:caption Air Density Ratio: 0.9876");
 }
 
@@ -431,7 +437,7 @@ TEST_F(LiveFanOut, WeatherPanelShowsTheFifteenValuesAndTheStatusCaption)
     area.show();
     auto* panel = qobject_cast<frmWeather*>(openWeatherPanel(state, &area));
     ASSERT_NE(panel, nullptr);
-    EXPECT_TRUE(state.bWeatherOpen);
+    EXPECT_TRUE(state.views.bWeatherOpen);
     EXPECT_EQ(panel->windowTitle(), "Weather Information");
     EXPECT_EQ(panel->box("txtABP")->text(), "");
     struct Face {
@@ -482,8 +488,8 @@ TEST_F(LiveFanOut, WeatherPanelShowsTheFifteenValuesAndTheStatusCaption)
     };
     for (const auto& [box, text] : expected)
         EXPECT_EQ(panel->box(box)->text(), text) << box;
-    EXPECT_EQ(panel->windowTitle(), state.sWeatherStatus);
-    EXPECT_EQ(area.subWindowList().first()->windowTitle(), state.sWeatherStatus);
+    EXPECT_EQ(panel->windowTitle(), state.reading.sWeatherStatus);
+    EXPECT_EQ(area.subWindowList().first()->windowTitle(), state.reading.sWeatherStatus);
     // The widest value a station gives shows whole, and any value shows from its start: a box
     // that showed its tail made -0.8888888 read as .8888888.
     const struct {
@@ -517,14 +523,14 @@ TEST_F(LiveFanOut, WeatherPanelShowsTheFifteenValuesAndTheStatusCaption)
 
     area.subWindowList().first()->close();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(state.bWeatherOpen);
+    EXPECT_FALSE(state.views.bWeatherOpen);
     EXPECT_EQ(weatherPanel(state), nullptr);
     EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\Weather\\ScreenSettings", "WindowState"), "0");
     EXPECT_TRUE(IsNumeric(GetRegistryValue("SOFTWARE\\Borvenn\\Weather\\ScreenSettings", "Width")));
 
     // A reading while the panel is closed goes nowhere near it.
     ParseWeatherRecord(state, kFull);
-    EXPECT_EQ(state.sWeatherStatus, kFullStatus);
+    EXPECT_EQ(state.reading.sWeatherStatus, kFullStatus);
 }
 
 TEST_F(LiveFanOut, WeatherPanelComesBackAsItWasLeft)
@@ -554,9 +560,9 @@ TEST_F(LiveFanOut, WeatherPanelComesBackAsItWasLeft)
         area.show();
         openWeatherPanel(state, &area);
         EXPECT_TRUE(area.subWindowList().first()->isMaximized());
-        EXPECT_TRUE(state.bWeatherOpen);
+        EXPECT_TRUE(state.views.bWeatherOpen);
     }
     // The main window going away takes the panel with it.
-    EXPECT_FALSE(state.bWeatherOpen);
-    EXPECT_EQ(state.weatherViews.weather, nullptr);
+    EXPECT_FALSE(state.views.bWeatherOpen);
+    EXPECT_EQ(state.views.weather, nullptr);
 }

@@ -1,18 +1,18 @@
 // The main window's bars and the commands of its tools, driven by tool name.
+#include "app/MainTools.h"
+#include "app/frmAbout.h"
+#include "app/frmMain.h"
+#include "graphs/WeatherWindows.h"
+#include "live/Globals.h"
+#include "live/Serial.h"
+#include "live/frmWeather.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "platform/KeyboardState.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "platform/SingleInstance.h"
-#include "shell/Globals.h"
-#include "shell/MainTools.h"
-#include "shell/RaceLogs.h"
-#include "shell/Serial.h"
-#include "shell/WeatherWindows.h"
-#include "shell/frmAbout.h"
-#include "shell/frmMain.h"
-#include "shell/frmWeather.h"
+#include "racelog/RaceLogs.h"
 #include "support/LinkTestSupport.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/TestEnv.h"
@@ -107,8 +107,8 @@ protected:
         setDesktopHandler(nullptr);
         setKeyboardLocksReader(nullptr);
         setClockNow(QDateTime());
-        state.weatherViews = WeatherViews();
-        state.resetRaceLogs();
+        state.views = WeatherViews();
+        state.raceLogs.resetRaceLogs();
     }
     MsgBoxRecorder boxes{vbOK};
     std::vector<DesktopRequest> desktop;
@@ -383,7 +383,7 @@ TEST_F(MainToolsTest, ShowWindowLoadsOnceAndBringsToTheFront)
     EXPECT_TRUE(waitFor([&] { return window.mdiArea()->subWindowList().size() == 2; }, 2000));
     window.toolClick("miCloseAll");
     EXPECT_TRUE(waitFor([&] { return window.mdiArea()->subWindowList().isEmpty(); }, 2000));
-    EXPECT_FALSE(state.bWeatherOpen);
+    EXPECT_FALSE(state.views.bWeatherOpen);
 }
 
 TEST_F(MainToolsTest, PrintAndPdfGoToTheActiveWindowOrAreRefused)
@@ -416,7 +416,7 @@ TEST_F(MainToolsTest, ClearViewsAndLoadLoggedWeather)
 
     window.toolClick("miClearViews"); // every window closed: nothing
     EXPECT_TRUE(cleared.isEmpty());
-    state.setRosePlot(&rose);
+    state.views.setRosePlot(&rose);
     window.toolClick("miClearViews");
     EXPECT_EQ(cleared, QStringList{"rose"});
     cleared.clear();
@@ -424,7 +424,7 @@ TEST_F(MainToolsTest, ClearViewsAndLoadLoggedWeather)
         {Trend::WindSpeed, &ws}, {Trend::ABP, &abp},   {Trend::RH, &rh},   {Trend::GR, &gr},
         {Trend::VP, &vp},        {Trend::AADA, &aada}, {Trend::ADR, &adr}, {Trend::CF, &cf}};
     for (const auto& [trend, view] : trends)
-        state.setTrend(trend, view);
+        state.views.setTrend(trend, view);
     window.toolClick("miClearViews");
     EXPECT_EQ(cleared, QStringList({"WS", "ABP", "RH", "GR", "VP", "AADA", "rose", "ADR", "CF"}));
 
@@ -468,17 +468,17 @@ TEST_F(MainToolsTest, ClearViewsAndLoadLoggedWeather)
 
 TEST_F(MainToolsTest, OptionsToggleAndDeltaVpIsKeptAcrossARestart)
 {
-    ASSERT_TRUE(state.bAutoUpdates);
+    ASSERT_TRUE(state.switches.bAutoUpdates);
     window.toolClick("miAutomaticUpdates");
-    EXPECT_FALSE(state.bAutoUpdates);
+    EXPECT_FALSE(state.switches.bAutoUpdates);
     EXPECT_FALSE(window.tool("miAutomaticUpdates")->isChecked());
     window.tool("miAutomaticUpdates")->trigger(); // a click on the menu
-    EXPECT_TRUE(state.bAutoUpdates);
+    EXPECT_TRUE(state.switches.bAutoUpdates);
     EXPECT_TRUE(window.tool("miAutomaticUpdates")->isChecked());
 
-    ASSERT_FALSE(state.bDeltaVP);
+    ASSERT_FALSE(state.switches.bDeltaVP);
     window.tool("miDeltaVP")->trigger();
-    EXPECT_TRUE(state.bDeltaVP);
+    EXPECT_TRUE(state.switches.bDeltaVP);
     EXPECT_TRUE(window.close());
     EXPECT_EQ(GetRegistryValue(kMainDefaults, "DeltaVP"), "1");
 
@@ -492,7 +492,7 @@ TEST_F(MainToolsTest, OptionsToggleAndDeltaVpIsKeptAcrossARestart)
         CirrodynState againState;
         frmMain again(againState);
         ASSERT_TRUE(again.load());
-        EXPECT_EQ(againState.bDeltaVP, c.on) << c.stored;
+        EXPECT_EQ(againState.switches.bDeltaVP, c.on) << c.stored;
         EXPECT_EQ(again.tool("miDeltaVP")->isChecked(), c.on) << c.stored;
     }
 }
@@ -574,7 +574,7 @@ TEST_F(MainToolsTest, HelpAboutCalculatorAndPredictAll)
     EXPECT_EQ(about, "About Cirrodyn|Cirrodyn  v2.9.2");
 
     FakeRaceLog first, third;
-    state.RaceLogs = {&first, nullptr, &third};
+    state.raceLogs.RaceLogs = {&first, nullptr, &third};
     window.toolClick("btnPredict");
     EXPECT_EQ(first.predictions, 1);
     EXPECT_EQ(third.predictions, 1);

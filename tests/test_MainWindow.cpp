@@ -1,12 +1,12 @@
 // The main window's load and close steps, its status bar and the commands it has so far.
+#include "app/frmMain.h"
+#include "live/Globals.h"
+#include "live/Properties.h"
+#include "live/Serial.h"
+#include "live/frmProperties.h"
+#include "live/frmWeather.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
-#include "shell/Globals.h"
-#include "shell/Properties.h"
-#include "shell/Serial.h"
-#include "shell/frmMain.h"
-#include "shell/frmProperties.h"
-#include "shell/frmWeather.h"
 #include "support/LinkTestSupport.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/TestEnv.h"
@@ -38,8 +38,8 @@ protected:
     }
     void TearDown() override
     {
-        state.bDisplayMode = false;
-        state.bLoggingWeather = false;
+        state.switches.bDisplayMode = false;
+        state.switches.bLoggingWeather = false;
     }
     PseudoTerminal pty;
     MsgBoxRecorder boxes{vbOK};
@@ -166,7 +166,7 @@ TEST_F(MainWindowTest, APortThatCannotOpenIsNamedInTheStatusBar)
 
 TEST_F(MainWindowTest, TheDisplayOnlyInstanceOpensNoPort)
 {
-    state.bDisplayMode = true;
+    state.switches.bDisplayMode = true;
     // Com1 stored, or no port: the port box comes in the display-only instance too.
     for (int commPort : {1, 0}) {
         storeLink(commPort, "", "None");
@@ -177,8 +177,8 @@ TEST_F(MainWindowTest, TheDisplayOnlyInstanceOpensNoPort)
         EXPECT_FALSE(window.tool("miProperties")->isEnabled());
         EXPECT_FALSE(window.link().portOpen());
         EXPECT_EQ(boxes.calls().size() - boxesBefore, commPort == 0 ? 1u : 0u) << commPort;
-        EXPECT_EQ(state.sServerHost, "localhost");
-        EXPECT_EQ(state.sServerPort, "5555");
+        EXPECT_EQ(state.link.sServerHost, "localhost");
+        EXPECT_EQ(state.link.sServerPort, "5555");
         window.tmrMainTick(); // only the indicator goes off
         EXPECT_FALSE(window.pluvexOnline());
         EXPECT_EQ(pty.readAvailable(), "");
@@ -189,7 +189,7 @@ TEST_F(MainWindowTest, CloseWaitsForTheWeatherLog)
 {
     frmMain window(state);
     ASSERT_TRUE(window.load());
-    state.bLoggingWeather = true;
+    state.switches.bLoggingWeather = true;
     EXPECT_FALSE(window.close());
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].prompt, "Please wait a second so the log file can close!");
@@ -198,7 +198,7 @@ TEST_F(MainWindowTest, CloseWaitsForTheWeatherLog)
     EXPECT_TRUE(window.tmrSend.isActive());
     EXPECT_TRUE(window.tmrMain.isActive());
     EXPECT_TRUE(window.link().portOpen());
-    state.bLoggingWeather = false;
+    state.switches.bLoggingWeather = false;
     EXPECT_TRUE(window.close());
 }
 
@@ -221,11 +221,11 @@ TEST_F(MainWindowTest, CommandsOpenThePortSettingsAndTheWeatherPanel)
 
     window.toolClick("miWeather");
     ASSERT_NE(weatherPanel(state), nullptr);
-    EXPECT_TRUE(state.bWeatherOpen);
+    EXPECT_TRUE(state.views.bWeatherOpen);
     window.toolClick("miWeather");
     EXPECT_EQ(window.mdiArea()->subWindowList().size(), 1);
     EXPECT_TRUE(window.close());
-    EXPECT_FALSE(state.bWeatherOpen);
+    EXPECT_FALSE(state.views.bWeatherOpen);
 }
 
 } // namespace

@@ -1,9 +1,9 @@
+#include "live/Globals.h"
+#include "live/Pager.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
-#include "shell/Globals.h"
-#include "shell/Pager.h"
-#include "shell/RaceLogs.h"
+#include "racelog/RaceLogs.h"
 #include "support/MsgBoxRecorder.h"
 
 #include <QStringList>
@@ -38,15 +38,15 @@ protected:
     void SetUp() override
     {
         setClockNow(QDateTime(QDate(2026, 12, 10), QTime(15, 7, 12)));
-        state.resetRaceLogs();
-        state.sWeatherStatus = "ABP=29.92 Temp=75.3";
+        state.raceLogs.resetRaceLogs();
+        state.reading.sWeatherStatus = "ABP=29.92 Temp=75.3";
         pager.portOpen = [this] { return open; };
         pager.write = [this](const QString& text) { sent << text; };
     }
     void TearDown() override
     {
-        state.resetRaceLogs();
-        state.sWeatherStatus.clear();
+        state.raceLogs.resetRaceLogs();
+        state.reading.sWeatherStatus.clear();
         setClockNow(QDateTime());
     }
     // Ticks until a page goes out; the number of ticks it took (0 when none within limit).
@@ -119,17 +119,17 @@ TEST_F(PagerTest, PageTextHoldsTheCheckedRaceLogsBetweenTimeAndStatus)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::unique_ptr<FakeRaceLog>> windows;
-        state.resetRaceLogs();
-        state.RaceLogs.clear();
+        state.raceLogs.resetRaceLogs();
+        state.raceLogs.RaceLogs.clear();
         for (const auto& [message, checked] : c.logs) {
             if (message.isEmpty()) {
-                state.RaceLogs.push_back(nullptr);
+                state.raceLogs.RaceLogs.push_back(nullptr);
                 continue;
             }
             windows.push_back(std::make_unique<FakeRaceLog>(message, checked));
-            state.RaceLogs.push_back(windows.back().get());
+            state.raceLogs.RaceLogs.push_back(windows.back().get());
         }
-        state.sWeatherStatus = c.status;
+        state.reading.sWeatherStatus = c.status;
         sent.clear();
         pager.forcePage();
         pager.tick();
@@ -161,7 +161,7 @@ TEST_F(PagerTest, ClosedPortDropsTheAutomaticPageSilently)
 TEST_F(PagerTest, ARaceLogThatCannotBeAskedEndsTheTickWithoutAPage)
 {
     FakeRaceLog log("A> 1", 1);
-    state.takeRaceLogSlot(&log);
+    state.raceLogs.takeRaceLogSlot(&log);
     log.fail = true;
     pager.iPagerFrequency = 3;
     pager.forcePage();

@@ -1,12 +1,12 @@
 // Link settings in the settings store and the Port Settings dialog.
+#include "app/frmMain.h"
+#include "live/Globals.h"
+#include "live/PluvexLink.h"
+#include "live/Properties.h"
+#include "live/Serial.h"
+#include "live/frmProperties.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
-#include "shell/Globals.h"
-#include "shell/PluvexLink.h"
-#include "shell/Properties.h"
-#include "shell/Serial.h"
-#include "shell/frmMain.h"
-#include "shell/frmProperties.h"
 #include "support/LinkTestSupport.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/TestEnv.h"
@@ -41,8 +41,8 @@ TEST(LinkSettings, AFirstStartWritesTheDefaults)
     setLink(state, 0, 0, 0, 0, 0, 0, "", "");
     LoadSerialSettings(state);
     EXPECT_EQ(storedLink(), QStringList({"0", "0", "0", "0", "0", "0", "localhost", "5555"}));
-    EXPECT_EQ(state.sServerHost, "localhost");
-    EXPECT_EQ(state.sServerPort, "5555");
+    EXPECT_EQ(state.link.sServerHost, "localhost");
+    EXPECT_EQ(state.link.sServerPort, "5555");
 }
 
 TEST(LinkSettings, StoredValuesAreReadAndBadOnesKeepTheSetting)
@@ -50,19 +50,19 @@ TEST(LinkSettings, StoredValuesAreReadAndBadOnesKeepTheSetting)
     CirrodynState state;
     clearStoredLink();
     setLink(state, 3, 2, 0, 0, 0, 0, "", "");
-    SetRegistryValue(kSerialPortKey, "0", "ab"); // letters: state.iCommPort stays
+    SetRegistryValue(kSerialPortKey, "0", "ab"); // letters: state.link.iCommPort stays
     SetRegistryValue(kSerialPortKey, "1", " 7 ");
     SetRegistryValue(kSerialPortKey, "2", "1.5"); // not a whole number
     SetRegistryValue(kSerialPortKey, "3", "4");
     SetRegistryValue(kSerialPortKey, "6", "  nubilo.local  ");
     SetRegistryValue(kSerialPortKey, "7", "6000");
     LoadSerialSettings(state);
-    EXPECT_EQ(state.iCommPort, 3);
-    EXPECT_EQ(state.iBaudRate, 7);
-    EXPECT_EQ(state.iParity, 0);
-    EXPECT_EQ(state.iDataBits, 4);
-    EXPECT_EQ(state.sServerHost, "nubilo.local");
-    EXPECT_EQ(state.sServerPort, "6000");
+    EXPECT_EQ(state.link.iCommPort, 3);
+    EXPECT_EQ(state.link.iBaudRate, 7);
+    EXPECT_EQ(state.link.iParity, 0);
+    EXPECT_EQ(state.link.iDataBits, 4);
+    EXPECT_EQ(state.link.sServerHost, "nubilo.local");
+    EXPECT_EQ(state.link.sServerPort, "6000");
     // Missing values were written from the settings as they stood.
     EXPECT_EQ(GetRegistryValue(kSerialPortKey, "4"), "0");
     EXPECT_EQ(GetRegistryValue(kSerialPortKey, "0"), "ab");
@@ -184,7 +184,7 @@ TEST_F(PortSettingsTest, ApplyConnectsOrDisconnectsTheRelayClient)
     connectClient(link);
     dialog.cmdApply->click();
     EXPECT_FALSE(link.relayConnected());
-    EXPECT_EQ(state.sServerHost, "None");
+    EXPECT_EQ(state.link.sServerHost, "None");
     EXPECT_FALSE(dialog.cmdApply->isEnabled());
     waitFor([] { return false; }, 100);
     EXPECT_FALSE(server.hasPendingConnections());
@@ -197,8 +197,8 @@ TEST_F(PortSettingsTest, ApplyConnectsOrDisconnectsTheRelayClient)
     dialog.cmdApply->click();
     EXPECT_TRUE(waitFor([&] { return link.relayConnected() && server.hasPendingConnections(); }));
     EXPECT_TRUE(waitFor([&] { return peers.back()->state() != QAbstractSocket::ConnectedState; }));
-    EXPECT_EQ(state.sServerHost, "127.0.0.1");
-    EXPECT_EQ(state.sServerPort, port);
+    EXPECT_EQ(state.link.sServerHost, "127.0.0.1");
+    EXPECT_EQ(state.link.sServerPort, port);
     EXPECT_TRUE(boxes->calls().empty());
 }
 
@@ -267,8 +267,8 @@ TEST_F(PortSettingsTest, CancelAfterChoosingAnotherHostLeavesTheClientDisconnect
     choose(dialog.cboComPort, 3);
     dialog.cmdCancel->click();
     EXPECT_FALSE(link.relayConnected());
-    EXPECT_EQ(state.iCommPort, 1);
-    EXPECT_EQ(state.sServerHost, "127.0.0.1");
+    EXPECT_EQ(state.link.iCommPort, 1);
+    EXPECT_EQ(state.link.sServerHost, "127.0.0.1");
 }
 
 TEST_F(PortSettingsTest, OkWithTcpIpClosesTheSerialPort)
@@ -282,7 +282,7 @@ TEST_F(PortSettingsTest, OkWithTcpIpClosesTheSerialPort)
     dialog.cmdOK->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_FALSE(link.portOpen());
-    EXPECT_EQ(state.iCommPort, kTcpIpPort);
+    EXPECT_EQ(state.link.iCommPort, kTcpIpPort);
     EXPECT_TRUE(boxes->calls().empty());
 }
 

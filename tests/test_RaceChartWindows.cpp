@@ -9,7 +9,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "racelog/frmLog.h"
-#include "shell/TextRules.h"
+#include "shared/TextRules.h"
 #include "support/MsgBoxRecorder.h"
 
 #include <QComboBox>
@@ -42,9 +42,9 @@ void clickAt(QCustomPlot* graph, double x, double y)
     QTest::mouseRelease(graph, Qt::LeftButton, {}, pixel);
 }
 
-template <class Window> std::unique_ptr<Window> shownWindow(CirrodynState& state)
+template <class Window> std::unique_ptr<Window> shownWindow(RaceLogList& raceLogs)
 {
-    auto window = std::make_unique<Window>(state);
+    auto window = std::make_unique<Window>(raceLogs);
     window->resize(900, 560);
     window->load();
     window->show();
@@ -82,9 +82,10 @@ TEST_F(RaceChartWindowsTest, FramesOpenAsLaidOut)
         QString caption;
         bool tools;
     };
-    Case cases[3] = {{std::make_unique<frmGraph>(state), "Run / Weather Information", true},
-                     {std::make_unique<frmGraphTS>(state), "Throttle Stop Ratio", true},
-                     {std::make_unique<frmGraphET>(state), " Performance Factor", false}};
+    Case cases[3] = {
+        {std::make_unique<frmGraph>(state.raceLogs), "Run / Weather Information", true},
+        {std::make_unique<frmGraphTS>(state.raceLogs), "Throttle Stop Ratio", true},
+        {std::make_unique<frmGraphET>(state.raceLogs), " Performance Factor", false}};
     for (Case& c : cases) {
         SCOPED_TRACE(c.caption.toStdString());
         c.window->load();
@@ -112,7 +113,7 @@ TEST_F(RaceChartWindowsTest, FramesOpenAsLaidOut)
 
 TEST_F(RaceChartWindowsTest, ZoomOutWidensEveryAxisEachTime)
 {
-    frmGraphTS window(state);
+    frmGraphTS window(state.raceLogs);
     window.load();
     window.graph()->xAxis->setRange(10, 11);
     window.graph()->yAxis->setRange(3, 4);
@@ -127,7 +128,7 @@ TEST_F(RaceChartWindowsTest, ThrottleStopRatioFromTheMouseIntoTheRaceLog)
 {
     OpenLog other(state);
     OpenLog charted(state, season());
-    auto window = shownWindow<frmGraphTS>(state);
+    auto window = shownWindow<frmGraphTS>(state.raceLogs);
     window->chooseRaceLog(1);
     EXPECT_EQ(window->plot("left")->dataCount(), 15);
     EXPECT_EQ(window->plot("right")->dataCount(), 12);
@@ -172,7 +173,7 @@ TEST_F(RaceChartWindowsTest, ThrottleStopGraphSaysWhyItIsEmpty)
 {
     OpenLog log(state, season());
     log.log.txtPF = "";
-    frmGraphTS window(state);
+    frmGraphTS window(state.raceLogs);
     window.load();
     window.chooseRaceLog(0);
     EXPECT_EQ(window.plot("left")->dataCount(), 0);
@@ -188,8 +189,8 @@ TEST_F(RaceChartWindowsTest, ClosedRaceLogLeavesTheListAndItsSlotsNewLogGetsNoth
     auto closed = std::make_unique<OpenLog>(state, season());
     OpenLog second(state, season());
     second.log.txtPageIdentifier = "Second";
-    frmGraphTS ts(state);
-    frmGraphET et(state);
+    frmGraphTS ts(state.raceLogs);
+    frmGraphET et(state.raceLogs);
     ts.load();
     et.load();
     ts.chooseRaceLog(0);
@@ -227,7 +228,7 @@ TEST_F(RaceChartWindowsTest, PerformanceFactorGraph)
     OpenLog log(state, season());
     log.log.txtPF = "";
     MsgBoxRecorder boxes;
-    auto window = shownWindow<frmGraphET>(state);
+    auto window = shownWindow<frmGraphET>(state.raceLogs);
     window->chooseRaceLog(0);
     EXPECT_EQ(window->txtPF()->text(), "0.00");
     EXPECT_EQ(window->cboRun()->count(), 31);
@@ -272,13 +273,13 @@ TEST_F(RaceChartWindowsTest, PerformanceFactorGraph)
 TEST_F(RaceChartWindowsTest, PerformanceFactorMessages)
 {
     MsgBoxRecorder boxes;
-    frmGraphET window(state);
+    frmGraphET window(state.raceLogs);
     window.load();
     window.chooseRun(0); // before any race log
     window.recompute();
     OpenLog log(state, season());
     log.log.txtPF = "10";
-    frmGraphET fresh(state);
+    frmGraphET fresh(state.raceLogs);
     fresh.load();
     fresh.chooseRaceLog(0);
     fresh.chooseRun(0);
@@ -298,7 +299,7 @@ TEST_F(RaceChartWindowsTest, RunChartChartsAndReadsTheCursor)
 {
     OpenLog log(state, season());
     MsgBoxRecorder boxes(vbYes);
-    auto window = shownWindow<frmGraph>(state);
+    auto window = shownWindow<frmGraph>(state.raceLogs);
     window->chooseRaceLog(0);
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].title, "Graph Clear");
@@ -353,13 +354,13 @@ TEST_F(RaceChartWindowsTest, RunChartChartsAndReadsTheCursor)
 TEST_F(RaceChartWindowsTest, RunChartWithoutRaceLogChartsNothing)
 {
     MsgBoxRecorder boxes;
-    frmGraph window(state);
+    frmGraph window(state.raceLogs);
     window.load();
     window.chooseChart(0);
     EXPECT_EQ(window.graph()->graph(0)->dataCount(), 0);
     EXPECT_TRUE(boxes.calls().empty());
     OpenLog log(state, fixture::raceLogOf({{{LogCol::ft60, "1.4"}}, {{LogCol::ft60, "1e39"}}}));
-    frmGraph listed(state);
+    frmGraph listed(state.raceLogs);
     listed.load();
     boxes.setAnswer(vbYes);
     listed.chooseRaceLog(0);
@@ -373,13 +374,13 @@ TEST_F(RaceChartWindowsTest, RunChartWithoutRaceLogChartsNothing)
 TEST_F(RaceChartWindowsTest, ThrottleStopAndPerformanceGraphsShareTheirPlacement)
 {
     {
-        frmGraphTS ts(state);
+        frmGraphTS ts(state.raceLogs);
         ts.load();
         ts.resize(640, 410);
         ts.move(33, 44);
         ts.close();
     }
-    frmGraphET et(state);
+    frmGraphET et(state.raceLogs);
     et.load();
     EXPECT_EQ(et.size(), QSize(640, 410));
 }
@@ -393,14 +394,14 @@ TEST_F(RaceChartWindowsTest, EachChartWindowExistsOnceInTheMainArea)
     QMdiArea area;
     area.resize(1400, 900);
     area.show();
-    frmGraph* run = openRunChart(state, &area);
-    frmGraphTS* ts = openTsrChart(state, &area);
-    frmGraphET* et = openPfChart(state, &area);
-    EXPECT_EQ(openRunChart(state, &area), run);
-    EXPECT_EQ(openTsrChart(state, &area), ts);
+    frmGraph* run = openRunChart(state.raceLogs, &area);
+    frmGraphTS* ts = openTsrChart(state.raceLogs, &area);
+    frmGraphET* et = openPfChart(state.raceLogs, &area);
+    EXPECT_EQ(openRunChart(state.raceLogs, &area), run);
+    EXPECT_EQ(openTsrChart(state.raceLogs, &area), ts);
     EXPECT_EQ(area.subWindowList().size(), 3);
     EXPECT_EQ(area.activeSubWindow()->widget(), ts);
-    EXPECT_EQ(openPfChart(state, &area), et);
+    EXPECT_EQ(openPfChart(state.raceLogs, &area), et);
     EXPECT_EQ(area.activeSubWindow()->widget(), et);
     area.tileSubWindows();
     saveShot(&area, "mainArea");
@@ -408,7 +409,7 @@ TEST_F(RaceChartWindowsTest, EachChartWindowExistsOnceInTheMainArea)
     area.closeAllSubWindows();
     // Closed windows are gone: the next command makes a fresh one.
     EXPECT_TRUE(QTest::qWaitFor([&] { return area.subWindowList().isEmpty() && !closed; }));
-    EXPECT_NE(openTsrChart(state, &area), nullptr);
+    EXPECT_NE(openTsrChart(state.raceLogs, &area), nullptr);
     EXPECT_EQ(area.subWindowList().size(), 1);
 }
 } // namespace
@@ -418,8 +419,8 @@ TEST_F(RaceChartWindowsTest, ListIsFilledOnlyWhenTheWindowLoads)
 {
     auto only = std::make_unique<OpenLog>(state, season());
     MsgBoxRecorder boxes(vbYes);
-    frmGraphTS ts(state);
-    frmGraph run(state);
+    frmGraphTS ts(state.raceLogs);
+    frmGraph run(state.raceLogs);
     ts.load();
     run.load();
     OpenLog later(state, season()); // opened after the chart windows: not offered
@@ -448,16 +449,16 @@ namespace {
 TEST_F(RaceChartWindowsTest, ChartsReadAndSetARaceLogWindow)
 {
     MsgBoxRecorder boxes;
-    auto log = std::make_unique<frmLog>(state);
+    auto log = std::make_unique<frmLog>(state.raceLogs, state.reading, state.switches);
     log->setAttribute(Qt::WA_DeleteOnClose, false);
-    log->setIndex(state.takeRaceLogSlot(log.get()));
+    log->setIndex(state.raceLogs.takeRaceLogSlot(log.get()));
     log->load();
     log->log() = season();
     log->log().iIndex = 0;
     log->refresh();
 
-    frmGraphTS ts(state);
-    frmGraphET et(state);
+    frmGraphTS ts(state.raceLogs);
+    frmGraphET et(state.raceLogs);
     ts.load();
     et.load();
     ts.chooseRaceLog(0);
@@ -478,7 +479,7 @@ TEST_F(RaceChartWindowsTest, ChartsReadAndSetARaceLogWindow)
     EXPECT_EQ(log->log().txtTSR, *ts.ratio().ratioText());
 
     // Closed: its slot empty, the charts write nowhere.
-    state.releaseRaceLogSlot(log.get());
+    state.raceLogs.releaseRaceLogSlot(log.get());
     et.txtPF()->setText("9");
     et.setPF();
     EXPECT_EQ(log->ui.txtPF->text(), "3.75");

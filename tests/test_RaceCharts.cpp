@@ -29,15 +29,15 @@ TEST_F(RaceChartsTest, ListNamesEachOpenRaceLogBySlot)
     OpenLog first(state), second(state), third(state);
     second.log.txtPageIdentifier = "Bracket";
     second.close(); // slot 1 free: not listed
-    const auto entries = raceLogEntries(state);
+    const auto entries = state.raceLogs.entries();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].text, "Race Log# 1");
     EXPECT_EQ(entries[1].text, "Race Log# 3");
     EXPECT_EQ(entries[1].ref.slot, 2);
-    EXPECT_EQ(findRaceLog(state, entries[0].ref), &first);
-    EXPECT_EQ(findRaceLog(state, entries[1].ref), &third);
+    EXPECT_EQ(state.raceLogs.find(entries[0].ref), &first);
+    EXPECT_EQ(state.raceLogs.find(entries[1].ref), &third);
     second.open();
-    EXPECT_EQ(raceLogEntries(state)[1].text, "Bracket");
+    EXPECT_EQ(state.raceLogs.entries()[1].text, "Bracket");
 }
 
 TEST_F(RaceChartsTest, ClosedAndReusedSlotGetsNothing)
@@ -45,30 +45,30 @@ TEST_F(RaceChartsTest, ClosedAndReusedSlotGetsNothing)
     auto listed = std::make_unique<OpenLog>(state);
     listed->log.txtPF = "1.5";
     listed->log.txtTSR = "0.0100";
-    const RaceLogRef ref = raceLogEntries(state).at(0).ref;
+    const RaceLogRef ref = state.raceLogs.entries().at(0).ref;
     listed.reset();        // closed after the list was filled
     OpenLog reuser(state); // takes the same slot
     reuser.log.txtPF = "3";
     reuser.log.txtTSR = "0.0200";
     ASSERT_EQ(reuser.iIndex(), ref.slot);
 
-    EXPECT_EQ(findRaceLog(state, ref), nullptr);
-    EXPECT_FALSE(setRaceLogPF(state, ref, "4.25"));
+    EXPECT_EQ(state.raceLogs.find(ref), nullptr);
+    EXPECT_FALSE(setRaceLogPF(state.raceLogs, ref, "4.25"));
     TsrRatio ratio;
     ratio.cursorsMoved(10.0, 3.5, 10.5, 3.0);
-    EXPECT_FALSE(setRaceLogTSR(state, ref, ratio));
+    EXPECT_FALSE(setRaceLogTSR(state.raceLogs, ref, ratio));
     EXPECT_EQ(reuser.log.txtPF, "3");
     EXPECT_EQ(reuser.log.txtTSR, "0.0200");
 
     // A slot beyond the list, as after Close All, is closed too.
-    EXPECT_EQ(findRaceLog(state, {7, ref.generation}), nullptr);
-    EXPECT_EQ(findRaceLog(state, {-1, 0}), nullptr);
+    EXPECT_EQ(state.raceLogs.find({7, ref.generation}), nullptr);
+    EXPECT_EQ(state.raceLogs.find({-1, 0}), nullptr);
 }
 
 TEST_F(RaceChartsTest, SetPFAndSetTSRWriteIntoTheChosenRaceLog)
 {
     OpenLog a(state), b(state);
-    const auto entries = raceLogEntries(state);
+    const auto entries = state.raceLogs.entries();
 
     struct Case {
         QString field;
@@ -77,16 +77,17 @@ TEST_F(RaceChartsTest, SetPFAndSetTSRWriteIntoTheChosenRaceLog)
                  {"", false},    {"-", false},   {"1-2", false}};
     for (const Case& c : cases) {
         b.log.txtPF = "old";
-        EXPECT_EQ(setRaceLogPF(state, entries[1].ref, c.field), c.written) << c.field.toStdString();
+        EXPECT_EQ(setRaceLogPF(state.raceLogs, entries[1].ref, c.field), c.written)
+            << c.field.toStdString();
         EXPECT_EQ(b.log.txtPF, c.written ? c.field : QString("old")) << c.field.toStdString();
     }
     EXPECT_EQ(a.log.txtPF, "0");
 
     TsrRatio ratio;
-    EXPECT_FALSE(setRaceLogTSR(state, entries[0].ref, ratio)); // no cursor moved yet
+    EXPECT_FALSE(setRaceLogTSR(state.raceLogs, entries[0].ref, ratio)); // no cursor moved yet
     EXPECT_EQ(a.log.txtTSR, "0");
     ratio.cursorsMoved(10.0, 3.5, 10.5, 3.0);
-    EXPECT_TRUE(setRaceLogTSR(state, entries[0].ref, ratio));
+    EXPECT_TRUE(setRaceLogTSR(state.raceLogs, entries[0].ref, ratio));
     EXPECT_EQ(a.log.txtTSR, "0.010000");
     EXPECT_EQ(b.log.txtTSR, "0");
 }

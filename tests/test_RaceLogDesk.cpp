@@ -1,14 +1,14 @@
 // The main window's race log commands: slots, the New Race Log list, opening files, the file
 // commands, Close All, Predict for all, printing routed to the active window.
+#include "app/frmMain.h"
+#include "live/Globals.h"
+#include "live/frmWeather.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "racelog/Database.h"
 #include "racelog/frmLog.h"
 #include "racelog/frmRaceLogs.h"
-#include "shell/Globals.h"
-#include "shell/frmMain.h"
-#include "shell/frmWeather.h"
 #include "support/LinkTestSupport.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/TestEnv.h"
@@ -50,8 +50,8 @@ protected:
     }
     frmLog* logIn(int slot) const
     {
-        return slot < int(state.RaceLogs.size())
-                   ? dynamic_cast<frmLog*>(state.RaceLogs[size_t(slot)])
+        return slot < int(state.raceLogs.RaceLogs.size())
+                   ? dynamic_cast<frmLog*>(state.raceLogs.RaceLogs[size_t(slot)])
                    : nullptr;
     }
     QString savedLog(const QString& name)
@@ -78,20 +78,20 @@ TEST_F(RaceLogDeskTest, NewWindowsTakeTheLowestFreeSlotAndItsCaption)
 {
     for (int i = 0; i < 3; ++i)
         main->toolClick("miNewRaceLog");
-    ASSERT_EQ(state.RaceLogs.size(), 3u);
+    ASSERT_EQ(state.raceLogs.RaceLogs.size(), 3u);
     EXPECT_EQ(logIn(2)->windowTitle(), "Race Log# 3");
     qobject_cast<QMdiSubWindow*>(logIn(1)->parentWidget())->close();
-    EXPECT_EQ(state.RaceLogs[1], nullptr);
+    EXPECT_EQ(state.raceLogs.RaceLogs[1], nullptr);
     main->toolClick("miNewRaceLog");
     ASSERT_NE(logIn(1), nullptr);
     EXPECT_EQ(logIn(1)->windowTitle(), "Race Log# 2");
     main->toolClick("miNewRaceLog");
-    EXPECT_EQ(state.RaceLogs.size(), 4u);
+    EXPECT_EQ(state.raceLogs.RaceLogs.size(), 4u);
     EXPECT_EQ(logIn(3)->iIndex(), 3);
 
     // Close All closes every race log and starts the slots afresh.
     main->toolClick("miCloseAll");
-    EXPECT_EQ(state.RaceLogs.size(), 1u);
+    EXPECT_EQ(state.raceLogs.RaceLogs.size(), 1u);
     main->toolClick("miNewRaceLog");
     EXPECT_EQ(logIn(0)->windowTitle(), "Race Log# 1");
 }
@@ -106,7 +106,7 @@ TEST_F(RaceLogDeskTest, EachTypeToolOpensARaceLogOfItsType)
     QAction* tool = other.findChild<QAction*>("newStreet");
     ASSERT_NE(tool, nullptr);
     tool->trigger();
-    auto* street = dynamic_cast<frmLog*>(otherState.RaceLogs[0]);
+    auto* street = dynamic_cast<frmLog*>(otherState.raceLogs.RaceLogs[0]);
     ASSERT_NE(street, nullptr);
     EXPECT_EQ(street->sRaceLogType(), "Street");
     EXPECT_EQ(street->windowTitle(), "Street");
@@ -215,7 +215,7 @@ TEST_F(RaceLogDeskTest, CloseAllStopsAtALogWhoseSaveFails)
     main->toolClick("miCloseAll");
     EXPECT_NE(logIn(0), nullptr);
     EXPECT_EQ(logIn(1), nullptr);
-    EXPECT_EQ(state.RaceLogs.size(), 2u);
+    EXPECT_EQ(state.raceLogs.RaceLogs.size(), 2u);
     EXPECT_EQ(boxes.calls().back().prompt, "Unable to create log database!");
     setFileDialogHandler([](const FileDialogRequest&) { return QString(); });
 }
@@ -233,7 +233,7 @@ TEST(RaceLogFromTheCommandLine, OpensInAWindowAndIsSavedWhenTheSystemStopsIt)
     {
         MsgBoxRecorder boxes(vbYes);
         CirrodynState state;
-        frmLog log(state);
+        frmLog log(state.raceLogs, state.reading, state.switches);
         log.setAttribute(Qt::WA_DeleteOnClose, false);
         log.load();
         log.logFile(path, "from the line.qrl");
@@ -280,7 +280,7 @@ TEST(RaceLogFromTheCommandLine, ASecondStartHandsItsLogToTheFirst)
     for (const QString& path : {first, second}) {
         MsgBoxRecorder boxes(vbYes);
         CirrodynState state;
-        frmLog log(state);
+        frmLog log(state.raceLogs, state.reading, state.switches);
         log.setAttribute(Qt::WA_DeleteOnClose, false);
         log.load();
         log.logFile(path, QFileInfo(path).fileName());

@@ -1,4 +1,6 @@
 // The configuration dialog and the column chooser: what they show and what they store.
+#include "live/Globals.h"
+#include "live/Pager.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
@@ -7,8 +9,6 @@
 #include "racelog/frmConfiguration.h"
 #include "racelog/frmSelectLogColumns.h"
 #include "racelog/frmSupport.h"
-#include "shell/Globals.h"
-#include "shell/Pager.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/TestEnv.h"
 
@@ -47,7 +47,7 @@ protected:
 TEST_F(ConfigurationTest, FirstStartShowsTheDefaultsAndStoresTheInterval)
 {
     pager.iPagerFrequency = 12;
-    frmConfiguration dialog(pager);
+    frmConfiguration dialog(pager.iPagerFrequency);
     EXPECT_EQ(dialog.windowTitle(), "Configuration");
     EXPECT_TRUE(dialog.optTemplateDefault->isChecked());
     EXPECT_EQ(dialog.cboRaceTrack->count(), 0);
@@ -76,11 +76,11 @@ TEST_F(ConfigurationTest, AStoredIntervalSelectsItsEntry)
                  {"135", "9min", "135"}};
     for (const auto& c : cases) {
         SetRegistryValue(kDefaultsKey, "PagerFrequency", c.stored);
-        frmConfiguration dialog(pager);
+        frmConfiguration dialog(pager.iPagerFrequency);
         EXPECT_EQ(dialog.cboPagerFrequency->currentText(), c.shown) << c.stored;
         EXPECT_EQ(GetRegistryValue(kDefaultsKey, "PagerFrequency"), c.after) << c.stored;
     }
-    frmConfiguration dialog(pager);
+    frmConfiguration dialog(pager.iPagerFrequency);
     dialog.cboPagerFrequency->setCurrentIndex(1);
     EXPECT_EQ(pager.iPagerFrequency, 30);
     EXPECT_EQ(GetRegistryValue(kDefaultsKey, "PagerFrequency"), "30");
@@ -88,7 +88,7 @@ TEST_F(ConfigurationTest, AStoredIntervalSelectsItsEntry)
 
 TEST_F(ConfigurationTest, SettingsAreSavedUnderTheirTrimmedNameOnce)
 {
-    frmConfiguration dialog(pager);
+    frmConfiguration dialog(pager.iPagerFrequency);
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
@@ -138,7 +138,7 @@ TEST_F(ConfigurationTest, SettingsAreSavedUnderTheirTrimmedNameOnce)
 
 TEST_F(ConfigurationTest, NamesThatWouldAddressAnotherKeyAreRefused)
 {
-    frmConfiguration dialog(pager);
+    frmConfiguration dialog(pager.iPagerFrequency);
     const struct {
         const char* name;
         QString text;
@@ -167,7 +167,7 @@ TEST_F(ConfigurationTest, NamesThatWouldAddressAnotherKeyAreRefused)
 
 TEST_F(ConfigurationTest, TracksAreAddedOnceAndRemovedFromTheStore)
 {
-    frmConfiguration dialog(pager);
+    frmConfiguration dialog(pager.iPagerFrequency);
     for (const char* name : {"North", " North ", "", "Alpha"}) {
         dialog.cboRaceTrack->setEditText(name);
         QTest::mouseClick(dialog.cmdAdd, Qt::LeftButton);
@@ -183,7 +183,7 @@ TEST_F(ConfigurationTest, TracksAreAddedOnceAndRemovedFromTheStore)
     // Stored in any order, the tracks are listed alphabetically.
     SetRegistryValue(kTracksKey, "Zed", "0");
     SetRegistryValue(kTracksKey, "Bravo", "0");
-    frmConfiguration again(pager);
+    frmConfiguration again(pager.iPagerFrequency);
     ASSERT_EQ(again.cboRaceTrack->count(), 3);
     EXPECT_EQ(again.cboRaceTrack->itemText(0), "Alpha");
     EXPECT_EQ(again.cboRaceTrack->itemText(1), "Bravo");
@@ -203,7 +203,7 @@ TEST_F(ConfigurationTest, TheTemplateIsStoredOnlyWhenItsFileExists)
         return chosen;
     });
     {
-        frmConfiguration dialog(pager);
+        frmConfiguration dialog(pager.iPagerFrequency);
         QTest::mouseClick(dialog.cmdFolder, Qt::LeftButton);
         EXPECT_EQ(dialog.txtTemplateFile->text(), chosen);
         dialog.optFolder->setChecked(true);
@@ -211,7 +211,7 @@ TEST_F(ConfigurationTest, TheTemplateIsStoredOnlyWhenItsFileExists)
     }
     EXPECT_EQ(GetRegistryValue(kTemplatesKey, kMasterTemplateValue), chosen);
     {
-        frmConfiguration dialog(pager);
+        frmConfiguration dialog(pager.iPagerFrequency);
         EXPECT_TRUE(dialog.optFolder->isChecked());
         dialog.txtTemplateFile->setText(dir.filePath("gone.xls"));
         QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);

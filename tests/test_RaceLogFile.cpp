@@ -1,7 +1,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "racelog/Database.h"
-#include "shell/TextRules.h"
+#include "shared/TextRules.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/SampleRaceLog.h"
 #include "support/TestEnv.h"

@@ -1,18 +1,18 @@
 // The race log window as a racer uses it: runs typed through the in-cell editors, the side
 // panel's fields, predictions by hand and from live readings, the row commands and imports,
 // saving, closing and opening again.
+#include "live/Globals.h"
+#include "live/LiveFanOut.h"
+#include "live/Pager.h"
 #include "platform/Clock.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
+#include "racelog/RaceLogs.h"
 #include "racelog/Racepak.h"
 #include "racelog/TimeSlip.h"
 #include "racelog/frmLog.h"
-#include "shell/Globals.h"
-#include "shell/LiveFanOut.h"
-#include "shell/Pager.h"
-#include "shell/RaceLogs.h"
-#include "shell/WeatherLog.h"
+#include "shared/WeatherLog.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/SampleReading.h"
 #include "support/TestEnv.h"
@@ -46,7 +46,7 @@ protected:
             DeleteRegistryValue(kDefaultsKey, name);
         DeleteRegistryValue(kRaceLogPathKey, "0");
         setClockNow(QDateTime(QDate(2026, 7, 4), QTime(14, 5, 9)));
-        state.bAutoUpdates = true;
+        state.switches.bAutoUpdates = true;
     }
     void TearDown() override
     {
@@ -57,9 +57,9 @@ protected:
     // A new race log window in slot 0, shown and active, as the main window makes one.
     std::unique_ptr<frmLog> newWindow(const QString& type = QString())
     {
-        auto window = std::make_unique<frmLog>(state);
+        auto window = std::make_unique<frmLog>(state.raceLogs, state.reading, state.switches);
         window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->setIndex(state.takeRaceLogSlot(window.get()));
+        window->setIndex(state.raceLogs.takeRaceLogSlot(window.get()));
         window->setRaceLogType(type);
         window->load();
         window->show();
@@ -223,7 +223,7 @@ TEST_F(RaceLogWindowTest, PredictShowsTheWorkedExampleInTheCaptionAndLiveReading
     EXPECT_EQ(w->windowTitle(), "Race Log# 1  ET: 10.5001  TS @ 10.60: 3.9924");
 
     // With automatic updates off the fields stay, the prediction is still renewed.
-    state.bAutoUpdates = false;
+    state.switches.bAutoUpdates = false;
     reading.AA = 3000;
     runLiveFanOut(state, reading, QTime(14, 5, 9));
     EXPECT_EQ(w->ui.txtAA->text(), "2000");
@@ -370,7 +370,7 @@ TEST_F(RaceLogWindowTest, ARightClickOpensTheRunPopupOnARunNumberAndTheColumnPop
     answer("miCopy");
     rightClick(numbers->viewport(), QPoint(5, run3));
     EXPECT_EQ(seen, (QStringList{"miRow", "Delete Run# 3"}));
-    EXPECT_EQ(state.sClipboard[LogCol::RT], "0.5");
+    EXPECT_EQ(state.raceLogs.sClipboard[LogCol::RT], "0.5");
 
     // Below the last run no menu opens.
     seen.clear();
@@ -416,8 +416,8 @@ TEST_F(RaceLogWindowTest, WeatherImportsFillTheRunOrSayWhyNot)
     EXPECT_EQ(w->log().cellText(1, LogCol::ABP), "28.5");
     EXPECT_EQ(w->log().cellText(1, LogCol::Time), "");
 
-    state.udtWeather = testenv::sampleReading();
-    state.sWeatherStatus = "ABP=29.92";
+    state.reading.udtWeather = testenv::sampleReading();
+    state.reading.sWeatherStatus = "ABP=29.92";
     w->command("miGetWeather");
     EXPECT_EQ(boxes.calls().back().prompt, "Weather data imported!");
     const struct {
@@ -534,11 +534,11 @@ TEST_F(RaceLogWindowTest, SavedClosedAndOpenedAgainItShowsTheSameTexts)
         EXPECT_EQ(boxes.calls().back().prompt,
                   "Do you want to save the information for:\r\n  ALPHA");
         EXPECT_EQ(boxes.calls().back().title, "Save Race Log?");
-        EXPECT_EQ(state.RaceLogs[0], nullptr);
+        EXPECT_EQ(state.raceLogs.RaceLogs[0], nullptr);
     }
     auto reopen = [this, &path] {
-        auto window = std::make_unique<frmLog>(state);
-        window->setIndex(state.takeRaceLogSlot(window.get()));
+        auto window = std::make_unique<frmLog>(state.raceLogs, state.reading, state.switches);
+        window->setIndex(state.raceLogs.takeRaceLogSlot(window.get()));
         window->load();
         window->logFile(path, "north.qrl");
         EXPECT_TRUE(window->loadFile(path));
@@ -581,7 +581,7 @@ TEST_F(RaceLogWindowTest, AFailedSaveKeepsTheWindowOpenInItsSlot)
         [&](const FileDialogRequest&) { return dir.filePath("missing/folder/x.qrl"); });
     boxes.setAnswer(vbYes);
     EXPECT_FALSE(w->close());
-    EXPECT_EQ(state.RaceLogs[0], w.get());
+    EXPECT_EQ(state.raceLogs.RaceLogs[0], w.get());
     EXPECT_EQ(boxes.calls().back().prompt, "Unable to create log database!");
 
     // Cancel in the dialog of a log never saved closes it without writing.

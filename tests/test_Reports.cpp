@@ -1,5 +1,6 @@
 // The preview windows, the race log sheets and the ranking report as the racer gets them: on
 // screen, as PDF files (read back with poppler's pdftotext and pdfinfo) and on a printer.
+#include "live/Globals.h"
 #include "platform/MessageBox.h"
 #include "platform/PrintLayer.h"
 #include "platform/Registry.h"
@@ -10,10 +11,9 @@
 #include "reports/SheetTables.h"
 #include "reports/frmIncrementalTimes.h"
 #include "reports/frmVPE.h"
-#include "shell/ChildWindow.h"
-#include "shell/Globals.h"
-#include "shell/Settings.h"
-#include "shell/Support.h"
+#include "shared/ChildWindow.h"
+#include "shared/Support.h"
+#include "shared/WindowPlacement.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/ReportSupport.h"
 #include "support/TestEnv.h"
@@ -129,14 +129,14 @@ TEST_F(ReportsTest, ViewerOpensFreshForEverySheetAndKeepsItsZoom)
 {
     SaveScale(1.5f);
     RaceLogModel log = logOf({quarterMile(1.1)});
-    frmVPE* first = showTimeSheet(state, &area, log);
+    frmVPE* first = showTimeSheet(&area, log);
     ASSERT_NE(first, nullptr);
-    EXPECT_TRUE(state.bVPEOpen);
+    EXPECT_NE(viewer(), nullptr);
     EXPECT_EQ(first->windowTitle(), "Bracket 07/04/2026");
     EXPECT_FLOAT_EQ(first->scale(), 1.0f); // the time sheet keeps the viewer's own zoom
     first->ZoomIn();
     QPointer<frmVPE> old = first;
-    frmVPE* second = showIncrementalTimesSheet(state, &area, log);
+    frmVPE* second = showIncrementalTimesSheet(&area, log);
     EXPECT_TRUE(old.isNull());
     EXPECT_EQ(viewer(), second);
     // Closing the first stored its zoom, which the incremental-times sheet opens at.
@@ -144,7 +144,7 @@ TEST_F(ReportsTest, ViewerOpensFreshForEverySheetAndKeepsItsZoom)
     EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\View\\ScreenSettings", "WindowState"), "0");
     second->setScale(2.0f);
     windowFrame(second)->close();
-    EXPECT_FALSE(state.bVPEOpen);
+    EXPECT_EQ(viewer(), nullptr);
     EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\Main\\ScreenSettings", "Scale"), "2");
 }
 
@@ -157,19 +157,19 @@ TEST_F(ReportsTest, RaceLogCommandsByItemName)
     };
     for (const Case c : {Case{"miRaceLog", "LANE"}, Case{"miIncrementalTimes", "FULL"}}) {
         SCOPED_TRACE(c.item);
-        frmVPE* window = showRaceLogSheet(state, &area, log, c.item, "Title as made");
+        frmVPE* window = showRaceLogSheet(&area, log, c.item, "Title as made");
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->windowTitle(), "Title as made");
         EXPECT_TRUE(
             pdfLines(pdfOf(window, QString(c.item) + ".pdf")).join(' ').contains(c.heading));
     }
-    EXPECT_EQ(showRaceLogSheet(state, &area, log, "miAnnotations", "x"), nullptr);
+    EXPECT_EQ(showRaceLogSheet(&area, log, "miAnnotations", "x"), nullptr);
 }
 
 TEST_F(ReportsTest, CaptionStaysWhenTheIdentIsEmpty)
 {
     RaceLogModel log = logOf({});
-    frmVPE* window = loadViewer(state, &area);
+    frmVPE* window = loadViewer(&area);
     window->ShowTimes(log, "");
     EXPECT_EQ(window->windowTitle(), "Viewer");
     window->ShowIncrementalTimes(log, " ");
@@ -181,7 +181,7 @@ TEST_F(ReportsTest, TimeSheetPdfShowsItsRowsInOrder)
     RaceLogModel log = logOf({quarterMile(1.101), {{LogCol::ft60, "1.2"}}, quarterMile(1.05)});
     for (int c : {LogCol::DelayBox, LogCol::mph1000, LogCol::Timer2, LogCol::DialIn})
         log.setColWidth(c, 0);
-    frmVPE* window = showTimeSheet(state, &area, log);
+    frmVPE* window = showTimeSheet(&area, log);
     const QString path = pdfOf(window, "times.pdf");
     const QStringList lines = pdfLines(path);
     const QStringList expected = {
@@ -204,7 +204,7 @@ TEST_F(ReportsTest, WideAndLongSheetsTurnAndBreakWithTheirHeadings)
     for (int i = 0; i < 130; ++i)
         runs.push_back(quarterMile(1.0 + i / 1000.0));
     RaceLogModel log = logOf(runs); // every column shown: fifteen, 256 mm wide
-    frmVPE* window = showTimeSheet(state, &area, log);
+    frmVPE* window = showTimeSheet(&area, log);
     printlayer::Document& doc = window->document();
     EXPECT_GT(doc.pageWidth(), doc.pageHeight());
     EXPECT_GT(doc.pageCount(), 2);
@@ -240,7 +240,7 @@ TEST_F(ReportsTest, IncrementalTimesPdf)
                 {LogCol::ft1320, "9.400"}},
                {{LogCol::ft60, "1.000"}, {LogCol::ft330, "3.900"}, {LogCol::ft660, "6.100"}},
                {{LogCol::ft330, "3.900"}}});
-    frmVPE* window = showIncrementalTimesSheet(state, &area, log);
+    frmVPE* window = showIncrementalTimesSheet(&area, log);
     const QString path = pdfOf(window, "incremental.pdf");
     const QStringList expected = {"60' 330' 660' 1000'", "RUN 330' 660' 1000' 1320' FULL",
                                   "1 2.9000 2.2000 1.8000 1.5000 5.5000", "2 2.9000 2.2000", "3"};
@@ -252,7 +252,7 @@ TEST_F(ReportsTest, IncrementalTimesPdf)
 
 TEST_F(ReportsTest, PagingAndZoomStayInRange)
 {
-    frmVPE* window = loadViewer(state, &area);
+    frmVPE* window = loadViewer(&area);
     printlayer::Document& doc = window->document();
     doc.pageBreak();
     doc.pageBreak();
@@ -290,7 +290,7 @@ TEST_F(ReportsTest, PagingAndZoomStayInRange)
 TEST_F(ReportsTest, SaveAsPdfNamesAsksAndSaysFailures)
 {
     RaceLogModel log = logOf({quarterMile(1.1)});
-    frmVPE* window = showTimeSheet(state, &area, log);
+    frmVPE* window = showTimeSheet(&area, log);
     EXPECT_EQ(window->proposedPdfName(), GetTodayString() + ".pdf");
     QString answer;
     QString proposed;
@@ -349,8 +349,8 @@ TEST_F(ReportsTest, SaveAsPdfNamesAsksAndSaysFailures)
 TEST_F(ReportsTest, PrintingPreviewCannotBeClosedUnderThePrint)
 {
     RaceLogModel log = logOf({quarterMile(1.1)});
-    for (auto* window : std::initializer_list<frmPreview*>{showTimeSheet(state, &area, log),
-                                                           loadReportViewer(state, &area)}) {
+    for (auto* window :
+         std::initializer_list<frmPreview*>{showTimeSheet(&area, log), loadReportViewer(&area)}) {
         SCOPED_TRACE(window->objectName().toStdString());
         window->document().pageBreak();
         QPrinter printer(QPrinter::HighResolution);
@@ -371,8 +371,8 @@ TEST_F(ReportsTest, PrintingPreviewCannotBeClosedUnderThePrint)
         EXPECT_EQ(pdfInfo(dir.filePath(window->objectName() + "-printed.pdf"), "Pages"), "2");
         EXPECT_TRUE(windowFrame(window)->close());
     }
-    EXPECT_FALSE(state.bVPEOpen);
-    EXPECT_FALSE(state.bReportViewerOpen);
+    EXPECT_EQ(viewer(), nullptr);
+    EXPECT_EQ(reportViewer(), nullptr);
     EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\Report\\ScreenSettings", "WindowState"), "0");
 }
 
@@ -412,7 +412,7 @@ TEST_F(ReportsTest, RankingReportPdfFromTheReadersLog)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MsgBoxRecorder boxes;
-        frmIncrementalTimes dialog(state, &area);
+        frmIncrementalTimes dialog(&area);
         dialog.cboCategorySession->setEditText(c.category);
         dialog.txtCar1->setText(c.car1);
         dialog.txtCar2->setText(c.car2);
@@ -423,7 +423,7 @@ TEST_F(ReportsTest, RankingReportPdfFromTheReadersLog)
         EXPECT_EQ(rankCount, -1);
         frmReportViewer* window = reportViewer();
         ASSERT_NE(window, nullptr);
-        EXPECT_TRUE(state.bReportViewerOpen);
+        EXPECT_NE(reportViewer(), nullptr);
         const QString path = pdfOf(window, QString("ranking %1.pdf").arg(c.name));
         QStringList lines = pdfLines(path);
         ASSERT_GE(lines.size(), 2);
@@ -483,7 +483,7 @@ TEST_F(ReportsTest, RankingDialogListsCategoriesOnceAndNeedsALog)
 {
     {
         MsgBoxRecorder boxes;
-        frmIncrementalTimes dialog(state, &area);
+        frmIncrementalTimes dialog(&area);
         ASSERT_EQ(boxes.calls().size(), 1u);
         EXPECT_EQ(boxes.calls()[0].prompt, "Unable to load Slipcard Times!");
         EXPECT_EQ(boxes.calls()[0].title, "Cirrodyn - Slipcard Incremental Times");
@@ -493,7 +493,7 @@ TEST_F(ReportsTest, RankingDialogListsCategoriesOnceAndNeedsALog)
     }
     SetRegistryValue(kSlipreaderKey, "LogFile", testenv::dataPath("ranking_slips.csv"));
     MsgBoxRecorder boxes;
-    frmIncrementalTimes dialog(state, &area);
+    frmIncrementalTimes dialog(&area);
     EXPECT_TRUE(boxes.calls().empty());
     EXPECT_TRUE(dialog.cmdOK->isEnabled());
     QStringList listed;
@@ -511,12 +511,12 @@ TEST_F(ReportsTest, RankingDialogListsCategoriesOnceAndNeedsALog)
 TEST_F(ReportsTest, RankingOkWhileTheReportViewerPrintsDoesNothing)
 {
     SetRegistryValue(kSlipreaderKey, "LogFile", testenv::dataPath("ranking_slips.csv"));
-    frmReportViewer* printing = loadReportViewer(state, &area);
+    frmReportViewer* printing = loadReportViewer(&area);
     printing->document().pageBreak();
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.filePath("busy.pdf"));
-    frmIncrementalTimes dialog(state, &area);
+    frmIncrementalTimes dialog(&area);
     bool stillShown = false;
     QTimer::singleShot(0, &dialog, [&] {
         dialog.show();

@@ -60,7 +60,7 @@ protected:
 TEST_F(RunMarkers, EveryOpenTrendWindowGetsTheRunInTheMarkerOrder)
 {
     views.openAll();
-    ASSERT_TRUE(loadAnnotations(views.state, "PRO", 1, grid({kFull})));
+    ASSERT_TRUE(loadAnnotations(views.state.views, "PRO", 1, grid({kFull})));
     const QString at = x("2:15pm");
     EXPECT_EQ(at, "0.59375");
     EXPECT_EQ(
@@ -123,7 +123,7 @@ TEST_F(RunMarkers, RunsAndValuesThatCannotBePlacedAreSkipped)
     for (const Case& c : cases) {
         FakeViews fresh;
         fresh.open(c.open);
-        EXPECT_TRUE(loadAnnotations(fresh.state, c.page, int(c.runs.size()), grid(c.runs)))
+        EXPECT_TRUE(loadAnnotations(fresh.state.views, c.page, int(c.runs.size()), grid(c.runs)))
             << c.what;
         EXPECT_EQ(fresh.events, c.markers) << c.what;
     }
@@ -135,7 +135,7 @@ TEST_F(RunMarkers, ACorrectionFactorThatCannotBeComputedStopsWithTheMessage)
     views.open({"CF", "GR"});
     RaceRun same = kFull;
     same.VP = same.ABP;
-    EXPECT_FALSE(loadAnnotations(views.state, "PRO", 3, grid({kFull, kFull, same})));
+    EXPECT_FALSE(loadAnnotations(views.state.views, "PRO", 3, grid({kFull, kFull, same})));
     EXPECT_EQ(views.events.filter("CF:marker").size(), 2);
     EXPECT_EQ(views.events.filter("GR:marker").size(), 2); // run 3 stopped before GR
     ASSERT_EQ(boxes.calls().size(), 1u);
@@ -147,8 +147,8 @@ TEST_F(RunMarkers, ACorrectionFactorThatCannotBeComputedStopsWithTheMessage)
 TEST_F(RunMarkers, RunningTheCommandTwiceDoublesTheMarkers)
 {
     views.open({"WS"});
-    loadAnnotations(views.state, "PRO", 2, grid({kFull, kFull}));
-    loadAnnotations(views.state, "PRO", 2, grid({kFull, kFull}));
+    loadAnnotations(views.state.views, "PRO", 2, grid({kFull, kFull}));
+    loadAnnotations(views.state.views, "PRO", 2, grid({kFull, kFull}));
     EXPECT_EQ(views.events.size(), 4);
 }
 

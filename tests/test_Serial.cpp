@@ -1,7 +1,7 @@
+#include "live/Globals.h"
+#include "live/PluvexLink.h"
+#include "live/Serial.h"
 #include "platform/Registry.h"
-#include "shell/Globals.h"
-#include "shell/PluvexLink.h"
-#include "shell/Serial.h"
 #include "support/FakeSerialPort.h"
 #include "support/LinkTestSupport.h"
 #include "support/SampleReading.h"
@@ -450,21 +450,21 @@ TEST_F(SerialPortTest, ApplyOpensTheChosenPortOrLeavesItClosed)
     EXPECT_EQ(link.serialPort().settings().baudRate, 9600);
 
     for (int choice : {0, kTcpIpPort}) {
-        state.iCommPort = qint16(choice);
+        state.link.iCommPort = qint16(choice);
         EXPECT_TRUE(link.ApplySerialSettings()) << choice;
         EXPECT_FALSE(link.portOpen()) << choice;
     }
     // Settings Linux cannot apply fail, and only where a port is to be opened.
-    state.iCommPort = 0;
-    state.iDataBits = 0;
+    state.link.iCommPort = 0;
+    state.link.iDataBits = 0;
     EXPECT_TRUE(link.ApplySerialSettings());
-    state.iCommPort = 1;
+    state.link.iCommPort = 1;
     EXPECT_FALSE(link.ApplySerialSettings());
     EXPECT_FALSE(link.portOpen());
     EXPECT_TRUE(link.lastOpenFailure().endsWith("4 data bits are not supported"))
         << link.lastOpenFailure().toStdString();
-    state.iDataBits = 4;
-    state.iParity = 9; // a stored index outside the list
+    state.link.iDataBits = 4;
+    state.link.iParity = 9; // a stored index outside the list
     EXPECT_FALSE(link.ApplySerialSettings());
     EXPECT_FALSE(link.portOpen());
 }
@@ -480,7 +480,7 @@ TEST_F(SerialPortTest, AStartThatCannotOpenSaysWhyOnce)
     EXPECT_EQ(said, QStringList({"Serial port Com1 (/dev/pluvex-not-there) could not be opened: "
                                  "the device is missing"}));
 
-    state.iCommPort = 7; // nothing stored, and this machine lists fewer ports
+    state.link.iCommPort = 7; // nothing stored, and this machine lists fewer ports
     said.clear();
     if (systemSerialDevices().size() < 7) {
         link.StartSerialComm();

@@ -1,6 +1,6 @@
+#include "app/ViewCommands.h"
 #include "platform/Registry.h"
-#include "shell/Settings.h"
-#include "shell/ViewCommands.h"
+#include "shared/WindowPlacement.h"
 
 #include <QGuiApplication>
 #include <QScreen>

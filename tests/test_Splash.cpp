@@ -1,8 +1,8 @@
 // The splash window cut to its picture, and the about box.
+#include "app/Pictures.h"
+#include "app/frmAbout.h"
+#include "app/frmSplash.h"
 #include "platform/Desktop.h"
-#include "shell/Pictures.h"
-#include "shell/frmAbout.h"
-#include "shell/frmSplash.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,14 +1,14 @@
 // Cirrodyn's start as the racer meets it: real programs from the build, a second start handing
 // its path to the first, the display-only instance starting Nubilo and showing its weather.
+#include "app/Startup.h"
+#include "app/frmMain.h"
+#include "live/Globals.h"
+#include "live/Serial.h"
+#include "live/frmWeather.h"
 #include "platform/MessageBox.h"
 #include "platform/Monitors.h"
 #include "platform/Registry.h"
 #include "platform/SingleInstance.h"
-#include "shell/Globals.h"
-#include "shell/Serial.h"
-#include "shell/Startup.h"
-#include "shell/frmMain.h"
-#include "shell/frmWeather.h"
 #include "support/LinkTestSupport.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/TestEnv.h"
@@ -319,14 +319,14 @@ TEST(Startup, LumenfoldShowsTheRelayedWeatherInItsPanel)
     storeLink(kTcpIpPort, "None", "None");
     SetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "7", QString::number(port));
     CirrodynState state;
-    state.bDisplayMode = true;
+    state.switches.bDisplayMode = true;
     {
         frmMain window(state);
         ASSERT_TRUE(window.load());
         window.show();
         EXPECT_EQ(window.windowTitle(), "Lumenfold");
         // The empty host is taken as this machine; the port as Nubilo reads it.
-        state.sServerPort = QString::number(port);
+        state.link.sServerPort = QString::number(port);
         ASSERT_TRUE(startDisplayOnly(window));
         ASSERT_TRUE(waitFor([&] { return window.link().relayConnected(); }, 5000));
         window.toolClick("miWeather");

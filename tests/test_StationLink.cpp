@@ -1,17 +1,17 @@
 // The station link end to end: a pseudo-terminal (or the simulator) as Com1, the main window
 // loaded as at start, and a relay server on 127.0.0.1.
+#include "app/frmMain.h"
+#include "live/Globals.h"
+#include "live/LiveFanOut.h"
+#include "live/PluvexLink.h"
+#include "live/Properties.h"
+#include "live/Serial.h"
+#include "live/frmProperties.h"
+#include "live/frmWeather.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
-#include "shell/Globals.h"
-#include "shell/LiveFanOut.h"
-#include "shell/PluvexLink.h"
-#include "shell/Properties.h"
-#include "shell/Serial.h"
-#include "shell/WeatherLog.h"
-#include "shell/frmMain.h"
-#include "shell/frmProperties.h"
-#include "shell/frmWeather.h"
+#include "shared/WeatherLog.h"
 #include "support/LinkTestSupport.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/TestEnv.h"
@@ -269,7 +269,7 @@ TEST_F(StationLinkTest, RelayedRecordsTakeTheFanOutOnceAndAreNotSentOn)
     send(kRecord2.mid(37) + "\r\n");
     ASSERT_TRUE(waitFor([&] { return logLines().size() == 2; }));
     EXPECT_EQ(window->lblStatus->text(), kStatus2);
-    EXPECT_EQ(state.udtWeather.AL, 12);
+    EXPECT_EQ(state.reading.udtWeather.AL, 12);
 
     // Two in one chunk.
     send(kRecord + "\r\n" + kRecord2 + "\r\n");
@@ -303,7 +303,7 @@ TEST_F(StationLinkTest, ABurstOfRelayedRecordsIsTakenWholeAndInOrder)
     QList<int> seen;
     window->link().setRecordHandler([&](const QString& record) {
         ParseWeatherRecord(state, record);
-        seen << state.udtWeather.AA;
+        seen << state.reading.udtWeather.AA;
     });
     const int count = 5000;
     QByteArray burst;
@@ -341,7 +341,7 @@ TEST_F(StationLinkTest, TheRelayClientReportsErrorsInItsBox)
     const quint16 port = server.serverPort();
     server.close(); // nobody listens there now
     loadWindow();
-    state.sServerHost = "127.0.0.1";
+    state.link.sServerHost = "127.0.0.1";
     ASSERT_TRUE(window->link().connectRelay("127.0.0.1", QString::number(port)));
     ASSERT_TRUE(waitFor([&] { return !boxes->calls().empty(); }));
     EXPECT_EQ(boxes->calls()[0].title, "Network Connection");

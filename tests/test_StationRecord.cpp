@@ -1,4 +1,4 @@
-#include "shell/StationRecord.h"
+#include "shared/StationRecord.h"
 #include "support/SampleReading.h"
 
 #include <QStringList>

@@ -1,5 +1,5 @@
 #include "platform/Clock.h"
-#include "shell/Support.h"
+#include "shared/Support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "platform/Colors.h"
-#include "shell/TextRules.h"
+#include "shared/TextRules.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

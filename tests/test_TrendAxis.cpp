@@ -1,6 +1,6 @@
 #include "graphs/TrendAxis.h"
 #include "graphs/TrendDesign.h"
-#include "shell/Globals.h"
+#include "live/Globals.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

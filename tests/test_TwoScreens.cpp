@@ -1,8 +1,8 @@
 // Two screens side by side: the display-only instance goes to the one the normal instance does
 // not stand on. The offscreen platform is given two screens before the program's QApplication.
+#include "app/Startup.h"
 #include "platform/Monitors.h"
 #include "platform/SingleInstance.h"
-#include "shell/Startup.h"
 #include "support/LinkTestSupport.h"
 #include "support/TestEnv.h"
 

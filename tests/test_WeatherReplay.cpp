@@ -1,6 +1,6 @@
-#include "shell/ViewCommands.h"
-#include "shell/WeatherLog.h"
-#include "shell/WeatherReplay.h"
+#include "app/ViewCommands.h"
+#include "live/WeatherReplay.h"
+#include "shared/WeatherLog.h"
 #include "support/FakeWeatherViews.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/TestEnv.h"
@@ -75,7 +75,7 @@ TEST_F(Replay, EachRecordTakesTheLiveRoadInTheReplayOrderWithItsLoggedTime)
         "AADA:AA " + x + " 1234", "AADA:DA " + x + " 2345",  "rose:5 270",
     };
     EXPECT_EQ(views.events, expected); // no caption anywhere
-    EXPECT_EQ(views.state.udtLoggedWeather.sTime, "10:15:30am");
+    EXPECT_EQ(views.state.reading.udtLoggedWeather.sTime, "10:15:30am");
 }
 
 TEST_F(Replay, SkipsWhatItCannotChartAndSaysHowMuch)

@@ -1,6 +1,6 @@
 // Draws the program's pictures into a folder as PNG files, at build time: the program then
 // loads them instead of drawing them while it starts.
-#include "shell/Pictures.h"
+#include "app/Pictures.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -1,6 +1,8 @@
 // Pictures of the race log windows for the help pages and for looking them over: a race log
 // of 20 runs, its side panel pages and pop-ups, the configuration dialog and the column chooser.
 // Usage: racelog-shots FOLDER (runs under any Qt platform, offscreen included).
+#include "app/frmMain.h"
+#include "live/Globals.h"
 #include "platform/Clock.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
@@ -10,9 +12,7 @@
 #include "racelog/frmLog.h"
 #include "racelog/frmRaceLogs.h"
 #include "racelog/frmSelectLogColumns.h"
-#include "shell/Globals.h"
-#include "shell/TextRules.h"
-#include "shell/frmMain.h"
+#include "shared/TextRules.h"
 
 #include <QApplication>
 #include <QDir>
@@ -103,7 +103,7 @@ int main(int argc, char** argv)
     save(log->miRow, folder, "racelog-run-popup");
     save(log->miShowColumn, folder, "racelog-show-column");
 
-    frmConfiguration configuration(main.pager());
+    frmConfiguration configuration(main.pagerFrequency());
     configuration.show();
     for (int tab = 0; tab < 3; ++tab) {
         configuration.tabConfig->setCurrentIndex(tab);

@@ -5,8 +5,8 @@
 #include "platform/MessageBox.h"
 #include "platform/PrintLayer.h"
 #include "platform/Registry.h"
-#include "shell/Support.h"
-#include "shell/TextRules.h"
+#include "shared/Support.h"
+#include "shared/TextRules.h"
 
 #include <QApplication>
 #include <QDir>

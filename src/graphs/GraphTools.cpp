@@ -5,11 +5,11 @@
 #include "frmTrend.h"
 #include "frmWindDirection.h"
 
-void registerGraphWindows(CirrodynState& state, QMdiArea* area,
+void registerGraphWindows(WeatherViews& views, QMdiArea* area,
                           const std::function<void(const QString& window, WindowMaker make)>& add)
 {
     for (const TrendDesign& design : trendDesigns())
-        add(design.window, [&state, area, &design] { return frmTrend::open(state, area, design); });
-    add("frmRosePlot", [&state, area] { return frmRosePlot::open(state, area); });
-    add("frmWindDirection", [&state, area] { return frmWindDirection::open(state, area); });
+        add(design.window, [&views, area, &design] { return frmTrend::open(views, area, design); });
+    add("frmRosePlot", [&views, area] { return frmRosePlot::open(views, area); });
+    add("frmWindDirection", [&views, area] { return frmWindDirection::open(views, area); });
 }

@@ -5,10 +5,10 @@
 #include <QString>
 #include <functional>
 
-struct CirrodynState;
+struct WeatherViews;
 class QMdiArea;
 class QWidget;
 
 using WindowMaker = std::function<QWidget*()>;
-void registerGraphWindows(CirrodynState& state, QMdiArea* area,
+void registerGraphWindows(WeatherViews& views, QMdiArea* area,
                           const std::function<void(const QString& window, WindowMaker make)>& add);

@@ -1,7 +1,7 @@
 #include "PfChart.h"
 
 #include "racelog/Prediction.h"
-#include "shell/TextRules.h"
+#include "shared/TextRules.h"
 
 #include <cmath>
 
@@ -169,9 +169,9 @@ PfOutcome PfChart::recompute()
     return outcome;
 }
 
-bool setRaceLogPF(const CirrodynState& state, const RaceLogRef& ref, const QString& txtPF)
+bool setRaceLogPF(const RaceLogList& raceLogs, const RaceLogRef& ref, const QString& txtPF)
 {
-    OpenRaceLog* log = findRaceLog(state, ref);
+    OpenRaceLog* log = raceLogs.find(ref);
     if (!log || !IsNumeric(txtPF))
         return false;
     log->setTxtPF(txtPF);

@@ -1,7 +1,8 @@
 #pragma once
 // The performance-factor graph: each run of a race log as a short line through (AA, ET) whose
 // slope is the change of ET per foot of altitude that the performance factor gives.
-#include "RaceLogChoice.h"
+#include "racelog/OpenRaceLog.h"
+#include "racelog/RaceLogs.h"
 
 #include <QPointF>
 #include <QString>
@@ -70,4 +71,4 @@ private:
 
 // "Set PF": the window's field, when it is a number, into the race log behind ref. False when
 // the race log has closed since or the field holds no number.
-bool setRaceLogPF(const CirrodynState& state, const RaceLogRef& ref, const QString& txtPF);
+bool setRaceLogPF(const RaceLogList& raceLogs, const RaceLogRef& ref, const QString& txtPF);

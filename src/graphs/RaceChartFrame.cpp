@@ -1,8 +1,8 @@
 #include "RaceChartFrame.h"
 
 #include "ChartCursor.h"
-#include "shell/ChildWindow.h"
-#include "shell/Settings.h"
+#include "shared/ChildWindow.h"
+#include "shared/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -29,9 +29,9 @@ void styleAxis(QCPAxis* axis)
 }
 } // namespace
 
-RaceChartFrame::RaceChartFrame(CirrodynState& state, const QString& name, const QString& caption,
+RaceChartFrame::RaceChartFrame(RaceLogList& raceLogs, const QString& name, const QString& caption,
                                const QString& placementKey, bool withTools, QWidget* parent)
-    : QWidget(parent), m_state(state), m_placementKey(placementKey)
+    : QWidget(parent), m_raceLogs(raceLogs), m_placementKey(placementKey)
 {
     setObjectName(name);
     setWindowTitle(caption);
@@ -128,7 +128,7 @@ void RaceChartFrame::load()
         return;
     m_loaded = true;
     LoadFormSettings(m_placementKey, frame());
-    m_entries = ::raceLogEntries(m_state);
+    m_entries = m_raceLogs.entries();
     for (const RaceLogEntry& entry : m_entries)
         m_cboRaceLogs->addItem(entry.text);
     m_cboRaceLogs->setCurrentIndex(-1);
@@ -166,7 +166,7 @@ OpenRaceLog* RaceChartFrame::chosenRaceLog()
     const int index = m_cboRaceLogs->currentIndex();
     if (index < 0 || size_t(index) >= m_entries.size())
         return nullptr;
-    if (OpenRaceLog* log = findRaceLog(m_state, m_entries[size_t(index)].ref))
+    if (OpenRaceLog* log = m_raceLogs.find(m_entries[size_t(index)].ref))
         return log;
     m_entries.erase(m_entries.begin() + index);
     m_cboRaceLogs->removeItem(index);

@@ -1,8 +1,9 @@
 #pragma once
 // What the three race-log chart windows share: the race-log list, the graph below a row of
 // controls, placement, the graph tools and cursor modes, the chart's note and the track mode.
-#include "RaceLogChoice.h"
-#include "shell/ChildWindow.h"
+#include "racelog/OpenRaceLog.h"
+#include "racelog/RaceLogs.h"
+#include "shared/ChildWindow.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -23,7 +24,7 @@ public:
     // Track modes: what the mouse does on the plot area.
     enum TrackMode { TrackNone = 1, TrackCursors = 2, TrackPan = 3, TrackZoom = 6 };
 
-    RaceChartFrame(CirrodynState& state, const QString& name, const QString& caption,
+    RaceChartFrame(RaceLogList& raceLogs, const QString& name, const QString& caption,
                    const QString& placementKey, bool withTools, QWidget* parent = nullptr);
     ~RaceChartFrame() override;
 
@@ -59,7 +60,7 @@ protected:
     // off the list and the first remaining one chosen; then, as with no entry chosen, nullptr.
     OpenRaceLog* chosenRaceLog();
     RaceLogRef chosenRef() const;
-    CirrodynState& state() const { return m_state; }
+    RaceLogList& raceLogs() const { return m_raceLogs; }
 
     void addControl(QWidget* control, int stretch = 0);
     void addStretch();
@@ -78,7 +79,7 @@ private:
     void mousePressed(QMouseEvent* event);
     void mouseMoved(QMouseEvent* event);
 
-    CirrodynState& m_state;
+    RaceLogList& m_raceLogs;
     QString m_placementKey;
     QHBoxLayout* m_row;
     QComboBox* m_cboRaceLogs;
@@ -101,10 +102,10 @@ void setPlotPoints(QCPGraph* plot, const std::vector<QPointF>& points);
 // Each chart window exists once: created and loaded when missing, then shown in the main
 // window's area and brought to the front.
 template <class Window>
-Window* openChartWindow(QPointer<Window>& single, CirrodynState& state, QMdiArea* area)
+Window* openChartWindow(QPointer<Window>& single, RaceLogList& raceLogs, QMdiArea* area)
 {
     if (!single) {
-        single = new Window(state);
+        single = new Window(raceLogs);
         single->setAttribute(Qt::WA_DeleteOnClose);
         placeChartWindow(single, area);
         single->load();

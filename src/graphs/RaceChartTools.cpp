@@ -8,15 +8,17 @@ const std::vector<RaceChartWindow>& raceChartWindows()
 {
     static const std::vector<RaceChartWindow> windows{
         {"frmGraph",
-         [](CirrodynState& state, QMdiArea* area) -> QWidget* {
-             return openRunChart(state, area);
+         [](RaceLogList& raceLogs, QMdiArea* area) -> QWidget* {
+             return openRunChart(raceLogs, area);
          }},
         {"frmGraphTS",
-         [](CirrodynState& state, QMdiArea* area) -> QWidget* {
-             return openTsrChart(state, area);
+         [](RaceLogList& raceLogs, QMdiArea* area) -> QWidget* {
+             return openTsrChart(raceLogs, area);
          }},
         {"frmGraphET",
-         [](CirrodynState& state, QMdiArea* area) -> QWidget* { return openPfChart(state, area); }},
+         [](RaceLogList& raceLogs, QMdiArea* area) -> QWidget* {
+             return openPfChart(raceLogs, area);
+         }},
     };
     return windows;
 }

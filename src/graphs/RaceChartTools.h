@@ -5,12 +5,12 @@
 #include <functional>
 #include <vector>
 
+struct RaceLogList;
 class QMdiArea;
 class QWidget;
-struct CirrodynState;
 
 struct RaceChartWindow {
     QString name; // "frmGraph", "frmGraphTS", "frmGraphET"
-    std::function<QWidget*(CirrodynState& state, QMdiArea* area)> make;
+    std::function<QWidget*(RaceLogList& raceLogs, QMdiArea* area)> make;
 };
 const std::vector<RaceChartWindow>& raceChartWindows();

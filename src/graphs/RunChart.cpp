@@ -1,6 +1,6 @@
 #include "RunChart.h"
 
-#include "shell/TextRules.h"
+#include "shared/TextRules.h"
 
 const std::array<RunChartEntry, 13>& runChartEntries()
 {

@@ -3,7 +3,7 @@
 #include "TrendDesign.h"
 #include "platform/MessageBox.h"
 #include "racelog/RaceLogModel.h"
-#include "shell/TextRules.h"
+#include "shared/TextRules.h"
 
 #include <optional>
 
@@ -28,7 +28,7 @@ std::optional<float> single(const QString& text)
 struct NoCorrectionFactor {};
 } // namespace
 
-bool loadAnnotations(CirrodynState& state, const QString& pageIdentifier, int runCount,
+bool loadAnnotations(const WeatherViews& views, const QString& pageIdentifier, int runCount,
                      const RunCellText& cell)
 {
     try {
@@ -41,7 +41,7 @@ bool loadAnnotations(CirrodynState& state, const QString& pageIdentifier, int ru
             const QString caption = pageIdentifier + " " + QString::number(run);
             for (const MarkedWindow& marked : kMarked) {
                 const TrendDesign* design = trendDesign(marked.window);
-                TrendView* view = state.trend(design->trend);
+                TrendView* view = views.trend(design->trend);
                 if (!view)
                     continue;
                 std::optional<float> y;

@@ -1,6 +1,6 @@
 #include "TrendAxis.h"
 
-#include "shell/TextRules.h"
+#include "shared/TextRules.h"
 
 #include <QTime>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 // The eight trend windows are one design; this table holds what differs between them.
-#include "shell/Globals.h"
+#include "WeatherWindows.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,7 +1,7 @@
 #include "TsrChart.h"
 
 #include "racelog/Prediction.h"
-#include "shell/TextRules.h"
+#include "shared/TextRules.h"
 
 #include <cmath>
 
@@ -85,9 +85,9 @@ std::optional<QString> TsrRatio::ratioText() const
     return text;
 }
 
-bool setRaceLogTSR(const CirrodynState& state, const RaceLogRef& ref, const TsrRatio& ratio)
+bool setRaceLogTSR(const RaceLogList& raceLogs, const RaceLogRef& ref, const TsrRatio& ratio)
 {
-    OpenRaceLog* log = findRaceLog(state, ref);
+    OpenRaceLog* log = raceLogs.find(ref);
     const auto text = ratio.ratioText();
     if (!log || !text)
         return false;

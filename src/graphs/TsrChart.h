@@ -1,7 +1,8 @@
 #pragma once
 // The throttle-stop ratio graph: the runs of a race log as points of sea-level ET against
 // Timer 2, one plot per lane, and the ratio read between two cursors.
-#include "RaceLogChoice.h"
+#include "racelog/OpenRaceLog.h"
+#include "racelog/RaceLogs.h"
 
 #include <QPointF>
 #include <QString>
@@ -49,4 +50,4 @@ private:
 
 // "Set TSR": writes the caption's ratio into the race log behind ref. False when the race log
 // has closed since or the caption holds no ratio.
-bool setRaceLogTSR(const CirrodynState& state, const RaceLogRef& ref, const TsrRatio& ratio);
+bool setRaceLogTSR(const RaceLogList& raceLogs, const RaceLogRef& ref, const TsrRatio& ratio);

@@ -1,6 +1,6 @@
 #include "WindRose.h"
 
-#include "shell/TextRules.h"
+#include "shared/TextRules.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -17,8 +17,8 @@ const QColor kPlotColors[] = {{255, 255, 255}, {0, 255, 0},     {255, 80, 80},  
 QPointer<frmGraph> g_window;
 } // namespace
 
-frmGraph::frmGraph(CirrodynState& state, QWidget* parent)
-    : RaceChartFrame(state, "frmGraph", QStringLiteral("Run / Weather Information"),
+frmGraph::frmGraph(RaceLogList& raceLogs, QWidget* parent)
+    : RaceChartFrame(raceLogs, "frmGraph", QStringLiteral("Run / Weather Information"),
                      QStringLiteral("SOFTWARE\\Borvenn\\Graph\\ScreenSettings"), true, parent)
 {
     m_cboChart = new QComboBox(this);
@@ -142,7 +142,7 @@ void frmGraph::placeCursors(int snapMode)
     m_cursor->setVisible(true);
 }
 
-frmGraph* openRunChart(CirrodynState& state, QMdiArea* area)
+frmGraph* openRunChart(RaceLogList& raceLogs, QMdiArea* area)
 {
-    return openChartWindow(g_window, state, area);
+    return openChartWindow(g_window, raceLogs, area);
 }

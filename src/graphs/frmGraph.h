@@ -9,7 +9,7 @@ class QLabel;
 class frmGraph : public RaceChartFrame {
     Q_OBJECT
 public:
-    explicit frmGraph(CirrodynState& state, QWidget* parent = nullptr);
+    explicit frmGraph(RaceLogList& raceLogs, QWidget* parent = nullptr);
 
     QComboBox* cboChart() const { return m_cboChart; }
     QLabel* lblCursor() const { return m_lblCursor; }
@@ -35,4 +35,4 @@ private:
 };
 
 // The run chart's single window, created when missing, shown in the area.
-frmGraph* openRunChart(CirrodynState& state, QMdiArea* area);
+frmGraph* openRunChart(RaceLogList& raceLogs, QMdiArea* area);

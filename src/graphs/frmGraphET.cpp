@@ -13,8 +13,8 @@ namespace {
 QPointer<frmGraphET> g_window;
 }
 
-frmGraphET::frmGraphET(CirrodynState& state, QWidget* parent)
-    : RaceChartFrame(state, "frmGraphET", QStringLiteral(" Performance Factor"),
+frmGraphET::frmGraphET(RaceLogList& raceLogs, QWidget* parent)
+    : RaceChartFrame(raceLogs, "frmGraphET", QStringLiteral(" Performance Factor"),
                      QStringLiteral("SOFTWARE\\Borvenn\\GraphTS\\ScreenSettings"), false, parent)
 {
     m_txtPF = new QLineEdit(this);
@@ -83,7 +83,7 @@ void frmGraphET::recompute()
 
 void frmGraphET::setPF()
 {
-    setRaceLogPF(state(), chosenRef(), m_txtPF->text());
+    setRaceLogPF(raceLogs(), chosenRef(), m_txtPF->text());
 }
 
 void frmGraphET::graphButton(Qt::MouseButton button)
@@ -123,7 +123,7 @@ void frmGraphET::showOutcome(const PfOutcome& outcome)
         MsgBox(outcome.message, vbOKOnly + vbInformation);
 }
 
-frmGraphET* openPfChart(CirrodynState& state, QMdiArea* area)
+frmGraphET* openPfChart(RaceLogList& raceLogs, QMdiArea* area)
 {
-    return openChartWindow(g_window, state, area);
+    return openChartWindow(g_window, raceLogs, area);
 }

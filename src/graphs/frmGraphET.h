@@ -10,7 +10,7 @@ class QPushButton;
 class frmGraphET : public RaceChartFrame {
     Q_OBJECT
 public:
-    explicit frmGraphET(CirrodynState& state, QWidget* parent = nullptr);
+    explicit frmGraphET(RaceLogList& raceLogs, QWidget* parent = nullptr);
 
     QComboBox* cboRun() const { return m_cboRun; }
     QLineEdit* txtPF() const { return m_txtPF; }
@@ -37,4 +37,4 @@ private:
     PfChart m_chart;
 };
 
-frmGraphET* openPfChart(CirrodynState& state, QMdiArea* area);
+frmGraphET* openPfChart(RaceLogList& raceLogs, QMdiArea* area);

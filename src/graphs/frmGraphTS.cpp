@@ -12,8 +12,8 @@ namespace {
 QPointer<frmGraphTS> g_window;
 }
 
-frmGraphTS::frmGraphTS(CirrodynState& state, QWidget* parent)
-    : RaceChartFrame(state, "frmGraphTS", TsrRatio::kCaption,
+frmGraphTS::frmGraphTS(RaceLogList& raceLogs, QWidget* parent)
+    : RaceChartFrame(raceLogs, "frmGraphTS", TsrRatio::kCaption,
                      QStringLiteral("SOFTWARE\\Borvenn\\GraphTS\\ScreenSettings"), true, parent)
 {
     addControl(cboGraph());
@@ -105,7 +105,7 @@ void frmGraphTS::cursorMoved()
 
 void frmGraphTS::setTSR()
 {
-    setRaceLogTSR(state(), chosenRef(), m_ratio);
+    setRaceLogTSR(raceLogs(), chosenRef(), m_ratio);
 }
 
 void frmGraphTS::showCursors(bool shown)
@@ -131,7 +131,7 @@ void frmGraphTS::emptyLine()
     plot("line")->data()->clear();
 }
 
-frmGraphTS* openTsrChart(CirrodynState& state, QMdiArea* area)
+frmGraphTS* openTsrChart(RaceLogList& raceLogs, QMdiArea* area)
 {
-    return openChartWindow(g_window, state, area);
+    return openChartWindow(g_window, raceLogs, area);
 }

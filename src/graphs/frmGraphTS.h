@@ -13,7 +13,7 @@ class QCPGraph;
 class frmGraphTS : public RaceChartFrame {
     Q_OBJECT
 public:
-    explicit frmGraphTS(CirrodynState& state, QWidget* parent = nullptr);
+    explicit frmGraphTS(RaceLogList& raceLogs, QWidget* parent = nullptr);
 
     QPushButton* cmdSet() const { return m_cmdSet; }
     QLabel* lblCursor(int index) const { return m_lblCursor[size_t(index)]; }
@@ -39,4 +39,4 @@ private:
     TsrRatio m_ratio;
 };
 
-frmGraphTS* openTsrChart(CirrodynState& state, QMdiArea* area);
+frmGraphTS* openTsrChart(RaceLogList& raceLogs, QMdiArea* area);

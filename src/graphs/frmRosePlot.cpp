@@ -1,9 +1,8 @@
 #include "frmRosePlot.h"
 
-#include "shell/ChildWindow.h"
-#include "shell/Globals.h"
-#include "shell/Settings.h"
-#include "shell/TextRules.h"
+#include "shared/ChildWindow.h"
+#include "shared/TextRules.h"
+#include "shared/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -111,8 +110,8 @@ void RosePlotWidget::paintEvent(QPaintEvent*)
     draw(p, size(), m_rose, &m_rings);
 }
 
-frmRosePlot::frmRosePlot(CirrodynState& state, QWidget* parent)
-    : QWidget(parent), m_state(state), m_plot(new RosePlotWidget(m_rose, this)),
+frmRosePlot::frmRosePlot(WeatherViews& views, QWidget* parent)
+    : QWidget(parent), m_views(views), m_plot(new RosePlotWidget(m_rose, this)),
       lblHeadWind(windLabel("lblHeadWind", "Head Wind", this)),
       lblTailWind(windLabel("lblTailWind", "Tail Wind", this)), m_options(new QMenu(this))
 {
@@ -140,8 +139,8 @@ frmRosePlot::frmRosePlot(CirrodynState& state, QWidget* parent)
 
 frmRosePlot::~frmRosePlot()
 {
-    if (m_loaded && m_state.weatherViews.rosePlot == this)
-        m_state.setRosePlot(nullptr);
+    if (m_loaded && m_views.rosePlot == this)
+        m_views.setRosePlot(nullptr);
 }
 
 frmRosePlot* frmRosePlot::instance()
@@ -150,10 +149,10 @@ frmRosePlot* frmRosePlot::instance()
     return g_rose && g_rose->m_loaded ? g_rose.data() : nullptr;
 }
 
-frmRosePlot* frmRosePlot::open(CirrodynState& state, QMdiArea* area)
+frmRosePlot* frmRosePlot::open(WeatherViews& views, QMdiArea* area)
 {
     if (!instance()) {
-        auto* rose = new frmRosePlot(state);
+        auto* rose = new frmRosePlot(views);
         rose->setAttribute(Qt::WA_DeleteOnClose);
         if (area) {
             QMdiSubWindow* sub = area->addSubWindow(rose);
@@ -172,7 +171,7 @@ void frmRosePlot::load()
     if (m_loaded)
         return;
     LoadFormSettings(kScreenSettings, windowFrame(this));
-    m_state.setRosePlot(this);
+    m_views.setRosePlot(this);
     m_loaded = true;
 }
 
@@ -181,8 +180,8 @@ void frmRosePlot::unload()
     if (!m_loaded)
         return;
     m_loaded = false;
-    if (m_state.weatherViews.rosePlot == this)
-        m_state.setRosePlot(nullptr);
+    if (m_views.rosePlot == this)
+        m_views.setRosePlot(nullptr);
     SaveFormSettings(kScreenSettings, windowFrame(this));
 }
 

@@ -3,11 +3,10 @@
 // needle at the last reading's direction, "Head Wind" at the top and "Tail Wind" at the bottom.
 #include "ChartPrint.h"
 #include "WindRose.h"
-#include "shell/WeatherWindows.h"
+#include "graphs/WeatherWindows.h"
 
 #include <QWidget>
 
-struct CirrodynState;
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -39,10 +38,10 @@ private:
 class frmRosePlot : public QWidget, public RosePlotView {
     Q_OBJECT
 public:
-    explicit frmRosePlot(CirrodynState& state, QWidget* parent = nullptr);
+    explicit frmRosePlot(WeatherViews& views, QWidget* parent = nullptr);
     ~frmRosePlot() override;
 
-    static frmRosePlot* open(CirrodynState& state, QMdiArea* area);
+    static frmRosePlot* open(WeatherViews& views, QMdiArea* area);
     static frmRosePlot* instance();
 
     void setCaption(const QString& caption) override;
@@ -69,7 +68,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    CirrodynState& m_state;
+    WeatherViews& m_views;
     WindRose m_rose;
     RosePlotWidget* m_plot;
     QLabel* lblHeadWind;

@@ -1,8 +1,8 @@
 #include "frmTrend.h"
 
-#include "shell/ChildWindow.h"
-#include "shell/Settings.h"
-#include "shell/TextRules.h"
+#include "shared/ChildWindow.h"
+#include "shared/TextRules.h"
+#include "shared/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
@@ -177,8 +177,8 @@ void styleAxis(QCPAxis* axis, const QColor& color)
 }
 } // namespace
 
-frmTrend::frmTrend(CirrodynState& state, const TrendDesign& design, QWidget* parent)
-    : QWidget(parent), m_state(state), m_design(design), m_graph(new QCustomPlot(this)),
+frmTrend::frmTrend(WeatherViews& views, const TrendDesign& design, QWidget* parent)
+    : QWidget(parent), m_views(views), m_design(design), m_graph(new QCustomPlot(this)),
       m_options(new QMenu(this))
 {
     setObjectName(design.window);
@@ -284,8 +284,8 @@ frmTrend::frmTrend(CirrodynState& state, const TrendDesign& design, QWidget* par
 
 frmTrend::~frmTrend()
 {
-    if (m_loaded && m_state.trend(m_design.trend) == this)
-        m_state.setTrend(m_design.trend, nullptr);
+    if (m_loaded && m_views.trend(m_design.trend) == this)
+        m_views.setTrend(m_design.trend, nullptr);
 }
 
 frmTrend* frmTrend::instance(const TrendDesign& design)
@@ -296,11 +296,11 @@ frmTrend* frmTrend::instance(const TrendDesign& design)
     return window && window->m_loaded ? window : nullptr;
 }
 
-frmTrend* frmTrend::open(CirrodynState& state, QMdiArea* area, const TrendDesign& design)
+frmTrend* frmTrend::open(WeatherViews& views, QMdiArea* area, const TrendDesign& design)
 {
     frmTrend* window = instance(design);
     if (!window) {
-        window = new frmTrend(state, design);
+        window = new frmTrend(views, design);
         window->setAttribute(Qt::WA_DeleteOnClose);
         if (area) {
             QMdiSubWindow* sub = area->addSubWindow(window);
@@ -319,7 +319,7 @@ void frmTrend::load()
     if (m_loaded)
         return;
     LoadFormSettings(m_design.placementKey, windowFrame(this));
-    m_state.setTrend(m_design.trend, this);
+    m_views.setTrend(m_design.trend, this);
     m_loaded = true;
 }
 
@@ -329,8 +329,8 @@ void frmTrend::unload()
         return;
     m_loaded = false;
     SaveFormSettings(m_design.placementKey, windowFrame(this));
-    if (m_state.trend(m_design.trend) == this)
-        m_state.setTrend(m_design.trend, nullptr);
+    if (m_views.trend(m_design.trend) == this)
+        m_views.setTrend(m_design.trend, nullptr);
 }
 
 void frmTrend::closeEvent(QCloseEvent* event)

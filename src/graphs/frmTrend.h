@@ -5,7 +5,7 @@
 #include "ChartPrint.h"
 #include "TrendAxis.h"
 #include "TrendDesign.h"
-#include "shell/WeatherWindows.h"
+#include "graphs/WeatherWindows.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -24,11 +24,11 @@ class QMenu;
 class frmTrend : public QWidget, public TrendView {
     Q_OBJECT
 public:
-    frmTrend(CirrodynState& state, const TrendDesign& design, QWidget* parent = nullptr);
+    frmTrend(WeatherViews& views, const TrendDesign& design, QWidget* parent = nullptr);
     ~frmTrend() override;
 
     // The window of that design: created, loaded, shown and brought to the front.
-    static frmTrend* open(CirrodynState& state, QMdiArea* area, const TrendDesign& design);
+    static frmTrend* open(WeatherViews& views, QMdiArea* area, const TrendDesign& design);
     // The open window of that design, or nullptr.
     static frmTrend* instance(const TrendDesign& design);
 
@@ -97,7 +97,7 @@ private:
     void onMousePress(class QMouseEvent* event);
     void onMouseMove(class QMouseEvent* event);
 
-    CirrodynState& m_state;
+    WeatherViews& m_views;
     const TrendDesign& m_design;
     QCustomPlot* m_graph;
     QMenu* m_options;

@@ -1,8 +1,7 @@
 #include "frmWindDirection.h"
 
-#include "shell/ChildWindow.h"
-#include "shell/Globals.h"
-#include "shell/Settings.h"
+#include "shared/ChildWindow.h"
+#include "shared/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
@@ -151,8 +150,8 @@ void WindDialWidget::paintEvent(QPaintEvent*)
     p.drawText(QRectF(c.x() - r, c.y() + r * 0.3, 2 * r, r * 0.3), Qt::AlignCenter, m_caption);
 }
 
-frmWindDirection::frmWindDirection(CirrodynState& state, QWidget* parent)
-    : QWidget(parent), m_state(state), m_dial(new WindDialWidget(this))
+frmWindDirection::frmWindDirection(WeatherViews& views, QWidget* parent)
+    : QWidget(parent), m_views(views), m_dial(new WindDialWidget(this))
 {
     setObjectName("frmWindDirection");
     setWindowTitle("Wind Direction");
@@ -164,8 +163,8 @@ frmWindDirection::frmWindDirection(CirrodynState& state, QWidget* parent)
 
 frmWindDirection::~frmWindDirection()
 {
-    if (m_loaded && m_state.weatherViews.windDirection == this)
-        m_state.setWindDirection(nullptr);
+    if (m_loaded && m_views.windDirection == this)
+        m_views.setWindDirection(nullptr);
 }
 
 frmWindDirection* frmWindDirection::instance()
@@ -174,10 +173,10 @@ frmWindDirection* frmWindDirection::instance()
     return g_dial && g_dial->m_loaded ? g_dial.data() : nullptr;
 }
 
-frmWindDirection* frmWindDirection::open(CirrodynState& state, QMdiArea* area)
+frmWindDirection* frmWindDirection::open(WeatherViews& views, QMdiArea* area)
 {
     if (!instance()) {
-        auto* dial = new frmWindDirection(state);
+        auto* dial = new frmWindDirection(views);
         dial->setAttribute(Qt::WA_DeleteOnClose);
         if (area) {
             QMdiSubWindow* sub = area->addSubWindow(dial);
@@ -196,7 +195,7 @@ void frmWindDirection::load()
     if (m_loaded)
         return;
     LoadFormSettings(kScreenSettings, windowFrame(this));
-    m_state.setWindDirection(this);
+    m_views.setWindDirection(this);
     m_loaded = true;
 }
 
@@ -206,8 +205,8 @@ void frmWindDirection::unload()
         return;
     m_loaded = false;
     SaveFormSettings(kScreenSettings, windowFrame(this));
-    if (m_state.weatherViews.windDirection == this)
-        m_state.setWindDirection(nullptr);
+    if (m_views.windDirection == this)
+        m_views.setWindDirection(nullptr);
 }
 
 void frmWindDirection::closeEvent(QCloseEvent* event)

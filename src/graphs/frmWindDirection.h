@@ -2,11 +2,10 @@
 // The wind direction dial: seventeen positions over one turn, "Head Wind" at the top and "Tail
 // Wind" at the bottom, a pointer at the last reading's position and its direction in degrees as
 // the dial's caption.
-#include "shell/WeatherWindows.h"
+#include "graphs/WeatherWindows.h"
 
 #include <QWidget>
 
-struct CirrodynState;
 class QMdiArea;
 
 class WindDialWidget : public QWidget {
@@ -36,10 +35,10 @@ private:
 class frmWindDirection : public QWidget, public WindDirectionView {
     Q_OBJECT
 public:
-    explicit frmWindDirection(CirrodynState& state, QWidget* parent = nullptr);
+    explicit frmWindDirection(WeatherViews& views, QWidget* parent = nullptr);
     ~frmWindDirection() override;
 
-    static frmWindDirection* open(CirrodynState& state, QMdiArea* area);
+    static frmWindDirection* open(WeatherViews& views, QMdiArea* area);
     static frmWindDirection* instance();
 
     void setCaption(const QString& caption) override;
@@ -54,7 +53,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    CirrodynState& m_state;
+    WeatherViews& m_views;
     WindDialWidget* m_dial;
     bool m_loaded = false;
 };

@@ -2,7 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
-#include "shell/TextRules.h"
+#include "shared/TextRules.h"
 
 #include <QAtomicInt>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "ExcelExport.h"
 
 #include "platform/Registry.h"
-#include "shell/TextRules.h"
+#include "shared/TextRules.h"
 
 #include <QCoreApplication>
 #include <QDir>

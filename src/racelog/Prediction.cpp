@@ -1,7 +1,7 @@
 #include "Prediction.h"
 
 #include "platform/MessageBox.h"
-#include "shell/TextRules.h"
+#include "shared/TextRules.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // column widths, the log property fields, the reference run, the prediction texts and the row
 // commands. The race log window shows and edits exactly this; the file store, the prediction,
 // run completion and the exports read and write it.
-#include "shell/RaceLogs.h"
+#include "racelog/RaceLogs.h"
 
 #include <QString>
 #include <QStringList>

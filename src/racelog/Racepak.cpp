@@ -2,7 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/DataFolder.h"
-#include "shell/TextRules.h"
+#include "shared/TextRules.h"
 
 #include <QDir>
 #include <QSaveFile>

@@ -1,7 +1,7 @@
 #include "RunCompletion.h"
 
 #include "platform/MessageBox.h"
-#include "shell/TextRules.h"
+#include "shared/TextRules.h"
 
 #include <cmath>
 

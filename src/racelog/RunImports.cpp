@@ -3,8 +3,8 @@
 #include "TimeSlip.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
-#include "shell/TextRules.h"
-#include "shell/WeatherLog.h"
+#include "shared/TextRules.h"
+#include "shared/WeatherLog.h"
 
 bool applyRunWeather(RaceLogModel& log, qint64 row, const WeatherData& w)
 {
@@ -37,7 +37,7 @@ bool getCurrentWeather(RaceLogModel& log, const WeatherData& reading, bool readi
     return true;
 }
 
-bool getLoggedWeather(CirrodynState& state, RaceLogModel& log)
+bool getLoggedWeather(Switches& switches, RaceLogModel& log)
 {
     const qint64 row = log.Row;
     if (row < 1 || row >= log.Rows())
@@ -57,7 +57,7 @@ bool getLoggedWeather(CirrodynState& state, RaceLogModel& log)
         runDay = now.date();
         log.setTextMatrix(row, LogCol::Date, formatDateTime(now, QStringLiteral("MM/DD/YY")));
     }
-    const WeatherData logged = FindLoggedWeather(state, runTime, runDay);
+    const WeatherData logged = FindLoggedWeather(switches, runTime, runDay);
     if (logged.ABP == 0) {
         MsgBox(QStringLiteral("No weather data was imported!"), vbCritical,
                QStringLiteral("Log Weather Import"));
@@ -69,7 +69,7 @@ bool getLoggedWeather(CirrodynState& state, RaceLogModel& log)
     return true;
 }
 
-SlipImport slipcardWeather(CirrodynState& state, RaceLogModel& log)
+SlipImport slipcardWeather(Switches& switches, RaceLogModel& log)
 {
     if (log.txtCarNumber.isEmpty()) {
         MsgBox(QStringLiteral("You must have a car number entered for this feature!"),
@@ -97,6 +97,6 @@ SlipImport slipcardWeather(CirrodynState& state, RaceLogModel& log)
         return SlipImport::NoSlip;
     }
     applyTimeSlip(log, row, timeSlips[size_t(found)]);
-    getLoggedWeather(state, log);
+    getLoggedWeather(switches, log);
     return SlipImport::Imported;
 }

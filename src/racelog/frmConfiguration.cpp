@@ -9,8 +9,7 @@
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
-#include "shell/Pager.h"
-#include "shell/TextRules.h"
+#include "shared/TextRules.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -67,7 +66,8 @@ QString frmConfiguration::refusedName(const QString& name)
     return QString();
 }
 
-frmConfiguration::frmConfiguration(Pager& pager, QWidget* parent) : QDialog(parent), m_pager(pager)
+frmConfiguration::frmConfiguration(int& pagerFrequency, QWidget* parent)
+    : QDialog(parent), m_pagerFrequency(pagerFrequency)
 {
     setObjectName(QStringLiteral("frmConfiguration"));
     setWindowTitle(QStringLiteral("Configuration"));
@@ -409,7 +409,7 @@ void frmConfiguration::removeTrack()
 void frmConfiguration::fillTracks()
 {
     // The dialog's list is kept in alphabetical order, whatever the store's order.
-    fillTracksCombo(cboRaceTrack);
+    FillTracksCombo(cboRaceTrack);
     cboRaceTrack->model()->sort(0);
     cboRaceTrack->setEditText(QString());
 }
@@ -432,7 +432,7 @@ void frmConfiguration::pagerFrequencyChosen(int index)
     if (index < 0)
         return;
     const int ticks = cboPagerFrequency->itemData(index).toInt();
-    m_pager.iPagerFrequency = ticks;
+    m_pagerFrequency = ticks;
     SetRegistryValue(kDefaultsKey, QStringLiteral("PagerFrequency"), QString::number(ticks));
 }
 

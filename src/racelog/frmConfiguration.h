@@ -3,7 +3,6 @@
 // new race logs (race log types) and the pager interval.
 #include <QDialog>
 
-class Pager;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -14,7 +13,8 @@ class frmConfiguration : public QDialog {
     Q_OBJECT
 public:
     // pager: the main window's pager, whose interval follows the list at once.
-    explicit frmConfiguration(Pager& pager, QWidget* parent = nullptr);
+    // pagerFrequency is the pager's interval in ticks, set as the racer chooses it.
+    explicit frmConfiguration(int& pagerFrequency, QWidget* parent = nullptr);
 
     // The default template: the program's folder and "Kestrowmotors.xls".
     static QString defaultTemplate();
@@ -61,5 +61,5 @@ private:
     void pagerFrequencyChosen(int index);
     QString settingKey() const;
 
-    Pager& m_pager;
+    int& m_pagerFrequency;
 };

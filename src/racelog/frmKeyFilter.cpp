@@ -1,6 +1,6 @@
 #include "frmKeyFilter.h"
 
-#include "shell/Support.h"
+#include "shared/Support.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

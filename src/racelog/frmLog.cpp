@@ -12,10 +12,10 @@
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
-#include "shell/Globals.h"
-#include "shell/Settings.h"
-#include "shell/Support.h"
-#include "shell/TextRules.h"
+#include "shared/LiveReading.h"
+#include "shared/Support.h"
+#include "shared/TextRules.h"
+#include "shared/WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -78,7 +78,9 @@ QString dateChecked(const QString& text)
 }
 } // namespace
 
-frmLog::frmLog(CirrodynState& state, QWidget* parent) : QWidget(parent), m_state(state)
+frmLog::frmLog(RaceLogList& raceLogs, const LiveReading& reading, Switches& switches,
+               QWidget* parent)
+    : QWidget(parent), m_raceLogs(raceLogs), m_reading(reading), m_switches(switches)
 {
     setObjectName(QStringLiteral("frmLog"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -156,7 +158,7 @@ frmLog::frmLog(CirrodynState& state, QWidget* parent) : QWidget(parent), m_state
 
 frmLog::~frmLog()
 {
-    m_state.releaseRaceLogSlot(this);
+    m_raceLogs.releaseRaceLogSlot(this);
     // The children outlive this object's members: nothing they say while they go may reach it.
     for (QObject* child : findChildren<QObject*>()) {
         child->disconnect(this);
@@ -522,7 +524,7 @@ void frmLog::load()
         LoadFormSettings(kRaceLogScreenKey, sub);
     }
     m_log.load();
-    fillTracksCombo(ui.cboRaceTrack);
+    FillTracksCombo(ui.cboRaceTrack);
     ui.cboRaceTrack->setEditText(QString());
     m_log.cboRaceTrack.clear();
     refresh();
@@ -595,7 +597,7 @@ bool frmLog::saveLog(const QString& sPath)
 void frmLog::discard()
 {
     m_closing = true;
-    m_state.releaseRaceLogSlot(this);
+    m_raceLogs.releaseRaceLogSlot(this);
     if (QMdiSubWindow* sub = subWindow())
         sub->close();
     else
@@ -614,7 +616,7 @@ void frmLog::closeEvent(QCloseEvent* event)
     }
     if (QMdiSubWindow* sub = subWindow())
         SaveFormSettings(kRaceLogScreenKey, sub);
-    m_state.releaseRaceLogSlot(this);
+    m_raceLogs.releaseRaceLogSlot(this);
     m_closing = true;
     event->accept();
 }
@@ -636,7 +638,7 @@ void frmLog::setTxtVP(const QString& text)
 void frmLog::updatePredictions()
 {
     QPointer<frmLog> alive(this);
-    ::updatePredictions(m_log, m_state.bDeltaVP);
+    ::updatePredictions(m_log, m_switches.bDeltaVP);
     // The failure box lets events run: the window may have closed meanwhile.
     if (alive)
         showCaption();
@@ -651,7 +653,7 @@ void frmLog::pagerPredictionsClicked()
 {
     m_log.pagerPredictions = ui.chkPagerPredictions->isChecked();
     int checked = 0;
-    for (RaceLogWindow* window : m_state.RaceLogs)
+    for (RaceLogWindow* window : m_raceLogs.RaceLogs)
         if (window && window->chkPagerPredictions() == 1)
             ++checked;
     if (checked >= 3)
@@ -1006,20 +1008,20 @@ void frmLog::command(const QString& name)
     } else if (name == QLatin1String("miRunComplete")) {
         runComplete(m_log);
     } else if (name == QLatin1String("miGetLoggedWeather")) {
-        getLoggedWeather(m_state, m_log);
+        getLoggedWeather(m_switches, m_log);
     } else if (name == QLatin1String("miGetWeather")) {
-        getCurrentWeather(m_log, m_state.udtWeather, !m_state.sWeatherStatus.isEmpty());
+        getCurrentWeather(m_log, m_reading.udtWeather, !m_reading.sWeatherStatus.isEmpty());
     } else if (name == QLatin1String("miSlipcardWeather")) {
-        if (slipcardWeather(m_state, m_log) == SlipImport::NoCarNumber && alive) {
+        if (slipcardWeather(m_switches, m_log) == SlipImport::NoCarNumber && alive) {
             openPanel(0);
             ui.txtCarNumber->setFocus();
         }
     } else if (name == QLatin1String("miCut")) {
-        m_log.cutRun(m_state.sClipboard);
+        m_log.cutRun(m_raceLogs.sClipboard);
     } else if (name == QLatin1String("miCopy")) {
-        m_log.copyRun(m_state.sClipboard);
+        m_log.copyRun(m_raceLogs.sClipboard);
     } else if (name == QLatin1String("miPaste")) {
-        m_log.pasteRun(m_state.sClipboard);
+        m_log.pasteRun(m_raceLogs.sClipboard);
     } else if (name == QLatin1String("miSettings")) {
         openPanel(0);
     } else if (name == QLatin1String("miNotes")) {

@@ -5,7 +5,7 @@
 #include "OpenRaceLog.h"
 #include "RaceLogModel.h"
 #include "frmLogGrid.h"
-#include "shell/RaceLogs.h"
+#include "racelog/RaceLogs.h"
 
 #include <QSet>
 #include <QWidget>
@@ -22,7 +22,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
-struct CirrodynState;
+struct LiveReading;
+struct Switches;
 
 inline const QString kRaceLogScreenKey =
     QStringLiteral("SOFTWARE\\Borvenn\\RaceLog\\ScreenSettings");
@@ -33,7 +34,8 @@ inline const QString kRaceLogFilter =
 class frmLog : public QWidget, public RaceLogWindow, public OpenRaceLog {
     Q_OBJECT
 public:
-    explicit frmLog(CirrodynState& state, QWidget* parent = nullptr);
+    frmLog(RaceLogList& raceLogs, const LiveReading& reading, Switches& switches,
+           QWidget* parent = nullptr);
     ~frmLog() override;
 
     // Set by the creator before load.
@@ -64,7 +66,6 @@ public:
         return m_log.fLabel(lRow, lCol);
     }
     const RaceLogModel& log() const { return m_log; }
-    CirrodynState& state() { return m_state; }
     // For readers outside that change the log (charts): call refresh() afterwards.
     RaceLogModel& log() { return m_log; }
     void refresh();
@@ -162,7 +163,9 @@ private:
     void notAvailable(const QString& what);
     QMdiSubWindow* subWindow() const;
 
-    CirrodynState& m_state;
+    RaceLogList& m_raceLogs;
+    const LiveReading& m_reading;
+    Switches& m_switches;
     RaceLogModel m_log;
     QWidget* m_editor = nullptr;
     int m_editRow = 0;

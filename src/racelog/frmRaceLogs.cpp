@@ -9,9 +9,8 @@
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
-#include "shell/Globals.h"
-#include "shell/Support.h"
-#include "shell/ToolTable.h"
+#include "shared/Support.h"
+#include "shared/ToolTable.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -33,9 +32,10 @@ frmLog* raceLogIn(QMdiSubWindow* sub)
     return sub ? qobject_cast<frmLog*>(sub->widget()) : nullptr;
 }
 
-frmLog* raceLogAt(const CirrodynState& state, size_t slot)
+frmLog* raceLogAt(const RaceLogList& raceLogs, size_t slot)
 {
-    return slot < state.RaceLogs.size() ? dynamic_cast<frmLog*>(state.RaceLogs[slot]) : nullptr;
+    return slot < raceLogs.RaceLogs.size() ? dynamic_cast<frmLog*>(raceLogs.RaceLogs[slot])
+                                           : nullptr;
 }
 } // namespace
 
@@ -62,15 +62,16 @@ const QStringList& RaceLogDesk::toolNames()
 }
 
 RaceLogDesk::RaceLogDesk(MainWindowHost& host)
-    : QObject(host.window()), m_host(host), m_state(host.state()), m_area(host.mdiArea())
+    : QObject(host.window()), m_host(host), m_raceLogs(host.raceLogs()), m_reading(host.reading()),
+      m_switches(host.switches()), m_area(host.mdiArea())
 {
     setObjectName(QStringLiteral("raceLogDesk"));
 }
 
 frmLog* RaceLogDesk::newWindow()
 {
-    auto* window = new frmLog(m_state);
-    window->setIndex(m_state.takeRaceLogSlot(window));
+    auto* window = new frmLog(m_raceLogs, m_reading, m_switches);
+    window->setIndex(m_raceLogs.takeRaceLogSlot(window));
     return window;
 }
 
@@ -180,13 +181,13 @@ void RaceLogDesk::command(const QString& name)
         if (frmLog* window = activeRaceLog())
             window->saveLog(QString());
     } else if (name == QLatin1String("miSaveAll")) {
-        for (size_t slot = 0; slot < m_state.RaceLogs.size(); ++slot)
-            if (frmLog* window = raceLogAt(m_state, slot))
+        for (size_t slot = 0; slot < m_raceLogs.RaceLogs.size(); ++slot)
+            if (frmLog* window = raceLogAt(m_raceLogs, slot))
                 window->saveLog(window->sFilePath());
     } else if (name == QLatin1String("miExcelExport")) {
         exportExcel();
     } else if (name == QLatin1String("miConfiguration")) {
-        frmConfiguration dialog(m_host.pager(), m_host.window());
+        frmConfiguration dialog(m_host.pagerFrequency(), m_host.window());
         dialog.exec();
     } else if (name == QLatin1String("miSelectColumns")) {
         frmSelectLogColumns dialog(m_host.window());

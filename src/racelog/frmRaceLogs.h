@@ -10,7 +10,9 @@ class MainWindowHost;
 class QMdiArea;
 class ToolTable;
 class frmLog;
-struct CirrodynState;
+struct RaceLogList;
+struct LiveReading;
+struct Switches;
 
 // The race log tools in the main window's table.
 void registerRaceLogTools(ToolTable& tools);
@@ -38,6 +40,8 @@ private:
     void exportExcel();
 
     MainWindowHost& m_host;
-    CirrodynState& m_state;
+    RaceLogList& m_raceLogs;
+    const LiveReading& m_reading;
+    Switches& m_switches;
     QMdiArea* m_area;
 };

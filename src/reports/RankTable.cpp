@@ -1,7 +1,7 @@
 #include "RankTable.h"
 
 #include "racelog/TimeSlip.h"
-#include "shell/TextRules.h"
+#include "shared/TextRules.h"
 
 #include <algorithm>
 #include <cstring>

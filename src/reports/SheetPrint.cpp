@@ -3,7 +3,7 @@
 #include "RankTable.h"
 #include "SheetTables.h"
 #include "platform/PrintLayer.h"
-#include "shell/TextRules.h"
+#include "shared/TextRules.h"
 
 #include <algorithm>
 

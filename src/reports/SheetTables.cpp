@@ -1,7 +1,7 @@
 #include "SheetTables.h"
 
 #include "racelog/RaceLogModel.h"
-#include "shell/TextRules.h"
+#include "shared/TextRules.h"
 
 namespace {
 const QString kBlank = QStringLiteral(" ");

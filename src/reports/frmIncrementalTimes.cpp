@@ -4,8 +4,7 @@
 #include "frmVPE.h"
 #include "platform/MessageBox.h"
 #include "racelog/TimeSlip.h"
-#include "shell/Globals.h"
-#include "shell/TextRules.h"
+#include "shared/TextRules.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -50,8 +49,8 @@ QPixmap banner(const QSize& size)
 }
 } // namespace
 
-frmIncrementalTimes::frmIncrementalTimes(CirrodynState& state, QMdiArea* area, QWidget* parent)
-    : QDialog(parent), m_state(state), m_area(area)
+frmIncrementalTimes::frmIncrementalTimes(QMdiArea* area, QWidget* parent)
+    : QDialog(parent), m_area(area)
 {
     setObjectName("frmIncrementalTimes");
     setWindowTitle("Slipcard Incremental Times");
@@ -193,7 +192,7 @@ void frmIncrementalTimes::AddComboItemOnce(QComboBox* combo, const QString& text
 void frmIncrementalTimes::cmdOKClick()
 {
     frmReportViewer* old = reportViewer();
-    if (m_state.bReportViewerOpen && old && old->isPrinting())
+    if (old && old->isPrinting())
         return;
     const QString category = cboCategorySession->currentText();
     const QString car1 = txtCar1->text();
@@ -201,7 +200,7 @@ void frmIncrementalTimes::cmdOKClick()
     const bool taggedOnly = chkTaggedCars->isChecked();
     hide();
     QCoreApplication::processEvents();
-    frmReportViewer* window = loadReportViewer(m_state, m_area);
+    frmReportViewer* window = loadReportViewer(m_area);
     if (!window) {
         accept();
         MsgBox("Unable to load Report Viewer!", vbCritical, "Cirrodyn - Report Viewer");
@@ -217,8 +216,8 @@ void frmIncrementalTimes::cmdOKClick()
     accept();
 }
 
-void showRankingReportDialog(QWidget* owner, CirrodynState& state, QMdiArea* area)
+void showRankingReportDialog(QWidget* owner, QMdiArea* area)
 {
-    frmIncrementalTimes dialog(state, area, owner);
+    frmIncrementalTimes dialog(area, owner);
     dialog.exec();
 }

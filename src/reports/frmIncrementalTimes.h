@@ -4,7 +4,6 @@
 // empties the table again however it closes; OK draws the report into a new report viewer.
 #include <QDialog>
 
-struct CirrodynState;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -16,7 +15,7 @@ class frmIncrementalTimes : public QDialog {
     Q_OBJECT
 public:
     // area: where the report viewer opens (the main window's child windows).
-    frmIncrementalTimes(CirrodynState& state, QMdiArea* area, QWidget* parent = nullptr);
+    frmIncrementalTimes(QMdiArea* area, QWidget* parent = nullptr);
     ~frmIncrementalTimes() override;
 
     QComboBox* cboCategorySession;
@@ -38,11 +37,10 @@ private:
     static void AddComboItemOnce(QComboBox* combo, const QString& text);
     void unloadTable();
 
-    CirrodynState& m_state;
     QMdiArea* m_area;
     bool m_tableHeld = false;
 };
 
 // The main window's "Slipcard Incremental Times..." command: the dialog, modal over owner,
 // released once it has closed.
-void showRankingReportDialog(QWidget* owner, CirrodynState& state, QMdiArea* area);
+void showRankingReportDialog(QWidget* owner, QMdiArea* area);

@@ -1,10 +1,9 @@
 #include "frmPreview.h"
 
 #include "platform/MessageBox.h"
-#include "shell/ChildWindow.h"
-#include "shell/Globals.h"
-#include "shell/Settings.h"
-#include "shell/Support.h"
+#include "shared/ChildWindow.h"
+#include "shared/Support.h"
+#include "shared/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -80,8 +79,8 @@ void PageView::paintEvent(QPaintEvent*)
     m_doc.renderPage(painter, m_page, ppu);
 }
 
-frmPreview::frmPreview(const PreviewConfig& config, CirrodynState& state, QWidget* parent)
-    : QWidget(parent), m_config(config), m_state(state)
+frmPreview::frmPreview(const PreviewConfig& config, QWidget* parent)
+    : QWidget(parent), m_config(config)
 {
     setObjectName(config.objectName);
     setWindowTitle(config.caption);
@@ -134,8 +133,8 @@ frmPreview::frmPreview(const PreviewConfig& config, CirrodynState& state, QWidge
 
 frmPreview::~frmPreview()
 {
-    if (m_loaded && m_config.openFlag)
-        m_state.*m_config.openFlag = false;
+    if (m_loaded)
+        forgetOpenWindow(m_config.objectName, this);
 }
 
 QWidget* frmPreview::frame() const
@@ -165,7 +164,7 @@ void frmPreview::load()
     }
     showPage(1);
     m_loaded = true;
-    m_state.*m_config.openFlag = true;
+    registerOpenWindow(m_config.objectName, this);
 }
 
 void frmPreview::unload()
@@ -177,7 +176,7 @@ void frmPreview::unload()
     m_doc = printlayer::Document();
     SaveFormSettings(m_config.placementKey, frame());
     m_loaded = false;
-    m_state.*m_config.openFlag = false;
+    forgetOpenWindow(m_config.objectName, this);
 }
 
 void frmPreview::closeEvent(QCloseEvent* event)

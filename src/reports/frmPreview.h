@@ -28,13 +28,10 @@ private:
     double m_scale = 1.0;
 };
 
-struct CirrodynState;
-
 struct PreviewConfig {
     const char* objectName;
     const char* caption;
     const char* placementKey;
-    bool CirrodynState::*openFlag; // the window's open flag in the owned state
     QRectF outputArea;
     const char* fontName; // nullptr: the document's default
     const char* title;
@@ -47,7 +44,7 @@ struct PreviewConfig {
 class frmPreview : public QWidget {
     Q_OBJECT
 public:
-    frmPreview(const PreviewConfig& config, CirrodynState& state, QWidget* parent = nullptr);
+    frmPreview(const PreviewConfig& config, QWidget* parent = nullptr);
     ~frmPreview() override;
 
     printlayer::Document& document() { return m_doc; }
@@ -97,7 +94,6 @@ private:
     void showPage(int page);
 
     const PreviewConfig& m_config;
-    CirrodynState& m_state;
     printlayer::Document m_doc;
     PageView* m_view = nullptr;
     QScrollArea* m_scroll = nullptr;

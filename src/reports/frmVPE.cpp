@@ -3,9 +3,8 @@
 #include "SheetPrint.h"
 #include "SheetTables.h"
 #include "racelog/RaceLogModel.h"
-#include "shell/ChildWindow.h"
-#include "shell/Globals.h"
-#include "shell/Settings.h"
+#include "shared/ChildWindow.h"
+#include "shared/WindowPlacement.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -15,7 +14,6 @@ namespace {
 const PreviewConfig kViewer{"frmVPE",
                             "Viewer",
                             "SOFTWARE\\Borvenn\\View\\ScreenSettings",
-                            &CirrodynState::bVPEOpen,
                             QRectF(QPointF(100, 100), QPointF(1900, 2600)),
                             "Tahoma",
                             "Cirrodyn - Viewer",
@@ -26,7 +24,6 @@ const PreviewConfig kViewer{"frmVPE",
 const PreviewConfig kReportViewer{"frmReportViewer",
                                   "Report Viewer",
                                   "SOFTWARE\\Borvenn\\Report\\ScreenSettings",
-                                  &CirrodynState::bReportViewerOpen,
                                   QRectF(QPointF(100, 100), QPointF(2060, 2694)),
                                   nullptr,
                                   "Cirrodyn - Report",
@@ -35,47 +32,34 @@ const PreviewConfig kReportViewer{"frmReportViewer",
                                   true,
                                   false};
 
-QPointer<frmVPE> g_viewer;
-QPointer<frmReportViewer> g_reportViewer;
-
 // Closes a loaded preview for good; false while it prints.
-template <typename Window> bool closeLoaded(QPointer<Window>& window)
+template <typename Window> bool closeLoaded(Window* window)
 {
     if (!window)
         return true;
     if (window->isPrinting())
         return false;
     QWidget* shown =
-        window->parentWidget() ? window->parentWidget() : static_cast<QWidget*>(window.data());
+        window->parentWidget() ? window->parentWidget() : static_cast<QWidget*>(window);
     shown->close();
     delete shown;
     return true;
 }
 
-template <typename Window>
-Window* loadFresh(QPointer<Window>& slot, CirrodynState& state, QMdiArea* area)
+template <typename Window> Window* loadFresh(Window* loaded, QMdiArea* area)
 {
-    if (!closeLoaded(slot))
+    if (!closeLoaded(loaded))
         return nullptr;
-    auto* window = new Window(state);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    if (area) {
-        QMdiSubWindow* sub = area->addSubWindow(window);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->resize(window->size());
-    }
-    slot = window;
+    auto* window = new Window();
+    addChildWindow(area, window)->resize(window->size());
     window->load();
     return window;
 }
 } // namespace
 
-frmVPE::frmVPE(CirrodynState& state, QWidget* parent) : frmPreview(kViewer, state, parent) {}
+frmVPE::frmVPE(QWidget* parent) : frmPreview(kViewer, parent) {}
 
-frmReportViewer::frmReportViewer(CirrodynState& state, QWidget* parent)
-    : frmPreview(kReportViewer, state, parent)
-{
-}
+frmReportViewer::frmReportViewer(QWidget* parent) : frmPreview(kReportViewer, parent) {}
 
 void frmVPE::ShowTimes(const RaceLogModel& grdLog, const QString& sIdent)
 {
@@ -96,20 +80,20 @@ void frmVPE::ShowIncrementalTimes(const RaceLogModel& grdLog, const QString& sId
 
 frmVPE* viewer()
 {
-    return g_viewer;
+    return openWindow<frmVPE>(kViewer.objectName);
 }
 frmReportViewer* reportViewer()
 {
-    return g_reportViewer;
+    return openWindow<frmReportViewer>(kReportViewer.objectName);
 }
 
-frmVPE* loadViewer(CirrodynState& state, QMdiArea* area)
+frmVPE* loadViewer(QMdiArea* area)
 {
-    return loadFresh(g_viewer, state, area);
+    return loadFresh(viewer(), area);
 }
-frmReportViewer* loadReportViewer(CirrodynState& state, QMdiArea* area)
+frmReportViewer* loadReportViewer(QMdiArea* area)
 {
-    return loadFresh(g_reportViewer, state, area);
+    return loadFresh(reportViewer(), area);
 }
 
 void showPreview(frmPreview* preview)
@@ -121,10 +105,9 @@ void showPreview(frmPreview* preview)
 namespace {
 using Draw = void (frmVPE::*)(const RaceLogModel&, const QString&);
 
-frmVPE* showSheet(CirrodynState& state, QMdiArea* area, const RaceLogModel& log, Draw draw,
-                  const QString& title)
+frmVPE* showSheet(QMdiArea* area, const RaceLogModel& log, Draw draw, const QString& title)
 {
-    frmVPE* window = loadViewer(state, area);
+    frmVPE* window = loadViewer(area);
     if (!window)
         return nullptr;
     (window->*draw)(log, title);
@@ -138,22 +121,22 @@ QString sheetTitle(const RaceLogModel& log)
 }
 } // namespace
 
-frmVPE* showTimeSheet(CirrodynState& state, QMdiArea* area, const RaceLogModel& log)
+frmVPE* showTimeSheet(QMdiArea* area, const RaceLogModel& log)
 {
-    return showSheet(state, area, log, &frmVPE::ShowTimes, sheetTitle(log));
+    return showSheet(area, log, &frmVPE::ShowTimes, sheetTitle(log));
 }
 
-frmVPE* showIncrementalTimesSheet(CirrodynState& state, QMdiArea* area, const RaceLogModel& log)
+frmVPE* showIncrementalTimesSheet(QMdiArea* area, const RaceLogModel& log)
 {
-    return showSheet(state, area, log, &frmVPE::ShowIncrementalTimes, sheetTitle(log));
+    return showSheet(area, log, &frmVPE::ShowIncrementalTimes, sheetTitle(log));
 }
 
-frmVPE* showRaceLogSheet(CirrodynState& state, QMdiArea* area, const RaceLogModel& log,
-                         const QString& item, const QString& title)
+frmVPE* showRaceLogSheet(QMdiArea* area, const RaceLogModel& log, const QString& item,
+                         const QString& title)
 {
     if (item == QLatin1String("miRaceLog"))
-        return showSheet(state, area, log, &frmVPE::ShowTimes, title);
+        return showSheet(area, log, &frmVPE::ShowTimes, title);
     if (item == QLatin1String("miIncrementalTimes"))
-        return showSheet(state, area, log, &frmVPE::ShowIncrementalTimes, title);
+        return showSheet(area, log, &frmVPE::ShowIncrementalTimes, title);
     return nullptr;
 }

@@ -9,7 +9,7 @@ class RaceLogModel;
 class frmVPE : public frmPreview {
     Q_OBJECT
 public:
-    explicit frmVPE(CirrodynState& state, QWidget* parent = nullptr);
+    explicit frmVPE(QWidget* parent = nullptr);
     // The time sheet of the race log's runs, the columns the log shows.
     void ShowTimes(const RaceLogModel& grdLog, const QString& sIdent);
     // The incremental-times sheet, at the zoom the viewer had when it last closed.
@@ -19,7 +19,7 @@ public:
 class frmReportViewer : public frmPreview {
     Q_OBJECT
 public:
-    explicit frmReportViewer(CirrodynState& state, QWidget* parent = nullptr);
+    explicit frmReportViewer(QWidget* parent = nullptr);
 };
 
 // The loaded windows, or nullptr.
@@ -28,16 +28,16 @@ frmReportViewer* reportViewer();
 
 // Closes the loaded viewer (when there is one) and loads a fresh one with an empty document,
 // not yet shown. nullptr, with the old one left alone, while the old one prints.
-frmVPE* loadViewer(CirrodynState& state, QMdiArea* area);
-frmReportViewer* loadReportViewer(CirrodynState& state, QMdiArea* area);
+frmVPE* loadViewer(QMdiArea* area);
+frmReportViewer* loadReportViewer(QMdiArea* area);
 // Shows a loaded preview window and brings it to the front.
 void showPreview(frmPreview* preview);
 
 // The race log window's "Race Log..." and "Incremental Times..." commands: a fresh viewer with
 // the sheet of the log, titled by its page identifier and date. nullptr while a viewer prints.
-frmVPE* showTimeSheet(CirrodynState& state, QMdiArea* area, const RaceLogModel& log);
-frmVPE* showIncrementalTimesSheet(CirrodynState& state, QMdiArea* area, const RaceLogModel& log);
+frmVPE* showTimeSheet(QMdiArea* area, const RaceLogModel& log);
+frmVPE* showIncrementalTimesSheet(QMdiArea* area, const RaceLogModel& log);
 // The same by the race log window's item name ("miRaceLog" or "miIncrementalTimes") with the
 // viewer's title as the window made it; nullptr for another name.
-frmVPE* showRaceLogSheet(CirrodynState& state, QMdiArea* area, const RaceLogModel& log,
-                         const QString& item, const QString& title);
+frmVPE* showRaceLogSheet(QMdiArea* area, const RaceLogModel& log, const QString& item,
+                         const QString& title);

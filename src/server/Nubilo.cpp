@@ -3,7 +3,7 @@
 #include "RelayServer.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
-#include "shell/TextRules.h"
+#include "shared/TextRules.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,6 +1,6 @@
 #include "RelayRecord.h"
 
-#include "shell/WeatherFields.h"
+#include "shared/WeatherFields.h"
 
 namespace nubilo {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Nubilo's reading of one relayed record and the texts of its fifteen value fields.
-#include "shell/StationRecord.h"
+#include "shared/StationRecord.h"
 
 #include <QByteArray>
 #include <QString>

@@ -3,8 +3,8 @@
 // records at their line ends, shows each record that parses and forwards its bytes, unchanged,
 // to every other connection in list order. It also keeps the connection log that the window
 // shows, so that everything here runs and is tested without a window.
-#include "shell/LineFramer.h"
-#include "shell/StationRecord.h"
+#include "shared/LineFramer.h"
+#include "shared/StationRecord.h"
 
 #include <QByteArray>
 #include <QHostAddress>

@@ -3,8 +3,8 @@
 #include "Nubilo.h"
 #include "RelayRecord.h"
 #include "RelayServer.h"
-#include "shell/TextRules.h"
-#include "shell/WeatherFields.h"
+#include "shared/TextRules.h"
+#include "shared/WeatherFields.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

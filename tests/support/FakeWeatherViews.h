@@ -2,9 +2,9 @@
 // Weather windows that write down what reaches them, in one shared list of events, for tests of
 // the replay, the clear command and the run markers; they live in a state of their own, and
 // opening one sets its view and open flag there.
-#include "shell/Globals.h"
-#include "shell/TextRules.h"
-#include "shell/WeatherWindows.h"
+#include "graphs/WeatherWindows.h"
+#include "live/Globals.h"
+#include "shared/TextRules.h"
 
 #include <QStringList>
 #include <memory>
@@ -63,10 +63,10 @@ public:
             if (!names.contains(name))
                 continue;
             m_trends.push_back(std::make_unique<Trend>(name, events));
-            state.setTrend(trend, m_trends.back().get());
+            state.views.setTrend(trend, m_trends.back().get());
         }
         if (names.contains("rose"))
-            state.setRosePlot(&m_rose);
+            state.views.setRosePlot(&m_rose);
     }
     void openAll() { open({"WS", "VP", "AADA", "ABP", "RH", "GR", "CF", "ADR", "rose"}); }
 

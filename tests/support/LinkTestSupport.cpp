@@ -1,10 +1,10 @@
 #include "LinkTestSupport.h"
 #include "SampleReading.h"
 
+#include "live/Globals.h"
+#include "live/Properties.h"
+#include "live/Serial.h"
 #include "platform/Registry.h"
-#include "shell/Globals.h"
-#include "shell/Properties.h"
-#include "shell/Serial.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -104,14 +104,14 @@ void storeLink(int commPort, const QString& host, const QString& port)
 void setLink(CirrodynState& state, int commPort, int baud, int parity, int dataBits, int stopBits,
              int flow, const QString& host, const QString& port)
 {
-    state.iCommPort = qint16(commPort);
-    state.iBaudRate = qint16(baud);
-    state.iParity = qint16(parity);
-    state.iDataBits = qint16(dataBits);
-    state.iStopBits = qint16(stopBits);
-    state.iFlowControl = qint16(flow);
-    state.sServerHost = host;
-    state.sServerPort = port;
+    state.link.iCommPort = qint16(commPort);
+    state.link.iBaudRate = qint16(baud);
+    state.link.iParity = qint16(parity);
+    state.link.iDataBits = qint16(dataBits);
+    state.link.iStopBits = qint16(stopBits);
+    state.link.iFlowControl = qint16(flow);
+    state.link.sServerHost = host;
+    state.link.sServerPort = port;
 }
 
 } // namespace linktest

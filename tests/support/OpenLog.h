@@ -1,8 +1,8 @@
 #pragma once
 // An open race log as the race-log charts see it, without its window: it holds a slot of
 // RaceLogs while open. Tests and benchmarks chart through it.
+#include "live/Globals.h"
 #include "racelog/OpenRaceLog.h"
-#include "shell/Globals.h"
 
 namespace fixture {
 
@@ -15,8 +15,8 @@ public:
         open();
     }
     ~OpenLog() override { close(); }
-    void open() { log.iIndex = qint16(m_state.takeRaceLogSlot(this)); }
-    void close() { m_state.releaseRaceLogSlot(this); }
+    void open() { log.iIndex = qint16(m_state.raceLogs.takeRaceLogSlot(this)); }
+    void close() { m_state.raceLogs.releaseRaceLogSlot(this); }
 
     int iIndex() const override { return log.iIndex; }
     void setTxtAA(const QString& text) override { log.txtAA = text; }

@@ -1,6 +1,6 @@
 #pragma once
 // The full station record the tests use, and the reading it gives.
-#include "shell/StationRecord.h"
+#include "shared/StationRecord.h"
 
 namespace testenv {
 

@@ -1,0 +1,216 @@
+#include "app/Startup.h"
+
+#include "app/frmMain.h"
+#include "app/frmSplash.h"
+#include "live/Globals.h"
+#include "platform/DataFolder.h"
+#include "platform/Desktop.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
+#include "platform/Monitors.h"
+#include "platform/Registry.h"
+#include "platform/SingleInstance.h"
+#include "platform/TermSignals.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QScreen>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+#include <QWindow>
+#include <cstdio>
+
+QString commandLineOf(const QStringList& arguments)
+{
+    return arguments.mid(1).join(QLatin1Char(' '));
+}
+
+QString nubiloPath()
+{
+    return QDir(programFolder()).filePath(QStringLiteral("nubilo"));
+}
+
+const clsMonitor* secondMonitor(const clsMonitors& monitors, const QPoint& normalInstanceAt)
+{
+    if (monitors.Monitors.size() < 2)
+        return nullptr;
+    for (const clsMonitor& m : monitors.Monitors)
+        if (!m.rect().contains(normalInstanceAt))
+            return &m;
+    return &monitors.Monitors[1];
+}
+
+bool PlaceOnSecondMonitor(QWidget* window)
+{
+    const clsMonitors oMonitors;
+    // Where the normal instance stands, when one answers; else where it opens, on the primary.
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const QPoint normalAt =
+        askWhereNormalInstanceStands().value_or(primary ? primary->geometry().center() : QPoint());
+    const clsMonitor* target = secondMonitor(oMonitors, normalAt);
+    if (!target)
+        return true;
+    window->setWindowState(Qt::WindowNoState);
+    const QSize size = window->frameGeometry().size();
+    window->move(target->Left + (target->Width - size.width()) / 2,
+                 target->Top + (target->Height - size.height()) / 2);
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen->geometry() == target->rect() && window->windowHandle())
+            window->windowHandle()->setScreen(screen);
+    window->setWindowState(Qt::WindowMaximized);
+    return true;
+}
+
+namespace {
+// Nubilo needs a moment before it listens; a connect sent before would fail for good, since
+// nothing reconnects. A relay that is not up after a few seconds is left to the connect's own
+// error report.
+void waitForRelay(const QString& host, const QString& port)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 5000) {
+        QTcpSocket probe;
+        probe.connectToHost(host, quint16(port.toUInt()));
+        if (probe.waitForConnected(250)) {
+            probe.disconnectFromHost();
+            return;
+        }
+        QThread::msleep(50);
+    }
+}
+} // namespace
+
+bool startDisplayOnly(frmMain& window)
+{
+    const QString server = nubiloPath();
+    const QFileInfo info(server);
+    if (!info.isFile() || !info.isExecutable()) {
+        MsgBox("Nubilo, the weather relay, was not found:\n" + server
+                   + "\nThe display-only instance needs it and ends now.",
+               vbCritical, "Cirrodyn - Startup");
+        return false;
+    }
+    if (!startDetachedProgram(server)) {
+        MsgBox("Nubilo, the weather relay, could not be started:\n" + server, vbCritical,
+               "Cirrodyn - Startup");
+        return false;
+    }
+    waitForRelay(window.state().link.sServerHost, window.state().link.sServerPort);
+    if (!window.link().connectRelay(window.state().link.sServerHost,
+                                    window.state().link.sServerPort))
+        return false;
+    if (!PlaceOnSecondMonitor(&window))
+        MsgBox("Unable to determine how many monitors are in use.", vbInformation,
+               "Cirrodyn - Startup");
+    return true;
+}
+
+int Main(QApplication& app, const QString& commandLine, const StartOptions& options)
+{
+    CirrodynState state;
+    const InstanceLock instances;
+    bool openHere = !commandLine.isEmpty();
+    if (instances.othersRunning() && !commandLine.isEmpty()) {
+        if (handOffPath(commandLine) == HandoffResult::Taken)
+            return 0;
+        // Only display-only instances run: this start becomes the normal one and opens the path.
+    } else if (instances.othersRunning()) {
+        const int answer = MsgBox("A previous instance of Cirrodyn has been detected.\n"
+                                  "Cirrodyn is being configured with display options!",
+                                  vbInformation | vbOKCancel, "Cirrodyn");
+        if (answer != vbOK)
+            return 0;
+        state.switches.bDisplayMode = true;
+        openHere = false;
+    }
+
+    auto splash = std::make_unique<frmSplash>();
+    splash->show();
+    splash->repaint();
+    QCoreApplication::processEvents();
+    QElapsedTimer splashUp;
+    splashUp.start();
+
+    // The main window is built and loaded behind the splash, which stays up for its second
+    // all the same: the racer waits no longer than the splash.
+    frmMain window(state);
+    bool stopRequested = false;
+    // Stopped by the system: close as the user would, so that the close steps still run.
+    onTermSignals([&window, &stopRequested] {
+        if (window.isVisible()) {
+            // Nobody is there to answer what the close asks: each box takes its default
+            // button (a race log that has a file is saved to it), a file dialog is cancelled.
+            const MsgBoxHandler boxes = msgBoxHandler();
+            setMsgBoxHandler([](const MsgBoxCall& call) { return defaultAnswer(call); });
+            setFileDialogHandler([](const FileDialogRequest&) { return QString(); });
+            window.close();
+            if (window.isVisible()) {
+                setMsgBoxHandler(boxes);
+                setFileDialogHandler(nullptr);
+            }
+        } else {
+            stopRequested = true; // still loading
+        }
+        // A box still up (one of the load, or one that no window owns) would wait for an
+        // answer nobody gives; every loop ends, and boxes shown later return at once. A close
+        // that was refused keeps the program running, as it would for the user.
+        if (stopRequested || !window.isVisible())
+            QCoreApplication::exit(0);
+    });
+    // A box of the load comes while the splash is up: the splash makes way for it.
+    const MsgBoxHandler boxes = msgBoxHandler();
+    setMsgBoxHandler([&splash, &boxes](const MsgBoxCall& call) {
+        if (splash)
+            splash->hide();
+        return boxes ? boxes(call) : defaultAnswer(call);
+    });
+    const bool loaded = window.load();
+    setMsgBoxHandler(boxes);
+    if (!loaded)
+        return 1;
+    // What showing the window would lay out and polish is done behind the splash too.
+    window.ensurePolished();
+    QCoreApplication::processEvents();
+    const qint64 rest = options.splashPauseMs - splashUp.elapsed();
+    if (rest > 0)
+        QThread::msleep(ulong(rest));
+    QCoreApplication::processEvents();
+    splash.reset();
+    if (stopRequested) {
+        window.close();
+        return 0;
+    }
+    window.show();
+    if (options.shown) {
+        options.shown();
+        return 0;
+    }
+
+    if (!state.switches.bDisplayMode && !window.HookWindow(true) && !commandLine.isEmpty()
+        && openHere) {
+        // Another normal instance came up meanwhile and listens: it takes the path.
+        if (handOffPath(commandLine) == HandoffResult::Taken)
+            openHere = false;
+    }
+    if (openHere)
+        window.OpenFile(commandLine);
+
+    if (state.switches.bDisplayMode && !startDisplayOnly(window))
+        return 1;
+
+    const QString notice = takeSettingsStoreNotice();
+    if (!notice.isEmpty()) {
+        // Said on stderr too: a box may have nobody to read it.
+        std::fprintf(stderr, "%s\n", notice.toLocal8Bit().constData());
+        std::fflush(stderr);
+        MsgBox(notice, vbExclamation, "Cirrodyn - Settings");
+    }
+    // Stopped while a box of the start was up: the window has closed already.
+    if (!window.isVisible())
+        return 0;
+    return app.exec();
+}

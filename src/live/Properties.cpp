@@ -1,0 +1,101 @@
+#include "live/Properties.h"
+
+#include "live/Globals.h"
+#include "live/PluvexLink.h"
+#include "live/Serial.h"
+#include "platform/MessageBox.h"
+#include "platform/Registry.h"
+
+namespace {
+qint16 LinkSettings::*const kIndexSettings[] = {
+    &LinkSettings::iCommPort, &LinkSettings::iBaudRate, &LinkSettings::iParity,
+    &LinkSettings::iDataBits, &LinkSettings::iStopBits, &LinkSettings::iFlowControl};
+}
+
+void LoadSerialSettings(CirrodynState& state)
+{
+    for (int name = 0; name <= 5; ++name) {
+        const QString value = GetRegistryValue(kSerialPortKey, QString::number(name));
+        if (value == kNoKeyValue) {
+            SetRegistryValue(kSerialPortKey, QString::number(name),
+                             QString::number((state.link.*kIndexSettings[name])));
+            continue;
+        }
+        bool ok = false;
+        const qint16 number = value.trimmed().toShort(&ok);
+        if (ok)
+            (state.link.*kIndexSettings[name]) = number;
+    }
+    const struct {
+        QString name;
+        QString* setting;
+        QString fallback;
+    } texts[] = {{"6", &state.link.sServerHost, "localhost"},
+                 {"7", &state.link.sServerPort, "5555"}};
+    for (const auto& text : texts) {
+        const QString value = GetRegistryValue(kSerialPortKey, text.name);
+        if (value == kNoKeyValue) {
+            SetRegistryValue(kSerialPortKey, text.name, text.fallback);
+            *text.setting = text.fallback;
+        } else {
+            *text.setting = value.trimmed();
+        }
+    }
+}
+
+void SaveSerialSettings(const CirrodynState& state)
+{
+    for (int name = 0; name <= 5; ++name)
+        SetRegistryValue(kSerialPortKey, QString::number(name),
+                         QString::number((state.link.*kIndexSettings[name])));
+    SetRegistryValue(kSerialPortKey, "6", state.link.sServerHost);
+    SetRegistryValue(kSerialPortKey, "7", state.link.sServerPort);
+}
+
+void takePortChoices(CirrodynState& state, const PortChoices& choices)
+{
+    state.link.iCommPort = qint16(choices.comPort);
+    state.link.iBaudRate = qint16(choices.baudRate);
+    state.link.iParity = qint16(choices.parity);
+    state.link.iDataBits = qint16(choices.dataBits);
+    state.link.iStopBits = qint16(choices.stopBits);
+    state.link.iFlowControl = qint16(choices.flowControl);
+    if (!choices.host.isEmpty())
+        state.link.sServerHost = choices.host.trimmed();
+    if (!choices.port.isEmpty())
+        state.link.sServerPort = choices.port.trimmed();
+}
+
+bool applyPortChoices(PluvexLink& link, const QString& hostText, const QString& portText)
+{
+    CirrodynState& state = link.state();
+    const bool serialOk = link.ApplySerialSettings();
+    if (!serialOk) {
+        link.showStatus(link.lastOpenFailure());
+        MsgBox("Error applying settings", vbCritical, "Cirrodyn");
+    }
+    // A serial port chosen here starts framing afresh, as at start.
+    if (state.link.iCommPort >= 1 && state.link.iCommPort <= kLastComPort)
+        link.ResetReceiveState();
+
+    state.link.sServerHost = hostText.trimmed();
+    state.link.sServerPort = portText.trimmed();
+    if (!state.link.sServerHost.isEmpty() && !state.link.sServerPort.isEmpty()
+        && state.link.sServerHost != "None" && state.link.sServerPort != "None") {
+        if (!link.connectRelay(state.link.sServerHost, state.link.sServerPort))
+            link.disconnectRelay();
+    } else {
+        link.disconnectRelay();
+    }
+    return serialOk;
+}
+
+QString comPortEntry(int index, const QString& device)
+{
+    if (index == 0)
+        return "None";
+    if (index == kTcpIpPort)
+        return "TCP/IP";
+    const QString name = "Com" + QString::number(index);
+    return device.isEmpty() ? name : name + " (" + device + ")";
+}

@@ -1,0 +1,8 @@
+#pragma once
+// The status text of a reading and the main window's status bar as the fan-out sees it.
+#include "shared/StationRecord.h"
+#include <QString>
+
+// "ABP=29.92 Temp=75.3 ... AL=1023": each value whose log-column switch under
+// "SOFTWARE\Borvenn\LogColumns\" does not read exactly "0"; the switches are read every call.
+QString WeatherStatusLine(const WeatherData& reading);

@@ -1,0 +1,96 @@
+#include "live/WeatherReplay.h"
+
+#include "live/Globals.h"
+#include "live/LiveFanOut.h"
+#include "platform/MessageBox.h"
+#include "shared/TextRules.h"
+#include "shared/WeatherLog.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+namespace {
+// Work between two rounds of event processing: short enough that the program answers.
+constexpr qint64 kSliceMs = 40;
+bool g_replaying = false;
+} // namespace
+
+ReplayOutcome LoadLoggedWeather(CirrodynState& state, const QString& path)
+{
+    ReplayOutcome out;
+    if (g_replaying) {
+        out.busy = true;
+        return out;
+    }
+    g_replaying = true;
+    QTime last;
+    QElapsedTimer slice;
+    slice.start();
+    out.opened = forEachWeatherLogLine(path, [&](QByteArrayView line) {
+        if (line.trimmed().isEmpty())
+            return true;
+        QTime time;
+        WeatherData record;
+        if (!readWeatherLogLine(line, time, record)) {
+            ++out.unreadable;
+            return true;
+        }
+        state.reading.udtLoggedWeather = record;
+        last = time;
+        const double x = float(toDayFraction(time));
+        chartTrend(state, Trend::WindSpeed, record, x);
+        chartTrend(state, Trend::ABP, record, x);
+        chartTrend(state, Trend::RH, record, x);
+        // The correction factor is computed for every record, the window open or not; one
+        // that cannot be computed costs only that point.
+        if (correctionFactor(record.ABP, record.Temp, record.VP))
+            chartTrend(state, Trend::CF, record, x);
+        else
+            ++out.noCF;
+        chartTrend(state, Trend::ADR, record, x);
+        chartTrend(state, Trend::GR, record, x);
+        chartTrend(state, Trend::VP, record, x);
+        chartTrend(state, Trend::AADA, record, x);
+        feedRose(state, record);
+        ++out.records;
+        if (slice.elapsed() >= kSliceMs) {
+            QCoreApplication::processEvents();
+            slice.restart();
+        }
+        return true;
+    });
+    // The buffer holds the last record; its time text is written once, not for every record.
+    if (last.isValid())
+        state.reading.udtLoggedWeather.sTime = formatTime(last, "hh:mm:ssam/pm");
+    g_replaying = false;
+    return out;
+}
+
+QString replaySkipMessage(const ReplayOutcome& o)
+{
+    if (!o.opened)
+        return QStringLiteral("The weather log file could not be read.");
+    QStringList parts;
+    if (o.unreadable > 0)
+        parts << QString::number(o.unreadable)
+                     + (o.unreadable == 1 ? " line that is no weather record was skipped."
+                                          : " lines that are no weather records were skipped.");
+    if (o.noCF > 0)
+        parts << QString::number(o.noCF)
+                     + (o.noCF == 1 ? " record has no correction factor (ABP 0 or equal to VP,"
+                                      " or Temp below -459.7) and was left out of that graph."
+                                    : " records have no correction factor (ABP 0 or equal to VP,"
+                                      " or Temp below -459.7) and were left out of that graph.");
+    return parts.join('\n');
+}
+
+void replayLoggedWeather(CirrodynState& state, const QString& path)
+{
+    const ReplayOutcome outcome = LoadLoggedWeather(state, path);
+    if (outcome.busy)
+        return;
+    const QString skipped = replaySkipMessage(outcome);
+    if (!skipped.isEmpty())
+        MsgBox(skipped, outcome.opened ? vbInformation : vbExclamation,
+               "Cirrodyn - Load Logged Weather");
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The open race log windows as the rest of the program sees them: the window interface that the
+// live fan-out, the pager and the list fillers call, and the list of open windows by slot.
+#include <QString>
+#include <array>
+#include <vector>
+
+class OpenRaceLog;
+
+// One copied run row for all race log windows; slot 0 is never used.
+using RunClipboard = std::array<QString, 34>;
+
+class RaceLogWindow {
+public:
+    virtual ~RaceLogWindow() = default;
+    // The window's slot in RaceLogs.
+    virtual int iIndex() const = 0;
+    // Adjusted altitude and vapour pressure fields, written by the fan-out when bAutoUpdates is on.
+    virtual void setTxtAA(const QString& text) = 0;
+    virtual void setTxtVP(const QString& text) = 0;
+    // Renews the prediction: the window's caption and sPagerMessage.
+    virtual void updatePredictions() = 0;
+    // Pager text of the latest prediction.
+    virtual QString sPagerMessage() const = 0;
+    // Value of the "Pager Predictions" check box: 1 when checked.
+    virtual int chkPagerPredictions() const = 0;
+    virtual QString txtPageIdentifier() const = 0;
+    // The file the race log was last loaded from or saved to; empty for a new race log.
+    virtual QString sFilePath() const { return {}; }
+};
+
+// A race log window kept by its slot and the slot's generation, so that a window closed since
+// counts as closed even when another race log has taken its slot.
+struct RaceLogRef {
+    qint64 slot = -1;
+    quint64 generation = 0;
+};
+
+struct RaceLogEntry {
+    QString text; // page identifier, or "Race Log# " and the window's number
+    RaceLogRef ref;
+};
+
+// The open race log windows and the copied run row they share.
+struct RaceLogList {
+    // An empty slot holds nullptr. Never shrinks except through resetRaceLogs.
+    std::vector<RaceLogWindow*> RaceLogs{nullptr};
+    RunClipboard sClipboard;
+
+    // One empty slot, as the main window's load and Close All leave it.
+    void resetRaceLogs();
+    // The lowest empty slot, or a new one at the end; the window is put there. Returns the slot.
+    int takeRaceLogSlot(RaceLogWindow* window);
+    // Empties the slot holding window (its unload does this).
+    void releaseRaceLogSlot(RaceLogWindow* window);
+    // A number that changes each time the slot is taken, so that a reference kept from an earlier
+    // window in the slot never reaches the window that reuses it. 0 for a slot never taken.
+    quint64 raceLogGeneration(qint64 slot) const;
+
+    // One entry per open race log window, in slot order.
+    std::vector<RaceLogEntry> entries() const;
+    // The race log window the entry was made for, or nullptr when it has closed since.
+    OpenRaceLog* find(const RaceLogRef& ref) const;
+
+private:
+    std::vector<quint64> m_generations; // per slot, beside RaceLogs
+    quint64 m_lastGeneration = 0;       // never reused, also across resetRaceLogs
+};

@@ -1,0 +1,56 @@
+#pragma once
+// The commands of the main window's tools, by the tool's name. Each subsystem's window code
+// adds its own (registerShellTools, ...); the main window only looks them up.
+#include <QString>
+#include <functional>
+#include <map>
+
+struct CirrodynState;
+struct LiveReading;
+struct RaceLogList;
+struct Switches;
+struct WeatherViews;
+class Pager;
+class PluvexLink;
+class QMdiArea;
+class QWidget;
+
+// What a tool's command reaches of the main window.
+class MainWindowHost {
+public:
+    virtual ~MainWindowHost() = default;
+    virtual QWidget* window() = 0;
+    virtual QMdiArea* mdiArea() = 0;
+    // The owned state whole, for the program's own commands; a subsystem's tools take the
+    // parts they use.
+    virtual CirrodynState& state() = 0;
+    virtual RaceLogList& raceLogs() = 0;
+    virtual LiveReading& reading() = 0;
+    virtual Switches& switches() = 0;
+    virtual WeatherViews& views() = 0;
+    virtual PluvexLink& link() = 0;
+    virtual Pager& pager() = 0;
+    // The pager's interval in ticks of its timer.
+    virtual int& pagerFrequency() = 0;
+    // The text of the custom page box.
+    virtual QString pageMessage() const = 0;
+};
+
+using ToolCommand = std::function<void(MainWindowHost& host)>;
+// The command of the tools named "new" and a race log type, and of miNewRaceLog (empty type).
+using NewRaceLogCommand = std::function<void(MainWindowHost& host, const QString& raceLogType)>;
+
+class ToolTable {
+public:
+    // A second command for one name replaces the first.
+    void add(const QString& name, ToolCommand command);
+    bool contains(const QString& name) const;
+    void setNewRaceLog(NewRaceLogCommand command) { m_newRaceLog = std::move(command); }
+    // Runs the command of name: an exact match (letter case counts) first, else a name that
+    // begins with "new" creates a race log of the type after it. False when nothing ran.
+    bool run(const QString& name, MainWindowHost& host) const;
+
+private:
+    std::map<QString, ToolCommand> m_commands;
+    NewRaceLogCommand m_newRaceLog;
+};

@@ -1,0 +1,208 @@
+#include "shared/WeatherLog.h"
+
+#include "platform/Clock.h"
+#include "platform/DataFolder.h"
+#include "platform/Registry.h"
+#include "shared/TextRules.h"
+#include "shared/WeatherFields.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <sys/file.h>
+
+QString weatherLogFolder()
+{
+    const QString folder = GetDataFolder("\\Cirrodyn");
+    return folder == kFolderNotValid ? programFolder() : folder;
+}
+
+QString weatherLogPath(const QDate& day)
+{
+    return QDir(weatherLogFolder()).filePath(day.toString(u"yyyy-MM-dd") + ".csv");
+}
+
+QString weatherLogRecord(const WeatherData& r, const QTime& time)
+{
+    QString line = '"' + formatTime(time, "hh:mm:ssam/pm") + '"';
+    for (const WeatherField& field : weatherFields())
+        line += ',' + field.text(r);
+    return line + "\r\n";
+}
+
+void LogWeather(Switches& switches, const WeatherData& reading)
+{
+    if (switches.bLoggingWeather)
+        return;
+    switches.bLoggingWeather = true;
+    // Today is taken afresh for every reading: the first one after midnight starts a new file.
+    // Day and time come from one reading of the clock, so a line never lands in the wrong day.
+    const QDateTime now = clockNow();
+    const QString path = weatherLogPath(now.date());
+    // A read costs far less than a write, and the path changes once a day.
+    if (GetRegistryValue("SOFTWARE\\Borvenn\\", "WeatherLog") != path)
+        SetRegistryValue("SOFTWARE\\Borvenn\\", "WeatherLog", path);
+    QFile file(path);
+    if (file.open(QIODevice::ReadWrite | QIODevice::Append)) {
+        // Another program appending to the file at the same moment could show its line half
+        // written to the check below, which would then start a needless empty line.
+        ::flock(file.handle(), LOCK_EX);
+        QByteArray line = weatherLogRecord(reading, now.time()).toUtf8();
+        // A last line cut short by a power loss would swallow this one: start a new line.
+        char last = '\n';
+        if (file.size() > 0 && file.seek(file.size() - 1) && file.getChar(&last) && last != '\n')
+            line.prepend("\r\n");
+        file.write(line);
+        file.flush();
+        ::flock(file.handle(), LOCK_UN);
+    }
+    switches.bLoggingWeather = false;
+}
+
+namespace {
+QString unquoted(QByteArrayView item)
+{
+    QString text = QString::fromUtf8(item).trimmed();
+    if (text.size() >= 2 && text.startsWith('"') && text.endsWith('"'))
+        text = text.mid(1, text.size() - 2);
+    return text;
+}
+
+bool readSingle(QByteArrayView item, float& field)
+{
+    const auto value = numericValue(unquoted(item));
+    const auto single = value ? toSingle(*value) : std::nullopt;
+    if (!single)
+        return false;
+    field = *single;
+    return true;
+}
+
+bool readWhole(QByteArrayView item, qint32& field)
+{
+    const auto value = numericValue(unquoted(item));
+    const auto rounded = value ? toInt32(*value) : std::nullopt;
+    if (!rounded)
+        return false;
+    field = *rounded;
+    return true;
+}
+
+// The fifteen values of one line's items 2..16; false when one cannot be read.
+bool readValues(const QList<QByteArrayView>& items, WeatherData& r)
+{
+    qsizetype item = 1;
+    for (const WeatherField& field : weatherFields()) {
+        const bool read = field.single ? readSingle(items[item], r.*field.single)
+                                       : readWhole(items[item], r.*field.whole);
+        if (!read)
+            return false;
+        ++item;
+    }
+    return true;
+}
+
+// The time item of a line, read without building a string on the heap: this runs for every
+// line of the day.
+std::optional<QTime> timeItem(QByteArrayView item)
+{
+    item = item.trimmed();
+    if (item.size() >= 2 && item.front() == '"' && item.back() == '"')
+        item = item.sliced(1, item.size() - 2);
+    QChar text[32];
+    if (item.size() > qsizetype(std::size(text)))
+        return std::nullopt;
+    for (qsizetype i = 0; i < item.size(); ++i)
+        text[i] = QLatin1Char(item[i]);
+    return parseTime(QString::fromRawData(text, item.size()));
+}
+
+QList<QByteArrayView> splitItems(QByteArrayView line)
+{
+    QList<QByteArrayView> items;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= line.size(); ++i) {
+        if (i == line.size() || line[i] == ',') {
+            items.append(line.sliced(start, i - start));
+            start = i + 1;
+        }
+    }
+    return items;
+}
+} // namespace
+
+bool readWeatherLogLine(QByteArrayView line, QTime& time, WeatherData& values)
+{
+    const QList<QByteArrayView> items = splitItems(line);
+    if (items.size() != 16)
+        return false;
+    const auto itemTime = timeItem(items[0]);
+    if (!itemTime || !readValues(items, values))
+        return false;
+    time = *itemTime;
+    return true;
+}
+
+bool forEachWeatherLogLine(const QString& path, const std::function<bool(QByteArrayView)>& onLine)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // A day's file is read in one piece; mapped where the system allows it.
+    QByteArray copy;
+    QByteArrayView all;
+    if (const uchar* mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr) {
+        all = QByteArrayView(mapped, file.size());
+    } else {
+        copy = file.readAll();
+        all = copy;
+    }
+    qsizetype pos = 0;
+    while (pos < all.size()) {
+        qsizetype end = all.indexOf('\n', pos);
+        if (end < 0)
+            end = all.size();
+        // A carriage return alone ends a line as well.
+        const qsizetype cr = all.sliced(pos, end - pos).indexOf('\r');
+        if (cr >= 0)
+            end = pos + cr;
+        const QByteArrayView line = all.sliced(pos, end - pos);
+        pos = end + 1;
+        if (!onLine(line))
+            break;
+    }
+    return true;
+}
+
+WeatherData FindLoggedWeather(Switches& switches, const QTime& runTime, const QDate& runDay)
+{
+    WeatherData result;
+    for (int round = 0; round < 6 && switches.bLoggingWeather; ++round)
+        QCoreApplication::processEvents();
+
+    const QString path = weatherLogPath(runDay);
+    if (!QFile::exists(path))
+        return result;
+
+    const bool wasLogging = switches.bLoggingWeather;
+    switches.bLoggingWeather = true;
+    forEachWeatherLogLine(path, [&](QByteArrayView line) {
+        // A line that cannot be read (cut short by a power loss, a header) is skipped, so
+        // one broken line does not hide the rest of the day.
+        const qsizetype comma = line.indexOf(',');
+        if (comma < 0)
+            return true;
+        const auto time = timeItem(line.first(comma));
+        if (!time || time->hour() != runTime.hour() || time->minute() != runTime.minute())
+            return true;
+        const QList<QByteArrayView> items = splitItems(line);
+        WeatherData values;
+        if (items.size() != 16 || !readValues(items, values))
+            return true;
+        result = values;
+        return false;
+    });
+    switches.bLoggingWeather = wasLogging;
+    return result;
+}

@@ -1,7 +1,0 @@
-#pragma once
-// The station's serial line and the relay client as one include: framing, the settings lists,
-// the Com-to-device map and the line errors. No window code here.
-#include "RecordFramer.h"
-#include "SerialSettings.h"
-#include "platform/ComPorts.h"
-#include "platform/LineErrors.h"

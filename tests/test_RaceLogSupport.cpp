@@ -1,0 +1,79 @@
+// The shared helpers on entry fields and lists.
+#include "live/Globals.h"
+#include "platform/Registry.h"
+#include "racelog/frmSupport.h"
+#include "support/LinkTestSupport.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+namespace {
+struct LogStandIn : RaceLogWindow {
+    int slot;
+    QString ident;
+    LogStandIn(int s, QString i) : slot(s), ident(std::move(i)) {}
+    int iIndex() const override { return slot; }
+    void setTxtAA(const QString&) override {}
+    void setTxtVP(const QString&) override {}
+    void updatePredictions() override {}
+    QString sPagerMessage() const override { return {}; }
+    int chkPagerPredictions() const override { return 0; }
+    QString txtPageIdentifier() const override { return ident; }
+};
+} // namespace
+
+TEST(SupportWidgets, SelectAllTextSelectsTheWholeText)
+{
+    for (const char* text : {"", "1", "29.92", "Race Log# 12"}) {
+        QLineEdit box(text);
+        box.setCursorPosition(0);
+        SelectAllText(&box);
+        EXPECT_EQ(box.selectedText(), text);
+        EXPECT_EQ(box.selectionStart(), QString(text).isEmpty() ? -1 : 0);
+    }
+    SelectAllText(nullptr); // nothing to select: no harm
+
+    QLineEdit focused("8.5");
+    selectAllOnFocus(&focused);
+    focused.show();
+    focused.activateWindow();
+    focused.setFocus();
+    EXPECT_TRUE(linktest::waitFor([&] { return focused.selectedText() == "8.5"; }, 2000));
+}
+
+TEST(SupportWidgets, FillTracksComboAppendsTheStoredTracks)
+{
+    const QString tracks = "SOFTWARE\\Borvenn\\Main\\Tracks\\";
+    QComboBox empty;
+    empty.addItem("kept");
+    FillTracksCombo(&empty); // no tracks stored: nothing added, nothing cleared
+    EXPECT_EQ(empty.count(), 1);
+
+    for (const char* track : {"Mulberry Dragway", "Sandhill 1/8", "Cedar Park"})
+        SetRegistryValue(tracks, track, "");
+    QComboBox list;
+    list.addItem("kept");
+    FillTracksCombo(&list);
+    QStringList items;
+    for (int i = 0; i < list.count(); ++i)
+        items << list.itemText(i);
+    EXPECT_EQ(items, QStringList({"kept", "Mulberry Dragway", "Sandhill 1/8", "Cedar Park"}));
+    for (const char* track : {"Mulberry Dragway", "Sandhill 1/8", "Cedar Park"})
+        DeleteRegistryValue(tracks, track);
+}
+
+TEST(SupportWidgets, FillRaceLogComboListsOpenRaceLogsBySlot)
+{
+    LogStandIn first(0, ""), third(2, "ALPHA");
+    CirrodynState state;
+    state.raceLogs.RaceLogs = {&first, nullptr, &third}; // slot 1 closed
+    QComboBox list;
+    EXPECT_TRUE(FillRaceLogCombo(state.raceLogs, &list));
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_EQ(list.itemText(0), "Race Log# 1");
+    EXPECT_EQ(list.itemData(0).toInt(), 0);
+    EXPECT_EQ(list.itemText(1), "ALPHA");
+    EXPECT_EQ(list.itemData(1).toInt(), 2);
+    EXPECT_FALSE(FillRaceLogCombo(state.raceLogs, nullptr));
+}
