@@ -1,6 +1,6 @@
-#include "live/Globals.h"
 #include "platform/MessageBox.h"
 #include "racelog/Prediction.h"
+#include "shared/LiveReading.h"
 #include "support/MsgBoxRecorder.h"
 
 #include <gtest/gtest.h>
@@ -35,8 +35,8 @@ struct Case {
 
 class PredictionTest : public ::testing::Test {
 protected:
-    CirrodynState state;
-    void TearDown() override { state.switches.bDeltaVP = false; }
+    Switches switches;
+    void TearDown() override { switches.bDeltaVP = false; }
     MsgBoxRecorder boxes;
 };
 } // namespace
@@ -98,8 +98,8 @@ TEST_F(PredictionTest, WorkedExamplesGiveTheirExactLines)
         SCOPED_TRACE(c.name);
         RaceLogModel log = referenceLog();
         c.change(log);
-        state.switches.bDeltaVP = c.deltaVP;
-        updatePredictions(log, state.switches.bDeltaVP);
+        switches.bDeltaVP = c.deltaVP;
+        updatePredictions(log, switches.bDeltaVP);
         EXPECT_EQ(log.caption, c.caption);
         const QString n = QString::number(log.iIndex + 1);
         EXPECT_EQ(log.sPagerMessage,
@@ -112,7 +112,7 @@ TEST_F(PredictionTest, PageIdentifierLeadsCaptionAndPagerText)
 {
     RaceLogModel log = referenceLog();
     log.txtPageIdentifier = "SS";
-    updatePredictions(log, state.switches.bDeltaVP);
+    updatePredictions(log, switches.bDeltaVP);
     EXPECT_EQ(log.caption, "SS  ET: 10.5402  TS @ 10.60: 3.7896");
     EXPECT_EQ(log.sPagerMessage, "SS> ET: 10.5402  TS @ 10.60: 3.7896");
     EXPECT_EQ(log.sPrediction, "ET: 10.5402  TS @ 10.60: 3.7896");
@@ -134,7 +134,7 @@ TEST_F(PredictionTest, NonNumericInputsChangeNothingAndShowNothing)
         log.caption = "before";
         log.sPagerMessage = "pager before";
         change(log);
-        updatePredictions(log, state.switches.bDeltaVP);
+        updatePredictions(log, switches.bDeltaVP);
         EXPECT_EQ(log.caption, "before");
         EXPECT_EQ(log.sPagerMessage, "pager before");
     }
@@ -149,8 +149,8 @@ TEST_F(PredictionTest, ReferenceRunBeyondTheGridFailsWithTheBoxAtEveryCall)
     ASSERT_EQ(log.cboRefRunListIndex(), 2);
     log.caption = "before";
     const size_t before = boxes.calls().size();
-    updatePredictions(log, state.switches.bDeltaVP);
-    updatePredictions(log, state.switches.bDeltaVP);
+    updatePredictions(log, switches.bDeltaVP);
+    updatePredictions(log, switches.bDeltaVP);
     ASSERT_EQ(boxes.calls().size(), before + 2);
     const MsgBoxCall& box = boxes.calls().back();
     EXPECT_EQ(box.prompt, "Failed to make a valid prediction!");
@@ -166,21 +166,21 @@ TEST_F(PredictionTest, OverflowFailsAndKeepsWhatWasPublishedBeforeIt)
     RaceLogModel early = referenceLog();
     early.caption = "before";
     early.txtAA = "1E308";
-    updatePredictions(early, state.switches.bDeltaVP);
+    updatePredictions(early, switches.bDeltaVP);
     EXPECT_EQ(early.caption, "before");
     ASSERT_EQ(boxes.calls().size(), 1u);
 
     // Overflow in the throttle-stop piece: the ET piece stays published.
     RaceLogModel late = referenceLog();
     late.txtTSR = "1E308";
-    updatePredictions(late, state.switches.bDeltaVP);
+    updatePredictions(late, switches.bDeltaVP);
     EXPECT_EQ(late.caption, "Race Log# 1  ET: 10.5402");
     ASSERT_EQ(boxes.calls().size(), 2u);
 
     // A numeric text beyond a double is the overflow too, not a silent stop.
     RaceLogModel huge = referenceLog();
     huge.setTextMatrix(1, LogCol::AA, "1E400");
-    updatePredictions(huge, state.switches.bDeltaVP);
+    updatePredictions(huge, switches.bDeltaVP);
     EXPECT_EQ(boxes.calls().size(), 3u);
     EXPECT_EQ(boxes.calls().back().prompt, "Failed to make a valid prediction!");
 }
@@ -193,14 +193,14 @@ TEST_F(PredictionTest, OneFailureBoxAtATimePerLog)
     // Live readings arrive while the box is up and predict again.
     setMsgBoxHandler([&](const MsgBoxCall&) {
         ++shown;
-        updatePredictions(log, state.switches.bDeltaVP);
-        updatePredictions(log, state.switches.bDeltaVP);
+        updatePredictions(log, switches.bDeltaVP);
+        updatePredictions(log, switches.bDeltaVP);
         return vbOK;
     });
-    updatePredictions(log, state.switches.bDeltaVP);
+    updatePredictions(log, switches.bDeltaVP);
     EXPECT_EQ(shown, 1);
     // Once it is closed the next failure is reported again.
-    updatePredictions(log, state.switches.bDeltaVP);
+    updatePredictions(log, switches.bDeltaVP);
     EXPECT_EQ(shown, 2);
     setMsgBoxHandler(nullptr);
 }

@@ -1,8 +1,8 @@
-#include "live/Globals.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "racelog/RaceLogModel.h"
+#include "racelog/RaceLogs.h"
 #include "support/MsgBoxRecorder.h"
 
 #include <gtest/gtest.h>
@@ -33,8 +33,8 @@ const QString kSwitchKey = "SOFTWARE\\Borvenn\\LogColumns\\";
 
 class RaceLogModelTest : public ::testing::Test {
 protected:
-    CirrodynState state;
-    void SetUp() override { state.raceLogs.sClipboard.fill(QString()); }
+    RaceLogList raceLogs;
+    void SetUp() override { raceLogs.sClipboard.fill(QString()); }
     void TearDown() override
     {
         setClockNow(QDateTime());
@@ -210,31 +210,31 @@ TEST_F(RaceLogModelTest, ClipboardIsSharedBetweenLogsAndSkipsTheCaptionRow)
     RaceLogModel second = filledLog(3);
     // Paste before any copy empties the run.
     second.Row = 3;
-    second.pasteRun(state.raceLogs.sClipboard);
+    second.pasteRun(raceLogs.sClipboard);
     EXPECT_EQ(second.cellText(3, LogCol::Time), "");
     EXPECT_EQ(second.cellText(3, 0), "3");
 
     first.Row = 5;
-    first.copyRun(state.raceLogs.sClipboard);
+    first.copyRun(raceLogs.sClipboard);
     second.Row = 2;
-    second.pasteRun(state.raceLogs.sClipboard);
+    second.pasteRun(raceLogs.sClipboard);
     for (int c = 1; c < kLogCols; ++c)
         EXPECT_EQ(second.cellText(2, c), QString("5.%1").arg(c));
     EXPECT_EQ(second.cellText(2, 0), "2");
 
     first.Row = 1;
-    first.cutRun(state.raceLogs.sClipboard);
+    first.cutRun(raceLogs.sClipboard);
     EXPECT_EQ(first.cellText(1, LogCol::AL), "");
     EXPECT_EQ(first.cellText(1, 0), "1");
-    first.pasteRun(state.raceLogs.sClipboard);
+    first.pasteRun(raceLogs.sClipboard);
     EXPECT_EQ(first.cellText(1, LogCol::AL), "1.33");
 
     // The caption row is not a run: nothing is cut from or pasted into it.
     first.Row = 0;
-    first.pasteRun(state.raceLogs.sClipboard);
-    first.cutRun(state.raceLogs.sClipboard);
+    first.pasteRun(raceLogs.sClipboard);
+    first.cutRun(raceLogs.sClipboard);
     EXPECT_EQ(first.cellText(0, LogCol::Time), "Time");
-    EXPECT_EQ(state.raceLogs.sClipboard[LogCol::AL], "1.33");
+    EXPECT_EQ(raceLogs.sClipboard[LogCol::AL], "1.33");
 }
 
 TEST_F(RaceLogModelTest, ReferenceRunCommandAndItsFailures)

@@ -1,11 +1,11 @@
 // The row commands that fill a run from the live reading, the daily weather log and the
 // time-slip reader's log.
-#include "live/Globals.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "racelog/RunImports.h"
 #include "racelog/TimeSlip.h"
+#include "shared/LiveReading.h"
 #include "shared/WeatherLog.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/SampleReading.h"
@@ -43,7 +43,7 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::Append));
         file.write(weatherLogRecord(reading, at).toLatin1());
     }
-    CirrodynState state;
+    Switches switches;
     RaceLogModel log;
     MsgBoxRecorder boxes{vbOK};
 };
@@ -74,7 +74,7 @@ TEST_F(RunImportsTest, LoggedWeatherOfTheRunsMinute)
         log.setTextMatrix(1, LogCol::Time, c.time);
         log.setTextMatrix(1, LogCol::Date, c.date);
         log.setTextMatrix(1, LogCol::ABP, "28.1");
-        EXPECT_EQ(getLoggedWeather(state.switches, log), c.imported);
+        EXPECT_EQ(getLoggedWeather(switches, log), c.imported);
         EXPECT_EQ(boxes.calls().back().prompt,
                   c.imported ? "Weather data from log imported!" : "No weather data was imported!");
         EXPECT_EQ(boxes.calls().back().title, "Log Weather Import");
@@ -121,7 +121,7 @@ TEST_F(RunImportsTest, SlipcardNeedsACarNumberAndASlipNearTheRun)
         SCOPED_TRACE(c.name);
         log.txtCarNumber = c.car;
         log.setTextMatrix(1, LogCol::Time, c.time);
-        EXPECT_EQ(slipcardWeather(state.switches, log), c.result);
+        EXPECT_EQ(slipcardWeather(switches, log), c.result);
         EXPECT_EQ(boxes.calls().back().prompt, c.box);
     }
     EXPECT_EQ(log.cellText(1, LogCol::Time), "01:15pm");

@@ -1,6 +1,5 @@
 #include "graphs/TrendAxis.h"
 #include "graphs/TrendDesign.h"
-#include "live/Globals.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

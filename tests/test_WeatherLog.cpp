@@ -1,6 +1,6 @@
-#include "live/Globals.h"
 #include "platform/Clock.h"
 #include "platform/Registry.h"
+#include "shared/LiveReading.h"
 #include "shared/WeatherLog.h"
 #include "support/SampleReading.h"
 #include "support/TestEnv.h"
@@ -53,13 +53,14 @@ void writeFile(const QString& path, const QByteArray& content)
 
 class WeatherLog : public ::testing::Test {
 protected:
-    CirrodynState state;
+    LiveReading reading;
+    Switches switches;
     void SetUp() override
     {
         for (const QString& name : QDir(weatherLogFolder()).entryList({"*.csv"}))
             QFile::remove(QDir(weatherLogFolder()).filePath(name));
-        state.switches.bLoggingWeather = false;
-        state.reading.udtWeather = sampleReading();
+        switches.bLoggingWeather = false;
+        reading.udtWeather = sampleReading();
     }
     void TearDown() override
     {
@@ -117,25 +118,25 @@ TEST_F(WeatherLog, LogWeatherAppendsOneLineAndStoresThePath)
     // A comma as the user's decimal separator changes nothing in the file.
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     setClockNow(QDateTime(kDay, QTime(10, 15, 30)));
-    LogWeather(state.switches, state.reading.udtWeather);
+    LogWeather(switches, reading.udtWeather);
     SetRegistryValue("SOFTWARE\\Borvenn\\", "WeatherLog", "changed meanwhile");
-    state.reading.udtWeather.RH = 46;
-    LogWeather(state.switches, state.reading.udtWeather);
+    reading.udtWeather.RH = 46;
+    LogWeather(switches, reading.udtWeather);
     const QString path = weatherLogPath(kDay);
     EXPECT_EQ(
         readFile(path),
         "\"10:15:30am\",29.92,75.3,45,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n"
         "\"10:15:30am\",29.92,75.3,46,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n");
     EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\", "WeatherLog"), path);
-    EXPECT_FALSE(state.switches.bLoggingWeather);
+    EXPECT_FALSE(switches.bLoggingWeather);
 }
 
 TEST_F(WeatherLog, FirstReadingAfterMidnightStartsTheNextDaysFile)
 {
     setClockNow(QDateTime(kDay, QTime(23, 59, 59)));
-    LogWeather(state.switches, state.reading.udtWeather);
+    LogWeather(switches, reading.udtWeather);
     setClockNow(QDateTime(kDay.addDays(1), QTime(0, 0, 4)));
-    LogWeather(state.switches, state.reading.udtWeather);
+    LogWeather(switches, reading.udtWeather);
     EXPECT_TRUE(readFile(weatherLogPath(kDay)).startsWith("\"11:59:59pm\","));
     EXPECT_EQ(readFile(weatherLogPath(kDay)).count('\n'), 1);
     EXPECT_TRUE(readFile(weatherLogPath(kDay.addDays(1))).startsWith("\"12:00:04am\","));
@@ -150,7 +151,7 @@ TEST_F(WeatherLog, ALineNeverLandsInTheOtherDaysFile)
     setClockNow(QDateTime(kDay, QTime(23, 59, 59, 500)));
     const QDateTime stop(kDay.addDays(1), QTime(0, 0, 0, 500));
     for (int i = 0; i < 200000 && clockNow() < stop; ++i)
-        LogWeather(state.switches, state.reading.udtWeather);
+        LogWeather(switches, reading.udtWeather);
     const QByteArray before = readFile(weatherLogPath(kDay));
     const QByteArray after = readFile(weatherLogPath(kDay.addDays(1)));
     ASSERT_FALSE(before.isEmpty());
@@ -168,16 +169,16 @@ TEST_F(WeatherLog, ALineCutByAPowerLossDoesNotSwallowTheNextReading)
         SCOPED_TRACE(broken.toStdString());
         writeFile(weatherLogPath(kDay), broken);
         setClockNow(QDateTime(kDay, QTime(10, 15, 30)));
-        LogWeather(state.switches, state.reading.udtWeather);
+        LogWeather(switches, reading.udtWeather);
         const QByteArray content = readFile(weatherLogPath(kDay));
         EXPECT_TRUE(content.startsWith(broken));
         EXPECT_TRUE(content.endsWith("\n\"10:15:30am\",29.92,75.3,45,1234,5.8,78,0.4355,52,0.9876,"
                                      "2345,456,270,5,8,1023\r\n"));
-        EXPECT_EQ(FindLoggedWeather(state.switches, QTime(10, 15), kDay).AL, 1023);
+        EXPECT_EQ(FindLoggedWeather(switches, QTime(10, 15), kDay).AL, 1023);
     }
     // A whole last line gets nothing added before the next one.
     writeFile(weatherLogPath(kDay), "\"10:14:58am\",1,2,3,4,5,6,7,8,9,10,11,12,13,14,15\r\n");
-    LogWeather(state.switches, state.reading.udtWeather);
+    LogWeather(switches, reading.udtWeather);
     EXPECT_EQ(readFile(weatherLogPath(kDay)).count("\r\n"), 2);
 }
 
@@ -197,7 +198,7 @@ TEST_F(WeatherLog, ALineAnotherProgramIsWritingIsNotTakenForACutOne)
     ASSERT_EQ(::flock(writer.handle(), LOCK_EX), 0);
     writer.write(other.left(30));
 
-    std::thread logging([this] { LogWeather(state.switches, state.reading.udtWeather); });
+    std::thread logging([this] { LogWeather(switches, reading.udtWeather); });
     // The logging thread is blocked on the lock once the system lists it as waiting for it.
     EXPECT_TRUE(QTest::qWaitFor([&] { return lockWaiterCount(writer) > 0; }, 5000));
     writer.write(other.mid(30));
@@ -210,10 +211,10 @@ TEST_F(WeatherLog, ALineAnotherProgramIsWritingIsNotTakenForACutOne)
 TEST_F(WeatherLog, AReadingArrivingDuringASearchIsNotLogged)
 {
     setClockNow(QDateTime(kDay, QTime(10, 15, 30)));
-    state.switches.bLoggingWeather = true;
-    LogWeather(state.switches, state.reading.udtWeather);
+    switches.bLoggingWeather = true;
+    LogWeather(switches, reading.udtWeather);
     EXPECT_FALSE(QFile::exists(weatherLogPath(kDay)));
-    EXPECT_TRUE(state.switches.bLoggingWeather);
+    EXPECT_TRUE(switches.bLoggingWeather);
 }
 
 TEST_F(WeatherLog, FindLoggedWeatherTakesTheFirstRecordOfTheMinute)
@@ -235,7 +236,7 @@ TEST_F(WeatherLog, FindLoggedWeatherTakesTheFirstRecordOfTheMinute)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.run.toString().toStdString());
-        const WeatherData found = FindLoggedWeather(state.switches, c.run, kDay);
+        const WeatherData found = FindLoggedWeather(switches, c.run, kDay);
         EXPECT_EQ(found.ABP, c.abp);
         if (c.abp != 0) {
             WeatherData expected = sampleReading();
@@ -245,7 +246,7 @@ TEST_F(WeatherLog, FindLoggedWeatherTakesTheFirstRecordOfTheMinute)
         } else {
             EXPECT_EQ(found, WeatherData());
         }
-        EXPECT_FALSE(state.switches.bLoggingWeather);
+        EXPECT_FALSE(switches.bLoggingWeather);
     }
 }
 
@@ -256,11 +257,11 @@ TEST_F(WeatherLog, ASearchLeavesTheBusyFlagAsItFoundIt)
         "\"10:15:30am\",29.92,75.3,45,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n");
     for (const bool logging : {false, true}) {
         SCOPED_TRACE(logging ? "set while a log line is written" : "clear");
-        state.switches.bLoggingWeather = logging;
-        EXPECT_EQ(FindLoggedWeather(state.switches, QTime(10, 15), kDay).ABP, 29.92f);
-        EXPECT_EQ(state.switches.bLoggingWeather, logging);
+        switches.bLoggingWeather = logging;
+        EXPECT_EQ(FindLoggedWeather(switches, QTime(10, 15), kDay).ABP, 29.92f);
+        EXPECT_EQ(switches.bLoggingWeather, logging);
     }
-    state.switches.bLoggingWeather = false;
+    switches.bLoggingWeather = false;
 }
 
 TEST_F(WeatherLog, LinesThatCannotBeReadAreSkipped)
@@ -293,23 +294,23 @@ TEST_F(WeatherLog, LinesThatCannotBeReadAreSkipped)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         writeFile(weatherLogPath(kDay), c.content);
-        const WeatherData found = FindLoggedWeather(state.switches, QTime(10, 15), kDay);
+        const WeatherData found = FindLoggedWeather(switches, QTime(10, 15), kDay);
         EXPECT_EQ(found.ABP, c.found ? 29.92f : 0.0f);
         if (c.found) {
             EXPECT_EQ(found.AL, 1023);
         }
-        EXPECT_FALSE(state.switches.bLoggingWeather);
+        EXPECT_FALSE(switches.bLoggingWeather);
     }
 }
 
 TEST_F(WeatherLog, NoFileForTheDayLeavesTheBusyFlagAlone)
 {
-    EXPECT_EQ(FindLoggedWeather(state.switches, QTime(10, 15), kDay), WeatherData());
-    EXPECT_FALSE(state.switches.bLoggingWeather);
+    EXPECT_EQ(FindLoggedWeather(switches, QTime(10, 15), kDay), WeatherData());
+    EXPECT_FALSE(switches.bLoggingWeather);
     // Held by someone else: the search waits a little, then goes on and leaves the flag set.
-    state.switches.bLoggingWeather = true;
-    EXPECT_EQ(FindLoggedWeather(state.switches, QTime(10, 15), kDay), WeatherData());
-    EXPECT_TRUE(state.switches.bLoggingWeather);
+    switches.bLoggingWeather = true;
+    EXPECT_EQ(FindLoggedWeather(switches, QTime(10, 15), kDay), WeatherData());
+    EXPECT_TRUE(switches.bLoggingWeather);
 }
 
 TEST_F(WeatherLog, WhatIsLoggedIsFoundAgain)
@@ -320,10 +321,10 @@ TEST_F(WeatherLog, WhatIsLoggedIsFoundAgain)
     r.VP = 0.001234f;
     r.DA = -1500;
     r.ADR = 1.234568f;
-    state.reading.udtWeather = r;
+    reading.udtWeather = r;
     setClockNow(QDateTime(kDay, QTime(21, 47, 3)));
-    LogWeather(state.switches, state.reading.udtWeather);
-    WeatherData found = FindLoggedWeather(state.switches, QTime(21, 47), kDay);
+    LogWeather(switches, reading.udtWeather);
+    WeatherData found = FindLoggedWeather(switches, QTime(21, 47), kDay);
     r.sDate.clear();
     EXPECT_EQ(found, r);
 
@@ -334,8 +335,8 @@ TEST_F(WeatherLog, WhatIsLoggedIsFoundAgain)
     r.RH = 1.5e7f;
     r.AA = std::numeric_limits<qint32>::min();
     r.AL = std::numeric_limits<qint32>::max();
-    state.reading.udtWeather = r;
+    reading.udtWeather = r;
     setClockNow(QDateTime(kDay, QTime(21, 48, 3)));
-    LogWeather(state.switches, state.reading.udtWeather);
-    EXPECT_EQ(FindLoggedWeather(state.switches, QTime(21, 48), kDay), r);
+    LogWeather(switches, reading.udtWeather);
+    EXPECT_EQ(FindLoggedWeather(switches, QTime(21, 48), kDay), r);
 }

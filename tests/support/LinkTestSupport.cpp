@@ -18,18 +18,6 @@ namespace linktest {
 
 const QByteArray kRecord = testenv::kSampleRecord;
 
-bool waitFor(const std::function<bool()>& condition, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
 PseudoTerminal::PseudoTerminal()
 {
     char name[256] = {};

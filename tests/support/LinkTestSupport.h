@@ -1,6 +1,8 @@
 #pragma once
 // What the station link tests share: a pseudo-terminal standing in for the station, the link
 // settings in the store, and waiting on the event loop.
+#include "TestEnv.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -13,8 +15,7 @@ namespace linktest {
 // A full station record: 12/10/2026 10:15:30, ABP 29.92 ... AL 1023.
 extern const QByteArray kRecord;
 
-// Runs the event loop until `condition` holds; false when `ms` passed first.
-bool waitFor(const std::function<bool()>& condition, int ms = 5000);
+using testenv::waitFor;
 
 // A pseudo-terminal on a raw line; its device is stored as the device of Com1 while it lives.
 class PseudoTerminal {
