@@ -1,6 +1,8 @@
 // Cirrodyn as started from the build: what an outside observer sees of it.
-#include "live/Serial.h"
+#include "platform/MessageBox.h"
 #include "platform/Registry.h"
+#include "platform/SingleInstance.h"
+#include "live/Serial.h"
 #include "support/LinkTestSupport.h"
 #include "support/TestEnv.h"
 
@@ -9,9 +11,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
@@ -174,4 +178,180 @@ TEST(CirrodynProgram, TheTryScriptStoppedBySigtermStopsCirrodynAndForgetsTheSimu
     EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\SerialPort\\Devices", "1"), "No Key Value");
     if (cirrodyn.size() == 1 && runningNotZombie(cirrodyn[0]))
         ::kill(pid_t(cirrodyn[0]), SIGKILL);
+}
+
+namespace {
+// Cirrodyn started from folder, each box written to its error output and answered as answer
+// says (a number, or "stdin": when the test writes the answer's line); stopped at the end of
+// the test however it ends.
+struct Start {
+    Start(const QStringList& arguments, const QString& folder, const QString& answer = "1")
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("CIRRODYN_ANSWER_BOXES", answer);
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(folder);
+        process.start(testenv::buildPath("cirrodyn"), arguments);
+        process.waitForStarted();
+    }
+    ~Start()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        ::kill(pid_t(process.processId()), SIGTERM);
+        if (!process.waitForFinished(10000))
+            process.kill();
+    }
+    // All it has said so far.
+    const QByteArray& said()
+    {
+        m_said += process.readAllStandardError();
+        return m_said;
+    }
+    // Waits until it has said text.
+    bool says(const QByteArray& text, int ms = 15000)
+    {
+        return waitFor([&] { return said().contains(text); }, ms);
+    }
+    QProcess process;
+
+private:
+    QByteArray m_said;
+};
+
+// Processes of Cirrodyn started from this test (they share its runtime folder).
+int cirrodynsRunning()
+{
+    int found = 0;
+    const QByteArray marker = "XDG_RUNTIME_DIR=" + qgetenv("XDG_RUNTIME_DIR");
+    QDirIterator it("/proc", QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        const QString dir = it.next();
+        QFile comm(dir + "/comm");
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "cirrodyn"
+            || !runningNotZombie(QFileInfo(dir).fileName().toLongLong()))
+            continue;
+        QFile environ(dir + "/environ");
+        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(marker))
+            ++found;
+    }
+    return found;
+}
+
+bool listening()
+{
+    QLocalSocket probe;
+    probe.connectToServer(instanceSocketPath());
+    return probe.waitForConnected(200);
+}
+
+// A file named as a race log that is none: the window that opens it says so, with its path.
+QString notARaceLog(const QString& folder, const QString& name)
+{
+    const QString path = QDir(folder).filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write("not a race log\n");
+    return path;
+}
+
+QByteArray openedSaying(const QString& path)
+{
+    return "The race log was not read completely:\r /   " + path.toUtf8() + "\r / ";
+}
+} // namespace
+
+TEST(CirrodynProgram, AStartWithAPathWhileTheFirstSitsAtItsStartBoxEndsAndTheFirstOpensItLater)
+{
+    // No link settings: the first start asks for a port, and waits for the racer's answer.
+    clearStoredLink();
+    QTemporaryDir folder;
+    Start first({}, folder.path(), "stdin");
+    ASSERT_TRUE(first.says("Cirrodyn box [Cirrodyn - Communications]: Please go to "))
+        << first.said().constData();
+
+    const QString path = notARaceLog(folder.path(), "Mulberry 06-01.qrl");
+    Start second({path}, folder.path());
+    ASSERT_TRUE(second.process.waitForFinished(5000)) << "the second start did not end";
+    EXPECT_EQ(second.process.exitCode(), 0);
+    EXPECT_EQ(second.said(), "");
+    EXPECT_FALSE(first.said().contains(path.toUtf8())) << "opened with the box still up";
+
+    first.process.write("1\n"); // OK
+    EXPECT_TRUE(first.says(openedSaying(path))) << first.said().constData();
+    EXPECT_EQ(first.said().count(path.toUtf8()), 1) << first.said().constData();
+    EXPECT_EQ(cirrodynsRunning(), 1);
+    EXPECT_TRUE(listening());
+}
+
+TEST(CirrodynProgram, TenStartsWithAPathAtOnceLeaveOneInstanceWithTenRaceLogs)
+{
+    // On TCP/IP with a relay: two normal instances would each connect.
+    QTcpServer nubilo;
+    ASSERT_TRUE(nubilo.listen(QHostAddress::LocalHost, 0));
+    storeLink(kTcpIpPort, "127.0.0.1", QString::number(nubilo.serverPort()));
+    QTemporaryDir folder;
+    std::vector<std::unique_ptr<Start>> starts;
+    QStringList paths;
+    for (int i = 1; i <= 10; ++i)
+        paths << notARaceLog(folder.path(), QString("run %1.qrl").arg(i));
+    for (const QString& path : paths)
+        starts.push_back(std::make_unique<Start>(QStringList{path}, folder.path()));
+
+    // Nine hand their paths over and end; one stays.
+    auto ended = [&] {
+        return std::count_if(starts.begin(), starts.end(), [](const auto& start) {
+            return start->process.state() == QProcess::NotRunning;
+        });
+    };
+    ASSERT_TRUE(waitFor([&] { return ended() == 9; }, 30000)) << ended() << " ended";
+    Start* normal = nullptr;
+    for (const auto& start : starts) {
+        if (start->process.state() != QProcess::NotRunning) {
+            normal = start.get();
+            continue;
+        }
+        EXPECT_EQ(start->process.exitCode(), 0) << start->said().constData();
+        EXPECT_EQ(start->said(), "");
+    }
+    ASSERT_NE(normal, nullptr);
+    for (const QString& path : paths) {
+        EXPECT_TRUE(normal->says(openedSaying(path))) << path.toStdString();
+        EXPECT_EQ(normal->said().count(openedSaying(path)), 1) << path.toStdString();
+    }
+    EXPECT_EQ(cirrodynsRunning(), 1);
+    // One connection to the relay.
+    EXPECT_TRUE(waitFor([&] { return nubilo.hasPendingConnections(); }, 5000));
+    std::unique_ptr<QTcpSocket> link(nubilo.nextPendingConnection());
+    EXPECT_FALSE(nubilo.hasPendingConnections());
+}
+
+TEST(CirrodynProgram, ARelativePathOpensTheFileInTheFolderWhereItsStartWasMade)
+{
+    storeLink(kTcpIpPort);
+    // The same name in three folders; the first instance works in the first.
+    QTemporaryDir first, second, third;
+    QStringList named;
+    for (const QTemporaryDir* folder : {&first, &second, &third})
+        named << notARaceLog(folder->path(), "run.qrl");
+
+    Start normal({"run.qrl"}, first.path());
+    EXPECT_TRUE(normal.says(openedSaying(named[0]))) << normal.said().constData();
+    ASSERT_TRUE(waitFor([] { return listening(); }, 10000));
+    const struct {
+        const QTemporaryDir* folder;
+        QString argument;
+        QString opens;
+    } cases[] = {
+        {&second, "run.qrl", named[1]},
+        {&third, "./run.qrl", named[2]},
+    };
+    for (const auto& c : cases) {
+        Start later({c.argument}, c.folder->path());
+        ASSERT_TRUE(later.process.waitForFinished(5000)) << c.argument.toStdString();
+        EXPECT_EQ(later.process.exitCode(), 0);
+        EXPECT_TRUE(normal.says(openedSaying(c.opens))) << c.argument.toStdString() << "\n"
+                                                        << normal.said().constData();
+    }
+    EXPECT_FALSE(normal.said().contains("Not able to load Race Log")) << normal.said().constData();
 }

@@ -2,12 +2,15 @@
 #include "platform/SingleInstance.h"
 #include "support/LinkTestSupport.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QThread>
 #include <QUuid>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 
@@ -170,4 +173,126 @@ TEST(SingleInstance, ALaterStartLearnsWhereTheNormalInstanceStands)
     EXPECT_FALSE(ask().has_value()); // it does not know
     server.setLocator([] { return QPoint(-1500, 2400); });
     EXPECT_EQ(ask(), std::optional<QPoint>(QPoint(-1500, 2400)));
+}
+
+TEST(SingleInstance, TheClaimOfTheNormalInstanceIsHeldByOneStartAtATime)
+{
+    const QString name = freshName();
+    std::optional<NormalInstanceClaim> first(std::in_place, name);
+    NormalInstanceClaim second(name);
+    EXPECT_TRUE(first->tryTake());
+    EXPECT_TRUE(first->held());
+    EXPECT_FALSE(second.tryTake());
+    EXPECT_FALSE(second.held());
+    // The shared lock of every instance is another lock: it does not stand in the way.
+    const InstanceLock running(name);
+    first.reset(); // the normal instance ended
+    EXPECT_TRUE(second.tryTake());
+}
+
+namespace {
+// A start with a path, in another thread, while this one plays the normal instance.
+class LaterStart {
+public:
+    LaterStart(const QString& path, const QString& name, int waitMs)
+        : m_claim(name), m_thread([this, path, name, waitMs] {
+              m_timer.start();
+              m_role = claimOrHandOff(m_claim, path, waitMs, name);
+              m_took = m_timer.elapsed();
+              m_done = true;
+          })
+    {
+    }
+    ~LaterStart() { m_thread.join(); }
+    // The start's role once it has one; nothing when it has not decided within ms.
+    std::optional<StartRole> role(int ms)
+    {
+        if (!waitFor([this] { return m_done.load(); }, ms))
+            return std::nullopt;
+        return m_role;
+    }
+    qint64 took() const { return m_took; }
+    bool holdsClaim() const { return m_claim.held(); }
+
+private:
+    NormalInstanceClaim m_claim;
+    QElapsedTimer m_timer;
+    StartRole m_role = StartRole::NoAnswer;
+    qint64 m_took = 0;
+    std::atomic<bool> m_done{false};
+    std::thread m_thread;
+};
+} // namespace
+
+TEST(SingleInstance, AStartWaitsForTheNormalInstanceStillStartingAndHandsItsPathOverOnce)
+{
+    // The normal instance holds the claim; it listens only later (behind its splash), or
+    // listens but serves no events for a while (loading, or its splash's pause).
+    const struct {
+        const char* what;
+        int listensAfterMs;
+        int busyAfterListeningMs;
+    } cases[] = {
+        {"not listening yet", 400, 0},
+        {"listening, not answering yet", 0, 1500},
+        {"both", 300, 1500},
+    };
+    for (const auto& c : cases) {
+        const QString name = freshName();
+        NormalInstanceClaim normal(name);
+        ASSERT_TRUE(normal.tryTake());
+        QStringList received;
+        HandoffServer server([&](const QString& path) {
+            received << path;
+            return true;
+        });
+        LaterStart later("/home/racer/logs/run 1.qrl", name, 10000);
+        if (c.listensAfterMs > 0)
+            QThread::msleep(c.listensAfterMs);
+        ASSERT_TRUE(server.listen(name)) << c.what;
+        if (c.busyAfterListeningMs > 0)
+            QThread::msleep(c.busyAfterListeningMs);
+        EXPECT_EQ(later.role(10000), std::optional(StartRole::HandedOver)) << c.what;
+        EXPECT_FALSE(later.holdsClaim()) << c.what;
+        EXPECT_EQ(received, QStringList{"/home/racer/logs/run 1.qrl"}) << c.what;
+    }
+}
+
+TEST(SingleInstance, AStartBecomesTheNormalInstanceWhenTheClaimIsFreeOrFreedMeanwhile)
+{
+    const QString name = freshName();
+    {
+        LaterStart alone("/tmp/a.qrl", name, 5000);
+        EXPECT_EQ(alone.role(5000), std::optional(StartRole::Normal));
+        EXPECT_TRUE(alone.holdsClaim());
+    }
+    // The normal instance ends while the start waits for it: the start takes its place.
+    std::optional<NormalInstanceClaim> ending(std::in_place, name);
+    ASSERT_TRUE(ending->tryTake());
+    LaterStart later("/tmp/b.qrl", name, 10000);
+    EXPECT_EQ(later.role(300), std::nullopt) << "it went on while the claim was held";
+    ending.reset();
+    EXPECT_EQ(later.role(10000), std::optional(StartRole::Normal));
+    EXPECT_TRUE(later.holdsClaim());
+}
+
+TEST(SingleInstance, AStartWhoseNormalInstanceNeverAnswersGivesUpAfterItsWait)
+{
+    const QString name = freshName();
+    NormalInstanceClaim normal(name);
+    ASSERT_TRUE(normal.tryTake());
+    for (bool listening : {false, true}) {
+        // Listening on this thread, which serves nothing while the start runs on it.
+        HandoffServer server([](const QString&) { return true; });
+        if (listening) {
+            ASSERT_TRUE(server.listen(name));
+        }
+        NormalInstanceClaim claim(name);
+        QElapsedTimer waited;
+        waited.start();
+        EXPECT_EQ(claimOrHandOff(claim, "/tmp/c.qrl", 700, name), StartRole::NoAnswer) << listening;
+        EXPECT_GE(waited.elapsed(), 700) << listening;
+        EXPECT_LT(waited.elapsed(), 5000) << listening;
+        EXPECT_FALSE(claim.held()) << listening;
+    }
 }

@@ -13,6 +13,7 @@
 #include "support/MsgBoxRecorder.h"
 #include "support/TestEnv.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -406,4 +407,76 @@ TEST(Startup, TheCommandLineIsOnePathAsGiven)
     };
     for (const auto& c : cases)
         EXPECT_EQ(commandLineOf(c.arguments), c.line) << c.arguments.join('|').toStdString();
+}
+
+TEST(Startup, ARelativePathNamesTheFileInTheFolderOfTheStart)
+{
+    const struct {
+        QString commandLine;
+        QString whole;
+    } cases[] = {
+        {"", ""},
+        {"run.qrl", "/home/racer/logs/run.qrl"},
+        {"./run.qrl", "/home/racer/logs/run.qrl"},
+        {"june/./run 2.qrl", "/home/racer/logs/june/run 2.qrl"},
+        {"june//run.qrl", "/home/racer/logs/june/run.qrl"},
+        // A step up is left to the system, which follows it past links.
+        {"../run.qrl", "/home/racer/logs/../run.qrl"},
+        {"race logs/a b .qrl", "/home/racer/logs/race logs/a b .qrl"},
+        {"\"quoted.qrl\"", "/home/racer/logs/\"quoted.qrl\""},
+        // Whole already: unchanged.
+        {"/srv/races/run.qrl", "/srv/races/run.qrl"},
+        {"/srv/races/../run.qrl", "/srv/races/../run.qrl"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(wholePathOf(c.commandLine, "/home/racer/logs"), c.whole)
+            << c.commandLine.toStdString();
+}
+
+namespace {
+QApplication& application()
+{
+    return *static_cast<QApplication*>(QCoreApplication::instance());
+}
+} // namespace
+
+TEST(Startup, AStartWithAPathThatTheNormalInstanceNeverTakesSaysSoAndEnds)
+{
+    storeLink(kTcpIpPort);
+    // An instance holds the claim of the normal instance but never answers.
+    const InstanceLock running;
+    NormalInstanceClaim normal;
+    ASSERT_TRUE(normal.tryTake());
+    MsgBoxRecorder boxes(vbOK);
+    StartOptions options;
+    options.splashPauseMs = 0;
+    options.handoffWaitMs = 500;
+    bool shown = false;
+    options.shown = [&shown] { shown = true; }; // a second normal instance ends here
+    EXPECT_NE(Main(application(), "/home/racer/run.qrl", options), 0);
+    EXPECT_FALSE(shown) << "it went on as a second normal instance";
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].title, "Cirrodyn - Startup");
+    EXPECT_EQ(boxes.calls()[0].prompt, "Cirrodyn runs already but did not answer in time.\n"
+                                       "The race log was not opened:\n/home/racer/run.qrl");
+    EXPECT_FALSE(listening());
+}
+
+TEST(Startup, AStartWithoutPathWhileAnotherBecomesTheNormalInstanceIsOfferedLumenfold)
+{
+    storeLink(kTcpIpPort);
+    // The other start has its claim, but not yet the shared lock every instance holds.
+    NormalInstanceClaim normal;
+    ASSERT_TRUE(normal.tryTake());
+    MsgBoxRecorder boxes(vbCancel);
+    StartOptions options;
+    options.splashPauseMs = 0;
+    bool shown = false;
+    options.shown = [&shown] { shown = true; };
+    EXPECT_EQ(Main(application(), QString(), options), 0);
+    EXPECT_FALSE(shown) << "it went on as a second normal instance";
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].prompt, "A previous instance of Cirrodyn has been detected.\n"
+                                       "Cirrodyn is being configured with display options!");
+    EXPECT_FALSE(listening());
 }

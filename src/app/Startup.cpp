@@ -1,8 +1,8 @@
 #include "app/Startup.h"
 
+#include "live/Globals.h"
 #include "app/frmMain.h"
 #include "app/frmSplash.h"
-#include "live/Globals.h"
 #include "platform/DataFolder.h"
 #include "platform/Desktop.h"
 #include "platform/FileDialog.h"
@@ -26,6 +26,17 @@
 QString commandLineOf(const QStringList& arguments)
 {
     return arguments.mid(1).join(QLatin1Char(' '));
+}
+
+QString wholePathOf(const QString& commandLine, const QString& folder)
+{
+    if (commandLine.isEmpty() || QDir::isAbsolutePath(commandLine))
+        return commandLine;
+    // "." steps and doubled slashes go; ".." stays, for the system to follow past links.
+    QStringList steps = commandLine.split(QLatin1Char('/'));
+    steps.removeAll(QStringLiteral("."));
+    steps.removeAll(QString());
+    return QDir(folder).filePath(steps.join(QLatin1Char('/')));
 }
 
 QString nubiloPath()
@@ -100,8 +111,7 @@ bool startDisplayOnly(frmMain& window)
         return false;
     }
     waitForRelay(window.state().link.sServerHost, window.state().link.sServerPort);
-    if (!window.link().connectRelay(window.state().link.sServerHost,
-                                    window.state().link.sServerPort))
+    if (!window.link().connectRelay(window.state().link.sServerHost, window.state().link.sServerPort))
         return false;
     if (!PlaceOnSecondMonitor(&window))
         MsgBox("Unable to determine how many monitors are in use.", vbInformation,
@@ -111,22 +121,47 @@ bool startDisplayOnly(frmMain& window)
 
 int Main(QApplication& app, const QString& commandLine, const StartOptions& options)
 {
-    CirrodynState state;
+    const QString path = wholePathOf(commandLine, QDir::currentPath());
     const InstanceLock instances;
-    bool openHere = !commandLine.isEmpty();
-    if (instances.othersRunning() && !commandLine.isEmpty()) {
-        if (handOffPath(commandLine) == HandoffResult::Taken)
+    NormalInstanceClaim claim;
+    bool displayMode = false;
+    if (!path.isEmpty()) {
+        // Another normal instance, even one still behind its splash or at a box of its start,
+        // takes the path; only when none holds the claim does this start become it.
+        switch (claimOrHandOff(claim, path, options.handoffWaitMs)) {
+        case StartRole::HandedOver:
             return 0;
-        // Only display-only instances run: this start becomes the normal one and opens the path.
-    } else if (instances.othersRunning()) {
+        case StartRole::NoAnswer:
+            MsgBox("Cirrodyn runs already but did not answer in time.\n"
+                   "The race log was not opened:\n"
+                       + path,
+                   vbExclamation, "Cirrodyn - Startup");
+            return 1;
+        case StartRole::Normal:
+            break;
+        }
+    } else if (instances.othersRunning() || !claim.tryTake()) {
         const int answer = MsgBox("A previous instance of Cirrodyn has been detected.\n"
                                   "Cirrodyn is being configured with display options!",
                                   vbInformation | vbOKCancel, "Cirrodyn");
         if (answer != vbOK)
             return 0;
-        state.switches.bDisplayMode = true;
-        openHere = false;
+        displayMode = true;
     }
+    // The normal instance listens before it shows or loads anything: the paths of later starts
+    // wait here, in the order they came, until the window is there to open them.
+    QStringList arrived;
+    std::unique_ptr<HandoffServer> handoff;
+    if (!displayMode) {
+        handoff = std::make_unique<HandoffServer>([&arrived](const QString& later) {
+            arrived << later;
+            return true;
+        });
+        handoff->listen();
+    }
+
+    CirrodynState state;
+    state.switches.bDisplayMode = displayMode;
 
     auto splash = std::make_unique<frmSplash>();
     splash->show();
@@ -190,14 +225,14 @@ int Main(QApplication& app, const QString& commandLine, const StartOptions& opti
         return 0;
     }
 
-    if (!state.switches.bDisplayMode && !window.HookWindow(true) && !commandLine.isEmpty()
-        && openHere) {
-        // Another normal instance came up meanwhile and listens: it takes the path.
-        if (handOffPath(commandLine) == HandoffResult::Taken)
-            openHere = false;
+    if (!state.switches.bDisplayMode) {
+        // Paths that come while these open join the queue, behind those already there.
+        if (!path.isEmpty())
+            window.OpenFile(path);
+        while (!arrived.isEmpty())
+            window.OpenFile(arrived.takeFirst());
+        window.HookWindow(handoff.release());
     }
-    if (openHere)
-        window.OpenFile(commandLine);
 
     if (state.switches.bDisplayMode && !startDisplayOnly(window))
         return 1;

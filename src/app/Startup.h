@@ -15,10 +15,17 @@ struct StartOptions {
     int splashPauseMs = 1000;
     // Runs once the main window is shown, and then ends the program (for timing the start).
     std::function<void()> shown;
+    // How long a start with a path waits for the normal instance, while that one is starting,
+    // to take the path.
+    int handoffWaitMs = 20000;
 };
 
 // The command line as one path: the program's arguments joined by blanks, unchanged otherwise.
 QString commandLineOf(const QStringList& arguments);
+// The command line's path made whole: a relative path names the file in folder, the folder where
+// the start was made (the normal instance that opens it works in another). An absolute or empty
+// path stays as it is.
+QString wholePathOf(const QString& commandLine, const QString& folder);
 
 // Runs Cirrodyn; the program's exit code.
 int Main(QApplication& app, const QString& commandLine, const StartOptions& options = {});

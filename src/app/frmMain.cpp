@@ -526,27 +526,37 @@ bool frmMain::HookWindow(bool on)
     }
     if (m_handoff)
         return true;
+    auto* server = new HandoffServer(nullptr, this);
+    if (server->listen())
+        return HookWindow(server);
+    delete server;
+    return false;
+}
+
+bool frmMain::HookWindow(HandoffServer* listening)
+{
+    if (!listening)
+        return false;
+    if (listening != m_handoff) {
+        delete m_handoff;
+        m_handoff = listening;
+        listening->setParent(this);
+    }
     // The path is opened after the sender has its answer, so a box of the open keeps no
     // second start waiting.
-    m_handoff = new HandoffServer(
-        [this](const QString& path) {
-            // Forward, restored when minimised, as the racer expects of the program that opens it.
-            if (isMinimized())
-                showNormal();
-            raise();
-            activateWindow();
-            QMetaObject::invokeMethod(
-                this, [this, path] { OpenFile(path); }, Qt::QueuedConnection);
-            return true;
-        },
-        this);
-    // A display-only instance asks, to take another screen than this window's.
-    m_handoff->setLocator([this] { return frameGeometry().center(); });
-    if (m_handoff->listen())
+    listening->setReceiver([this](const QString& path) {
+        // Forward, restored when minimised, as the racer expects of the program that opens it.
+        if (isMinimized())
+            showNormal();
+        raise();
+        activateWindow();
+        QMetaObject::invokeMethod(
+            this, [this, path] { OpenFile(path); }, Qt::QueuedConnection);
         return true;
-    delete m_handoff;
-    m_handoff = nullptr;
-    return false;
+    });
+    // A display-only instance asks, to take another screen than this window's.
+    listening->setLocator([this] { return frameGeometry().center(); });
+    return listening->isListening();
 }
 
 void frmMain::loadLoggedWeatherCommand()

@@ -57,6 +57,9 @@ public:
     // With on, listens for the paths of later starts; off stops listening. False when another
     // normal instance already listens.
     bool HookWindow(bool on);
+    // Takes over the listener that the start put up before the window was there: the paths of
+    // later starts come to this window from here on. False when it does not listen.
+    bool HookWindow(HandoffServer* listening);
 
     // The two timers' handlers, callable directly.
     void tmrMainTick();

@@ -47,10 +47,15 @@ int scriptedAnswer(const MsgBoxCall& call, int wanted)
     for (int value : set)
         if (value == wanted)
             answer = value;
+    writeScriptedBox(call);
+    return answer;
+}
+
+void writeScriptedBox(const MsgBoxCall& call)
+{
     std::fprintf(stderr, "Cirrodyn box [%s]: %s\n", qPrintable(call.title),
                  qPrintable(QString(call.prompt).replace(QLatin1Char('\n'), QLatin1String(" / "))));
     std::fflush(stderr);
-    return answer;
 }
 
 void setMsgBoxHandler(MsgBoxHandler handler)

@@ -50,6 +50,8 @@ void setMsgBoxHandler(MsgBoxHandler handler);
 // A box answered without a person: wanted when the box has that button, else its first; the
 // box is written to the error output, so that a script sees what was asked.
 int scriptedAnswer(const MsgBoxCall& call, int wanted);
+// Writes the box to the error output as scriptedAnswer does.
+void writeScriptedBox(const MsgBoxCall& call);
 // The handler in place (empty when none).
 const MsgBoxHandler& msgBoxHandler();
 

@@ -1,8 +1,12 @@
 #include "MessageBoxWidgets.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSocketNotifier>
+
+#include <unistd.h>
 
 namespace {
 QMessageBox::Icon iconOf(int icon)
@@ -40,6 +44,42 @@ QString buttonText(int answer)
         return "OK";
     }
 }
+
+// A box that a script answers when it chooses: written to the error output, it stays up, with
+// events running as under a box on the screen, until a line of the standard input brings the
+// answer. At the input's end (or once the program is told to end) it takes its default button.
+int answerFromInput(const MsgBoxCall& call)
+{
+    static QByteArray input; // read past the line a box took
+    writeScriptedBox(call);
+    if (!input.contains('\n')) {
+        QEventLoop loop;
+        QSocketNotifier readable(STDIN_FILENO, QSocketNotifier::Read);
+        QObject::connect(&readable, &QSocketNotifier::activated, &loop, [&] {
+            char bytes[256];
+            const ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
+            if (got > 0)
+                input.append(bytes, got);
+            if (got <= 0 || input.contains('\n')) {
+                readable.setEnabled(false);
+                loop.quit();
+            }
+        });
+        loop.exec();
+    }
+    const std::vector<int> set = call.answers();
+    const qsizetype end = input.indexOf('\n');
+    if (end < 0) {
+        const int def = call.defaultButton();
+        return def < int(set.size()) ? set[def] : set.front();
+    }
+    const int wanted = input.left(end).trimmed().toInt();
+    input.remove(0, end + 1);
+    for (int answer : set)
+        if (answer == wanted)
+            return answer;
+    return set.front();
+}
 } // namespace
 
 int showMessageBox(const MsgBoxCall& call)
@@ -68,8 +108,13 @@ int showMessageBox(const MsgBoxCall& call)
 
 void installWidgetMessageBoxes()
 {
-    // Started by a script that cannot click: CIRRODYN_ANSWER_BOXES holds the answer to give.
+    // Started by a script that cannot click: CIRRODYN_ANSWER_BOXES holds the answer to give, or
+    // "stdin" when each answer comes as a line of the standard input.
     const QByteArray scripted = qgetenv("CIRRODYN_ANSWER_BOXES");
+    if (scripted == "stdin") {
+        setMsgBoxHandler(answerFromInput);
+        return;
+    }
     if (!scripted.isEmpty()) {
         const int wanted = scripted.toInt();
         setMsgBoxHandler([wanted](const MsgBoxCall& call) { return scriptedAnswer(call, wanted); });

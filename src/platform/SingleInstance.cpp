@@ -1,11 +1,14 @@
 #include "SingleInstance.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QThread>
 #include <QtEndian>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -82,6 +85,50 @@ InstanceLock::~InstanceLock()
 {
     if (m_fd >= 0)
         ::close(m_fd);
+}
+
+NormalInstanceClaim::NormalInstanceClaim(const QString& name) : m_name(name) {}
+
+NormalInstanceClaim::~NormalInstanceClaim()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool NormalInstanceClaim::tryTake()
+{
+    if (m_held)
+        return true;
+    if (m_fd < 0) {
+        const QByteArray path =
+            QFile::encodeName(instanceSocketPath(m_name) + QStringLiteral(".normal"));
+        // Not inherited: a program the instance starts must not hold the claim after it ends.
+        m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    }
+    // Where no claim can be made at all (the folder refuses the file), it stands in nobody's
+    // way: each start goes on as it would alone.
+    m_held = m_fd < 0 || ::flock(m_fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+    return m_held;
+}
+
+StartRole claimOrHandOff(NormalInstanceClaim& claim, const QString& path, int waitMs,
+                         const QString& name)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (claim.tryTake())
+            return StartRole::Normal;
+        const qint64 left = waitMs - waited.elapsed();
+        if (left <= 0)
+            return StartRole::NoAnswer;
+        // Once connected, the answer is awaited for all the time left: a path sent twice would
+        // open twice.
+        if (handOffPath(path, int(left), name) == HandoffResult::Taken)
+            return StartRole::HandedOver;
+        // Not listening yet, or ending: its claim goes with it.
+        QThread::msleep(50);
+    }
 }
 
 HandoffResult handOffPath(const QString& path, int timeoutMs, const QString& name)

@@ -1,7 +1,8 @@
 #pragma once
 // One normal Cirrodyn per user. Every instance holds a shared lock on one file in the user's
-// runtime folder, so a start learns whether any instance runs; only the normal instance listens
-// on a local socket beside it, where a later start hands over its race log path.
+// runtime folder, so a start learns whether any instance runs; the normal instance alone holds
+// the claim beside it and listens on a local socket there, where a later start hands over its
+// race log path.
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -29,6 +30,25 @@ private:
     bool m_others = false;
 };
 
+// Held by the normal instance for its lifetime (an exclusive lock beside the socket), taken
+// before it listens: a start that finds it held knows that the normal instance runs or is
+// starting, so two starts never both become it. A display-only instance never takes it.
+class NormalInstanceClaim {
+public:
+    explicit NormalInstanceClaim(const QString& name = QStringLiteral("cirrodyn"));
+    ~NormalInstanceClaim();
+    NormalInstanceClaim(const NormalInstanceClaim&) = delete;
+    NormalInstanceClaim& operator=(const NormalInstanceClaim&) = delete;
+    // Takes the claim unless another instance holds it; true while this one holds it.
+    bool tryTake();
+    bool held() const { return m_held; }
+
+private:
+    QString m_name;
+    int m_fd = -1;
+    bool m_held = false;
+};
+
 enum class HandoffResult {
     Taken,      // the normal instance took the path
     Refused,    // it answered but did not take it
@@ -38,6 +58,19 @@ enum class HandoffResult {
 // Sends path, whole and unchanged, to the normal instance and waits for its answer.
 HandoffResult handOffPath(const QString& path, int timeoutMs = 5000,
                           const QString& name = QStringLiteral("cirrodyn"));
+
+enum class StartRole {
+    Normal,     // this start took the claim: it is the normal instance and opens the path
+    HandedOver, // the normal instance took the path
+    NoAnswer,   // the normal instance held the claim but took no path within the wait
+};
+
+// A start with a path: takes the claim when it is free, else hands the path to the instance
+// that holds it. While that one is still starting (not listening yet, or not answering yet), or
+// ending, the start waits and tries again, for at most waitMs; it never becomes a second normal
+// instance meanwhile.
+StartRole claimOrHandOff(NormalInstanceClaim& claim, const QString& path, int waitMs = 20000,
+                         const QString& name = QStringLiteral("cirrodyn"));
 
 // Where the normal instance's window stands (its centre, in desktop pixels); nothing when no
 // normal instance answers.
@@ -53,6 +86,8 @@ public:
     using Receiver = std::function<bool(const QString& path)>;
 
     explicit HandoffServer(Receiver receiver, QObject* parent = nullptr);
+    // Who takes the paths from here on (the window, once it is there).
+    void setReceiver(Receiver receiver) { m_receiver = std::move(receiver); }
     // Answers where the instance's window stands.
     void setLocator(std::function<QPoint()> locator) { m_locator = std::move(locator); }
     ~HandoffServer() override;
