@@ -1,5 +1,6 @@
 // Cirrodyn's start as the racer meets it: real programs from the build, a second start handing
 // its path to the first, the display-only instance starting Nubilo and showing its weather.
+#include "platform/ComPorts.h"
 #include "platform/MessageBox.h"
 #include "platform/Monitors.h"
 #include "platform/Registry.h"
@@ -406,4 +407,28 @@ TEST(Startup, TheCommandLineIsOnePathAsGiven)
     };
     for (const auto& c : cases)
         EXPECT_EQ(commandLineOf(c.arguments), c.line) << c.arguments.join('|').toStdString();
+}
+
+TEST(Startup, LumenfoldLeavesTheNormalInstancesLinkSettingsAsItFoundThem)
+{
+    NubiloReaper reaper;
+    const quint16 port = freePort();
+    // As a normal instance on a station at Com1 left them; its relay port for Nubilo.
+    storeLink(1, "None", QString::number(port));
+    SetRegistryValue(kDevicesKey, "1", "/dev/ttyUSB-pluvex");
+    const auto linkAndDevice = [] {
+        return (storedLink() << GetRegistryValue(kDevicesKey, "1")).join(" | ").toStdString();
+    };
+    const std::string before = linkAndDevice();
+    const InstanceLock normalInstance;
+
+    auto lumenfold = startCirrodyn({});
+    ASSERT_TRUE(waitFor([&] { return connectedTo(lumenfold->processId(), port); }, 60000))
+        << lumenfold->readAllStandardError().constData();
+    stop(*lumenfold);
+    EXPECT_EQ(lumenfold->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(lumenfold->exitCode(), 0);
+    EXPECT_EQ(linkAndDevice(), before);
+    EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\Main\\Defaults\\", "DeltaVP").toStdString(),
+              kNoKeyValue.toStdString());
 }
