@@ -19,6 +19,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -529,6 +530,8 @@ TEST_F(NubiloRelay, LogLinesNewestFirstAndTheThousandCharacterRule)
         EXPECT_TRUE(shown());
     }
     EXPECT_EQ(server.statusEmptied(), emptied);
+    // The window keeps no history of the lines that came and went.
+    EXPECT_EQ(window.txtStatus()->document()->availableUndoSteps(), 0);
 
     // A received-data line that makes the log longer than 1000 characters empties it, itself too.
     const QRegularExpression receiving(

@@ -93,6 +93,8 @@ frmMain::frmMain(RelayServer& server, QWidget* parent)
     m_txtStatus = new QPlainTextEdit(this);
     m_txtStatus->setObjectName(QStringLiteral("txtStatus"));
     m_txtStatus->setReadOnly(true);
+    // Lines come and go for as long as Nubilo runs: a history of them would grow without end.
+    m_txtStatus->setUndoRedoEnabled(false);
     m_txtStatus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_txtStatus->setGeometry(twipsRect(60, 3660, 9375, 1272).adjusted(0, 0, 3 * extra, 0));
 
