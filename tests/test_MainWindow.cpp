@@ -5,6 +5,7 @@
 #include "live/Serial.h"
 #include "live/frmProperties.h"
 #include "live/frmWeather.h"
+#include "platform/ComPorts.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "support/LinkTestSupport.h"
@@ -22,6 +23,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -183,6 +186,71 @@ TEST_F(MainWindowTest, TheDisplayOnlyInstanceOpensNoPort)
         EXPECT_FALSE(window.pluvexOnline());
         EXPECT_EQ(pty.readAvailable(), "");
     }
+}
+
+// Every value in the settings store, as "key path\value name" = text, and every key.
+QStringList wholeStore()
+{
+    QStringList entries;
+    const std::function<void(const QString&)> walk = [&](const QString& key) {
+        entries << key + "\\";
+        QStringList names;
+        int type = 0;
+        GetRegistryValueNames(key, names, type);
+        for (const QString& name : names)
+            entries << key + "\\" + name + " = " + GetRegistryValue(key, name);
+        QStringList subKeys;
+        if (GetRegistrySubKeys(key, subKeys))
+            for (const QString& subKey : subKeys)
+                walk(key + "\\" + subKey);
+    };
+    walk("SOFTWARE");
+    entries.sort();
+    return entries;
+}
+
+TEST_F(MainWindowTest, TheDisplayOnlyInstanceLeavesTheStoredSettingsAlone)
+{
+    state.switches.bDisplayMode = true;
+    const struct {
+        const char* what;
+        std::function<void()> store;
+    } cases[] = {
+        {"Com1 on a device, as the normal instance left it", [] { storeLink(1); }},
+        {"no link settings stored yet", [] { clearStoredLink(); }},
+        {"TCP/IP to a relay of its own", [] { storeLink(kTcpIpPort, "192.0.2.7", "6000"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.store();
+        const QStringList before = wholeStore();
+        frmMain window(state);
+        ASSERT_TRUE(window.load());
+        window.show();
+        // A window of its own, placed when it opens and again when it closes with Lumenfold.
+        window.toolClick("miWeather");
+        ASSERT_NE(weatherPanel(state), nullptr);
+        EXPECT_EQ(wholeStore().join('\n').toStdString(), before.join('\n').toStdString());
+
+        // The normal instance closes first and writes its settings: Lumenfold's close keeps them.
+        storeLink(2, "None", "None");
+        SetRegistryValue(kDevicesKey, "2", "/dev/ttyUSB-pluvex");
+        const QStringList normalLeft = wholeStore();
+        EXPECT_TRUE(window.close());
+        EXPECT_EQ(wholeStore().join('\n').toStdString(), normalLeft.join('\n').toStdString());
+        DeleteRegistryValue(kDevicesKey, "2");
+    }
+
+    // A normal instance places its windows and writes its settings again.
+    state.switches.bDisplayMode = false;
+    storeLink(1);
+    frmMain window(state);
+    ASSERT_TRUE(window.load());
+    window.show();
+    window.toolClick("miWeather");
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\Weather\\ScreenSettings", "WindowState"), "0");
+    EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\Main\\Defaults\\", "DeltaVP"), "0");
 }
 
 TEST_F(MainWindowTest, CloseWaitsForTheWeatherLog)

@@ -5,10 +5,10 @@
 #include "server/RelayRecord.h"
 #include "server/RelayServer.h"
 #include "server/frmMain.h"
+#include "support/LinkTestSupport.h"
 #include "support/MsgBoxRecorder.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -19,7 +19,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -33,6 +33,16 @@
 using namespace nubilo;
 
 namespace {
+
+// How long a wait may take on a loaded machine; every wait ends as soon as its condition holds.
+constexpr int kPatienceMs = 60000;
+
+// Serves the event loop (deferred deletes left out) until `done` holds; false when the patience
+// ran out first.
+bool served(const std::function<bool()>& done)
+{
+    return linktest::waitFor(done, kPatienceMs);
+}
 
 // A record as Cirrodyn's client sends it: the record with its CR, then the line end CR LF.
 QByteArray record(const QByteArray& values)
@@ -80,22 +90,19 @@ protected:
     {
         const auto before = server.connectionIds().size();
         clients.push_back(std::make_unique<Client>(server.serverPort()));
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return server.connectionIds().size() == before + 1; }, 5000));
+        EXPECT_TRUE(served([&] { return server.connectionIds().size() == before + 1; }));
         return *clients.back();
     }
 
     // Waits until every client in `to` holds `bytes` (and no more).
     bool arrives(std::initializer_list<Client*> to, const QByteArray& bytes)
     {
-        (void)QTest::qWaitFor(
-            [&] {
-                for (Client* c : to)
-                    if (c->received.size() < bytes.size())
-                        return false;
-                return true;
-            },
-            5000);
+        (void)served([&] {
+            for (Client* c : to)
+                if (c->received.size() < bytes.size())
+                    return false;
+            return true;
+        });
         for (Client* c : to)
             if (c->received != bytes)
                 return false;
@@ -292,8 +299,7 @@ TEST_F(NubiloRelay, RecordInThreePiecesArrivesWholeAndParsesOnce)
     const QList<QByteArray> pieces = {kFull.left(20), kFull.mid(20, 40), kFull.mid(60)};
     for (int i = 0; i < 2; ++i) {
         feeder.send(pieces[i]);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return server.pendingBytes(feederId) >= pieces[i].size(); }, 5000));
+        ASSERT_TRUE(served([&] { return server.pendingBytes(feederId) >= pieces[i].size(); }));
     }
     EXPECT_TRUE(display.received.isEmpty()); // nothing goes out before the record is whole
     EXPECT_FALSE(server.hasShownReading());
@@ -355,7 +361,7 @@ TEST_F(NubiloRelay, OneClientAloneIsShownAndForwardedToNobody)
 {
     Client& alone = connectClient();
     alone.send(kFull);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.hasShownReading(); }, 5000));
+    ASSERT_TRUE(served([&] { return server.hasShownReading(); }));
     // A later client's record passes anything the server might still send back to the first.
     Client& later = connectClient();
     later.send(kOther);
@@ -382,7 +388,7 @@ TEST_F(NubiloRelay, ValueFieldsShowTheLastRecordThatParsed)
     const QByteArray tooLarge =
         record("31.5 80.5 50.5 9999999999 6.1 90 0.5 60 0.9 3000 500 180 7 9 999");
     feeder.send(tooLarge);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.reading().RH == 50.5f; }, 5000));
+    ASSERT_TRUE(served([&] { return server.reading().RH == 50.5f; }));
     EXPECT_EQ(fieldText(window, "txtABP"), "29.92");
     EXPECT_EQ(fieldText(window, "txtAA"), "1234");
 
@@ -437,7 +443,7 @@ TEST_F(NubiloRelay, ConnectionClosedInTheMiddleOfTheList)
     ASSERT_EQ(server.connectionIds(), (QList<qint16>{1, 2, 3, 4}));
 
     clients[1]->closeAtOnce();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionIds().size() == 3; }, 5000));
+    ASSERT_TRUE(served([&] { return server.connectionIds().size() == 3; }));
     EXPECT_EQ(server.connectionIds(), (QList<qint16>{1, 4, 3})); // the last one took its place
     EXPECT_TRUE(server.statusText().startsWith("Disconnected "));
     EXPECT_TRUE(server.statusText().section("\r\n", 0, 0).endsWith(" from 2"));
@@ -450,13 +456,28 @@ TEST_F(NubiloRelay, OnlyConnectionClosingEmptiesTheListAndTheNextGetsIndexZero)
 {
     connectClient();
     clients[0]->closeAtOnce();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.iConnectionUpper() == -1; }, 5000));
+    ASSERT_TRUE(served([&] { return server.iConnectionUpper() == -1; }));
     Client& next = connectClient();
     EXPECT_EQ(server.iConnectionUpper(), 0);
     EXPECT_EQ(server.connectionIds().at(0), 1); // the free id is taken again
     Client& other = connectClient();
     next.send(kFull);
     EXPECT_TRUE(arrives({&other}, kFull));
+}
+
+// The log after a connection, disconnection or error line: that line first, then the newest
+// lines of the log before it, as many whole lines as fit in 1000 characters.
+void expectNewLineKeptAndOldestCut(const QString& before, const QString& now)
+{
+    const QString line = now.section("\r\n", 0, 0) + "\r\n";
+    const QString kept = now.mid(line.size());
+    EXPECT_LE(now.size(), 1000);
+    EXPECT_TRUE(before.startsWith(kept)) << "only the oldest lines go";
+    EXPECT_TRUE(kept.isEmpty() || kept.endsWith("\r\n")) << "whole lines go";
+    if (kept.size() < before.size()) {
+        const qsizetype nextEnd = before.indexOf("\r\n", kept.size()) + 2;
+        EXPECT_GT(line.size() + nextEnd, 1000) << "no more lines go than must";
+    }
 }
 
 TEST_F(NubiloRelay, LogLinesNewestFirstAndTheThousandCharacterRule)
@@ -471,41 +492,59 @@ TEST_F(NubiloRelay, LogLinesNewestFirstAndTheThousandCharacterRule)
     EXPECT_EQ(server.statusText(), connected);
     EXPECT_EQ(window.txtStatus()->toPlainText(), "Connected with 127.0.0.1\n");
 
-    // Connection and disconnection lines hold the rule too, or churn grows the log without end.
-    bool emptiedByConnections = false;
-    while (!emptiedByConnections) {
-        const qsizetype before = server.statusText().size();
+    // Connect-and-close churn: why a client came or went stays in view and the oldest lines make
+    // room for it, so the log stays within its bound and is never emptied by these lines.
+    int cuts = 0;
+    while (cuts < 20) {
+        SCOPED_TRACE(clients.size());
+        const QString before = server.statusText();
         connectClient();
-        ASSERT_LE(server.statusText().size(), 1000);
-        ASSERT_TRUE(shown()) << server.statusText().size();
-        emptiedByConnections = server.statusText().isEmpty();
-        if (emptiedByConnections) {
-            EXPECT_GT(before + connected.size(), 1000); // the line just written went too
-        }
+        const QString now = server.statusText();
+        ASSERT_TRUE(now.startsWith(connected));
+        expectNewLineKeptAndOldestCut(before, now);
+        ASSERT_TRUE(shown());
+        cuts += now.size() < before.size() + connected.size();
     }
+    const quint64 emptied = server.statusEmptied();
     while (clients.size() > 1) {
-        const auto before = server.connectionIds().size();
+        const QString before = server.statusText();
+        const QList<qint16> ids = server.connectionIds();
         clients.back()->closeAtOnce();
         clients.pop_back();
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return server.connectionIds().size() == before - 1; }, 5000));
-        ASSERT_LE(server.statusText().size(), 1000);
+        ASSERT_TRUE(served([&] { return server.connectionIds().size() == ids.size() - 1; }));
+        const qint16 gone = *std::find_if(ids.begin(), ids.end(), [&](qint16 id) {
+            return !server.connectionIds().contains(id);
+        });
+        const QString now = server.statusText();
+        SCOPED_TRACE(gone);
+        ASSERT_TRUE(now.startsWith("Disconnected "));
+        EXPECT_TRUE(now.section("\r\n", 0, 0).endsWith(" from " + QString::number(gone)));
+        expectNewLineKeptAndOldestCut(before, now);
         ASSERT_TRUE(shown());
     }
-    for (int i = 0; i < 30; ++i)
-        connectClient();
+    {
+        const QString before = server.statusText();
+        server.onServerError(7, "Send failed");
+        EXPECT_TRUE(server.statusText().startsWith("Error 7Send failed\r\n"));
+        expectNewLineKeptAndOldestCut(before, server.statusText());
+        EXPECT_TRUE(shown());
+    }
+    EXPECT_EQ(server.statusEmptied(), emptied);
+    // The window keeps no history of the lines that came and went.
+    EXPECT_EQ(window.txtStatus()->document()->availableUndoSteps(), 0);
 
+    // A received-data line that makes the log longer than 1000 characters empties it, itself too.
     const QRegularExpression receiving(
         R"(^Receiving weather data from 127\.0\.0\.1 \[[^\]\r\n]+\]\r\n)");
-    bool emptiedAgain = false;
-    for (int i = 0; i < 40 && !emptiedAgain; ++i) {
+    int emptiedByRecords = 0;
+    for (int i = 0; i < 60 && emptiedByRecords < 2; ++i) {
         const QString before = server.statusText();
         feeder.send(kFull);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return server.statusText() != before; }, 5000));
+        ASSERT_TRUE(served([&] { return server.statusText() != before; }));
         ASSERT_TRUE(shown());
         const QString now = server.statusText();
         if (now.isEmpty()) {
-            emptiedAgain = true;
+            ++emptiedByRecords;
             EXPECT_GT(before.size() + 42, 1000); // the line just written went too
         } else {
             EXPECT_LE(now.size(), 1000);
@@ -513,7 +552,12 @@ TEST_F(NubiloRelay, LogLinesNewestFirstAndTheThousandCharacterRule)
             EXPECT_TRUE(receiving.match(now).hasMatch()) << now.left(80).toStdString();
         }
     }
-    EXPECT_TRUE(emptiedAgain);
+    EXPECT_EQ(emptiedByRecords, 2);
+
+    // Lines after an emptied log start it afresh, whatever their kind.
+    connectClient();
+    EXPECT_TRUE(server.statusText().startsWith(connected));
+    EXPECT_TRUE(shown());
 }
 
 // Open file handles of this process.
@@ -537,23 +581,15 @@ TEST_F(NubiloRelay, ClosedConnectionsReleaseTheirHandles)
         ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
         fds.push_back(fd);
     }
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return server.connectionIds().size() == kClients + 1; }, 5000));
+    ASSERT_TRUE(served([&] { return server.connectionIds().size() == kClients + 1; }));
     for (const int fd : fds)
         ::close(fd);
-    // Only the events the sockets raise: no deferred delete runs in these loops. A closed client
-    // looks like one that only ended its sending side, so a few stay receivers until a record
-    // finds them gone; the rest go at once.
-    const auto serve = [&](auto done) {
-        QElapsedTimer since;
-        since.start();
-        while (!done() && since.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return done();
-    };
+    // No deferred delete runs in these waits: the handles go with the connections. A closed
+    // client looks like one that only ended its sending side, so a few stay receivers until a
+    // record finds them gone; the rest go at once.
     ASSERT_TRUE(
-        serve([&] { return server.connectionIds().size() <= 1 + RelayServer::kMaxReceiveOnly; }));
-    ASSERT_TRUE(serve([&] {
+        served([&] { return server.connectionIds().size() <= 1 + RelayServer::kMaxReceiveOnly; }));
+    ASSERT_TRUE(served([&] {
         feeder.send(kFull);
         return server.connectionIds().size() == 1;
     }));
@@ -568,38 +604,34 @@ TEST_F(NubiloRelay, ClientThatEndsOnlyItsSendingSideStillReceivesUntilItCloses)
     to.sin_port = htons(server.serverPort());
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(::connect(reader, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionIds().size() == 1; }, 5000));
+    ASSERT_TRUE(served([&] { return server.connectionIds().size() == 1; }));
     const qint16 readerId = server.connectionIds().at(0);
     Client& feeder = connectClient();
 
     // It sends its record and ends its sending side, as `nc -N` does at the end of its input.
     ASSERT_EQ(::send(reader, kFull.constData(), size_t(kFull.size()), 0), kFull.size());
     ASSERT_EQ(::shutdown(reader, SHUT_WR), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.receiveOnly(readerId); }, 5000));
+    ASSERT_TRUE(served([&] { return server.receiveOnly(readerId); }));
     EXPECT_TRUE(server.connectionIds().contains(readerId));
     ASSERT_TRUE(arrives({&feeder}, kFull));
 
     feeder.send(kOther);
     QByteArray got;
-    (void)QTest::qWaitFor(
-        [&] {
-            char buffer[512];
-            const ssize_t n = ::recv(reader, buffer, sizeof buffer, MSG_DONTWAIT);
-            if (n > 0)
-                got.append(buffer, n);
-            return got.size() >= kOther.size();
-        },
-        5000);
+    (void)served([&] {
+        char buffer[512];
+        const ssize_t n = ::recv(reader, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0)
+            got.append(buffer, n);
+        return got.size() >= kOther.size();
+    });
     EXPECT_EQ(got, kOther);
 
     // Closed for good: a record or two later it leaves the list.
     ::close(reader);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            feeder.send(kFull);
-            return !server.connectionIds().contains(readerId);
-        },
-        5000));
+    ASSERT_TRUE(served([&] {
+        feeder.send(kFull);
+        return !server.connectionIds().contains(readerId);
+    }));
     EXPECT_TRUE(server.statusText().contains("Disconnected Connection closed from "
                                              + QString::number(readerId)));
 }
@@ -614,7 +646,7 @@ TEST_F(NubiloRelay, OverlongRecordIsDroppedUpToItsLineEnd)
     QByteArray overlong(2000, 'x');
     overlong += " 12/10/2026 10:15:30 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15\r\r\n";
     feeder.send(overlong);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.pendingBytes(feederId) == 0; }, 5000));
+    ASSERT_TRUE(served([&] { return server.pendingBytes(feederId) == 0; }));
     feeder.send(kFull);
     EXPECT_TRUE(arrives({&display}, kFull));
     EXPECT_EQ(server.shownReading(), parsed(kFull));
@@ -638,7 +670,7 @@ TEST_F(NubiloRelay, GarbageFloodAndAClientThatNeverReadsLeaveTheOthersServed)
     to.sin_port = htons(server.serverPort());
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(::connect(stuck, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionIds().size() == 4; }, 5000));
+    ASSERT_TRUE(served([&] { return server.connectionIds().size() == 4; }));
     const qint16 stuckId = server.connectionIds().at(3);
 
     const QString dropLine =
@@ -648,31 +680,48 @@ TEST_F(NubiloRelay, GarbageFloodAndAClientThatNeverReadsLeaveTheOthersServed)
     QObject::connect(&server, &RelayServer::statusChanged, &server,
                      [&] { dropLogged = dropLogged || server.statusText().startsWith(dropLine); });
 
-    // 50 MB of garbage without a line end, a record from the feeder after every 5 MB.
-    const QByteArray block(1024 * 1024, 'G');
-    QByteArray expected;
+    // What the server holds for the garbage sender and for the one that never reads, watched
+    // at every wait.
     qint64 maxPending = 0, maxUnsent = 0;
+    const auto watch = [&] {
+        maxPending = std::max(maxPending, server.pendingBytes(garbageId));
+        maxUnsent = std::max(maxUnsent, server.unsentBytes(stuckId));
+    };
+    const QByteArray bulk = kFull.repeated(4000); // about 360 KB of records
+    QByteArray expected;
+    const auto relayBulk = [&] {
+        feeder.send(bulk);
+        expected += bulk;
+        return served([&] {
+                   watch();
+                   return display.received.size() >= expected.size();
+               })
+               && display.received == expected;
+    };
+
+    // 50 MB of garbage without a line end, records from the feeder after every 5 MB.
+    const QByteArray block(1024 * 1024, 'G');
     for (int mb = 1; mb <= 50; ++mb) {
         garbage.socket.write(block);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                maxPending = std::max(maxPending, server.pendingBytes(garbageId));
-                maxUnsent = std::max(maxUnsent, server.unsentBytes(stuckId));
-                return garbage.socket.bytesToWrite() < 256 * 1024;
-            },
-            10000));
+        ASSERT_TRUE(served([&] {
+            watch();
+            return garbage.socket.bytesToWrite() < 256 * 1024;
+        }));
         if (mb % 5 == 0) {
-            const QByteArray bulk = kFull.repeated(4000); // about 360 KB of records
-            feeder.send(bulk);
-            expected += bulk;
-            ASSERT_TRUE(arrives({&display}, expected)) << "after " << mb << " MB";
+            ASSERT_TRUE(relayBulk()) << "after " << mb << " MB";
         }
     }
+    // However much the system buffers for the one that never reads, its backlog at the server
+    // passes 1 MiB as records go on: then it is let go.
+    for (int round = 0; round < 100 && server.connectionIds().contains(stuckId); ++round) {
+        ASSERT_TRUE(relayBulk()) << "round " << round;
+    }
+
     // What the server held for the garbage sender stayed within a record and one read.
     EXPECT_LE(maxPending, RelayServer::kMaxRecord + 64 * 1024);
     // The one that never reads was let go once its backlog passed 1 MiB, and was logged.
     EXPECT_FALSE(server.connectionIds().contains(stuckId));
-    EXPECT_LE(maxUnsent, RelayServer::kMaxUnsent + 64 * 1024);
+    EXPECT_LE(maxUnsent, RelayServer::kMaxUnsent);
     EXPECT_TRUE(dropLogged);
     EXPECT_EQ(server.shownReading(), parsed(kFull));
     ::close(stuck);
@@ -699,7 +748,7 @@ TEST_F(NubiloRelay, ReceiverThatVanishesMidStreamLeavesTheOthersServed)
             clients[2]->socket.abort();
     }
     EXPECT_TRUE(arrives({&stays}, expected));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionIds().size() == 2; }, 5000));
+    ASSERT_TRUE(served([&] { return server.connectionIds().size() == 2; }));
     EXPECT_FALSE(server.errorLook()); // a client that leaves is a disconnection, not a server error
 }
 
@@ -716,10 +765,14 @@ TEST_F(NubiloRelay, ServerErrorIsLoggedInBoldRedAndListeningGoesOn)
 
     // Listening and the list go on; the look stays, also when the log is emptied.
     Client& b = connectClient();
-    while (!server.statusText().isEmpty())
-        connectClient();
-    a.send(kFull);
-    EXPECT_TRUE(arrives({&b}, kFull));
+    QByteArray sent;
+    while (!server.statusText().isEmpty()) {
+        const QString log = server.statusText();
+        a.send(kFull);
+        sent += kFull;
+        ASSERT_TRUE(served([&] { return server.statusText() != log; }));
+    }
+    EXPECT_TRUE(arrives({&b}, sent));
     EXPECT_TRUE(server.errorLook());
     EXPECT_TRUE(window.txtStatus()->font().bold());
     EXPECT_EQ(window.txtStatus()->palette().color(QPalette::Base), QColor(255, 0, 0));

@@ -5,6 +5,7 @@
 #include "live/Globals.h"
 #include "live/Serial.h"
 #include "live/frmWeather.h"
+#include "platform/ComPorts.h"
 #include "platform/MessageBox.h"
 #include "platform/Monitors.h"
 #include "platform/Registry.h"
@@ -479,4 +480,28 @@ TEST(Startup, AStartWithoutPathWhileAnotherBecomesTheNormalInstanceIsOfferedLume
     EXPECT_EQ(boxes.calls()[0].prompt, "A previous instance of Cirrodyn has been detected.\n"
                                        "Cirrodyn is being configured with display options!");
     EXPECT_FALSE(listening());
+}
+
+TEST(Startup, LumenfoldLeavesTheNormalInstancesLinkSettingsAsItFoundThem)
+{
+    NubiloReaper reaper;
+    const quint16 port = freePort();
+    // As a normal instance on a station at Com1 left them; its relay port for Nubilo.
+    storeLink(1, "None", QString::number(port));
+    SetRegistryValue(kDevicesKey, "1", "/dev/ttyUSB-pluvex");
+    const auto linkAndDevice = [] {
+        return (storedLink() << GetRegistryValue(kDevicesKey, "1")).join(" | ").toStdString();
+    };
+    const std::string before = linkAndDevice();
+    const InstanceLock normalInstance;
+
+    auto lumenfold = startCirrodyn({});
+    ASSERT_TRUE(waitFor([&] { return connectedTo(lumenfold->processId(), port); }, 60000))
+        << lumenfold->readAllStandardError().constData();
+    stop(*lumenfold);
+    EXPECT_EQ(lumenfold->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(lumenfold->exitCode(), 0);
+    EXPECT_EQ(linkAndDevice(), before);
+    EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\Main\\Defaults\\", "DeltaVP").toStdString(),
+              kNoKeyValue.toStdString());
 }

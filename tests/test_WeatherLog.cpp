@@ -9,13 +9,64 @@
 #include <QFile>
 #include <QLocale>
 #include <QTest>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <limits>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 
+// The largest single memory request of this program while a probe is armed, seen by taking
+// the place of the C library's allocator (Qt's lists and strings allocate through it).
 namespace {
+std::atomic<bool> g_probing{false};
+std::atomic<size_t> g_largestRequest{0};
+
+void noteRequest(size_t size)
+{
+    if (!g_probing.load(std::memory_order_relaxed))
+        return;
+    size_t seen = g_largestRequest.load(std::memory_order_relaxed);
+    while (size > seen && !g_largestRequest.compare_exchange_weak(seen, size)) {
+    }
+}
+} // namespace
+
+extern "C" {
+void* __libc_malloc(size_t size) noexcept;
+void* __libc_realloc(void* block, size_t size) noexcept;
+void* __libc_calloc(size_t count, size_t size) noexcept;
+
+void* malloc(size_t size) noexcept
+{
+    noteRequest(size);
+    return __libc_malloc(size);
+}
+void* realloc(void* block, size_t size) noexcept
+{
+    noteRequest(size);
+    return __libc_realloc(block, size);
+}
+void* calloc(size_t count, size_t size) noexcept
+{
+    noteRequest(count * size);
+    return __libc_calloc(count, size);
+}
+}
+
+namespace {
+
+// Armed while it lives: the largest request from its start.
+class LargestRequest {
+public:
+    LargestRequest()
+    {
+        g_largestRequest = 0;
+        g_probing = true;
+    }
+    ~LargestRequest() { g_probing = false; }
+    size_t bytes() const { return g_largestRequest; }
+};
 
 const QDate kDay(2026, 12, 10);
 
@@ -339,4 +390,53 @@ TEST_F(WeatherLog, WhatIsLoggedIsFoundAgain)
     setClockNow(QDateTime(kDay, QTime(21, 48, 3)));
     LogWeather(switches, reading.udtWeather);
     EXPECT_EQ(FindLoggedWeather(switches, QTime(21, 48), kDay), r);
+}
+
+TEST_F(WeatherLog, AHugeLineCostsNoMoreThanARecord)
+{
+    // Four million commas behind a time: a record has sixteen items, and the reading stops at the
+    // one past them, so no list of every item is built (that cost 16 bytes an item).
+    const QByteArray huge = "\"10:15:30am\"" + QByteArray(4 << 20, ',');
+    const QByteArray good =
+        "\"10:15:45am\",29.92,75.3,45,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n";
+    {
+        QTime time;
+        WeatherData values;
+        const LargestRequest probe;
+        EXPECT_FALSE(readWeatherLogLine(huge, time, values));
+        EXPECT_LT(probe.bytes(), 64u * 1024);
+    }
+    // A record that has all its values and more is no record either.
+    {
+        QTime time;
+        WeatherData values;
+        EXPECT_TRUE(readWeatherLogLine(good.chopped(2), time, values));
+        EXPECT_FALSE(readWeatherLogLine(good.chopped(2) + ",", time, values));
+        EXPECT_FALSE(readWeatherLogLine(good.chopped(2) + ",1", time, values));
+    }
+    // The search of a run's minute passes over it to the record behind.
+    writeFile(weatherLogPath(kDay), huge + "\r\n" + good);
+    const LargestRequest probe;
+    EXPECT_EQ(FindLoggedWeather(switches, QTime(10, 15), kDay).AL, 1023);
+    EXPECT_LT(probe.bytes(), 1024u * 1024);
+}
+
+TEST_F(WeatherLog, LinesEndedByACarriageReturnAloneAreEachReadOnce)
+{
+    // Four million lines of a carriage return each, then a record: read line by line, not the
+    // rest of the file again for every line.
+    const QByteArray record =
+        "\"10:15:45am\",29.92,75.3,45,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023";
+    writeFile(weatherLogPath(kDay), QByteArray(4 << 20, '\r') + record + "\r" + record);
+    qint64 lines = 0;
+    qint64 records = 0;
+    ASSERT_TRUE(forEachWeatherLogLine(weatherLogPath(kDay), [&](QByteArrayView line) {
+        QTime time;
+        WeatherData values;
+        ++lines;
+        records += readWeatherLogLine(line, time, values);
+        return true;
+    }));
+    EXPECT_EQ(lines, (4 << 20) + 2);
+    EXPECT_EQ(records, 2);
 }

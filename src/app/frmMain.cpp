@@ -4,6 +4,7 @@
 #include "app/MainTools.h"
 #include "app/ViewCommands.h"
 #include "app/frmAbout.h"
+#include "shared/WindowPlacement.h"
 #include "graphs/GraphTools.h"
 #include "live/Globals.h"
 #include "live/Properties.h"
@@ -108,6 +109,7 @@ frmMain::frmMain(CirrodynState& state, QWidget* parent)
 
 frmMain::~frmMain()
 {
+    keepWindowSettings(false);
     qApp->removeEventFilter(this);
     m_state.statusSink = nullptr;
     m_state.stationOnlineSink = nullptr;
@@ -403,6 +405,8 @@ bool frmMain::load()
         }
         if (m_state.switches.bDisplayMode)
             setWindowTitle("Lumenfold");
+        // The store's settings are the normal instance's: Lumenfold reads them, writes none.
+        keepWindowSettings(m_state.switches.bDisplayMode);
         const QString background = GetRegistryValue(kMainScreenSettings, "Background");
         if (IsNumeric(background))
             if (const std::optional<qint32> value = toInt32(Val(background)))
@@ -723,12 +727,15 @@ bool frmMain::unload()
         if (m_link.relayConnected())
             m_link.disconnectRelay();
         m_link.StopSerialComm();
-        SaveSerialSettings(m_state);
-        SetRegistryValue(kMainDefaults, "DeltaVP", tool("miDeltaVP")->isChecked() ? "1" : "0");
-        SetRegistryValue(kMainScreenSettings, "Background",
-                         numberText(qint64(qint32(m_backColor))));
-        if (!m_state.switches.bDisplayMode)
+        // Lumenfold's settings are those the normal instance had when Lumenfold started, with
+        // the relay's defaults in place of "None": written back, they would undo the racer's.
+        if (!m_state.switches.bDisplayMode) {
+            SaveSerialSettings(m_state);
+            SetRegistryValue(kMainDefaults, "DeltaVP", tool("miDeltaVP")->isChecked() ? "1" : "0");
+            SetRegistryValue(kMainScreenSettings, "Background",
+                             numberText(qint64(qint32(m_backColor))));
             HookWindow(false);
+        }
     } catch (...) {
         MsgBox("Detected error in shutdown!", vbInformation, "Cirrodyn");
         QCoreApplication::exit(1);

@@ -17,8 +17,9 @@ void LoadSerialSettings(CirrodynState& state)
     for (int name = 0; name <= 5; ++name) {
         const QString value = GetRegistryValue(kSerialPortKey, QString::number(name));
         if (value == kNoKeyValue) {
-            SetRegistryValue(kSerialPortKey, QString::number(name),
-                             QString::number((state.link.*kIndexSettings[name])));
+            if (!state.switches.bDisplayMode)
+                SetRegistryValue(kSerialPortKey, QString::number(name),
+                                 QString::number((state.link.*kIndexSettings[name])));
             continue;
         }
         bool ok = false;
@@ -35,7 +36,8 @@ void LoadSerialSettings(CirrodynState& state)
     for (const auto& text : texts) {
         const QString value = GetRegistryValue(kSerialPortKey, text.name);
         if (value == kNoKeyValue) {
-            SetRegistryValue(kSerialPortKey, text.name, text.fallback);
+            if (!state.switches.bDisplayMode)
+                SetRegistryValue(kSerialPortKey, text.name, text.fallback);
             *text.setting = text.fallback;
         } else {
             *text.setting = value.trimmed();

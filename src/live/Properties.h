@@ -9,7 +9,8 @@ struct CirrodynState;
 // The eight link values "0" to "7" live here.
 inline const QString kSerialPortKey = QStringLiteral("SOFTWARE\\Borvenn\\SerialPort");
 
-// Reads the eight values into the link settings; a missing one is written with its default.
+// Reads the eight values into the link settings; a missing one is written with its default,
+// except in the display-only instance, which leaves the stored link settings to the normal one.
 void LoadSerialSettings(CirrodynState& state);
 // Writes the eight values as they stand.
 void SaveSerialSettings(const CirrodynState& state);

@@ -154,11 +154,10 @@ qint16 RelayServer::freeConnectionId() const
     return -1;
 }
 
-void RelayServer::addLogLine(const QString& line)
+void RelayServer::addReceivingLine(const QString& line)
 {
     m_status.prepend(line + QStringLiteral("\r\n"));
-    // Held at every line, not only for received data: connect-and-close churn would otherwise
-    // grow the log, and the cost of every later line, without end.
+    m_statusAdded += quint64(line.size() + 2);
     if (m_status.size() > kMaxStatusLength) {
         m_status.clear();
         ++m_statusEmptied;
@@ -166,9 +165,28 @@ void RelayServer::addLogLine(const QString& line)
     m_statusDirty = true;
 }
 
+// Why a client came or went must stay in view, so the oldest lines make room for it; that also
+// keeps the log, and the cost of every later line, bounded under connect-and-close churn.
+void RelayServer::addEventLine(const QString& line)
+{
+    m_status.prepend(line + QStringLiteral("\r\n"));
+    m_statusAdded += quint64(line.size() + 2);
+    if (m_status.size() > kMaxStatusLength) {
+        qsizetype keep = line.size() + 2;
+        for (;;) {
+            const qsizetype next = m_status.indexOf(QLatin1String("\r\n"), keep);
+            if (next < 0 || next + 2 > kMaxStatusLength)
+                break;
+            keep = next + 2;
+        }
+        m_status.truncate(keep);
+    }
+    m_statusDirty = true;
+}
+
 void RelayServer::onServerError(int errorCode, const QString& description)
 {
-    addLogLine(QStringLiteral("Error ") + QString::number(errorCode) + description);
+    addEventLine(QStringLiteral("Error ") + QString::number(errorCode) + description);
     m_errorLook = true;
     m_statusDirty = false;
     emit statusChanged();
@@ -196,7 +214,7 @@ void RelayServer::onNewConnection()
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(socket, &QTcpSocket::readyRead, this, [this, id] { onReadyRead(id); });
         connect(socket, &QTcpSocket::disconnected, this, [this, id] { onDisconnected(id); });
-        addLogLine(QStringLiteral("Connected with ") + c->host);
+        addEventLine(QStringLiteral("Connected with ") + c->host);
         m_connections.emplace(id, std::move(c));
         iConnectionIds.append(id);
         if (m_statusDirty) {
@@ -259,8 +277,8 @@ void RelayServer::frame(Connection& c, const char* p, qsizetype n, QByteArray& b
 
 bool RelayServer::takeRecord(Connection& c, const QByteArray& record)
 {
-    addLogLine(QStringLiteral("Receiving weather data from ") + c.host + QStringLiteral(" [")
-               + m_locale.toString(clockTime(), m_timeFormat) + QStringLiteral("]"));
+    addReceivingLine(QStringLiteral("Receiving weather data from ") + c.host + QStringLiteral(" [")
+                     + m_locale.toString(clockTime(), m_timeFormat) + QStringLiteral("]"));
     if (!ParseRelayRecord(udtWeather, record))
         return false;
     m_shown = udtWeather;
@@ -362,8 +380,8 @@ void RelayServer::removeConnection(qint16 connectionId, const QString& descripti
     Connection* c = find(connectionId);
     if (!c)
         return;
-    addLogLine(QStringLiteral("Disconnected ") + description + QStringLiteral(" from ")
-               + QString::number(connectionId));
+    addEventLine(QStringLiteral("Disconnected ") + description + QStringLiteral(" from ")
+                 + QString::number(connectionId));
 
     if (QTcpSocket* socket = c->socket) {
         socket->disconnect(this);

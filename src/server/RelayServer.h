@@ -30,7 +30,8 @@ public:
     // Clients kept as receivers after they ended their sending side; beyond this the oldest goes
     // (a client that closed for good cannot be told from one that only stopped sending).
     static constexpr int kMaxReceiveOnly = 64;
-    // The log is emptied when a line makes it longer than this.
+    // The log's bound: a received-data line that makes it longer empties it, the line too; a
+    // connection, disconnection or error line stays and the oldest lines go instead.
     static constexpr qsizetype kMaxStatusLength = 1000;
     // Connections the system queues for accepting.
     static constexpr int kListenBacklog = 4096;
@@ -59,8 +60,10 @@ public:
 
     // The connection log: the newest line first, lines ended by CR LF.
     const QString& statusText() const { return m_status; }
-    // How often the log was emptied: while it stays the same, the log only grew at its front.
+    // How often the log was emptied, and the characters ever put at its front: while the first
+    // stays the same, the log only grew at its front and lost lines at its end.
     quint64 statusEmptied() const { return m_statusEmptied; }
+    quint64 statusAdded() const { return m_statusAdded; }
     // Set by the first server error; it stays for the rest of the run.
     bool errorLook() const { return m_errorLook; }
 
@@ -89,7 +92,8 @@ private:
     bool takeRecord(Connection& c, const QByteArray& record);
     void forward(qint16 senderId, const QByteArray& bytes);
     void dropConnection(qint16 connectionId, const QString& reason);
-    void addLogLine(const QString& line);
+    void addReceivingLine(const QString& line);
+    void addEventLine(const QString& line);
     qint16 freeConnectionId() const;
     Connection* find(qint16 connectionId) const;
 
@@ -102,6 +106,7 @@ private:
     bool m_hasShown = false;
     QString m_status;
     quint64 m_statusEmptied = 0;
+    quint64 m_statusAdded = 0;
     bool m_errorLook = false;
     bool m_statusDirty = false;
     bool m_shownDirty = false;

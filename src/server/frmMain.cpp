@@ -13,7 +13,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -91,6 +93,8 @@ frmMain::frmMain(RelayServer& server, QWidget* parent)
     m_txtStatus = new QPlainTextEdit(this);
     m_txtStatus->setObjectName(QStringLiteral("txtStatus"));
     m_txtStatus->setReadOnly(true);
+    // Lines come and go for as long as Nubilo runs: a history of them would grow without end.
+    m_txtStatus->setUndoRedoEnabled(false);
     m_txtStatus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_txtStatus->setGeometry(twipsRect(60, 3660, 9375, 1272).adjusted(0, 0, 3 * extra, 0));
 
@@ -129,21 +133,30 @@ void frmMain::showReading()
 
 void frmMain::showStatus()
 {
-    // The log only grows at its front until it is emptied: only the new lines are added.
+    // Until the log is emptied it only grows at its front and loses lines at its end: only those
+    // changes are made, so a busy log costs no more than its bound.
     const QString& status = m_server.statusText();
-    const qsizetype grown = status.size() - m_shownStatusLength;
-    const bool onlyGrown =
-        m_server.statusEmptied() == m_shownStatusEmptied && grown >= 0 && m_shownStatusLength > 0;
-    QString text = onlyGrown ? status.left(grown) : status;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    if (!onlyGrown) {
-        m_txtStatus->setPlainText(text);
-    } else if (!text.isEmpty()) {
-        QTextCursor cursor(m_txtStatus->document());
+    const quint64 added = m_server.statusAdded() - m_shownStatusAdded;
+    const bool onlyChanged =
+        m_server.statusEmptied() == m_shownStatusEmptied && added <= quint64(status.size());
+    if (!onlyChanged) {
+        m_txtStatus->setPlainText(
+            QString(status).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    } else if (added > 0) {
+        QTextDocument* document = m_txtStatus->document();
+        QTextCursor cursor(document);
         cursor.movePosition(QTextCursor::Start);
-        cursor.insertText(text);
+        cursor.insertText(
+            status.left(qsizetype(added)).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+        const QTextBlock firstGone =
+            document->findBlockByNumber(int(status.count(QLatin1Char('\n'))));
+        if (firstGone.isValid()) {
+            cursor.setPosition(firstGone.position());
+            cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        }
     }
-    m_shownStatusLength = status.size();
+    m_shownStatusAdded = m_server.statusAdded();
     m_shownStatusEmptied = m_server.statusEmptied();
     if (m_server.errorLook() && !m_errorLookShown) {
         m_errorLookShown = true;

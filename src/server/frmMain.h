@@ -30,7 +30,7 @@ private:
     RelayServer& m_server;
     QPlainTextEdit* m_txtStatus = nullptr;
     bool m_errorLookShown = false;
-    qsizetype m_shownStatusLength = 0; // of the log text as last shown
+    quint64 m_shownStatusAdded = 0; // of the log as last shown
     quint64 m_shownStatusEmptied = 0;
 };
 

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <array>
+
 #include <sys/file.h>
 
 QString weatherLogFolder()
@@ -89,8 +91,12 @@ bool readWhole(QByteArrayView item, qint32& field)
     return true;
 }
 
+// A log line's items: its time and the fifteen values.
+constexpr qsizetype kLineItems = 16;
+using LineItems = std::array<QByteArrayView, kLineItems>;
+
 // The fifteen values of one line's items 2..16; false when one cannot be read.
-bool readValues(const QList<QByteArrayView>& items, WeatherData& r)
+bool readValues(const LineItems& items, WeatherData& r)
 {
     qsizetype item = 1;
     for (const WeatherField& field : weatherFields()) {
@@ -118,24 +124,28 @@ std::optional<QTime> timeItem(QByteArrayView item)
     return parseTime(QString::fromRawData(text, item.size()));
 }
 
-QList<QByteArrayView> splitItems(QByteArrayView line)
+// Cuts the line at its commas into its sixteen items; false when it has more or fewer. The
+// cutting stops at an item past the last, so a line of any length costs no more than a record.
+bool splitItems(QByteArrayView line, LineItems& items)
 {
-    QList<QByteArrayView> items;
+    qsizetype count = 0;
     qsizetype start = 0;
-    for (qsizetype i = 0; i <= line.size(); ++i) {
-        if (i == line.size() || line[i] == ',') {
-            items.append(line.sliced(start, i - start));
-            start = i + 1;
-        }
+    for (;;) {
+        if (count == kLineItems)
+            return false;
+        const qsizetype comma = line.indexOf(',', start);
+        items[size_t(count++)] = line.sliced(start, (comma < 0 ? line.size() : comma) - start);
+        if (comma < 0)
+            return count == kLineItems;
+        start = comma + 1;
     }
-    return items;
 }
 } // namespace
 
 bool readWeatherLogLine(QByteArrayView line, QTime& time, WeatherData& values)
 {
-    const QList<QByteArrayView> items = splitItems(line);
-    if (items.size() != 16)
+    LineItems items;
+    if (!splitItems(line, items))
         return false;
     const auto itemTime = timeItem(items[0]);
     if (!itemTime || !readValues(items, values))
@@ -159,10 +169,16 @@ bool forEachWeatherLogLine(const QString& path, const std::function<bool(QByteAr
         all = copy;
     }
     qsizetype pos = 0;
+    // The next line feed, kept while lines ended by a carriage return alone come before it: a
+    // day of such lines is read once, not once per line.
+    qsizetype lineFeed = -1;
     while (pos < all.size()) {
-        qsizetype end = all.indexOf('\n', pos);
-        if (end < 0)
-            end = all.size();
+        if (lineFeed < pos) {
+            lineFeed = all.indexOf('\n', pos);
+            if (lineFeed < 0)
+                lineFeed = all.size();
+        }
+        qsizetype end = lineFeed;
         // A carriage return alone ends a line as well.
         const qsizetype cr = all.sliced(pos, end - pos).indexOf('\r');
         if (cr >= 0)
@@ -196,9 +212,9 @@ WeatherData FindLoggedWeather(Switches& switches, const QTime& runTime, const QD
         const auto time = timeItem(line.first(comma));
         if (!time || time->hour() != runTime.hour() || time->minute() != runTime.minute())
             return true;
-        const QList<QByteArrayView> items = splitItems(line);
+        LineItems items;
         WeatherData values;
-        if (items.size() != 16 || !readValues(items, values))
+        if (!splitItems(line, items) || !readValues(items, values))
             return true;
         result = values;
         return false;

@@ -1,4 +1,4 @@
-#include "WindowPlacement.h"
+#include "shared/WindowPlacement.h"
 
 #include "platform/Registry.h"
 #include "shared/TextRules.h"
@@ -10,6 +10,8 @@
 #include <QWidget>
 
 namespace {
+bool g_keepWindowSettings = false;
+
 enum Edge { Width, Height, Top, Left };
 const char* const kEdgeNames[] = {"Width", "Height", "Top", "Left"};
 
@@ -97,7 +99,7 @@ void LoadFormSettings(const QString& keyPath, QWidget* window)
         }
         if (state == "0")
             window->setWindowState(Qt::WindowNoState);
-    } else {
+    } else if (!g_keepWindowSettings) {
         SetRegistryValue(keyPath, "WindowState", "0");
     }
     for (Edge edge : {Width, Height, Top, Left}) {
@@ -106,7 +108,7 @@ void LoadFormSettings(const QString& keyPath, QWidget* window)
         const std::optional<qint32> twips = IsNumeric(value) ? toInt32(Val(value)) : std::nullopt;
         if (twips)
             setTwips(window, edge, *twips);
-        else
+        else if (!g_keepWindowSettings)
             SetRegistryValue(keyPath, kEdgeNames[edge], numberText(currentTwips(window, edge)));
     }
     keepOnScreens(window);
@@ -114,7 +116,7 @@ void LoadFormSettings(const QString& keyPath, QWidget* window)
 
 void SaveFormSettings(const QString& keyPath, QWidget* window)
 {
-    if (!window)
+    if (!window || g_keepWindowSettings)
         return;
     const int state = window->isMinimized() ? 1 : window->isMaximized() ? 2 : 0;
     SetRegistryValue(keyPath, "WindowState", numberText(state));
@@ -135,7 +137,14 @@ float LoadScale()
     return float(scale);
 }
 
+void keepWindowSettings(bool keep)
+{
+    g_keepWindowSettings = keep;
+}
+
 void SaveScale(float scale)
 {
+    if (g_keepWindowSettings)
+        return;
     SetRegistryValue("SOFTWARE\\Borvenn\\Main\\ScreenSettings", "Scale", numberText(scale));
 }
