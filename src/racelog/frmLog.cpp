@@ -814,8 +814,9 @@ void frmLog::editCell(int keyAscii)
             ui.cboLane->setCurrentIndex(cell.contains(u'L', Qt::CaseInsensitive) ? 0 : 1);
         editor = ui.cboLane;
     } else {
-        int code = keyAscii;
-        if (keyAscii > 32 && FilterKeySignedDecimal(code) != 0) {
+        // Any printable key replaces the cell's content; the editor's filter takes the keys
+        // after it, and its check empties an entry that is no number.
+        if (keyAscii > 32 && QChar(char16_t(keyAscii)).isPrint()) {
             ui.txtEdit->setText(QString(QChar(keyAscii)));
             ui.txtEdit->setCursorPosition(1);
         } else {
