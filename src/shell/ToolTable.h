@@ -37,6 +37,8 @@ public:
     // Runs the command of name: an exact match (letter case counts) first, else a name that
     // begins with "new" creates a race log of the type after it. False when nothing ran.
     bool run(const QString& name, MainWindowHost& host) const;
+    // True when run would find a command for name.
+    bool runs(const QString& name) const;
 
 private:
     std::map<QString, ToolCommand> m_commands;
