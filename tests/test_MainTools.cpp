@@ -710,6 +710,32 @@ TEST_F(MainToolsTest, FileNewRaceLogMakesAnUntypedRaceLogAndOffersTheTypesBeside
 } // namespace
 
 namespace {
+TEST_F(MainToolsTest, ARaceLogThatCannotBeMadeIsSaidAndLeavesNoWindowBehind)
+{
+    // A window's number is a 16-bit integer: every slot up to the last that fits is taken.
+    FakeRaceLog taken;
+    state.RaceLogs.assign(32768, &taken);
+    window.toolClick("miNewRaceLog");
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].prompt, "ERROR:\r\n  In creating new instance of race log!");
+    EXPECT_EQ(boxes.calls()[0].title, "Race Log");
+    EXPECT_EQ(boxes.calls()[0].icon(), vbCritical);
+    EXPECT_TRUE(window.mdiArea()->subWindowList().isEmpty());
+    ASSERT_EQ(state.RaceLogs.size(), 32769u);
+    EXPECT_EQ(state.RaceLogs.back(), nullptr);
+
+    // The last slot that fits takes a window, numbered as its slot says.
+    state.RaceLogs[32767] = nullptr;
+    window.toolClick("miNewRaceLog");
+    EXPECT_EQ(boxes.calls().size(), 1u);
+    ASSERT_EQ(window.mdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(window.mdiArea()->subWindowList()[0]->widget()->windowTitle(), "Race Log# 32768");
+    EXPECT_EQ(state.RaceLogs[32767]->iIndex(), 32767);
+    state.resetRaceLogs();
+}
+} // namespace
+
+namespace {
 TEST_F(MainToolsTest, TheInsertKeyTogglesTheInsField)
 {
     ASSERT_NE(window.windowHandle(), nullptr);

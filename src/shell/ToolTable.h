@@ -1,6 +1,7 @@
 #pragma once
 // The commands of the main window's tools, by the tool's name. Each subsystem's window code
 // adds its own (registerShellTools, ...); the main window only looks them up.
+#include <QColor>
 #include <QString>
 #include <functional>
 #include <map>
@@ -22,6 +23,8 @@ public:
     virtual Pager& pager() = 0;
     // The text of the custom page box.
     virtual QString pageMessage() const = 0;
+    // The background colour that a child window takes when it loads.
+    virtual QColor backgroundColor() const = 0;
 };
 
 using ToolCommand = std::function<void(MainWindowHost& host)>;
