@@ -30,6 +30,7 @@
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolTip>
@@ -641,6 +642,96 @@ TEST_F(MainToolsTest, APathHandedOverOpensAsARaceLogAndBringsTheWindowForward)
     EXPECT_EQ(boxes.calls()[0].title, "Cirrodyn - Load Race Log");
     window.HookWindow(false);
     EXPECT_EQ(handOffPath("/tmp/x.qrl", 500), HandoffResult::NoListener);
+}
+} // namespace
+
+namespace {
+TEST_F(MainToolsTest, FileNewRaceLogMakesAnUntypedRaceLogAndOffersTheTypesBesideIt)
+{
+    SetRegistryValue(kMainDefaults + "Drag", "TSR", "1");
+    window.CreateRaceLogListing();
+    QStringList created;
+    window.tools().setNewRaceLog(
+        [&](MainWindowHost&, const QString& type) { created << "[" + type + "]"; });
+    auto* file = qobject_cast<QMenu*>(window.band("miFile"));
+    auto* types = qobject_cast<QMenu*>(window.band("RaceLogType"));
+    QAction* tool = window.bandTool("miFile", "miNewRaceLog");
+    ASSERT_EQ(tool->menu(), types);
+    auto open = [&](QMenu* menu) {
+        menu->popup(window.mapToGlobal(QPoint(10, 40)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    };
+
+    // A click on the tool itself makes a race log of no type and closes the menus, also while
+    // the types are offered beside it.
+    const QPoint at = file->actionGeometry(tool).center();
+    for (const bool typesShown : {false, true}) {
+        SCOPED_TRACE(typesShown ? "types shown" : "types not shown");
+        open(file);
+        if (typesShown) {
+            QTest::keyClick(file, Qt::Key_Down);
+            QTest::keyClick(file, Qt::Key_Right);
+            ASSERT_TRUE(types->isVisible());
+        }
+        QTest::mouseClick(file, Qt::LeftButton, {}, at);
+        EXPECT_FALSE(file->isVisible());
+        EXPECT_FALSE(types->isVisible());
+    }
+    EXPECT_EQ(created, (QStringList{"[]", "[]"}));
+
+    // From the keyboard: the right arrow offers the types, Enter on the tool makes one of no
+    // type, Enter in the band one of the chosen type.
+    open(file);
+    QTest::keyClick(file, Qt::Key_Down);
+    ASSERT_EQ(file->activeAction(), tool);
+    QTest::keyClick(file, Qt::Key_Right);
+    EXPECT_TRUE(types->isVisible());
+    QTest::keyClick(types, Qt::Key_Return);
+    EXPECT_EQ(created, (QStringList{"[]", "[]", "[Drag]"}));
+    open(file);
+    QTest::keyClick(file, Qt::Key_Down);
+    QTest::keyClick(file, Qt::Key_Return);
+    EXPECT_EQ(created, (QStringList{"[]", "[]", "[Drag]", "[]"}));
+    EXPECT_FALSE(file->isVisible());
+
+    // A tool whose band is all it has only opens the band.
+    auto* tools = qobject_cast<QMenu*>(window.band("miTools"));
+    QAction* background = window.bandTool("miTools", "miBackgroundColor");
+    open(tools);
+    QTest::mouseClick(tools, Qt::LeftButton, {}, tools->actionGeometry(background).center());
+    EXPECT_TRUE(waitFor([&] { return window.band("tbColor")->isVisible(); }, 2000));
+    EXPECT_TRUE(tools->isVisible());
+    EXPECT_EQ(created.size(), 4);
+    EXPECT_EQ(window.BackColor(), kWorkspaceColor);
+    window.band("tbColor")->hide();
+    tools->hide();
+    DeleteRegistryKey(kMainDefaults, "Drag");
+}
+} // namespace
+
+namespace {
+TEST_F(MainToolsTest, ARaceLogThatCannotBeMadeIsSaidAndLeavesNoWindowBehind)
+{
+    // A window's number is a 16-bit integer: every slot up to the last that fits is taken.
+    FakeRaceLog taken;
+    state.raceLogs.RaceLogs.assign(32768, &taken);
+    window.toolClick("miNewRaceLog");
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].prompt, "ERROR:\r\n  In creating new instance of race log!");
+    EXPECT_EQ(boxes.calls()[0].title, "Race Log");
+    EXPECT_EQ(boxes.calls()[0].icon(), vbCritical);
+    EXPECT_TRUE(window.mdiArea()->subWindowList().isEmpty());
+    ASSERT_EQ(state.raceLogs.RaceLogs.size(), 32769u);
+    EXPECT_EQ(state.raceLogs.RaceLogs.back(), nullptr);
+
+    // The last slot that fits takes a window, numbered as its slot says.
+    state.raceLogs.RaceLogs[32767] = nullptr;
+    window.toolClick("miNewRaceLog");
+    EXPECT_EQ(boxes.calls().size(), 1u);
+    ASSERT_EQ(window.mdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(window.mdiArea()->subWindowList()[0]->widget()->windowTitle(), "Race Log# 32768");
+    EXPECT_EQ(state.raceLogs.RaceLogs[32767]->iIndex(), 32767);
+    state.raceLogs.resetRaceLogs();
 }
 } // namespace
 

@@ -220,6 +220,35 @@ TEST_F(RaceLogDeskTest, CloseAllStopsAtALogWhoseSaveFails)
     setFileDialogHandler([](const FileDialogRequest&) { return QString(); });
 }
 
+TEST_F(RaceLogDeskTest, RaceLogWindowsTakeTheMainWindowsBackgroundWhenTheyOpen)
+{
+    const QString path = savedLog("colour.qrl");
+    const QColor usual = QApplication::palette().color(QPalette::Window);
+    const QColor red(192, 0, 0);
+    main->toolClick("miRed");
+    main->toolClick("miNewRaceLog");
+    main->OpenFile(path);
+    for (int slot : {0, 1}) {
+        SCOPED_TRACE(slot == 0 ? "new" : "opened");
+        frmLog* w = logIn(slot);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->palette().color(QPalette::Window), red);
+        EXPECT_EQ(w->tabLog->palette().color(QPalette::Window), red);
+        QWidget* outside = w->gridLog->viewport();
+        EXPECT_EQ(outside->palette().color(outside->backgroundRole()), red);
+        // The run cells stay white, the panel's pages keep the colour their labels read on.
+        EXPECT_EQ(w->gridModel->index(0, 0).data(Qt::BackgroundRole).value<QColor>(),
+                  QColor(Qt::white));
+        for (const char* page : {"fraSettings", "fraPredict"})
+            EXPECT_EQ(w->findChild<QWidget*>(page)->palette().color(QPalette::Window), usual);
+    }
+    // The next one takes the colour chosen since.
+    main->toolClick("miBlue");
+    main->toolClick("miNewRaceLog");
+    ASSERT_NE(logIn(2), nullptr);
+    EXPECT_EQ(logIn(2)->palette().color(QPalette::Window), QColor(0, 0, 192));
+}
+
 // Cirrodyn started from the build with a race log path opens it in a window: the window's
 // load restores, and so first writes, the race log windows' placement. Stopped by the system,
 // it saves the log to its file (the question's default answer) and ends.

@@ -165,6 +165,28 @@ TEST_F(ConfigurationTest, NamesThatWouldAddressAnotherKeyAreRefused)
               kNoKeyValue);
 }
 
+TEST_F(ConfigurationTest, TheNameBoxTakesLettersDigitsAndBlanksOnlyWhereverItsKeysArrive)
+{
+    frmConfiguration dialog(pager.iPagerFrequency);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.cboPageIdentifier->setFocus();
+    // The list holds the focus, so the keyboard's keys reach the list; the line edit inside
+    // it is reached directly only by what is sent to it.
+    ASSERT_EQ(QApplication::focusWidget(), dialog.cboPageIdentifier);
+    QWidget* const targets[] = {dialog.cboPageIdentifier, dialog.cboPageIdentifier->lineEdit()};
+    for (QWidget* target : targets) {
+        SCOPED_TRACE(target->metaObject()->className());
+        dialog.cboPageIdentifier->setEditText(QString());
+        QTest::keyClicks(target, "Dr-ag 2!");
+        EXPECT_EQ(dialog.cboPageIdentifier->currentText(), "Drag 2");
+        // Editing keys keep their work.
+        QTest::keyClick(target, Qt::Key_Backspace);
+        EXPECT_EQ(dialog.cboPageIdentifier->currentText(), "Drag ");
+    }
+}
+
 TEST_F(ConfigurationTest, TracksAreAddedOnceAndRemovedFromTheStore)
 {
     frmConfiguration dialog(pager.iPagerFrequency);

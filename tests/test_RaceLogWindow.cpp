@@ -172,6 +172,44 @@ TEST_F(RaceLogWindowTest, TypedRunsReachTheirCellsThroughTheEditorsAndTheirCheck
     EXPECT_EQ(w->log().cellText(0, LogCol::RT), "RT");
 }
 
+TEST_F(RaceLogWindowTest, APrintableKeyOnANumberCellStartsTheEntryWithIt)
+{
+    auto w = newWindow();
+    typeInto(*w, 1, LogCol::RT, "10.5");
+    const struct {
+        const char* name;
+        Qt::Key key;
+        QString text; // as the keyboard sends it with the key
+        QString shown;
+        bool cellSelected;
+    } cases[] = {
+        {"digit", Qt::Key_7, "7", "7", false},
+        {"minus", Qt::Key_Minus, "-", "-", false},
+        {"a key the editor refuses later", Qt::Key_X, "x", "x", false},
+        {"plus", Qt::Key_Plus, "+", "+", false},
+        {"blank", Qt::Key_Space, " ", "10.5", true},
+        {"Backspace", Qt::Key_Backspace, "\b", "10.5", true},
+        {"Delete is no character", Qt::Key_Delete, QString(QChar(127)), "10.5", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        w->gridLog->setCurrentIndex(w->gridModel->index(0, LogCol::RT - 1));
+        QTest::sendKeyEvent(QTest::Click, w->gridLog, c.key, c.text, Qt::NoModifier);
+        auto* editor = qobject_cast<QLineEdit*>(w->openEditor());
+        ASSERT_EQ(editor, w->ui.txtEdit);
+        EXPECT_EQ(editor->text(), c.shown);
+        EXPECT_EQ(editor->selectedText(), c.cellSelected ? c.shown : QString());
+        if (!c.cellSelected) {
+            EXPECT_EQ(editor->cursorPosition(), 1);
+        }
+        QTest::keyClick(editor, Qt::Key_Escape);
+        EXPECT_EQ(w->log().cellText(1, LogCol::RT), "10.5");
+    }
+    // The key begins the new value; the editor's filter takes the keys after it.
+    typeInto(*w, 1, LogCol::RT, "-2x5");
+    EXPECT_EQ(w->log().cellText(1, LogCol::RT), "-25");
+}
+
 TEST_F(RaceLogWindowTest, TabSkipsHiddenColumnsAndWrapsToTheRunsFirstCell)
 {
     auto w = newWindow();

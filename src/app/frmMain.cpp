@@ -39,6 +39,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
@@ -56,6 +57,47 @@ const QString kMainDefaults = QStringLiteral("SOFTWARE\\Borvenn\\Main\\Defaults\
 struct WaitCursor {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// A menu tool that drops down a band and has a command of its own (New Race Log): pointing at
+// it, or the right arrow, opens the band; a click or Enter runs the tool itself, as its split
+// button on the tool bar does. A menu would only open the band.
+class DropDownMenuTool : public QObject {
+public:
+    DropDownMenuTool(QMenu* menu, QAction* tool, std::function<bool()> hasCommand)
+        : QObject(menu), m_menu(menu), m_tool(tool), m_hasCommand(std::move(hasCommand))
+    {
+        menu->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        bool chosen = false;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            // Also the release that the opened band hands back to this menu.
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            chosen = mouse->button() == Qt::LeftButton
+                     && m_menu->actionAt(mouse->position().toPoint()) == m_tool;
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            chosen =
+                (key == Qt::Key_Return || key == Qt::Key_Enter) && m_menu->activeAction() == m_tool;
+        }
+        if (!chosen || !m_tool->isEnabled() || !m_hasCommand())
+            return false;
+        // The menus close first, as for every other tool.
+        if (QMenu* band = m_tool->menu())
+            band->hide();
+        m_menu->hide();
+        m_tool->trigger();
+        return true;
+    }
+
+private:
+    QMenu* m_menu;
+    QAction* m_tool;
+    std::function<bool()> m_hasCommand;
 };
 } // namespace
 
@@ -162,8 +204,11 @@ void frmMain::buildBars()
                 continue;
             }
             QAction* action = makeTool(this, entry);
-            if (*entry.dropDown)
+            if (*entry.dropDown) {
                 action->setMenu(m_bands.at(QString::fromLatin1(entry.dropDown)));
+                const QString name = action->objectName();
+                new DropDownMenuTool(menu, action, [this, name] { return m_tools.runs(name); });
+            }
             menu->addAction(action);
         }
     }

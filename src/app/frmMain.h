@@ -77,7 +77,7 @@ public:
     quint32 BackColor() const { return m_backColor; }
     void setBackColor(quint32 value);
     // The colour a child window takes when it loads.
-    QColor backgroundColor() const;
+    QColor backgroundColor() const override;
 
     // The page where the help starts; set each time the window becomes active.
     QString helpFile() const { return m_helpFile; }

@@ -15,8 +15,12 @@ KeyFilter::KeyFilter(QObject* parent, Filter filter, bool selectOnFocus)
 void KeyFilter::install(QWidget* field, Filter filter)
 {
     QWidget* target = field;
-    if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit())
+    if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit()) {
+        // The list holds the focus and hands typed keys straight to its line edit, past any
+        // filter there: the list's keys are filtered on the list.
+        combo->installEventFilter(new KeyFilter(combo, filter, false));
         target = combo->lineEdit();
+    }
     target->installEventFilter(new KeyFilter(target, std::move(filter)));
 }
 
@@ -52,6 +56,8 @@ KeyFilter::Filter KeyFilter::alphaNumericSpace()
 bool KeyFilter::eventFilter(QObject* watched, QEvent* event)
 {
     auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (auto* combo = qobject_cast<QComboBox*>(watched))
+        edit = combo->lineEdit();
     if (event->type() == QEvent::FocusIn && edit && m_selectOnFocus) {
         // After the click that gave the focus has placed the caret.
         QTimer::singleShot(0, edit, [edit] {

@@ -510,6 +510,29 @@ void frmLog::refresh()
 
 // ---- lifecycle -----------------------------------------------------------------------------
 
+void frmLog::setBackColor(const QColor& color)
+{
+    // The pages of the panel keep the usual colour, so that their labels read on any
+    // background.
+    const QColor usual = QApplication::palette(this).color(QPalette::Window);
+    for (QWidget* page : {findChild<QWidget*>(QStringLiteral("fraSettings")),
+                          findChild<QWidget*>(QStringLiteral("fraPredict"))}) {
+        QPalette own = page->palette();
+        own.setColor(QPalette::Window, usual);
+        page->setPalette(own);
+        page->setAutoFillBackground(true);
+    }
+    for (QWidget* widget : {static_cast<QWidget*>(this), static_cast<QWidget*>(tabLog)}) {
+        QPalette back = widget->palette();
+        back.setColor(QPalette::Window, color);
+        widget->setPalette(back);
+        widget->setAutoFillBackground(true);
+    }
+    QPalette outside = gridLog->palette();
+    outside.setColor(QPalette::Base, color);
+    gridLog->setPalette(outside);
+}
+
 QMdiSubWindow* frmLog::subWindow() const
 {
     return qobject_cast<QMdiSubWindow*>(parentWidget());
@@ -816,8 +839,9 @@ void frmLog::editCell(int keyAscii)
             ui.cboLane->setCurrentIndex(cell.contains(u'L', Qt::CaseInsensitive) ? 0 : 1);
         editor = ui.cboLane;
     } else {
-        int code = keyAscii;
-        if (keyAscii > 32 && FilterKeySignedDecimal(code) != 0) {
+        // Any printable key replaces the cell's content; the editor's filter takes the keys
+        // after it, and its check empties an entry that is no number.
+        if (keyAscii > 32 && QChar(char16_t(keyAscii)).isPrint()) {
             ui.txtEdit->setText(QString(QChar(keyAscii)));
             ui.txtEdit->setCursorPosition(1);
         } else {

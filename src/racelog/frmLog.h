@@ -41,6 +41,9 @@ public:
     // Set by the creator before load.
     void setIndex(int slot) { m_log.iIndex = qint16(slot); }
     void setRaceLogType(const QString& type) { m_log.sRaceLogType = type; }
+    // The main window's background, for the window, its side panel and the grid outside the
+    // cells.
+    void setBackColor(const QColor& color);
 
     // The window's load: placement, grid layout, tracks, the defaults of its type, run 1 as
     // the reference run, the first run cell current.

@@ -17,6 +17,9 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <limits>
+#include <memory>
 
 namespace {
 // The race log tools; the main window keeps Close, Close All, Print, PDF Export and Predict.
@@ -70,23 +73,41 @@ RaceLogDesk::RaceLogDesk(MainWindowHost& host)
 
 frmLog* RaceLogDesk::newWindow()
 {
-    auto* window = new frmLog(m_raceLogs, m_reading, m_switches);
-    window->setIndex(m_raceLogs.takeRaceLogSlot(window));
-    return window;
+    auto window = std::make_unique<frmLog>(m_raceLogs, m_reading, m_switches);
+    const int slot = m_raceLogs.takeRaceLogSlot(window.get());
+    // A window's number is a 16-bit integer: past it, the window would be shown and paged
+    // under another's number. The window gone frees its slot.
+    if (slot > std::numeric_limits<qint16>::max())
+        return nullptr;
+    window->setIndex(slot);
+    window->setBackColor(m_host.backgroundColor());
+    return window.release();
 }
 
 frmLog* RaceLogDesk::NewRaceLog(const QString& sRaceLogType)
 {
-    frmLog* window = newWindow();
-    window->setRaceLogType(sRaceLogType);
-    QMdiSubWindow* sub = m_area->addSubWindow(window);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    window->load();
-    sub->show();
-    window->show();
-    m_area->setActiveSubWindow(sub);
-    window->gridLog->setFocus();
-    return window;
+    QPointer<frmLog> window;
+    try {
+        window = newWindow();
+        if (window) {
+            window->setRaceLogType(sRaceLogType);
+            QMdiSubWindow* sub = m_area->addSubWindow(window);
+            sub->setAttribute(Qt::WA_DeleteOnClose);
+            window->load();
+            sub->show();
+            window->show();
+            m_area->setActiveSubWindow(sub);
+            window->gridLog->setFocus();
+            return window;
+        }
+    } catch (...) {
+    }
+    // A window half made would keep a slot unseen, yet be fed and predicted: it goes.
+    if (window)
+        window->discard();
+    MsgBox(QStringLiteral("ERROR:\r\n  In creating new instance of race log!"), vbCritical,
+           QStringLiteral("Race Log"));
+    return nullptr;
 }
 
 bool RaceLogDesk::LoadRaceLog(const QString& sPath, const QString& sTitle)
@@ -95,6 +116,8 @@ bool RaceLogDesk::LoadRaceLog(const QString& sPath, const QString& sTitle)
     if (sPath.isEmpty() || sTitle.isEmpty() || !file.isFile() || file.isHidden())
         return false;
     frmLog* window = newWindow();
+    if (!window)
+        return false;
     QMdiSubWindow* sub = m_area->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     window->load();

@@ -1,4 +1,4 @@
-#include "ToolTable.h"
+#include "shared/ToolTable.h"
 
 void ToolTable::add(const QString& name, ToolCommand command)
 {
@@ -10,24 +10,25 @@ bool ToolTable::contains(const QString& name) const
     return m_commands.count(name) > 0;
 }
 
+bool ToolTable::runs(const QString& name) const
+{
+    if (name == QLatin1String("miNewRaceLog"))
+        return bool(m_newRaceLog);
+    const auto found = m_commands.find(name);
+    if (found != m_commands.end())
+        return bool(found->second);
+    return name.startsWith(QLatin1String("new")) && m_newRaceLog;
+}
+
 bool ToolTable::run(const QString& name, MainWindowHost& host) const
 {
-    if (name == QLatin1String("miNewRaceLog")) {
-        if (!m_newRaceLog)
-            return false;
-        m_newRaceLog(host, QString());
-        return true;
-    }
+    if (!runs(name))
+        return false;
+    const bool untyped = name == QLatin1String("miNewRaceLog");
     const auto found = m_commands.find(name);
-    if (found != m_commands.end()) {
-        if (!found->second)
-            return false;
+    if (!untyped && found != m_commands.end())
         found->second(host);
-        return true;
-    }
-    if (name.startsWith(QLatin1String("new")) && m_newRaceLog) {
-        m_newRaceLog(host, name.mid(3));
-        return true;
-    }
-    return false;
+    else
+        m_newRaceLog(host, untyped ? QString() : name.mid(3));
+    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The commands of the main window's tools, by the tool's name. Each subsystem's window code
 // adds its own (registerShellTools, ...); the main window only looks them up.
+#include <QColor>
 #include <QString>
 #include <functional>
 #include <map>
@@ -34,6 +35,8 @@ public:
     virtual int& pagerFrequency() = 0;
     // The text of the custom page box.
     virtual QString pageMessage() const = 0;
+    // The background colour that a child window takes when it loads.
+    virtual QColor backgroundColor() const = 0;
 };
 
 using ToolCommand = std::function<void(MainWindowHost& host)>;
@@ -49,6 +52,8 @@ public:
     // Runs the command of name: an exact match (letter case counts) first, else a name that
     // begins with "new" creates a race log of the type after it. False when nothing ran.
     bool run(const QString& name, MainWindowHost& host) const;
+    // True when run would find a command for name.
+    bool runs(const QString& name) const;
 
 private:
     std::map<QString, ToolCommand> m_commands;
