@@ -3,7 +3,8 @@
 # what Cirrodyn sends to it. Cirrodyn runs with a settings store, data folder and runtime folder
 # of its own under the build folder (BUILD_DIR/try), so the racer's own settings, weather logs
 # and running Cirrodyn are never read or changed. Arguments go to Cirrodyn (a race log path).
-# BUILD_DIR chooses the build folder (default build), SIM_RATE the records per second (0.5).
+# BUILD_DIR chooses the build folder (default build), TRY_DIR those folders' home (BUILD_DIR/try),
+# SIM_RATE the records per second (0.5).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
@@ -18,8 +19,9 @@ for program in cirrodyn cirrodyn-settings pluvex-sim; do
   fi
 done
 
-try="$(cd "$build" && pwd)/try"
+try=${TRY_DIR:-$(cd "$build" && pwd)/try}
 mkdir -p "$try/config" "$try/data"
+try=$(cd "$try" && pwd)
 # The runtime folder holds the single-instance socket: only this user may reach it.
 mkdir -p -m 0700 "$try/runtime"
 chmod 0700 "$try/runtime"
