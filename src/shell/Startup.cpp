@@ -30,7 +30,7 @@ QString commandLineOf(const QStringList& arguments)
 
 QString nubiloPath()
 {
-    return QDir(programFolder()).filePath(QStringLiteral("nubilo"));
+    return programFile(QStringLiteral("nubilo"));
 }
 
 const clsMonitor* secondMonitor(const clsMonitors& monitors, const QPoint& normalInstanceAt)

@@ -102,7 +102,7 @@ frmMain::frmMain(CirrodynState& state, QWidget* parent)
     m_state.statusSink = [this](const QString& text) { lblStatus->setText(text); };
     m_state.stationOnlineSink = [this] { lblPluvex->setEnabled(true); };
     m_link.setStatusSink([this](const QString& text) { lblStatus->setText(text); });
-    m_helpFile = QDir(programFolder()).filePath(QStringLiteral("help/index.html"));
+    m_helpFile = programFile(QStringLiteral("help/index.html"));
     qApp->installEventFilter(this);
 }
 
@@ -730,7 +730,7 @@ bool frmMain::event(QEvent* event)
     if (event->type() == QEvent::StatusTip)
         return true;
     if (event->type() == QEvent::WindowActivate)
-        m_helpFile = QDir(programFolder()).filePath(QStringLiteral("help/index.html"));
+        m_helpFile = programFile(QStringLiteral("help/index.html"));
     return QMainWindow::event(event);
 }
 
