@@ -329,7 +329,7 @@ void frmMain::wireCommands()
     set("miTileVertically", [this] { tile(Qt::Horizontal); });
     set("miCascade", [this] { m_mdiArea->cascadeSubWindows(); });
     set("miCloseAll", [this] { closeAllChildWindows(); });
-    set("miHelpContents", [this] { openInBrowser(QUrl::fromLocalFile(m_helpFile)); });
+    set("miHelpContents", [this] { openHelpPage(m_helpFile); });
     set("miAbout", [this] { showAbout(); });
     set("btnPredict", [this] {
         for (RaceLogWindow* log : m_state.RaceLogs)
