@@ -49,7 +49,7 @@ namespace {
 QString g_folder;
 bool g_written = true;
 
-// Lets the windows draw what they were given: the charts redraw on a timer.
+// Lets the trend charts draw what they were given: they redraw on a timer.
 void settle()
 {
     QElapsedTimer waited;
@@ -60,7 +60,7 @@ void settle()
 
 void save(QWidget* widget, const QString& name)
 {
-    settle();
+    QApplication::processEvents();
     if (!widget->grab().save(QDir(g_folder).filePath(name + ".png"))) {
         QTextStream(stderr) << "help-shots: could not write " << name << ".png\n";
         g_written = false;
@@ -279,6 +279,7 @@ void shootLinkAndLiveWindows(frmMain& main, CirrodynState& state)
     for (const auto& p : places)
         if (QMdiSubWindow* sub = subWindow(main, p.name))
             sub->setGeometry(p.place);
+    settle();
     save(&main, "live-windows");
     for (const char* name : {"frmWeather", "frmVP", "frmRosePlot", "frmWindDirection"}) {
         QMdiSubWindow* sub = subWindow(main, name);
@@ -290,6 +291,7 @@ void shootLinkAndLiveWindows(frmMain& main, CirrodynState& state)
         main.mdiArea()->setActiveSubWindow(sub);
         if (name != QString("frmWeather"))
             sub->resize(640, 420);
+        settle();
         save(sub, QString(name).mid(3).toLower());
     }
     main.toolClick("miCloseAll");
