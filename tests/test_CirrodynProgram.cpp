@@ -19,6 +19,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace linktest;
 
@@ -139,45 +140,56 @@ bool runningNotZombie(qint64 pid)
 }
 } // namespace
 
-TEST(CirrodynProgram, TheTryScriptStoppedBySigtermStopsCirrodynAndForgetsTheSimulator)
+TEST(CirrodynProgram, TheTryScriptReadsTheSimulatorEveryRunAndLeavesTheUsersSettingsAlone)
 {
-    for (const char* name : {"0", "1", "2", "3", "4", "5", "6", "7"})
-        DeleteRegistryValue("SOFTWARE\\Borvenn\\SerialPort", name);
+    // The racer's own store names a real station; the try runs must neither use nor change it.
+    const QString key = "SOFTWARE\\Borvenn\\SerialPort";
+    SetRegistryValue(key, "0", "3");
+    SetRegistryValue(key + "\\Devices", "1", "/dev/ttyUSB0");
     const QString script =
         QDir(testenv::dataPath("../../tools")).absoluteFilePath("try-cirrodyn.sh");
     ASSERT_TRUE(QFile::exists(script));
-
-    QProcess run;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("BUILD_DIR", testenv::buildPath(""));
-    env.insert("SIM_RATE", "20");
-    run.setProcessEnvironment(env);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start("bash", {script});
-    ASSERT_TRUE(run.waitForStarted());
-    QList<qint64> cirrodyn;
-    ASSERT_TRUE(waitFor(
-        [&] {
-            cirrodyn = childrenRunning(run.processId(), "cirrodyn");
-            return !cirrodyn.isEmpty();
-        },
-        10000))
-        << run.readAll().constData();
-    ASSERT_EQ(cirrodyn.size(), 1);
-    // Records logged: the window has loaded.
+    const QString tryDir = testenv::rootDir() + "/try";
     const QString log =
-        testenv::dataDir() + "/Cirrodyn/" + QDate::currentDate().toString("yyyy-MM-dd") + ".csv";
-    QFile::remove(log);
-    ASSERT_TRUE(waitFor([&] { return QFile::exists(log); }, 10000)) << run.readAll().constData();
+        tryDir + "/data/Cirrodyn/" + QDate::currentDate().toString("yyyy-MM-dd") + ".csv";
 
-    ::kill(pid_t(run.processId()), SIGTERM);
-    ASSERT_TRUE(run.waitForFinished(10000));
-    EXPECT_FALSE(runningNotZombie(cirrodyn[0])) << "Cirrodyn was left running";
-    // Cirrodyn closed before the script undid its settings: Com1 no longer names the simulator.
-    EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "0"), "0");
-    EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\SerialPort\\Devices", "1"), "No Key Value");
-    if (cirrodyn.size() == 1 && runningNotZombie(cirrodyn[0]))
-        ::kill(pid_t(cirrodyn[0]), SIGKILL);
+    // The second run is the one that used to find Com1 already set and skip the simulator.
+    for (int round = 1; round <= 2; ++round) {
+        QFile::remove(log);
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("BUILD_DIR", testenv::buildPath(""));
+        env.insert("TRY_DIR", tryDir);
+        env.insert("SIM_RATE", "20");
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start("bash", {script});
+        ASSERT_TRUE(run.waitForStarted());
+        QList<qint64> cirrodyn;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                cirrodyn = childrenRunning(run.processId(), "cirrodyn");
+                return !cirrodyn.isEmpty();
+            },
+            10000))
+            << run.readAll().constData();
+        ASSERT_EQ(cirrodyn.size(), 1);
+        // Readings logged in the try folders: the simulator feeds Cirrodyn.
+        ASSERT_TRUE(waitFor([&] { return QFile::exists(log); }, 10000))
+            << "round " << round << ": " << run.readAll().constData();
+
+        ::kill(pid_t(run.processId()), SIGTERM);
+        ASSERT_TRUE(run.waitForFinished(10000));
+        EXPECT_FALSE(runningNotZombie(cirrodyn[0])) << "Cirrodyn was left running";
+        if (runningNotZombie(cirrodyn[0]))
+            ::kill(pid_t(cirrodyn[0]), SIGKILL);
+    }
+    struct stat runtime {};
+    ASSERT_EQ(::stat(QFile::encodeName(tryDir + "/runtime").constData(), &runtime), 0);
+    EXPECT_EQ(runtime.st_mode & 0777, 0700u);
+    EXPECT_EQ(GetRegistryValue(key, "0"), "3");
+    EXPECT_EQ(GetRegistryValue(key + "\\Devices", "1"), "/dev/ttyUSB0");
+    EXPECT_FALSE(QFile::exists(testenv::dataDir() + "/Cirrodyn"));
 }
 
 namespace {

@@ -28,6 +28,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
@@ -36,6 +37,7 @@
 #include <QToolTip>
 #include <QWindow>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -538,6 +540,30 @@ TEST_F(MainToolsTest, BackgroundColoursAreSetAndKept)
         frmMain again(againState);
         ASSERT_TRUE(again.load());
         EXPECT_EQ(again.BackColor(), s.value) << s.stored;
+    }
+}
+
+TEST_F(MainToolsTest, WithNoBrowserTheHelpCommandsNameThePageInABox)
+{
+    setDesktopHandler([](const DesktopRequest&) { return false; });
+    frmAbout about(window.helpFile());
+    const struct {
+        const char* command;
+        std::function<void()> run;
+        QString page;
+    } commands[] = {
+        {"Help Contents (F1)", [this] { window.toolClick("miHelpContents"); }, window.helpFile()},
+        {"About: Help", [&] { about.cmdHep->click(); }, window.helpFile()},
+        {"About: EULA", [&] { about.cmdEula->click(); }, licensePageOf(window.helpFile())},
+    };
+    for (const auto& c : commands) {
+        const size_t before = boxes.calls().size();
+        c.run();
+        ASSERT_EQ(boxes.calls().size(), before + 1) << c.command;
+        const MsgBoxCall& box = boxes.calls().back();
+        EXPECT_EQ(box.title, "Cirrodyn - Help") << c.command;
+        EXPECT_TRUE(box.prompt.endsWith("\n" + c.page))
+            << c.command << ": " << box.prompt.toStdString();
     }
 }
 

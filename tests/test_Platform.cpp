@@ -151,3 +151,35 @@ TEST(DataFolderLookup, CreatesTheSubFolderUnderTheDataFolder)
         EXPECT_TRUE(QDir(folder).exists());
     }
 }
+
+TEST(ProgramFiles, BesideTheProgramFirstThenTheInstalledShareFolder)
+{
+    // An installed tree: prefix/bin holds the programs, prefix/share/cirrodyn what they come with.
+    const QString prefix = testenv::rootDir() + "/prefix";
+    const QString bin = prefix + "/bin";
+    const QString share = prefix + "/share/cirrodyn";
+    QDir().mkpath(bin);
+    QDir().mkpath(share + "/help");
+    auto touch = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly);
+    };
+    ASSERT_TRUE(touch(bin + "/nubilo"));
+    ASSERT_TRUE(touch(share + "/Kestrowmotors.xls"));
+    ASSERT_TRUE(touch(share + "/help/index.html"));
+    ASSERT_TRUE(touch(bin + "/cirrodyn-calc.py"));
+    ASSERT_TRUE(touch(share + "/cirrodyn-calc.py"));
+
+    const struct {
+        const char* name;
+        QString found;
+    } cases[] = {
+        {"nubilo", bin + "/nubilo"},                         // a program, beside
+        {"Kestrowmotors.xls", share + "/Kestrowmotors.xls"}, // only installed
+        {"help/index.html", share + "/help/index.html"},
+        {"cirrodyn-calc.py", bin + "/cirrodyn-calc.py"}, // beside wins, as in the build folder
+        {"missing.txt", bin + "/missing.txt"},           // neither: the usual place is named
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(programFileFrom(bin, c.name), c.found) << c.name;
+}

@@ -1,6 +1,8 @@
 // Draws the program's pictures into a folder as PNG files, at build time: the program then
 // loads them instead of drawing them while it starts.
 #include "app/Pictures.h"
+//   draw-pictures FOLDER                  the splash and the logo
+//   draw-pictures --icons FOLDER SIZE...  the desktop icon, cirrodyn-SIZE.png for each size
 
 #include <QDir>
 #include <QGuiApplication>
@@ -9,9 +11,21 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc < 2)
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() >= 3 && args[0] == "--icons") {
+        const QDir folder(args[1]);
+        QDir().mkpath(folder.path());
+        for (const QString& size : args.mid(2)) {
+            const int pixels = size.toInt();
+            if (pixels < 16
+                || !drawLogoPicture(pixels).save(folder.filePath("cirrodyn-" + size + ".png")))
+                return 1;
+        }
+        return 0;
+    }
+    if (args.size() != 1)
         return 2;
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    const QDir folder(args[0]);
     QDir().mkpath(folder.path());
     const bool written = drawSplashPicture().save(folder.filePath("splash.png"))
                          && drawLogoPicture(72).save(folder.filePath("logo.png"));

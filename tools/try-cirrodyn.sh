@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Starts Cirrodyn; when no station is configured, against the station simulator on a
-# pseudo-terminal (stored as the device of Com1 while it runs), printing what Cirrodyn sends to it.
-# BUILD_DIR chooses the build folder (default build), SIM_RATE the records per second (0.5).
+# Starts Cirrodyn against the station simulator on a pseudo-terminal, wired as Com1, printing
+# what Cirrodyn sends to it. Cirrodyn runs with a settings store, data folder and runtime folder
+# of its own under the build folder (BUILD_DIR/try), so the racer's own settings, weather logs
+# and running Cirrodyn are never read or changed. Arguments go to Cirrodyn (a race log path).
+# BUILD_DIR chooses the build folder (default build), TRY_DIR those folders' home (BUILD_DIR/try),
+# SIM_RATE the records per second (0.5).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
@@ -16,36 +19,26 @@ for program in cirrodyn cirrodyn-settings pluvex-sim; do
   fi
 done
 
-port=$("$settings" get "$key" 0 || true)
-stored=$("$settings" get "$devices" 1 || true)
-# No port chosen, or Com1 still on the pseudo-terminal of an earlier try.
-if [ "$port" != "No Key Value" ] && [ "$port" != "0" ] && ! { [ "$port" = "1" ] && [[ "$stored" == /dev/pts/* ]]; }; then
-  echo "A station is configured (port entry $port); starting Cirrodyn without the simulator."
-  exec "$build/cirrodyn" "$@"
-fi
+try=${TRY_DIR:-$(cd "$build" && pwd)/try}
+mkdir -p "$try/config" "$try/data"
+try=$(cd "$try" && pwd)
+# The runtime folder holds the single-instance socket: only this user may reach it.
+mkdir -p -m 0700 "$try/runtime"
+chmod 0700 "$try/runtime"
+export XDG_CONFIG_HOME="$try/config" XDG_DATA_HOME="$try/data" XDG_RUNTIME_DIR="$try/runtime"
 
 sim_out=$(mktemp)
 "$build/pluvex-sim" --rate "${SIM_RATE:-0.5}" >"$sim_out" &
 sim=$!
 tail_pid=""
-device=""
 cirrodyn=""
 cleanup() {
-  # Cirrodyn first: it writes its link settings as it closes, and the lines below undo them.
   if [ -n "$cirrodyn" ] && kill -TERM "$cirrodyn" 2>/dev/null; then
     wait "$cirrodyn" 2>/dev/null || true
   fi
   [ -n "$tail_pid" ] && kill "$tail_pid" 2>/dev/null || true
   kill "$sim" 2>/dev/null || true
   rm -f "$sim_out"
-  # The pseudo-terminal's name goes to another terminal later: forget it, and with it Com1,
-  # unless the user chose something else meanwhile.
-  if [ -n "$device" ] && [ "$("$settings" get "$devices" 1 || true)" = "$device" ]; then
-    "$settings" delete "$devices" 1 >/dev/null || true
-    if [ "$("$settings" get "$key" 0 || true)" = "1" ]; then
-      "$settings" set "$key" 0 0
-    fi
-  fi
 }
 trap cleanup EXIT
 
@@ -60,11 +53,14 @@ if [[ "$device" != /dev/* ]]; then
 fi
 
 # Com1 on the simulator at 9600 bit/s, no parity, 8 data bits, 1 stop bit, no handshaking.
+# Written every run: the pseudo-terminal's name changes, and Cirrodyn writes its link settings
+# back as it closes.
 "$settings" set "$devices" 1 "$device"
 for value in "0 1" "1 5" "2 0" "3 4" "4 0" "5 0"; do
   "$settings" set "$key" ${value}
 done
-echo "Cirrodyn reads the simulated Pluvex on $device (Com1); what it sends shows below."
+echo "Cirrodyn reads the simulated Pluvex on $device (Com1); its settings and logs are in $try."
+echo "What Cirrodyn sends to the station shows below."
 tail -n +2 -f "$sim_out" &
 tail_pid=$!
 # In the background, so that this script stopped by a signal stops Cirrodyn too.

@@ -41,7 +41,7 @@ QString wholePathOf(const QString& commandLine, const QString& folder)
 
 QString nubiloPath()
 {
-    return QDir(programFolder()).filePath(QStringLiteral("nubilo"));
+    return programFile(QStringLiteral("nubilo"));
 }
 
 const clsMonitor* secondMonitor(const clsMonitors& monitors, const QPoint& normalInstanceAt)

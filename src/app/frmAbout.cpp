@@ -3,6 +3,7 @@
 #include "app/Pictures.h"
 #include "platform/Desktop.h"
 #include "shared/Support.h"
+#include "platform/MessageBox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,6 +23,15 @@
 QString licensePageOf(const QString& helpFile)
 {
     return QFileInfo(helpFile).dir().filePath(QStringLiteral("license.html"));
+}
+
+void openHelpPage(const QString& page)
+{
+    if (openInBrowser(QUrl::fromLocalFile(page)))
+        return;
+    MsgBox("No web browser could be started for the help. Open this page in a browser:\n"
+               + QDir::toNativeSeparators(page),
+           vbInformation, "Cirrodyn - Help");
 }
 
 frmAbout::frmAbout(const QString& helpFile, QWidget* parent) : QDialog(parent), m_helpFile(helpFile)
@@ -118,12 +128,12 @@ frmAbout::frmAbout(const QString& helpFile, QWidget* parent) : QDialog(parent), 
 
 void frmAbout::cmdEulaClick()
 {
-    openInBrowser(QUrl::fromLocalFile(licensePageOf(m_helpFile)));
+    openHelpPage(licensePageOf(m_helpFile));
 }
 
 void frmAbout::cmdHepClick()
 {
-    openInBrowser(QUrl::fromLocalFile(m_helpFile));
+    openHelpPage(m_helpFile);
 }
 
 void frmAbout::lblBorvennInstrumentClick()

@@ -37,3 +37,6 @@ private:
 inline constexpr const char* kMakerWebAddress = "https://www.borvenn.example/";
 // The licence page beside the help contents page.
 QString licensePageOf(const QString& helpFile);
+// Opens a help page in the user's browser; with no browser to take it, a box names the page's
+// path, so that the racer can open it by hand.
+void openHelpPage(const QString& page);

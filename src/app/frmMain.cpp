@@ -145,7 +145,7 @@ frmMain::frmMain(CirrodynState& state, QWidget* parent)
     m_state.statusSink = [this](const QString& text) { lblStatus->setText(text); };
     m_state.stationOnlineSink = [this] { lblPluvex->setEnabled(true); };
     m_link.setStatusSink([this](const QString& text) { lblStatus->setText(text); });
-    m_helpFile = QDir(programFolder()).filePath(QStringLiteral("help/index.html"));
+    m_helpFile = programFile(QStringLiteral("help/index.html"));
     qApp->installEventFilter(this);
 }
 
@@ -377,7 +377,7 @@ void frmMain::wireCommands()
     set("miTileVertically", [this] { tile(Qt::Horizontal); });
     set("miCascade", [this] { m_mdiArea->cascadeSubWindows(); });
     set("miCloseAll", [this] { closeAllChildWindows(); });
-    set("miHelpContents", [this] { openInBrowser(QUrl::fromLocalFile(m_helpFile)); });
+    set("miHelpContents", [this] { openHelpPage(m_helpFile); });
     set("miAbout", [this] { showAbout(); });
     set("btnPredict", [this] {
         for (RaceLogWindow* log : m_state.raceLogs.RaceLogs)
@@ -794,7 +794,7 @@ bool frmMain::event(QEvent* event)
     if (event->type() == QEvent::StatusTip)
         return true;
     if (event->type() == QEvent::WindowActivate)
-        m_helpFile = QDir(programFolder()).filePath(QStringLiteral("help/index.html"));
+        m_helpFile = programFile(QStringLiteral("help/index.html"));
     return QMainWindow::event(event);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 QString GetDataFolder(const QString& subFolder)
@@ -22,4 +23,19 @@ QString GetDataFolder(const QString& subFolder)
 QString programFolder()
 {
     return QCoreApplication::applicationDirPath();
+}
+
+QString programFileFrom(const QString& programFolder, const QString& name)
+{
+    const QDir beside(programFolder);
+    if (QFileInfo::exists(beside.filePath(name)))
+        return beside.filePath(name);
+    const QString installed =
+        QDir::cleanPath(beside.filePath(QStringLiteral(CIRRODYN_SHARE_FROM_BIN "/") + name));
+    return QFileInfo::exists(installed) ? installed : beside.filePath(name);
+}
+
+QString programFile(const QString& name)
+{
+    return programFileFrom(programFolder(), name);
 }

@@ -9,3 +9,10 @@ QString GetDataFolder(const QString& subFolder);
 
 // The program's own folder, for the fallbacks that need it.
 QString programFolder();
+
+// A file the program comes with (nubilo, the Excel helper and template, help/index.html): beside
+// the program, as in the build folder, else in the installed share folder (<prefix>/share/
+// cirrodyn beside <prefix>/bin). The path beside the program when the file is in neither.
+QString programFile(const QString& name);
+// The same, looked up from the given program folder.
+QString programFileFrom(const QString& programFolder, const QString& name);

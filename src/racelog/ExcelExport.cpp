@@ -1,9 +1,9 @@
 #include "ExcelExport.h"
 
+#include "platform/DataFolder.h"
 #include "platform/Registry.h"
 #include "shared/TextRules.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -92,8 +92,7 @@ QString helperText(QProcess& helper)
 bool runHelper(const QString& templatePath, const QString& target,
                const std::vector<ExcelCell>& cells, QString* whyNot)
 {
-    const QString helperPath =
-        QDir(QCoreApplication::applicationDirPath()).filePath(kExcelHelperName);
+    const QString helperPath = programFile(kExcelHelperName);
     if (!QFileInfo::exists(helperPath))
         return fail(whyNot,
                     QStringLiteral("The Excel export helper %1 is missing.").arg(helperPath));
@@ -153,7 +152,7 @@ QString masterTemplatePath()
     const QString stored = GetRegistryValue(kTemplatesKey, kMasterTemplateValue);
     if (stored != kNoKeyValue)
         return stored;
-    return QDir(QCoreApplication::applicationDirPath()).filePath(kDefaultTemplateName);
+    return programFile(kDefaultTemplateName);
 }
 
 ExcelLayout templateLayout(const QString& templatePath)

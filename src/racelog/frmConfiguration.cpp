@@ -53,7 +53,7 @@ QPushButton* button(const QString& name, const QString& text, QWidget* parent)
 
 QString frmConfiguration::defaultTemplate()
 {
-    return QDir(programFolder()).filePath(kDefaultTemplateName);
+    return programFile(kDefaultTemplateName);
 }
 
 QString frmConfiguration::refusedName(const QString& name)
