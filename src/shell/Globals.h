@@ -28,6 +28,8 @@ struct CirrodynState {
     bool bDeltaVP = false;        // "DeltaVP" under "SOFTWARE\Borvenn\Main\Defaults\"
     bool bDisplayMode = false;    // the display-only instance
     bool bLoggingWeather = false; // a weather log file is being written or searched
+    // The system is stopping the program: nobody is there to answer what its close asks.
+    bool stoppedBySystem = false;
 
     // Status text of the last reading; empty until the first one.
     QString sWeatherStatus;
