@@ -572,3 +572,22 @@ TEST_F(ExcelExportTest, DuringAnExportTheMainWindowTakesAHandedOverRaceLog)
     main.mdiArea()->closeAllSubWindows();
     setFileDialogHandler(nullptr);
 }
+
+// The program told to quit during an export (the system stops it): the office is told to quit
+// at once, the export fails, and the earlier workbook stays with nothing beside it.
+TEST_F(ExcelExportTest, AProgramQuittingDuringAnExportEndsIt)
+{
+    const QString target = dir.filePath("season.xls");
+    writeFile(target, "an earlier workbook");
+    bool done = true;
+    QString why;
+    QTimer::singleShot(0, [&] {
+        DuringExport step([] { QCoreApplication::exit(0); });
+        done = exportLogToExcel(target, twoRuns(), &why);
+    });
+    QCoreApplication::exec();
+    EXPECT_FALSE(done);
+    EXPECT_EQ(why, "Cirrodyn was closed during the export.");
+    EXPECT_EQ(filesIn(dir.path()), QStringList{"season.xls"});
+    EXPECT_EQ(bytesOf(target), "an earlier workbook");
+}

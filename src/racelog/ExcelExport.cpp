@@ -116,13 +116,14 @@ Wait waitWithEvents(QProcess& helper, int ms)
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(&helper, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&helper, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     timer.start(ms);
-    loop.exec();
-    if (helper.state() == QProcess::NotRunning)
-        return Wait::Finished;
-    return timer.isActive() ? Wait::Interrupted : Wait::TimedOut;
+    while (helper.state() != QProcess::NotRunning && timer.isActive()) {
+        // Once the program has been told to quit, no event loop runs any more.
+        if (loop.exec() < 0)
+            return Wait::Interrupted;
+    }
+    return helper.state() == QProcess::NotRunning ? Wait::Finished : Wait::TimedOut;
 }
 
 // The helper told to stop, which quits the office; killed when it does not end in time.
