@@ -1,15 +1,32 @@
+#include "platform/FileDialog.h"
 #include "platform/Registry.h"
+#include "platform/SingleInstance.h"
 #include "racelog/Database.h"
 #include "racelog/ExcelExport.h"
+#include "racelog/frmLog.h"
+#include "racelog/frmRaceLogs.h"
+#include "live/Globals.h"
+#include "app/frmMain.h"
+#include "support/MsgBoxRecorder.h"
 #include "support/TestEnv.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMdiArea>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <sys/time.h>
+#include <thread>
 
 // The workbooks are written and read back by the real LibreOffice; each start of it costs a
 // second or two, so each test below starts it as few times as it can.
@@ -61,10 +78,28 @@ void writeFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
+// Files and folders, hidden ones too.
 QStringList filesIn(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
+
+// Runs `step` on the window thread every few milliseconds while an export waits for the office.
+class DuringExport {
+public:
+    explicit DuringExport(std::function<void()> step)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [step = std::move(step)] {
+            if (excelExportRunning())
+                step();
+        });
+        m_timer.start(20);
+    }
+
+private:
+    QTimer m_timer;
+};
 
 QString defaultTemplate()
 {
@@ -412,4 +447,147 @@ TEST_F(ExcelExportTest, AFailedExportLeavesTheEarlierWorkbookAsItWas)
         exportLogToExcel(dir.filePath("gone/season.xls"), fixture, defaultTemplate(), &why));
     EXPECT_TRUE(why.startsWith("No workbook can be written in " + dir.filePath("gone")))
         << why.toStdString();
+}
+
+// An export cut off by a crash leaves its hidden work folder beside the target; the next export
+// to that target removes the ones whose program is gone or that are older than any export.
+TEST_F(ExcelExportTest, TheNextExportRemovesWhatAnExportCutOffLeft)
+{
+    QProcess gone;
+    gone.start("true");
+    ASSERT_TRUE(gone.waitForStarted());
+    const QString deadPid = QString::number(gone.processId());
+    ASSERT_TRUE(gone.waitForFinished());
+    const QString livePid = QString::number(::getppid());
+
+    auto leave = [&](const QString& name, bool old) {
+        const QString folder = dir.filePath(name);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        // What a killed office leaves: the workbook, its lock and its save's temporary file.
+        writeFile(folder + "/season.xls", "half a workbook");
+        writeFile(folder + "/.~lock.season.xls#", "lock");
+        writeFile(folder + "/lu123456ab.tmp", "");
+        if (old) {
+            const struct timeval hourAgo[2] = {{::time(nullptr) - 3600, 0},
+                                               {::time(nullptr) - 3600, 0}};
+            EXPECT_EQ(::utimes(QFile::encodeName(folder).constData(), hourAgo), 0);
+        }
+    };
+    leave(".season.xls.cirrodyn-" + deadPid + "-a1B2c3", false);
+    leave(".season.xls.cirrodyn-" + livePid + "-d4E5f6", true);
+    // Another program's export under way, and another target's leftovers: not ours to remove.
+    leave(".season.xls.cirrodyn-" + livePid + "-g7H8i9", false);
+    leave(".other.xls.cirrodyn-" + deadPid + "-j0K1l2", false);
+    writeFile(dir.filePath(".season.xls.cirrodyn-" + deadPid + "-m3N4o5"), "a file, no folder");
+
+    QString why;
+    ASSERT_TRUE(exportLogToExcel(dir.filePath("season.xls"), twoRuns(), &why)) << why.toStdString();
+    QStringList kept{".other.xls.cirrodyn-" + deadPid + "-j0K1l2",
+                     ".season.xls.cirrodyn-" + deadPid + "-m3N4o5",
+                     ".season.xls.cirrodyn-" + livePid + "-g7H8i9", "season.xls"};
+    kept.sort();
+    EXPECT_EQ(filesIn(dir.path()).join(" ").toStdString(), kept.join(" ").toStdString());
+}
+
+// The office works for seconds; meanwhile the window thread goes on: a later start hands its
+// race log over and it opens, behind a dialog that keeps the racer off the windows. A second
+// export waits its turn, and Cancel stops one.
+TEST_F(ExcelExportTest, DuringAnExportTheMainWindowTakesAHandedOverRaceLog)
+{
+    MsgBoxRecorder boxes(vbNo);
+    const QString handed = dir.filePath("handed.qrl");
+    ASSERT_TRUE(QFile::copy(testenv::dataPath("racelog_three_runs.qrl"), handed));
+    CirrodynState state;
+    frmMain main(state);
+    main.show();
+    ASSERT_TRUE(main.HookWindow(true));
+    RaceLogDesk& desk = RaceLogDesk::of(main);
+    frmLog* log = desk.NewRaceLog(QString());
+    log->log().setTextMatrix(1, LogCol::RT, "0.4512");
+
+    const QString target = dir.filePath("season.xls");
+    int dialogs = 0;
+    setFileDialogHandler([&](const FileDialogRequest&) {
+        ++dialogs;
+        return target;
+    });
+    bool asked = false;
+    bool dialogUp = false;
+    QStringList during;
+    QString secondWhy;
+    std::atomic<int> handedOver{-1};
+    std::thread later;
+    bool openedDuring = false;
+    {
+        DuringExport step([&] {
+            if (!asked) {
+                asked = true;
+                auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+                dialogUp = progress && progress->isVisible();
+                during = filesIn(dir.path());
+                exportLogToExcel(dir.filePath("other.xls"), log->log(), &secondWhy);
+                main.toolClick("miExcelExport");
+                later = std::thread([&] { handedOver = int(handOffPath(handed, 30000)); });
+            }
+            for (RaceLogWindow* w : state.raceLogs.RaceLogs)
+                if (auto* f = dynamic_cast<frmLog*>(w); f && f->sFilePath() == handed)
+                    openedDuring = true;
+        });
+        main.toolClick("miExcelExport");
+    }
+    if (later.joinable())
+        later.join();
+    EXPECT_TRUE(dialogUp);
+    EXPECT_EQ(during.size(), 2) << during.join(" ").toStdString(); // the log and the work folder
+    EXPECT_TRUE(
+        during
+            .filter(QRegularExpression("^\\.season\\.xls\\.cirrodyn-"
+                                       + QString::number(QCoreApplication::applicationPid()) + "-"))
+            .size()
+        == 1)
+        << during.join(" ").toStdString();
+    EXPECT_EQ(secondWhy, kExcelExportRunningText);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(handedOver, int(HandoffResult::Taken));
+    EXPECT_TRUE(openedDuring);
+    EXPECT_TRUE(boxes.calls().empty()) << boxes.calls().front().prompt.toStdString();
+    EXPECT_EQ(filesIn(dir.path()), (QStringList{"handed.qrl", "season.xls"}));
+    const QByteArray exported = bytesOf(target);
+    EXPECT_TRUE(exported.startsWith("\xD0\xCF\x11\xE0"));
+
+    // Cancel in the dialog: no workbook replaced, nothing left, no box about it.
+    {
+        DuringExport step([] {
+            if (auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()))
+                if (auto* cancel = progress->findChild<QPushButton*>())
+                    cancel->click();
+        });
+        main.toolClick("miExcelExport");
+    }
+    EXPECT_TRUE(boxes.calls().empty()) << boxes.calls().front().prompt.toStdString();
+    EXPECT_EQ(filesIn(dir.path()), (QStringList{"handed.qrl", "season.xls"}));
+    EXPECT_EQ(bytesOf(target), exported);
+
+    setFileDialogHandler([](const FileDialogRequest&) { return QString(); });
+    main.mdiArea()->closeAllSubWindows();
+    setFileDialogHandler(nullptr);
+}
+
+// The program told to quit during an export (the system stops it): the office is told to quit
+// at once, the export fails, and the earlier workbook stays with nothing beside it.
+TEST_F(ExcelExportTest, AProgramQuittingDuringAnExportEndsIt)
+{
+    const QString target = dir.filePath("season.xls");
+    writeFile(target, "an earlier workbook");
+    bool done = true;
+    QString why;
+    QTimer::singleShot(0, [&] {
+        DuringExport step([] { QCoreApplication::exit(0); });
+        done = exportLogToExcel(target, twoRuns(), &why);
+    });
+    QCoreApplication::exec();
+    EXPECT_FALSE(done);
+    EXPECT_EQ(why, "Cirrodyn was closed during the export.");
+    EXPECT_EQ(filesIn(dir.path()), QStringList{"season.xls"});
+    EXPECT_EQ(bytesOf(target), "an earlier workbook");
 }

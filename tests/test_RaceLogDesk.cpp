@@ -3,18 +3,22 @@
 #include "app/frmMain.h"
 #include "live/Globals.h"
 #include "live/frmWeather.h"
+#include "platform/Clock.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "racelog/Database.h"
+#include "racelog/UnsavedRaceLogs.h"
 #include "racelog/frmLog.h"
 #include "racelog/frmRaceLogs.h"
 #include "support/LinkTestSupport.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/SampleRaceLog.h"
 #include "support/TestEnv.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -249,6 +253,89 @@ TEST_F(RaceLogDeskTest, RaceLogWindowsTakeTheMainWindowsBackgroundWhenTheyOpen)
     EXPECT_EQ(logIn(2)->palette().color(QPalette::Window), QColor(0, 0, 192));
 }
 
+// Stopped by the system, nobody names a file: a race log never saved, and one whose save to its
+// file fails, go each to a file of their own in the race log folder (the data folder when that
+// one is gone), recorded for the next start; a log with nothing typed leaves no file, and a log
+// saved to its file takes the question's default answer.
+TEST(UnsavedRaceLogs, StoppedByTheSystemTheirRunsGoToAFileOfTheirOwn)
+{
+    setClockNow(QDateTime(QDate(2026, 12, 13), QTime(14, 5, 30)));
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        QString raceLogFolder;
+        QString keptIn;
+    } cases[] = {
+        {"in the race log folder", dir.filePath("logs"), dir.filePath("logs")},
+        {"the race log folder gone", dir.filePath("gone"), testenv::dataDir() + "/Cirrodyn"},
+    };
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("logs")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MsgBoxRecorder boxes(vbYes);
+        CirrodynState state;
+        frmMain main(state);
+        main.show();
+        RaceLogDesk& desk = RaceLogDesk::of(main);
+        auto saveTo = [&](frmLog* log, const QString& path) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+            setFileDialogHandler([path](const FileDialogRequest&) { return path; });
+            ASSERT_TRUE(log->saveLog(QString()));
+        };
+        frmLog* typed = desk.NewRaceLog(QString());
+        typed->log().setTextMatrix(1, LogCol::RT, "0.4512");
+        typed->log().txtNotes = "Headwind";
+        desk.NewRaceLog(QString()); // nothing typed
+        frmLog* cut = desk.NewRaceLog(QString());
+        saveTo(cut, dir.filePath("stick/cut.qrl"));
+        cut->log().setTextMatrix(1, LogCol::RT, "0.5");
+        ASSERT_TRUE(QDir(dir.filePath("stick")).removeRecursively()); // the stick is pulled
+        frmLog* kept = desk.NewRaceLog(QString());
+        const QString keptPath = dir.filePath("kept " + QString(c.name) + ".qrl");
+        saveTo(kept, keptPath);
+        kept->log().setTextMatrix(1, LogCol::RT, "0.6");
+        SetRegistryValue(kRaceLogPathKey, "0", c.raceLogFolder + "/");
+
+        int dialogs = 0;
+        setFileDialogHandler([&](const FileDialogRequest&) {
+            ++dialogs;
+            return QString();
+        });
+        boxes.setAnswer(0); // the default buttons, as at a stop
+        state.switches.stoppedBySystem = true;
+        EXPECT_TRUE(main.close());
+        setFileDialogHandler(nullptr);
+        EXPECT_EQ(dialogs, 0);
+
+        QStringList names = QDir(c.keptIn).entryList({"*.qrl"}, QDir::Files, QDir::Name);
+        EXPECT_EQ(names, (QStringList{"Unsaved race log 2026-12-13 14-05 (2).qrl",
+                                      "Unsaved race log 2026-12-13 14-05.qrl"}));
+        QStringList rescued;
+        QStringList rts;
+        for (const QString& name : names) {
+            rescued << QDir(c.keptIn).filePath(name);
+            RaceLogModel back;
+            back.load();
+            EXPECT_TRUE(loadLog(rescued.last(), back));
+            rts << back.cellText(1, LogCol::RT) + " " + back.txtNotes;
+        }
+        rts.sort();
+        EXPECT_EQ(rts, (QStringList{".4512 Headwind", ".5000 "}));
+        RaceLogModel back;
+        back.load();
+        EXPECT_TRUE(loadLog(keptPath, back));
+        EXPECT_EQ(back.cellText(1, LogCol::RT), ".6000");
+
+        QStringList recorded = takeUnsavedRaceLogs();
+        recorded.sort();
+        EXPECT_EQ(recorded, rescued);
+        EXPECT_TRUE(takeUnsavedRaceLogs().isEmpty());
+        for (const QString& path : rescued)
+            QFile::remove(path);
+    }
+    setClockNow(QDateTime());
+}
+
 // Cirrodyn started from the build with a race log path opens it in a window: the window's
 // load restores, and so first writes, the race log windows' placement. Stopped by the system,
 // it saves the log to its file (the question's default answer) and ends.
@@ -334,6 +421,62 @@ TEST(RaceLogFromTheCommandLine, ASecondStartHandsItsLogToTheFirst)
     ASSERT_TRUE(running.waitForFinished(10000));
     EXPECT_GT(QFileInfo(first).lastModified(), savedFirst);
     EXPECT_GT(QFileInfo(second).lastModified(), savedSecond);
+}
+
+// The program stopped by the system with the runs of a race log that has no file (its file was
+// not read completely, so it is no longer bound to it): they are kept in a file of their own in
+// the race log folder, and the next start says where.
+TEST(RaceLogFromTheCommandLine, RunsWithoutAFileOutliveTheSystemsStopAndTheNextStartSaysWhere)
+{
+    linktest::PseudoTerminal pty;
+    ASSERT_TRUE(pty.isOpen());
+    linktest::storeLink(1);
+    QTemporaryDir dir;
+    const QString partial = dir.filePath("no properties.qrl");
+    ASSERT_TRUE(createLogDatabase(partial));
+    ASSERT_TRUE(saveLogTable(partial, testenv::sampleLog()));
+    SetRegistryValue(kRaceLogPathKey, "0", dir.path() + "/");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("CIRRODYN_ANSWER_BOXES", "1");
+
+    QProcess stopped;
+    stopped.setProcessEnvironment(env);
+    stopped.start(testenv::buildPath("cirrodyn"), {partial});
+    ASSERT_TRUE(stopped.waitForStarted());
+    ASSERT_TRUE(linktest::waitFor(
+        [&] { return stopped.readAllStandardError().contains("not read completely"); }, 10000));
+    ::kill(pid_t(stopped.processId()), SIGTERM);
+    ASSERT_TRUE(stopped.waitForFinished(10000));
+    EXPECT_EQ(stopped.exitStatus(), QProcess::NormalExit);
+    const QStringList kept = QDir(dir.path()).entryList({"Unsaved race log *.qrl"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    const QString keptPath = dir.filePath(kept[0]);
+    RaceLogModel back;
+    back.load();
+    loadLog(keptPath, back);
+    RaceLogModel expected;
+    expected.load();
+    loadLog(partial, expected);
+    ASSERT_EQ(back.Rows(), expected.Rows());
+    for (int r = 1; r < back.Rows(); ++r)
+        for (int c = 1; c < kLogCols; ++c)
+            EXPECT_EQ(back.cellText(r, c), expected.cellText(r, c)) << r << " " << c;
+
+    QProcess next;
+    next.setProcessEnvironment(env);
+    next.start(testenv::buildPath("cirrodyn"));
+    ASSERT_TRUE(next.waitForStarted());
+    QByteArray said;
+    EXPECT_TRUE(linktest::waitFor(
+        [&] {
+            said += next.readAllStandardError();
+            return said.contains("Cirrodyn box [Cirrodyn - Unsaved Race Logs]");
+        },
+        10000));
+    EXPECT_TRUE(QString::fromLocal8Bit(said).contains(keptPath)) << said.toStdString();
+    ::kill(pid_t(next.processId()), SIGTERM);
+    ASSERT_TRUE(next.waitForFinished(10000));
+    EXPECT_TRUE(takeUnsavedRaceLogs().isEmpty());
 }
 
 } // namespace

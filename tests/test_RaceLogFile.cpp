@@ -376,6 +376,50 @@ TEST_F(RaceLogFileTest, FailedSaveLeavesThePreviousFileIntact)
     }
 }
 
+// A disk that is full: the message of the step keeps its text and says the system's reason on
+// a second line; the file keeps its last save, and a file never saved is not left half made.
+TEST_F(RaceLogFileTest, ASaveOnAFullDiskSaysWhyAndKeepsTheLastSave)
+{
+    MsgBoxRecorder boxes;
+    ASSERT_TRUE(writeLogFile(path("saved.qrl"), sampleLog()));
+    const QByteArray before = bytesOf(path("saved.qrl"));
+    struct Case {
+        const char* name;
+        QString file;
+        QString prompt;
+        QString title;
+    };
+    const Case cases[] = {
+        {"a new file", "new.qrl", "Unable to create log database!\r\nNo space left on device",
+         "Database Create"},
+        {"a saved file", "saved.qrl",
+         "Unable to save race log table data!\r\nNo space left on device", "Race Log Table Data"},
+    };
+    const QStringList filesBefore = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    {
+        // No page more than a file has: as full as a disk can be.
+        struct FullDisk {
+            FullDisk() { setRaceLogPageLimit(1); }
+            ~FullDisk() { setRaceLogPageLimit(0); }
+        } full;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const size_t shown = boxes.calls().size();
+            EXPECT_FALSE(writeLogFile(path(c.file), testenv::sampleSeason(60)));
+            ASSERT_EQ(boxes.calls().size(), shown + 1);
+            EXPECT_EQ(boxes.calls().back().prompt.toStdString(), c.prompt.toStdString());
+            EXPECT_EQ(boxes.calls().back().title, c.title);
+        }
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), filesBefore);
+    EXPECT_EQ(bytesOf(path("saved.qrl")), before);
+    RaceLogModel loaded = loadedLog();
+    ASSERT_TRUE(loadLog(path("saved.qrl"), loaded));
+    expectSameTexts(sampleLog(), loaded);
+    // With room again the same save goes through.
+    EXPECT_TRUE(writeLogFile(path("saved.qrl"), testenv::sampleSeason(60)));
+}
+
 TEST_F(RaceLogFileTest, FilesThatCannotTakeARaceLog)
 {
     MsgBoxRecorder boxes;

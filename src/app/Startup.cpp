@@ -11,6 +11,7 @@
 #include "platform/Registry.h"
 #include "platform/SingleInstance.h"
 #include "platform/TermSignals.h"
+#include "racelog/UnsavedRaceLogs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -175,15 +176,18 @@ int Main(QApplication& app, const QString& commandLine, const StartOptions& opti
     frmMain window(state);
     bool stopRequested = false;
     // Stopped by the system: close as the user would, so that the close steps still run.
-    onTermSignals([&window, &stopRequested] {
+    onTermSignals([&window, &stopRequested, &state] {
         if (window.isVisible()) {
+            state.switches.stoppedBySystem = true;
             // Nobody is there to answer what the close asks: each box takes its default
-            // button (a race log that has a file is saved to it), a file dialog is cancelled.
+            // button (a race log that has a file is saved to it), a file dialog is cancelled,
+            // and a race log without a file is kept in a file of its own.
             const MsgBoxHandler boxes = msgBoxHandler();
             setMsgBoxHandler([](const MsgBoxCall& call) { return defaultAnswer(call); });
             setFileDialogHandler([](const FileDialogRequest&) { return QString(); });
             window.close();
             if (window.isVisible()) {
+                state.switches.stoppedBySystem = false;
                 setMsgBoxHandler(boxes);
                 setFileDialogHandler(nullptr);
             }
@@ -236,6 +240,9 @@ int Main(QApplication& app, const QString& commandLine, const StartOptions& opti
 
     if (state.switches.bDisplayMode && !startDisplayOnly(window))
         return 1;
+
+    if (!state.switches.bDisplayMode)
+        showUnsavedRaceLogs();
 
     const QString notice = takeSettingsStoreNotice();
     if (!notice.isEmpty()) {

@@ -15,10 +15,14 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace {
+int g_pageLimit = 0;
+
 // Jet's column types by their Jet SQL names, which SQLite stores with the right kind:
 // Long INTEGER, Date/Time DATETIME (day numbers), Text(n) VARCHAR(n), Memo LONGTEXT,
 // Single REAL (every value rounded to single precision before it is stored).
@@ -116,6 +120,8 @@ public:
             break;
         }
         m_open = db.open();
+        if (m_open && g_pageLimit > 0 && access != Access::ReadOnly)
+            QSqlQuery(db).exec(QStringLiteral("PRAGMA max_page_count = %1").arg(g_pageLimit));
     }
     ~Connection()
     {
@@ -195,18 +201,45 @@ const NumberColumn kLogWeather[] = {
     {"WS", LogCol::WS},   {"WG", LogCol::WG},     {"AL", LogCol::AL},
 };
 
-bool writeLogTable(QSqlDatabase& db, const RaceLogModel& window)
+// What the system said when a write to the file failed, for the second line of a save's
+// message; empty when the failure was not the file system's (a foreign file, a value refused).
+QString systemReason(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    if (!ok)
+        return QString();
+    switch (code) {
+    case 13: // SQLITE_FULL: SQLite's answer to a write that found no space
+        return QString::fromLocal8Bit(std::strerror(ENOSPC));
+    case 8:  // SQLITE_READONLY
+    case 10: // SQLITE_IOERR
+    case 14: // SQLITE_CANTOPEN
+        return error.databaseText();
+    default:
+        return QString();
+    }
+}
+
+// The reason of the query's failure, when it has one, into reason; always false.
+bool failed(const QSqlQuery& query, QString& reason)
+{
+    reason = systemReason(query.lastError());
+    return false;
+}
+
+bool writeLogTable(QSqlDatabase& db, const RaceLogModel& window, QString& reason)
 {
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("DELETE FROM Log")))
-        return false;
+        return failed(query, reason);
     const QStringList columns = logColumns();
     QStringList marks;
     for (qsizetype i = 0; i < columns.size(); ++i)
         marks << QStringLiteral("?");
     if (!query.prepare(QStringLiteral("INSERT INTO Log (%1) VALUES (%2)")
                            .arg(columns.join(','), marks.join(','))))
-        return false;
+        return failed(query, reason);
     const qint32 rows = window.Rows();
     for (qint32 r = 1; r < rows; ++r) {
         int i = 0;
@@ -229,12 +262,12 @@ bool writeLogTable(QSqlDatabase& db, const RaceLogModel& window)
         }
         query.bindValue(i++, 0);
         if (!query.exec())
-            return false;
+            return failed(query, reason);
     }
     return true;
 }
 
-bool writeLogProperties(QSqlDatabase& db, const RaceLogModel& window)
+bool writeLogProperties(QSqlDatabase& db, const RaceLogModel& window, QString& reason)
 {
     const auto pf = singleOf(window.txtPF);
     const auto tsr = singleOf(window.txtTSR);
@@ -246,7 +279,7 @@ bool writeLogProperties(QSqlDatabase& db, const RaceLogModel& window)
 
     QSqlQuery first(db);
     if (!first.exec(QStringLiteral("SELECT rowid FROM Properties ORDER BY rowid LIMIT 1")))
-        return false;
+        return failed(first, reason);
     const bool found = first.next();
     const qint64 rowid = found ? first.value(0).toLongLong() : 0;
     first.finish();
@@ -271,7 +304,7 @@ bool writeLogProperties(QSqlDatabase& db, const RaceLogModel& window)
                                      .arg(set.join(','), marks.join(',')));
     }
     if (!prepared)
-        return false;
+        return failed(query, reason);
     int i = 0;
     query.bindValue(i++, dateOf(window.txtDate, QStringLiteral("MM/DD/YYYY")));
     query.bindValue(i++, storedTextOf(window.txtCarNumber.left(5)));
@@ -291,7 +324,7 @@ bool writeLogProperties(QSqlDatabase& db, const RaceLogModel& window)
     for (int k = 0; k < 8; ++k) // DP to AL
         query.bindValue(i++, 0.0);
     query.bindValue(i++, found ? QVariant(rowid) : QVariant(1));
-    return query.exec();
+    return query.exec() || failed(query, reason);
 }
 
 QString journalOf(const QString& path)
@@ -300,21 +333,27 @@ QString journalOf(const QString& path)
 }
 
 // Runs write inside one transaction; anything but a clean commit leaves the file as it was.
-template <typename Write> bool inTransaction(const QString& path, Write write)
+// reason gets what the system said of a failed write.
+template <typename Write> bool inTransaction(const QString& path, QString& reason, Write write)
 {
     if (!QFileInfo(path).isFile() || isJetDatabase(path))
         return false;
     Connection connection(path);
-    if (!connection.isOpen())
+    if (!connection.isOpen()) {
+        reason = systemReason(connection.db().lastError());
         return false;
+    }
     QSqlDatabase db = connection.db();
-    if (!db.transaction())
+    if (!db.transaction()) {
+        reason = systemReason(db.lastError());
         return false;
+    }
     if (!write(db)) {
         db.rollback();
         return false;
     }
     if (!db.commit()) {
+        reason = systemReason(db.lastError());
         db.rollback();
         return false;
     }
@@ -344,7 +383,7 @@ bool isJetDatabase(const QString& path)
            && (head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB");
 }
 
-bool createLogDatabase(const QString& path)
+bool createLogDatabase(const QString& path, QString* whyNot)
 {
     const QFileInfo target(path);
     if (target.isFile())
@@ -354,13 +393,21 @@ bool createLogDatabase(const QString& path)
     const QString temporary = target.absoluteDir().filePath(
         QStringLiteral(".racelog-%1.creating").arg(QUuid::createUuid().toString(QUuid::Id128)));
     bool built = false;
+    QString reason;
     {
         Connection connection(temporary);
         if (connection.isOpen()) {
             QSqlDatabase db = connection.db();
             QSqlQuery query(db);
             built = db.transaction() && query.exec(createTableSql("Properties", kPropertiesDefs))
-                    && query.exec(createTableSql("Log", kLogDefs)) && db.commit();
+                    && query.exec(createTableSql("Log", kLogDefs));
+            if (!built)
+                reason =
+                    systemReason(query.lastError().isValid() ? query.lastError() : db.lastError());
+            else if (!(built = db.commit()))
+                reason = systemReason(db.lastError());
+        } else {
+            reason = systemReason(connection.db().lastError());
         }
     }
     // A journal beside a missing file belongs to no file; left there, it would be played back
@@ -372,44 +419,62 @@ bool createLogDatabase(const QString& path)
     QFile::remove(temporary);
     QFile::remove(journalOf(temporary));
     // Someone else may have put a file there meanwhile.
-    return QFileInfo(path).isFile();
+    if (QFileInfo(path).isFile())
+        return true;
+    if (whyNot)
+        *whyNot = reason;
+    return false;
 }
 
 bool saveLogTable(const QString& path, const RaceLogModel& window)
 {
-    return inTransaction(path, [&](QSqlDatabase& db) { return writeLogTable(db, window); });
+    QString reason;
+    return inTransaction(path, reason,
+                         [&](QSqlDatabase& db) { return writeLogTable(db, window, reason); });
 }
 
 bool saveLogProperties(const QString& path, const RaceLogModel& window)
 {
-    return inTransaction(path, [&](QSqlDatabase& db) { return writeLogProperties(db, window); });
+    QString reason;
+    return inTransaction(path, reason,
+                         [&](QSqlDatabase& db) { return writeLogProperties(db, window, reason); });
+}
+
+void setRaceLogPageLimit(int pages)
+{
+    g_pageLimit = pages;
 }
 
 bool writeLogFile(const QString& path, const RaceLogModel& window)
 {
+    // The text of the step that failed, with what the system said on a second line.
+    const auto say = [](const QString& text, const QString& reason, const QString& title) {
+        MsgBox(reason.isEmpty() ? text : text + QStringLiteral("\r\n") + reason, vbCritical, title);
+        return false;
+    };
     if (isJetDatabase(path)) {
         MsgBox(kJetRefusedText, vbCritical, QStringLiteral("Cirrodyn - Save Race Log"));
         return false;
     }
-    if (!createLogDatabase(path)) {
-        MsgBox(QStringLiteral("Unable to create log database!"), vbCritical,
-               QStringLiteral("Database Create"));
-        return false;
-    }
+    QString reason;
+    if (!createLogDatabase(path, &reason))
+        return say(QStringLiteral("Unable to create log database!"), reason,
+                   QStringLiteral("Database Create"));
     bool tableWritten = false;
-    const bool saved = inTransaction(path, [&](QSqlDatabase& db) {
-        tableWritten = writeLogTable(db, window);
-        return tableWritten && writeLogProperties(db, window);
+    bool propertiesWritten = false;
+    const bool saved = inTransaction(path, reason, [&](QSqlDatabase& db) {
+        tableWritten = writeLogTable(db, window, reason);
+        propertiesWritten = tableWritten && writeLogProperties(db, window, reason);
+        return propertiesWritten;
     });
     if (saved)
         return true;
-    if (!tableWritten)
-        MsgBox(QStringLiteral("Unable to save race log table data!"), vbCritical,
-               QStringLiteral("Race Log Table Data"));
-    else
-        MsgBox(QStringLiteral("Unable to save race log property information!"), vbCritical,
+    // A commit that fails loses the runs as well: nothing of the save is in the file.
+    if (!tableWritten || propertiesWritten)
+        return say(QStringLiteral("Unable to save race log table data!"), reason,
+                   QStringLiteral("Race Log Table Data"));
+    return say(QStringLiteral("Unable to save race log property information!"), reason,
                QStringLiteral("Race Log Property Information"));
-    return false;
 }
 
 // ---- loading ---------------------------------------------------------------------------

@@ -12,8 +12,9 @@ const QStringList& logColumns();
 
 // True when a file already lies at path, or one was created there with both tables empty.
 // A failed creation leaves nothing behind: the file is built under another name beside it and
-// renamed into place only when complete.
-bool createLogDatabase(const QString& path);
+// renamed into place only when complete. whyNot, when given, gets what the system said of a
+// failed write (a full disk), or stays as it was.
+bool createLogDatabase(const QString& path, QString* whyNot = nullptr);
 
 // True when the file at path begins with the header of a Jet database, the format race logs of
 // other installations use.
@@ -27,8 +28,13 @@ bool saveLogProperties(const QString& path, const RaceLogModel& window);
 
 // The writing steps of saveLog: the file created when missing, then the runs and the properties
 // written in one transaction, so the file holds either the whole new content or its old one.
-// Each failure shows its message and returns false.
+// Each failure shows its message, with what the system said (a full disk) on a second line,
+// and returns false.
 bool writeLogFile(const QString& path, const RaceLogModel& window);
+
+// Tests: the most pages a race log file may grow to (0, the start: no limit), so that a save
+// meets a full disk the way SQLite reports one.
+void setRaceLogPageLimit(int pages);
 
 // Fills a window that has just been loaded from the file at path: runs in run order, then the
 // properties. True when both tables were read to the end. On false the window is no longer

@@ -4,20 +4,27 @@
 #include "platform/Registry.h"
 #include "shared/TextRules.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // The helper's own limit for the whole office job, start included; ours waits a little longer
@@ -26,6 +33,14 @@ constexpr int kHelperSeconds = 120;
 constexpr int kBackstopMs = (kHelperSeconds + 30) * 1000;
 // The helper's exit status when LibreOffice or its Python bridge is missing.
 constexpr int kHelperNoOffice = 3;
+// How long the helper gets to quit the office once it is told to stop.
+constexpr int kQuitMs = 15000;
+// No export runs this long: a work folder older than this is left from one that was cut off.
+constexpr qint64 kStaleWorkSeconds = 10 * 60;
+
+// The helper of the export under way (one at a time), and whether it was cancelled.
+QProcess* g_helper = nullptr;
+bool g_cancelled = false;
 
 struct DefaultRow {
     int sheetRow;
@@ -89,6 +104,42 @@ QString helperText(QProcess& helper)
     return text;
 }
 
+enum class Wait { Finished, TimedOut, Interrupted };
+
+// Waits for the helper to end while the window thread goes on with its events (a later start's
+// handoff, the station, the timers). Interrupted: every event loop was told to end, the
+// program is quitting.
+Wait waitWithEvents(QProcess& helper, int ms)
+{
+    if (helper.state() == QProcess::NotRunning)
+        return Wait::Finished;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&helper, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(ms);
+    while (helper.state() != QProcess::NotRunning && timer.isActive()) {
+        // Once the program has been told to quit, no event loop runs any more.
+        if (loop.exec() < 0)
+            return Wait::Interrupted;
+    }
+    return helper.state() == QProcess::NotRunning ? Wait::Finished : Wait::TimedOut;
+}
+
+// The helper told to stop, which quits the office; killed when it does not end in time.
+void stopHelper(QProcess& helper)
+{
+    helper.terminate();
+    // A quitting program runs no more event loops: then it waits here.
+    if (waitWithEvents(helper, kQuitMs) == Wait::Interrupted && helper.waitForFinished(kQuitMs))
+        return;
+    if (helper.state() != QProcess::NotRunning) {
+        helper.kill();
+        helper.waitForFinished();
+    }
+}
+
 bool runHelper(const QString& templatePath, const QString& target,
                const std::vector<ExcelCell>& cells, QString* whyNot)
 {
@@ -104,24 +155,69 @@ bool runHelper(const QString& templatePath, const QString& target,
     QProcess helper;
     helper.setProgram(python);
     helper.setArguments({QStringLiteral("-I"), helperPath});
+    struct Running {
+        explicit Running(QProcess* helper)
+        {
+            g_helper = helper;
+            g_cancelled = false;
+        }
+        ~Running() { g_helper = nullptr; }
+    } running(&helper);
     helper.start();
     if (!helper.waitForStarted())
         return fail(whyNot, kNoOfficeText);
     helper.write(excelJob(templatePath, target, cells));
     helper.closeWriteChannel();
-    if (!helper.waitForFinished(kBackstopMs)) {
-        helper.terminate();
-        if (!helper.waitForFinished(10000)) {
-            helper.kill();
-            helper.waitForFinished();
-        }
+    const Wait waited = waitWithEvents(helper, kBackstopMs);
+    if (waited != Wait::Finished) {
+        stopHelper(helper);
+        if (g_cancelled)
+            return fail(whyNot, kExcelExportCancelledText);
+        if (waited == Wait::Interrupted)
+            return fail(whyNot, QStringLiteral("Cirrodyn was closed during the export."));
         return fail(whyNot, QStringLiteral("LibreOffice did not finish the workbook in time."));
     }
+    if (g_cancelled)
+        return fail(whyNot, kExcelExportCancelledText);
     if (helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == 0)
         return true;
     if (helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == kHelperNoOffice)
         return fail(whyNot, kNoOfficeText);
     return fail(whyNot, helperText(helper));
+}
+
+// The work folder of an export to target: hidden beside it, named after it, with the process
+// that made it.
+QString workFolderTemplate(const QFileInfo& target)
+{
+    return target.absoluteDir().filePath(QStringLiteral(".%1.cirrodyn-%2-XXXXXX")
+                                             .arg(target.fileName())
+                                             .arg(QCoreApplication::applicationPid()));
+}
+
+bool processAlive(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+// Work folders of earlier exports to target that were cut off (the program crashed or was
+// killed): their process is gone, or they are older than any export lasts.
+void removeLeftWork(const QFileInfo& target)
+{
+    const QRegularExpression name(QStringLiteral("^\\.%1\\.cirrodyn-(\\d+)-[^/]+$")
+                                      .arg(QRegularExpression::escape(target.fileName())));
+    const QDir folder = target.absoluteDir();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QFileInfoList entries =
+        folder.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo& entry : entries) {
+        const QRegularExpressionMatch match = name.match(entry.fileName());
+        if (!match.hasMatch())
+            continue;
+        const bool old = entry.lastModified().toUTC().secsTo(now) > kStaleWorkSeconds;
+        if (old || !processAlive(match.captured(1).toLongLong()))
+            QDir(entry.absoluteFilePath()).removeRecursively();
+    }
 }
 
 // What a new file gets from the user's file mode mask, as a program writing it itself would.
@@ -231,34 +327,47 @@ bool exportLogToExcel(const QString& targetPath, const RaceLogModel& log,
     if (target.isDir())
         return fail(whyNot, QStringLiteral("%1 is a folder.").arg(targetPath));
 
-    // Filled under a hidden name beside the target, so that the last step is one rename on
-    // the same file system and no half-filled workbook ever stands under the target's name.
-    // The target's suffix stays last, for the office's look at the file type.
-    const QString suffix =
-        target.suffix().isEmpty() ? QString() : QStringLiteral(".") + target.suffix();
-    QTemporaryFile work(target.absoluteDir().filePath(QStringLiteral(".") + target.fileName()
-                                                      + QStringLiteral(".XXXXXX") + suffix));
-    if (!work.open())
+    if (g_helper)
+        return fail(whyNot, kExcelExportRunningText);
+    removeLeftWork(target);
+
+    // Filled in a hidden folder beside the target, so that the last step is one rename on the
+    // same file system and no half-filled workbook ever stands under the target's name; what
+    // the office leaves beside the workbook while it writes stays in that folder too. The
+    // workbook keeps the target's name, for the office's look at the file type.
+    QTemporaryDir work(workFolderTemplate(target));
+    if (!work.isValid())
         return fail(whyNot,
                     QStringLiteral("No workbook can be written in %1: %2")
                         .arg(QDir::toNativeSeparators(target.absolutePath()), work.errorString()));
-    work.close();
+    const QString workbook = work.filePath(target.fileName());
 
-    if (!runHelper(templatePath, work.fileName(), excelCells(log, templateLayout(templatePath)),
-                   whyNot))
+    if (!runHelper(templatePath, workbook, excelCells(log, templateLayout(templatePath)), whyNot))
         return false;
     // An empty file never replaces an earlier workbook, whatever the helper said.
-    if (QFileInfo(work.fileName()).size() == 0)
+    if (QFileInfo(workbook).size() == 0)
         return fail(whyNot, QStringLiteral("LibreOffice wrote no workbook."));
 
     // The workbook keeps the mode an earlier one had, or gets a new file's.
-    QFile::setPermissions(work.fileName(),
+    QFile::setPermissions(workbook,
                           target.exists() ? QFile::permissions(targetPath) : newFilePermissions());
-    if (std::rename(QFile::encodeName(work.fileName()).constData(),
+    if (std::rename(QFile::encodeName(workbook).constData(),
                     QFile::encodeName(target.absoluteFilePath()).constData())
         != 0)
         return fail(whyNot, QStringLiteral("The workbook could not be put at %1: %2")
                                 .arg(targetPath, QString::fromLocal8Bit(std::strerror(errno))));
-    work.setAutoRemove(false);
     return true;
+}
+
+bool excelExportRunning()
+{
+    return g_helper != nullptr;
+}
+
+void cancelExcelExport()
+{
+    if (!g_helper)
+        return;
+    g_cancelled = true;
+    g_helper->terminate();
 }

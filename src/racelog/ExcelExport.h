@@ -45,11 +45,23 @@ std::vector<ExcelCell> excelCells(const RaceLogModel& log, ExcelLayout layout);
 QByteArray excelJob(const QString& templatePath, const QString& target,
                     const std::vector<ExcelCell>& cells);
 
+inline const QString kExcelExportRunningText =
+    QStringLiteral("An Excel export is already running.");
+inline const QString kExcelExportCancelledText = QStringLiteral("The Excel export was cancelled.");
+
 // Writes the race log into a new workbook at targetPath, made from templatePath (or the
-// master template). The workbook is filled beside the target and put in its place only when
-// complete, so a failure leaves an earlier workbook there as it was. True when done; otherwise
-// whyNot, when given, says why. Blocks until LibreOffice has finished and quit.
+// master template). The workbook is filled in a hidden folder beside the target and put in its
+// place only when complete, so a failure leaves an earlier workbook there as it was; such
+// folders left by an export that was cut off (a crash) go at the next export to the target.
+// True when done; otherwise whyNot, when given, says why. The log is read before LibreOffice
+// starts; while it works the window thread goes on with its events, and the call returns when
+// it has finished and quit. One export runs at a time.
 bool exportLogToExcel(const QString& targetPath, const RaceLogModel& log,
                       QString* whyNot = nullptr);
 bool exportLogToExcel(const QString& targetPath, const RaceLogModel& log,
                       const QString& templatePath, QString* whyNot);
+// True while an export waits for LibreOffice.
+bool excelExportRunning();
+// Stops the export under way: LibreOffice is told to quit and the export fails with
+// kExcelExportCancelledText.
+void cancelExcelExport();

@@ -193,6 +193,17 @@ void RaceLogModel::setRowTinted(qint64 row, bool tinted)
         m_tinted[size_t(row)] = tinted;
 }
 
+bool RaceLogModel::holdsEntries() const
+{
+    if (!txtNotes.trimmed().isEmpty())
+        return true;
+    for (qint32 r = 1; r < m_rows; ++r)
+        for (int c = 1; c < kLogCols; ++c)
+            if (!m_cells[size_t(r) * kLogCols + size_t(c)].trimmed().isEmpty())
+                return true;
+    return false;
+}
+
 void RaceLogModel::stripeGrid()
 {
     for (qint32 r = 2; r < m_rows; ++r)

@@ -202,6 +202,10 @@ public:
     // logFile: the window's file.
     void logFile(const QString& sPath, const QString& sFile);
 
+    // True when a run cell or the notes hold more than blanks: what the racer typed or brought
+    // in, as against the defaults of a new window.
+    bool holdsEntries() const;
+
     // One prediction failure box at a time per window.
     bool predictionBoxOpen = false;
 

@@ -5,10 +5,12 @@
 #include "Racepak.h"
 #include "RunCompletion.h"
 #include "RunImports.h"
+#include "UnsavedRaceLogs.h"
 #include "frmKeyFilter.h"
 #include "frmSupport.h"
 #include "platform/BusyCursor.h"
 #include "platform/Clock.h"
+#include "platform/DataFolder.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
@@ -633,7 +635,20 @@ void frmLog::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    if (!saveLog(m_log.sFilePath)) {
+    bool closes;
+    if (m_switches.stoppedBySystem && m_log.sFilePath.isEmpty()) {
+        commitEdit(); // nobody is there to name a file: no dialog
+        closes = false;
+    } else {
+        closes = saveLog(m_log.sFilePath);
+    }
+    // Stopped by the system, what was not saved to a file of the racer's own goes to one of its
+    // own rather than being lost with the program.
+    if (!closes && m_switches.stoppedBySystem)
+        closes =
+            !m_log.holdsEntries()
+            || !saveUnsavedRaceLog(m_log, {raceLogFolder(), GetDataFolder("Cirrodyn")}).isEmpty();
+    if (!closes) {
         event->ignore();
         return;
     }

@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <limits>
 #include <memory>
+#include <QProgressDialog>
 
 namespace {
 // The race log tools; the main window keeps Close, Close All, Print, PDF Export and Predict.
@@ -165,6 +166,8 @@ frmLog* RaceLogDesk::activeRaceLog() const
 
 void RaceLogDesk::exportExcel()
 {
+    if (excelExportRunning())
+        return;
     FileDialogRequest request;
     request.save = true;
     request.title = QStringLiteral("Save Excel File");
@@ -180,15 +183,21 @@ void RaceLogDesk::exportExcel()
     frmLog* window = activeRaceLog();
     if (!window)
         return;
+    window->commitEdit();
+    // The office takes seconds, and the window thread goes on meanwhile (a later start's race
+    // log, the station); the dialog keeps the racer's hands off the windows until it is done.
+    QProgressDialog progress(QStringLiteral("Exporting the race log to Excel..."),
+                             QStringLiteral("Cancel"), 0, 0, m_host.window());
+    progress.setWindowTitle(QStringLiteral("Cirrodyn - Excel Export"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(0);
+    connect(&progress, &QProgressDialog::canceled, &progress, [] { cancelExcelExport(); });
+    progress.show();
     QString why;
-    bool exported;
-    {
-        BusyCursor busy;
-        window->commitEdit();
-        exported = exportLogToExcel(chosen, window->log(), &why);
-    }
+    const bool exported = exportLogToExcel(chosen, window->log(), &why);
+    progress.hide();
     // The export itself says nothing; a racer who finds no workbook should know why.
-    if (!exported)
+    if (!exported && why != kExcelExportCancelledText)
         MsgBox(QStringLiteral("The race log was not exported to Excel:\r\n  ") + why, vbExclamation,
                QStringLiteral("Cirrodyn - Excel Export"));
 }

@@ -16,4 +16,6 @@ struct Switches {
     bool bDeltaVP = false;        // "DeltaVP" under "SOFTWARE\Borvenn\Main\Defaults\"
     bool bDisplayMode = false;    // the display-only instance
     bool bLoggingWeather = false; // a weather log file is being written or searched
+    // The system is stopping the program: nobody is there to answer what its close asks.
+    bool stoppedBySystem = false;
 };

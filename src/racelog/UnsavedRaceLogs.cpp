@@ -1,0 +1,74 @@
+#include "UnsavedRaceLogs.h"
+
+#include "Database.h"
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+#include "platform/Registry.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
+
+QString unsavedRaceLogPath(const QString& folder)
+{
+    const QString stem = QStringLiteral("Unsaved race log ")
+                         + clockNow().toString(QStringLiteral("yyyy-MM-dd HH-mm"));
+    const QDir dir(folder);
+    QString path = dir.filePath(stem + QStringLiteral(".qrl"));
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = dir.filePath(QStringLiteral("%1 (%2).qrl").arg(stem).arg(n));
+    return path;
+}
+
+QString saveUnsavedRaceLog(const RaceLogModel& log, const QStringList& folders)
+{
+    for (const QString& folder : folders) {
+        const QFileInfo info(folder);
+        if (folder.isEmpty() || !info.isDir() || !info.isWritable())
+            continue;
+        const QString path = unsavedRaceLogPath(folder);
+        if (!writeLogFile(path, log))
+            continue;
+        QStringList names;
+        int type = 0;
+        GetRegistryValueNames(kUnsavedRaceLogsKey, names, type);
+        int n = int(names.size());
+        while (GetRegistryValue(kUnsavedRaceLogsKey, QString::number(n)) != kNoKeyValue)
+            ++n;
+        SetRegistryValue(kUnsavedRaceLogsKey, QString::number(n), path);
+        // Said now as well: the system's log of the stop keeps it.
+        std::fprintf(stderr, "Cirrodyn: the unsaved race log %s was saved to %s\n",
+                     qPrintable(log.caption), qPrintable(path));
+        std::fflush(stderr);
+        return path;
+    }
+    return QString();
+}
+
+QStringList takeUnsavedRaceLogs()
+{
+    QStringList names;
+    int type = 0;
+    if (!GetRegistryValueNames(kUnsavedRaceLogsKey, names, type))
+        return {};
+    QStringList paths;
+    for (const QString& name : names) {
+        const QString path = GetRegistryValue(kUnsavedRaceLogsKey, name);
+        DeleteRegistryValue(kUnsavedRaceLogsKey, name);
+        if (path != kNoKeyValue && QFileInfo(path).isFile() && !paths.contains(path))
+            paths << path;
+    }
+    return paths;
+}
+
+void showUnsavedRaceLogs()
+{
+    const QStringList paths = takeUnsavedRaceLogs();
+    if (paths.isEmpty())
+        return;
+    MsgBox(QStringLiteral("The system stopped Cirrodyn before these race logs were saved; "
+                          "their runs were kept in:\r\n  ")
+               + paths.join(QStringLiteral("\r\n  "))
+               + QStringLiteral("\r\nFile -> Open Race Log... opens them."),
+           vbInformation, QStringLiteral("Cirrodyn - Unsaved Race Logs"));
+}
