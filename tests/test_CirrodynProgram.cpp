@@ -1,8 +1,8 @@
 // Cirrodyn as started from the build: what an outside observer sees of it.
+#include "live/Serial.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "platform/SingleInstance.h"
-#include "live/Serial.h"
 #include "support/LinkTestSupport.h"
 #include "support/TestEnv.h"
 

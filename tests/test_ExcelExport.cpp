@@ -1,3 +1,5 @@
+#include "app/frmMain.h"
+#include "live/Globals.h"
 #include "platform/FileDialog.h"
 #include "platform/Registry.h"
 #include "platform/SingleInstance.h"
@@ -5,8 +7,6 @@
 #include "racelog/ExcelExport.h"
 #include "racelog/frmLog.h"
 #include "racelog/frmRaceLogs.h"
-#include "live/Globals.h"
-#include "app/frmMain.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/TestEnv.h"
 

@@ -3,10 +3,14 @@
 // and dialogs, the charts, the viewer, the ranking dialog and Nubilo.
 // Usage: help-shots FOLDER. It runs offscreen, with a settings store, data and runtime folder
 // of its own that it removes at the end, so the user's own settings are never touched.
+#include "app/frmMain.h"
 #include "graphs/ChartCursor.h"
 #include "graphs/frmGraph.h"
 #include "graphs/frmGraphET.h"
 #include "graphs/frmGraphTS.h"
+#include "live/Globals.h"
+#include "live/LiveFanOut.h"
+#include "live/frmProperties.h"
 #include "platform/Clock.h"
 #include "platform/ComPorts.h"
 #include "platform/Desktop.h"
@@ -22,11 +26,7 @@
 #include "reports/frmIncrementalTimes.h"
 #include "server/RelayServer.h"
 #include "server/frmMain.h"
-#include "live/Globals.h"
-#include "live/LiveFanOut.h"
 #include "shared/TextRules.h"
-#include "app/frmMain.h"
-#include "live/frmProperties.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -9,7 +9,8 @@ packages=(cmake ninja-build g++ pkg-config
           libqcustomplot-dev # the race-log charts
           fonts-dejavu-extra # DejaVu Sans Condensed: Nubilo's narrow face where Tahoma is missing
           fonts-liberation   # metric twins of Arial and Arial Narrow: printed sheets measure alike
-          poppler-utils)     # pdftotext and pdfinfo read back the PDFs the tests write
+          poppler-utils      # pdftotext and pdfinfo read back the PDFs the tests write
+          clang-format clang-tidy) # the code checks CI runs (tools/check-code.sh)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -2,8 +2,8 @@
 
 #include "app/Pictures.h"
 #include "platform/Desktop.h"
-#include "shared/Support.h"
 #include "platform/MessageBox.h"
+#include "shared/Support.h"
 
 #include <QApplication>
 #include <QDir>

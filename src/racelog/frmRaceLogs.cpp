@@ -18,9 +18,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QProgressDialog>
 #include <limits>
 #include <memory>
-#include <QProgressDialog>
 
 namespace {
 // The race log tools; the main window keeps Close, Close All, Print, PDF Export and Predict.
