@@ -76,7 +76,7 @@ QImage drawSplashPicture()
 
 QImage logoPicture(int size)
 {
-    const QImage built(QStringLiteral(":/pictures/logo.png"));
+    QImage built(QStringLiteral(":/pictures/logo.png"));
     if (!built.isNull() && built.width() == size)
         return built;
     return drawLogoPicture(size);

@@ -129,7 +129,7 @@ frmMain::frmMain(CirrodynState& state, QWidget* parent)
     // The replay of a chosen log, and what it could not chart said at its end.
     LoadLoggedWeather = [this](const QString& path) { replayLoggedWeather(m_state, path); };
     registerGraphWindows(m_state.views, m_mdiArea, [this](const QString& window, WindowMaker make) {
-        setChildWindow(window, make);
+        setChildWindow(window, std::move(make));
     });
 
     chooseOpenFile = [this](const QString& title, const QString& folder, const QString& filter) {
@@ -343,7 +343,7 @@ void frmMain::wireCommands()
 {
     // The main window's own commands. A subsystem that registered a command of the same name
     // (its windows' own Close All, print routing, ...) keeps it.
-    auto set = [this](const QString& name, std::function<void()> command) {
+    auto set = [this](const QString& name, const std::function<void()>& command) {
         if (!m_tools.contains(name))
             m_tools.add(name, [command](MainWindowHost&) { command(); });
     };

@@ -29,7 +29,7 @@ template <typename F> void guarded(F&& body)
 }
 } // namespace
 
-void ParseWeatherRecord(CirrodynState& state, QString record)
+void ParseWeatherRecord(CirrodynState& state, const QString& record)
 {
     // An overflowing token only stops the tokenising; the fan-out runs either way.
     applyStationRecord(state.reading.udtWeather, record);

@@ -9,7 +9,7 @@ struct CirrodynState;
 
 // Parses one record into state.reading.udtWeather and hands the reading, taken at the clock's time,
 // to every consumer in order. Never reports an error to its caller.
-void ParseWeatherRecord(CirrodynState& state, QString record);
+void ParseWeatherRecord(CirrodynState& state, const QString& record);
 
 // The consumers of one reading taken at time `at`, in order: race logs, station-online
 // indicator, status text, weather windows, daily log (not in the display-only instance). Ends

@@ -17,7 +17,7 @@ QString comDevice(int comPort, const QStringList& listed)
 {
     if (comPort < 1 || comPort > kLastComPort)
         return {};
-    const QString stored = GetRegistryValue(kDevicesKey, QString::number(comPort)).trimmed();
+    QString stored = GetRegistryValue(kDevicesKey, QString::number(comPort)).trimmed();
     if (stored != kNoKeyValue && !stored.isEmpty())
         return stored;
     return comPort <= listed.size() ? listed[comPort - 1] : QString();

@@ -14,7 +14,7 @@ QString GetDataFolder(const QString& subFolder)
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (base.isEmpty() || !QDir().mkpath(base))
         return kFolderNotValid;
-    const QString folder = QDir(base).filePath(name);
+    QString folder = QDir(base).filePath(name);
     if (!QDir(folder).exists() && !QDir().mkdir(folder))
         return kFolderNotValid;
     return folder;

@@ -35,7 +35,7 @@ QString findCalculator()
         "xfce4-calculator", "speedcrunch",   "xcalc",
     };
     for (const char* name : kCalculators) {
-        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
         if (!path.isEmpty())
             return path;
     }

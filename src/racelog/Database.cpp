@@ -233,7 +233,7 @@ bool writeLogTable(QSqlDatabase& db, const RaceLogModel& window, QString& reason
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("DELETE FROM Log")))
         return failed(query, reason);
-    const QStringList columns = logColumns();
+    const QStringList& columns = logColumns();
     QStringList marks;
     for (qsizetype i = 0; i < columns.size(); ++i)
         marks << QStringLiteral("?");

@@ -84,7 +84,7 @@ bool fail(QString* whyNot, const QString& text)
 // Debian's own interpreter first: the office's Python bridge is installed for that one.
 QString pythonProgram()
 {
-    const QString system = QStringLiteral("/usr/bin/python3");
+    QString system = QStringLiteral("/usr/bin/python3");
     if (QFileInfo(system).isExecutable())
         return system;
     return QStandardPaths::findExecutable(QStringLiteral("python3"));
@@ -245,7 +245,7 @@ QFile::Permissions newFilePermissions()
 
 QString masterTemplatePath()
 {
-    const QString stored = GetRegistryValue(kTemplatesKey, kMasterTemplateValue);
+    QString stored = GetRegistryValue(kTemplatesKey, kMasterTemplateValue);
     if (stored != kNoKeyValue)
         return stored;
     return programFile(kDefaultTemplateName);

@@ -20,7 +20,7 @@ std::optional<float> singleCell(const RaceLogModel& log, qint64 row, int col)
 // character the single-byte file cannot hold: then the field stays empty.
 QString fieldText(const RaceLogModel& log, qint64 row, int col)
 {
-    const QString text = log.cellText(row, col);
+    QString text = log.cellText(row, col);
     for (const QChar ch : text)
         if (ch == u',' || ch == u'\r' || ch == u'\n' || ch.unicode() > 0xFF)
             return QString();

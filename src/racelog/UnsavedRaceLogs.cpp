@@ -26,7 +26,7 @@ QString saveUnsavedRaceLog(const RaceLogModel& log, const QStringList& folders)
         const QFileInfo info(folder);
         if (folder.isEmpty() || !info.isDir() || !info.isWritable())
             continue;
-        const QString path = unsavedRaceLogPath(folder);
+        QString path = unsavedRaceLogPath(folder);
         if (!writeLogFile(path, log))
             continue;
         QStringList names;

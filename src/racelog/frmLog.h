@@ -61,7 +61,7 @@ public:
     // was attempted and failed (after its message).
     bool saveLog(const QString& sPath);
 
-    QString sFilePath() const { return m_log.sFilePath; }
+    QString sFilePath() const override { return m_log.sFilePath; }
     QString sFileName() const { return m_log.sFileName; }
     QString sRaceLogType() const { return m_log.sRaceLogType; }
     std::optional<qint32> fLabel(qint64 lRow, qint64 lCol) const

@@ -13,7 +13,7 @@ namespace nubilo {
 
 QString LoadServerPort()
 {
-    const QString value = GetRegistryValue(kSerialPortKey, kServerPortValue);
+    QString value = GetRegistryValue(kSerialPortKey, kServerPortValue);
     const QString trimmed = value.trimmed();
     if (value == kNoKeyValue || trimmed.isEmpty() || trimmed == QLatin1String("None"))
         return kDefaultServerPort;

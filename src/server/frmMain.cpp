@@ -70,7 +70,7 @@ frmMain::frmMain(RelayServer& server, QWidget* parent)
     for (int row = 0; row < 5; ++row) {
         for (int column = 0; column < 3; ++column) {
             // Five rows of three; the relay's order runs down the columns.
-            const WeatherField& cell = *relayFields()[size_t(column * 5 + row)];
+            const WeatherField& cell = *relayFields()[size_t(column) * 5 + size_t(row)];
             auto* label = new QLabel(QString::fromLatin1(cell.label), this);
             label->setObjectName(QStringLiteral("lbl") + QLatin1String(cell.name));
             label->setFont(valueFont);
