@@ -7,6 +7,7 @@
 #include "WeatherLog.h"
 #include "WeatherWindows.h"
 #include "platform/Clock.h"
+#include "platform/Registry.h"
 
 #include <limits>
 
@@ -38,6 +39,9 @@ void ParseWeatherRecord(CirrodynState& state, QString record)
 
 void runLiveFanOut(CirrodynState& state, WeatherData& reading, const QTime& at)
 {
+    // The status text and the log keep the settings they read; one look at the store per
+    // reading tells both whether those changed.
+    const RegistryCheckOnce settingsCheck;
     try {
         // By index: a prediction's message box lets windows open and close meanwhile.
         for (size_t slot = 0; slot < state.RaceLogs.size(); ++slot) {
