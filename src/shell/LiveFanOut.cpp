@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/Registry.h"
 
+#include <array>
 #include <limits>
 
 namespace {
@@ -183,9 +184,16 @@ void UpdateWeatherWindow(CirrodynState& state, WeatherData& r, const QTime& /*at
         WeatherPanelView* panel = state.weatherViews.weather;
         if (!state.bWeatherOpen || !panel)
             return;
+        // The box names are made once: the panel is filled with every reading.
+        static const std::array<QString, kWeatherFieldCount> boxes = [] {
+            std::array<QString, kWeatherFieldCount> names;
+            for (size_t i = 0; i < names.size(); ++i)
+                names[i] = panelFields()[i]->boxName();
+            return names;
+        }();
         panel->setCaption(state.sWeatherStatus);
-        for (const WeatherField* field : panelFields())
-            panel->setBoxText(field->boxName(), field->text(r));
+        for (size_t i = 0; i < boxes.size(); ++i)
+            panel->setBoxText(boxes[i], panelFields()[i]->text(r));
     });
 }
 
