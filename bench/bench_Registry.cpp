@@ -1,5 +1,6 @@
-// Reads from the settings store. The live display reads fifteen log-column switches for every
-// station record, so one read of an existing value should stay well under 50 microseconds.
+// Reads from the settings store. One read of an existing value should stay well under 50
+// microseconds; the live display keeps its fifteen log-column switches and only asks the store
+// whether anything changed, once per station record.
 #include "platform/Registry.h"
 
 #include <benchmark/benchmark.h>
@@ -71,6 +72,21 @@ void BM_GetRegistryValues_FifteenSwitches(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GetRegistryValues_FifteenSwitches)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+
+// The status text's way now: the switches kept, the store asked whether it changed.
+void BM_RegistryKeyCache_Unchanged(benchmark::State& state)
+{
+    fillStore();
+    RegistryKeyCache switches(kColumns);
+    for (auto _ : state) {
+        switches.refresh();
+        benchmark::DoNotOptimize(switches.values().value(QStringLiteral("WS")));
+    }
+}
+BENCHMARK(BM_RegistryKeyCache_Unchanged)
     ->Repetitions(10)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);

@@ -1,5 +1,6 @@
 // One station record from serial bytes to the day's log line, with the weather panel open and
-// the main window's status bar fed; target: median under 100 microseconds.
+// the main window's status bar fed; target: median under 70 microseconds a record, printed as
+// the counter us_per_record.
 #include "app/frmMain.h"
 #include "live/Globals.h"
 #include "live/Properties.h"
@@ -18,6 +19,8 @@
 #include <QLabel>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 namespace {
 
 const QByteArray kRecord = testenv::kSampleRecord;
@@ -26,6 +29,23 @@ const QByteArray kRecord2 =
     " 12/10/2026 10:15:32 29.93 75.4 45.0 1235 5.8 78 0.4355 52 0.9876 2346 456 280 6 9 1023\r";
 // The shortest log line of the two records: "hh:mm:ssam" in quotes and fifteen values.
 const qint64 kLogLineLength = 70;
+
+// Microseconds a record over the timed loop of one run, as a counter beside the time.
+class PerRecord {
+public:
+    explicit PerRecord(benchmark::State& state) : m_state(state) {}
+    ~PerRecord()
+    {
+        const std::chrono::duration<double, std::micro> spent = Clock::now() - m_start;
+        if (m_state.iterations() > 0)
+            m_state.counters["us_per_record"] = spent.count() / double(m_state.iterations());
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    benchmark::State& m_state;
+    Clock::time_point m_start = Clock::now();
+};
 
 qint64 logSize()
 {
@@ -47,8 +67,11 @@ void BM_SerialBytesToLogLine(benchmark::State& state)
     // Two records in turn, so that the status bar and the panel really change each time.
     const QByteArray records[] = {kRecord, kRecord2};
     qint64 n = 0;
-    for (auto _ : state)
-        window.link().receiveSerial(records[n++ % 2]);
+    {
+        const PerRecord perRecord(state);
+        for (auto _ : state)
+            window.link().receiveSerial(records[n++ % 2]);
+    }
     state.SetLabel(cirrodyn.views.bWeatherOpen && window.lblStatus->text().startsWith("ABP=29.9")
                        ? "panel open"
                        : "PANEL CLOSED");
@@ -66,8 +89,11 @@ void BM_SerialFramingOnly(benchmark::State& state)
     link.ResetReceiveState();
     qint64 records = 0;
     link.setRecordHandler([&](const QString&) { ++records; });
-    for (auto _ : state)
-        link.receiveSerial(kRecord);
+    {
+        const PerRecord perRecord(state);
+        for (auto _ : state)
+            link.receiveSerial(kRecord);
+    }
     state.SetLabel(records == qint64(state.iterations()) ? "one record each" : "RECORDS LOST");
 }
 BENCHMARK(BM_SerialFramingOnly)
@@ -98,13 +124,16 @@ void BM_PseudoTerminalToLogLine(benchmark::State& state)
         const QByteArray records[] = {kRecord, kRecord2};
         const qint64 before = logSize();
         qint64 n = 0;
-        for (auto _ : state) {
-            const QByteArray& record = records[n++ % 2];
-            const QString previous = window.lblStatus->text();
-            if (!station.write(record))
-                state.SkipWithError("write failed");
-            while (window.lblStatus->text() == previous)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        {
+            const PerRecord perRecord(state);
+            for (auto _ : state) {
+                const QByteArray& record = records[n++ % 2];
+                const QString previous = window.lblStatus->text();
+                if (!station.write(record))
+                    state.SkipWithError("write failed");
+                while (window.lblStatus->text() == previous)
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            }
         }
         const qint64 lineLength = kLogLineLength;
         state.SetLabel(!window.link().portOpen()             ? "PORT CLOSED"

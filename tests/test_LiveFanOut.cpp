@@ -223,7 +223,7 @@ TEST_F(LiveFanOut, StatusTextFollowsTheLogColumnSwitches)
     }
 }
 
-TEST_F(LiveFanOut, AllSwitchesOffEmptyTheStatusAndTheSwitchesAreReadForEveryReading)
+TEST_F(LiveFanOut, AllSwitchesOffEmptyTheStatusAndAChangeShowsWithTheNextReading)
 {
     for (const char* name : kSwitches)
         SetRegistryValue(kLogColumns, name, "0");
@@ -531,6 +531,60 @@ TEST_F(LiveFanOut, WeatherPanelShowsTheFifteenValuesAndTheStatusCaption)
     // A reading while the panel is closed goes nowhere near it.
     ParseWeatherRecord(state, kFull);
     EXPECT_EQ(state.reading.sWeatherStatus, kFullStatus);
+}
+
+TEST_F(LiveFanOut, WeatherPanelChangesOnlyWhatAReadingChanged)
+{
+    SetRegistryValue("SOFTWARE\\Borvenn\\Weather\\ScreenSettings", "WindowState", "0");
+    QMdiArea area;
+    area.resize(1200, 800);
+    area.show();
+    auto* panel = qobject_cast<frmWeather*>(openWeatherPanel(state, &area));
+    ASSERT_NE(panel, nullptr);
+    ParseWeatherRecord(state, kFull);
+
+    struct TitleChanges : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            count += e->type() == QEvent::WindowTitleChange;
+            return false;
+        }
+    } titles;
+    panel->installEventFilter(&titles);
+    QStringList changedBoxes;
+    for (QLineEdit* box : panel->findChildren<QLineEdit*>())
+        QObject::connect(box, &QLineEdit::textChanged,
+                         [&changedBoxes, box] { changedBoxes << box->objectName(); });
+
+    ParseWeatherRecord(state, kFull);
+    EXPECT_EQ(titles.count, 0);
+    EXPECT_EQ(changedBoxes, QStringList());
+
+    const QString windier = QString(kFull).replace(" 5 8 1023", " 6 8 1023");
+    ParseWeatherRecord(state, windier);
+    EXPECT_EQ(titles.count, 1);
+    EXPECT_EQ(changedBoxes, QStringList{"txtWS"});
+    EXPECT_EQ(panel->windowTitle(), state.reading.sWeatherStatus);
+    EXPECT_TRUE(state.reading.sWeatherStatus.contains("WS=6"));
+
+    // An empty status text is a caption like any other, on the panel and on its frame.
+    for (const char* name : kSwitches)
+        SetRegistryValue(kLogColumns, name, "0");
+    for (int reading = 0; reading < 3; ++reading)
+        ParseWeatherRecord(state, windier);
+    EXPECT_EQ(titles.count, 2);
+    EXPECT_EQ(panel->windowTitle(), "");
+    // The frame shows no values the status text left out.
+    EXPECT_EQ(area.subWindowList().first()->windowTitle(), "");
+    SetRegistryValue(kLogColumns, "WS", "1");
+    ParseWeatherRecord(state, windier);
+    EXPECT_EQ(area.subWindowList().first()->windowTitle(), "WS=6");
+
+    // The frame's title font is its own: the panel's labels keep theirs.
+    for (QLabel* label : panel->findChildren<QLabel*>())
+        EXPECT_EQ(label->font().styleStrategy(), QFont::PreferDefault)
+            << label->objectName().toStdString();
 }
 
 TEST_F(LiveFanOut, WeatherPanelComesBackAsItWasLeft)

@@ -150,6 +150,11 @@ TEST(DataFolderLookup, CreatesTheSubFolderUnderTheDataFolder)
                   QDir(testenv::dataDir() + "/Cirrodyn").absolutePath());
         EXPECT_TRUE(QDir(folder).exists());
     }
+    // Every call makes what went missing since, the data folder itself included.
+    for (const QString& gone : {testenv::dataDir() + "/Cirrodyn", testenv::dataDir()}) {
+        ASSERT_TRUE(QDir(gone).removeRecursively());
+        EXPECT_TRUE(QDir(GetDataFolder("\\Cirrodyn")).exists()) << gone.toStdString();
+    }
 }
 
 TEST(ProgramFiles, BesideTheProgramFirstThenTheInstalledShareFolder)

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -527,4 +528,113 @@ TEST(RegistryValuesOfAKey, ReadInOneGoWithTheReadRules)
     EXPECT_EQ(values.value("RH"), "135");
     EXPECT_EQ(values.value("AL"), kNoKeyValue);
     EXPECT_EQ(GetRegistryValues("SOFTWARE\\Nowhere").value("ABP"), kNoKeyValue);
+}
+
+// A kept key is read again after every change, and only then: refresh() says which.
+TEST(RegistryKeyCache, ReadsAgainAfterEveryWriteOfThisProcessAndOnlyThen)
+{
+    const QString key = "SOFTWARE\\Borvenn\\LogColumns";
+    SetRegistryValue(key, "AH", "0");
+    RegistryKeyCache kept("software\\borvenn\\logcolumns\\");
+    EXPECT_EQ(kept.values().value("AH"), kNoKeyValue) << "nothing is read before refresh()";
+    EXPECT_TRUE(kept.refresh());
+    EXPECT_EQ(kept.values().value("ah"), "0");
+    EXPECT_FALSE(kept.refresh());
+
+    const auto fromAnotherThread = [&] {
+        QThread* worker = QThread::create([&] { SetRegistryValue(key, "AH", "7"); });
+        worker->start();
+        ASSERT_TRUE(worker->wait(10000));
+        delete worker;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        const char* name;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"a value changed", [&] { SetRegistryValue(key, "AH", "1"); }, "AH", "1"},
+        {"a value added", [&] { SetRegistryValue(key, "AL", "0"); }, "AL", "0"},
+        {"a value deleted", [&] { DeleteRegistryValue(key, "AH"); }, "AH", kNoKeyValue},
+        {"the key deleted", [&] { DeleteRegistryKey("SOFTWARE\\Borvenn", "LogColumns"); }, "AL",
+         kNoKeyValue},
+        {"written by another thread", fromAnotherThread, "AH", "7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        EXPECT_TRUE(kept.refresh());
+        EXPECT_EQ(kept.values().value(c.name), c.expected);
+        EXPECT_FALSE(kept.refresh());
+    }
+
+    RegistryKeyCache noRoot(key, 0);
+    EXPECT_FALSE(noRoot.refresh());
+    EXPECT_EQ(noRoot.values().value("AH"), kNoKeyValue);
+}
+
+TEST(RegistryKeyCache, SeesEveryCommitOfAnotherWriterAtTheNextRefresh)
+{
+    const QString key = "SOFTWARE\\Test\\Shared";
+    SetRegistryValue(key, "7", "5555");
+    RegistryKeyCache kept(key);
+    ASSERT_TRUE(kept.refresh());
+    RawStore raw;
+    for (const char* port : {"6000", "6001", "6002"}) {
+        raw.exec("UPDATE RegValues SET data = ? WHERE norm = '7' AND key ="
+                 " (SELECT id FROM RegKeys WHERE path = 'software\\test\\shared')",
+                 {QString(port)});
+        EXPECT_TRUE(kept.refresh());
+        EXPECT_EQ(kept.values().value("7"), port);
+        EXPECT_FALSE(kept.refresh());
+    }
+}
+
+TEST(RegistryKeyCache, FollowsTheStoreToAnotherFile)
+{
+    SetRegistryValue("SOFTWARE\\Borvenn", "WeatherLog", "/tmp/log");
+    RegistryKeyCache kept("SOFTWARE\\Borvenn");
+    ASSERT_TRUE(kept.refresh());
+    {
+        ScratchStore scratch;
+        EXPECT_TRUE(kept.refresh());
+        EXPECT_EQ(kept.values().value("WeatherLog"), kNoKeyValue);
+    }
+    EXPECT_TRUE(kept.refresh());
+    EXPECT_EQ(kept.values().value("WeatherLog"), "/tmp/log");
+
+    // Another program removes the store.
+    const QString path = settingsStorePath();
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(path + suffix);
+    EXPECT_TRUE(kept.refresh());
+    EXPECT_EQ(kept.values().value("WeatherLog"), kNoKeyValue);
+}
+
+TEST(RegistryCheckOnce, OneCheckServesAScopeAndWritesOfThisProcessStillShowAtOnce)
+{
+    const QString key = "SOFTWARE\\Test\\Scope";
+    SetRegistryValue(key, "a", "1");
+    RegistryKeyCache first(key), second(key);
+    RawStore raw;
+    {
+        const RegistryCheckOnce once;
+        first.refresh();
+        second.refresh();
+        EXPECT_EQ(second.values().value("a"), "1");
+        SetRegistryValue(key, "a", "2");
+        EXPECT_TRUE(first.refresh());
+        EXPECT_EQ(first.values().value("a"), "2");
+        // Another program's write during the scope shows from the next scope on.
+        raw.exec("UPDATE RegValues SET data = '3' WHERE norm = 'a'", {});
+    }
+    {
+        const RegistryCheckOnce once;
+        const RegistryCheckOnce nested;
+        EXPECT_TRUE(first.refresh());
+        EXPECT_EQ(first.values().value("a"), "3");
+        EXPECT_TRUE(second.refresh());
+        EXPECT_EQ(second.values().value("a"), "3");
+    }
 }

@@ -1,5 +1,10 @@
 // cirrodyn-settings as a second process on the store that this test process has open.
+#include "live/Globals.h"
+#include "live/LiveFanOut.h"
+#include "platform/Clock.h"
 #include "platform/Registry.h"
+#include "shared/WeatherLog.h"
+#include "support/SampleReading.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -61,6 +66,36 @@ TEST(SettingsCli, WritesAndReadsAreSeenAtOnceBothWays)
         EXPECT_EQ(get.status, 0);
         EXPECT_EQ(get.out, byUs + "\n") << "round " << round;
     }
+}
+
+// The settings a reading needs are kept between readings; what the tool changes in between
+// shows with the next one.
+TEST(SettingsCli, TheNextReadingSeesWhatTheToolChanged)
+{
+    setClockNow(QDateTime(QDate(2026, 12, 10), QTime(10, 15, 30)));
+    CirrodynState state;
+    const QString record = QString::fromLatin1(testenv::kSampleRecord);
+    const QString columns = "SOFTWARE\\Borvenn\\LogColumns\\";
+    // The first reading stores the log's path; from the second on nothing is written here.
+    ParseWeatherRecord(state, record);
+    ParseWeatherRecord(state, record);
+    const QString full = state.reading.sWeatherStatus;
+    ASSERT_TRUE(full.contains("AH=5.8 ")) << full.toStdString();
+    const QString path = weatherLogPath(clockToday());
+
+    ASSERT_EQ(runTool({"set", columns, "AH", "0"}).status, 0);
+    ParseWeatherRecord(state, record);
+    EXPECT_EQ(state.reading.sWeatherStatus, QString(full).remove("AH=5.8 "));
+
+    // The path is stored again with every logged reading.
+    ASSERT_EQ(runTool({"set", "SOFTWARE\\Borvenn", "WeatherLog", "elsewhere"}).status, 0);
+    ParseWeatherRecord(state, record);
+    EXPECT_EQ(runTool({"get", "SOFTWARE\\Borvenn", "WeatherLog"}).out, path + "\n");
+
+    ASSERT_EQ(runTool({"delete", columns, "AH"}).status, 0);
+    ParseWeatherRecord(state, record);
+    EXPECT_EQ(state.reading.sWeatherStatus, full);
+    setClockNow(QDateTime());
 }
 
 TEST(SettingsCli, OtherCaseAndTrailingBackslashNameTheSameValue)

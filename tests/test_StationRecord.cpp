@@ -1,4 +1,5 @@
 #include "shared/StationRecord.h"
+#include "shared/WeatherFields.h"
 #include "support/SampleReading.h"
 
 #include <QStringList>
@@ -114,5 +115,40 @@ TEST(StationRecord, WholeFieldsRoundHalfToEven)
         WeatherData reading = startingReading();
         applyStationRecord(reading, withToken(6, c.token));
         EXPECT_EQ(reading.AA, c.aa) << c.token;
+    }
+}
+
+// The texts of a field are kept between the consumers of one reading; a reading with another
+// value, or the one before again, still gets its own text.
+TEST(WeatherFieldText, FollowsTheValueWhateverTheOrderOfReadings)
+{
+    const WeatherField& abp = weatherFields()[0];
+    const WeatherField& dp = weatherFields()[7];
+    ASSERT_STREQ(abp.statusTag, "ABP");
+    ASSERT_STREQ(dp.statusTag, "DP");
+    struct Case {
+        float abp;
+        qint32 dp;
+        const char* abpText;
+        const char* dpText;
+    };
+    const Case cases[] = {
+        {29.92f, 52, "29.92", "52"},
+        {29.93f, -52, "29.93", "-52"},
+        {29.92f, 52, "29.92", "52"},
+        {-0.0f, 0, "0", "0"},
+        {0.0f, 1, "0", "1"},
+        {12345678.0f, 1, "1.234568E+07", "1"},
+        {-0.8888888f, 2147483647, "-0.8888888", "2147483647"},
+    };
+    WeatherData reading = testenv::sampleReading();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.abpText);
+        reading.ABP = c.abp;
+        reading.DP = c.dp;
+        for (int consumer = 0; consumer < 3; ++consumer) {
+            EXPECT_EQ(abp.text(reading), c.abpText);
+            EXPECT_EQ(dp.text(reading), c.dpText);
+        }
     }
 }

@@ -4,10 +4,12 @@
 #include "live/Globals.h"
 #include "live/StatusText.h"
 #include "platform/Clock.h"
+#include "platform/Registry.h"
 #include "shared/TextRules.h"
 #include "shared/WeatherFields.h"
 #include "shared/WeatherLog.h"
 
+#include <array>
 #include <limits>
 
 namespace {
@@ -38,6 +40,9 @@ void ParseWeatherRecord(CirrodynState& state, const QString& record)
 
 void runLiveFanOut(CirrodynState& state, WeatherData& reading, const QTime& at)
 {
+    // The status text and the log keep the settings they read; one look at the store per
+    // reading tells both whether those changed.
+    const RegistryCheckOnce settingsCheck;
     try {
         // By index: a prediction's message box lets windows open and close meanwhile.
         for (size_t slot = 0; slot < state.raceLogs.RaceLogs.size(); ++slot) {
@@ -179,9 +184,16 @@ void UpdateWeatherWindow(CirrodynState& state, WeatherData& r, const QTime& /*at
         WeatherPanelView* panel = state.views.weather;
         if (!state.views.bWeatherOpen || !panel)
             return;
+        // The box names are made once: the panel is filled with every reading.
+        static const std::array<QString, kWeatherFieldCount> boxes = [] {
+            std::array<QString, kWeatherFieldCount> names;
+            for (size_t i = 0; i < names.size(); ++i)
+                names[i] = panelFields()[i]->boxName();
+            return names;
+        }();
         panel->setCaption(state.reading.sWeatherStatus);
-        for (const WeatherField* field : panelFields())
-            panel->setBoxText(field->boxName(), field->text(r));
+        for (size_t i = 0; i < boxes.size(); ++i)
+            panel->setBoxText(boxes[i], panelFields()[i]->text(r));
     });
 }
 

@@ -3,16 +3,47 @@
 #include "platform/Registry.h"
 #include "shared/WeatherFields.h"
 
+#include <array>
+
+namespace {
+// The log-column switches as the status line needs them: which tags show, looked up again only
+// when the store changed, so that a change in the column chooser, here or in another program,
+// shows with the next reading.
+class StatusSwitches {
+public:
+    const std::array<bool, kWeatherFieldCount>& shown()
+    {
+        if (m_store.refresh() || !m_read) {
+            const RegistryValues& values = m_store.values();
+            for (int i = 0; i < kWeatherFieldCount; ++i)
+                m_shown[i] = values.value(QLatin1String(weatherFields()[i].statusTag)) != "0";
+            m_read = true;
+        }
+        return m_shown;
+    }
+
+private:
+    RegistryKeyCache m_store{QStringLiteral("SOFTWARE\\Borvenn\\LogColumns\\")};
+    std::array<bool, kWeatherFieldCount> m_shown{};
+    bool m_read = false;
+};
+} // namespace
+
 QString WeatherStatusLine(const WeatherData& r)
 {
-    // Read for every reading, so a change in the column chooser shows at once.
-    const RegistryValues switches = GetRegistryValues("SOFTWARE\\Borvenn\\LogColumns\\");
+    thread_local StatusSwitches switches;
+    const std::array<bool, kWeatherFieldCount>& shown = switches.shown();
     QString status;
-    for (const WeatherField& field : weatherFields()) {
-        const QString tag = QString::fromLatin1(field.statusTag);
-        if (switches.value(tag) == "0")
+    status.reserve(160);
+    for (int i = 0; i < kWeatherFieldCount; ++i) {
+        if (!shown[i])
             continue;
-        status += tag + '=' + field.text(r) + ' ';
+        const WeatherField& field = weatherFields()[i];
+        if (!status.isEmpty())
+            status += QLatin1Char(' ');
+        status += QLatin1String(field.statusTag);
+        status += QLatin1Char('=');
+        status += field.text(r);
     }
-    return status.trimmed();
+    return status;
 }

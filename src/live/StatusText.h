@@ -4,5 +4,6 @@
 #include <QString>
 
 // "ABP=29.92 Temp=75.3 ... AL=1023": each value whose log-column switch under
-// "SOFTWARE\Borvenn\LogColumns\" does not read exactly "0"; the switches are read every call.
+// "SOFTWARE\Borvenn\LogColumns\" does not read exactly "0". The switches are kept and read
+// again when the settings store changed.
 QString WeatherStatusLine(const WeatherData& reading);

@@ -5,6 +5,7 @@
 #include "shared/WeatherFields.h"
 #include "shared/WindowPlacement.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -17,6 +18,19 @@ const QString kScreenSettings = QStringLiteral("SOFTWARE\\Borvenn\\Weather\\Scre
 // The box's frame and its text margins on both sides.
 constexpr int kBoxChrome = 2 * (2 + 2) + 2;
 
+// The caption changes with nearly every reading, and the frame lays out the whole status text
+// each time to fit it into its title bar. Latin text needs no shaping for that (it drops
+// kerning only), so the frame's title font skips it; the panel itself keeps its font.
+void titleWithoutShaping(QMdiSubWindow* frame, QWidget* panel)
+{
+    QFont pinned = panel->font();
+    pinned.setResolveMask(QFont::AllPropertiesResolved);
+    QFont title = QApplication::font("QMdiSubWindowTitleBar");
+    title.setStyleStrategy(QFont::PreferNoShaping);
+    frame->setFont(title);
+    panel->setFont(pinned);
+}
+
 } // namespace
 
 frmWeather::frmWeather(CirrodynState& state, QWidget* parent) : QWidget(parent), m_state(state)
@@ -24,6 +38,10 @@ frmWeather::frmWeather(CirrodynState& state, QWidget* parent) : QWidget(parent),
     setObjectName("frmWeather");
     setWindowTitle("Weather Information");
     const QFont font("Tahoma", 24);
+    // Number texts look the same without text shaping, and a box lays out its text anew on
+    // every reading that changes it.
+    QFont boxFont = font;
+    boxFont.setStyleStrategy(QFont::PreferNoShaping);
     auto* grid = new QGridLayout(this);
     int i = 0;
     // Three to a row, in the panel's reading order.
@@ -34,7 +52,7 @@ frmWeather::frmWeather(CirrodynState& state, QWidget* parent) : QWidget(parent),
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto* box = new QLineEdit(this);
         box->setObjectName(info->boxName());
-        box->setFont(font);
+        box->setFont(boxFont);
         box->setToolTip(QString::fromLatin1(info->toolTip));
         box->setFixedWidth(box->fontMetrics().horizontalAdvance(QLatin1String(kWidestValueText))
                            + kBoxChrome);
@@ -57,7 +75,14 @@ frmWeather::~frmWeather()
 
 void frmWeather::setCaption(const QString& caption)
 {
+    // An empty title would be set again every time.
+    if (windowTitle() == caption)
+        return;
     setWindowTitle(caption);
+    // The frame follows the panel's title, but not to an empty one: it would go on showing the
+    // last reading's values once every log column is switched off.
+    if (QWidget* outer = frame(); outer != this && outer->windowTitle() != caption)
+        outer->setWindowTitle(caption);
 }
 
 void frmWeather::setBoxText(const QString& box, const QString& text)
@@ -116,6 +141,7 @@ QWidget* openWeatherPanel(CirrodynState& state, QMdiArea* area)
         if (area) {
             QMdiSubWindow* sub = area->addSubWindow(panel);
             sub->setAttribute(Qt::WA_DeleteOnClose);
+            titleWithoutShaping(sub, panel);
             sub->resize(sub->sizeHint());
         } else {
             panel->resize(panel->sizeHint());

@@ -12,10 +12,13 @@ QString GetDataFolder(const QString& subFolder)
         name.remove(0, 1);
     name.replace('\\', '/');
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (base.isEmpty() || !QDir().mkpath(base))
+    if (base.isEmpty())
         return kFolderNotValid;
     QString folder = QDir(base).filePath(name);
-    if (!QDir(folder).exists() && !QDir().mkdir(folder))
+    // The daily log asks for every reading: a folder that is there costs one look.
+    if (QFileInfo(folder).isDir())
+        return folder;
+    if (!QDir().mkpath(base) || (!QDir(folder).exists() && !QDir().mkdir(folder)))
         return kFolderNotValid;
     return folder;
 }

@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QVariant>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -25,7 +26,8 @@
 // The store is two tables in one SQLite file. A key row keeps the name as written (for listings)
 // and the case-folded name and full path (for lookups); the root row of each root has the path "".
 // Ids only grow, so ordering by id lists keys and values in the order they were created.
-// Every statement runs against the file: nothing read is kept between calls.
+// Every statement runs against the file; RegistryKeyCache alone keeps what it read, and asks
+// the store whether anything changed before it uses it.
 
 namespace {
 
@@ -81,6 +83,12 @@ void noteUnopenable(const QString& path, const QString& reason);
 
 // Whether the last operation of this thread failed on a busy store.
 thread_local bool t_busy = false;
+
+// Writes made through this process, on any thread: SQLite's data_version tells a connection of
+// other connections' commits only, not of its own.
+std::atomic<quint64> g_writes{0};
+// Numbers the connections opened, so that a kept read knows when its connection was replaced.
+std::atomic<quint64> g_connections{0};
 
 // The roots a handle may name (HKEY_CLASSES_ROOT .. HKEY_DYN_DATA); 0 and anything else fail.
 bool isRoot(quint32 root)
@@ -195,6 +203,9 @@ public:
         q.exec(QStringLiteral("ROLLBACK"));
     }
 
+    // This thread's connection; 0 while none is open.
+    quint64 connectionId() const { return m_connectionId; }
+
     void check(const QSqlError& error) const
     {
         if (isBusy(error))
@@ -225,6 +236,7 @@ private:
         for (int attempt = 0; attempt < 2; ++attempt) {
             switch (open()) {
             case Opened::Yes: {
+                m_connectionId = ++g_connections;
                 std::lock_guard lock(g_noticeMutex);
                 g_unopenableTold.clear();
                 return true;
@@ -310,6 +322,7 @@ private:
 
     void close()
     {
+        m_connectionId = 0;
         for (auto& q : m_queries)
             q.reset();
         m_failed.reset();
@@ -326,6 +339,7 @@ private:
     QSqlDatabase m_db;
     dev_t m_dev = 0;
     ino_t m_ino = 0;
+    quint64 m_connectionId = 0;
     std::unique_ptr<QSqlQuery> m_queries[16];
     std::unique_ptr<QSqlQuery> m_failed;
 };
@@ -393,6 +407,7 @@ enum Slot {
     qBegin,
     qBeginImmediate,
     qCommit,
+    qDataVersion,
 };
 
 // One transaction around an operation: committed by commit(), rolled back otherwise.
@@ -594,6 +609,7 @@ void SetRegistryValue(const QString& keyPath, const QString& valueName, const QV
             return t.commit();
         },
         false);
+    ++g_writes;
 }
 
 QString GetRegistryValue(const QString& keyPath, const QString& valueName, quint32 root)
@@ -626,6 +642,25 @@ QString RegistryValues::value(const QString& valueName) const
     return text.isEmpty() ? kNoKeyValue : text;
 }
 
+namespace {
+// Every value of a key by case-folded name; nothing when the read failed.
+std::optional<QHash<QString, QString>> readKeyValues(Store& s, quint32 root,
+                                                     const QString& normPath)
+{
+    QSqlQuery& q = s.query(
+        qReadValues, "SELECT v.norm, v.type, v.data FROM RegValues v JOIN RegKeys k ON v.key = k.id"
+                     " WHERE k.root = ? AND k.path = ?");
+    q.bindValue(0, qint64(root));
+    q.bindValue(1, notNull(normPath));
+    QHash<QString, QString> texts;
+    const bool ok = s.exec(q);
+    while (ok && q.next())
+        texts.insert(q.value(0).toString(), readText(q.value(1).toInt(), q.value(2)));
+    q.finish();
+    return ok ? std::optional(std::move(texts)) : std::nullopt;
+}
+} // namespace
+
 RegistryValues GetRegistryValues(const QString& keyPath, quint32 root)
 {
     RegistryValues values;
@@ -634,22 +669,83 @@ RegistryValues GetRegistryValues(const QString& keyPath, quint32 root)
     const QString normPath = splitPath(keyPath).norm;
     Store& s = store();
     values.m_texts = s.run<QHash<QString, QString>>(
-        [&] {
-            QSqlQuery& q = s.query(
-                qReadValues,
-                "SELECT v.norm, v.type, v.data FROM RegValues v JOIN RegKeys k ON v.key = k.id"
-                " WHERE k.root = ? AND k.path = ?");
-            q.bindValue(0, qint64(root));
-            q.bindValue(1, notNull(normPath));
-            QHash<QString, QString> texts;
-            const bool ok = s.exec(q);
-            while (ok && q.next())
-                texts.insert(q.value(0).toString(), readText(q.value(1).toInt(), q.value(2)));
-            q.finish();
-            return texts;
-        },
+        [&] { return readKeyValues(s, root, normPath).value_or(QHash<QString, QString>()); },
         QHash<QString, QString>());
     return values;
+}
+
+namespace {
+// What a kept read compares: the connection it was read on and SQLite's count of other
+// connections' commits. Connection 0: the store could not tell.
+struct StoreState {
+    quint64 connection = 0;
+    qint64 dataVersion = 0;
+};
+
+StoreState storeState()
+{
+    Store& s = store();
+    return s.run<StoreState>(
+        [&] {
+            QSqlQuery& q = s.query(qDataVersion, "PRAGMA data_version");
+            StoreState state;
+            if (s.exec(q) && q.next())
+                state = {s.connectionId(), q.value(0).toLongLong()};
+            q.finish();
+            return state;
+        },
+        StoreState());
+}
+
+thread_local int t_checkScopes = 0;
+thread_local StoreState t_checked; // the check of the open scope, once made
+} // namespace
+
+RegistryCheckOnce::RegistryCheckOnce()
+{
+    if (t_checkScopes++ == 0)
+        t_checked = StoreState();
+}
+
+RegistryCheckOnce::~RegistryCheckOnce()
+{
+    if (--t_checkScopes == 0)
+        t_checked = StoreState();
+}
+
+RegistryKeyCache::RegistryKeyCache(const QString& keyPath, quint32 root)
+    : m_normPath(splitPath(keyPath).norm), m_root(root)
+{
+}
+
+bool RegistryKeyCache::refresh()
+{
+    if (!isRoot(m_root))
+        return false;
+    // Taken before the check and the read: a write after them makes the next refresh read again.
+    const quint64 writes = g_writes.load();
+    StoreState now = t_checked;
+    if (t_checkScopes == 0 || now.connection == 0) {
+        now = storeState();
+        if (t_checkScopes > 0)
+            t_checked = now;
+    }
+    if (now.connection != 0 && now.connection == m_connection && now.dataVersion == m_dataVersion
+        && writes == m_writes)
+        return false;
+    Store& s = store();
+    std::optional<QHash<QString, QString>> texts = s.run<std::optional<QHash<QString, QString>>>(
+        [&] { return readKeyValues(s, m_root, m_normPath); }, std::nullopt);
+    if (!texts) {
+        // A busy store keeps the last values rather than turning every switch back on.
+        m_connection = 0;
+        return false;
+    }
+    m_values.m_texts = std::move(*texts);
+    m_connection = now.connection;
+    m_dataVersion = now.dataVersion;
+    m_writes = writes;
+    return true;
 }
 
 QString DeleteRegistryValue(const QString& keyPath, const QString& valueName, quint32 root)
@@ -677,6 +773,7 @@ QString DeleteRegistryValue(const QString& keyPath, const QString& valueName, qu
             return t.commit() && rows > 0;
         },
         false);
+    ++g_writes;
     return deleted ? QStringLiteral("0") : kNoKeyValue;
 }
 
@@ -692,7 +789,7 @@ bool DeleteRegistryKey(const QString& keyPath, const QString& subKeyName, quint3
                                 ? subPath.norm
                                 : parentPath.norm + QLatin1Char('\\') + subPath.norm;
     Store& s = store();
-    return s.run<bool>(
+    const bool deleted = s.run<bool>(
         [&] {
             Transaction t(s, true);
             if (!t.isOpen())
@@ -721,6 +818,8 @@ bool DeleteRegistryKey(const QString& keyPath, const QString& subKeyName, quint3
             return keyGone && t.commit();
         },
         false);
+    ++g_writes;
+    return deleted;
 }
 
 bool GetRegistrySubKeys(const QString& keyPath, QStringList& names, quint32 root)

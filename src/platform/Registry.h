@@ -2,7 +2,7 @@
 // The settings store: key paths of backslash-separated names holding named text values,
 // kept in one SQLite file shared by Cirrodyn, Nubilo and cirrodyn-settings.
 // Key paths and value names compare without regard to case; a trailing backslash names
-// the same key. Nothing is cached: every call reads or writes the file.
+// the same key. Every call reads or writes the file; only RegistryKeyCache keeps values.
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -44,9 +44,44 @@ public:
 
 private:
     friend RegistryValues GetRegistryValues(const QString&, quint32);
+    friend class RegistryKeyCache;
     QHash<QString, QString> m_texts; // by case-folded name
 };
 RegistryValues GetRegistryValues(const QString& keyPath, quint32 root = HKEY_CURRENT_USER);
+
+// The values of one key kept between calls, for settings needed on every station record.
+// refresh() reads the key again only when the store may have changed since the last read: a
+// write through this process, a commit by another program (SQLite's data_version on the kept
+// connection) or another file at the store's path. When a read fails, the last values stay and
+// the next refresh() reads again. Used by one thread.
+class RegistryKeyCache {
+public:
+    explicit RegistryKeyCache(const QString& keyPath, quint32 root = HKEY_CURRENT_USER);
+    // True when the key was read again.
+    bool refresh();
+    // The values of the last read; empty (every value "No Key Value") before the first one.
+    const RegistryValues& values() const { return m_values; }
+
+private:
+    QString m_normPath;
+    quint32 m_root;
+    RegistryValues m_values;
+    // What the store looked like at the last read; connection 0 means "read again".
+    quint64 m_connection = 0;
+    qint64 m_dataVersion = 0;
+    quint64 m_writes = 0;
+};
+
+// While one lives, the refresh() calls of its thread ask the store once whether it changed
+// instead of once per key: one station record reads settings at several places. Writes through
+// this process are still seen at once, other programs' from the next scope on.
+class RegistryCheckOnce {
+public:
+    RegistryCheckOnce();
+    ~RegistryCheckOnce();
+    RegistryCheckOnce(const RegistryCheckOnce&) = delete;
+    RegistryCheckOnce& operator=(const RegistryCheckOnce&) = delete;
+};
 
 // Where the store lives: $XDG_CONFIG_HOME/Borvenn/settings.sqlite by default.
 QString settingsStorePath();

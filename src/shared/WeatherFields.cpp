@@ -2,6 +2,7 @@
 
 #include "shared/NumberText.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -41,7 +42,25 @@ byNames(const std::array<const char*, kWeatherFieldCount>& names)
 
 QString WeatherField::text(const WeatherData& reading) const
 {
-    return single ? numberText(reading.*single) : numberText(int(reading.*whole));
+    const auto make = [&] {
+        return single ? numberText(reading.*single) : numberText(int(reading.*whole));
+    };
+    // The status line, the weather panel and the daily log each ask for the texts of the same
+    // reading: the last text of each field of the table is kept with the value it was made from.
+    const size_t index = (quintptr(this) - quintptr(kFields.data())) / sizeof(WeatherField);
+    if (quintptr(this) < quintptr(kFields.data()) || index >= kFields.size())
+        return make();
+    struct Made {
+        bool valid = false;
+        quint32 bits = 0;
+        QString text;
+    };
+    thread_local std::array<Made, kWeatherFieldCount> made;
+    const quint32 bits = single ? std::bit_cast<quint32>(reading.*single) : quint32(reading.*whole);
+    Made& last = made[index];
+    if (!last.valid || last.bits != bits)
+        last = {true, bits, make()};
+    return last.text;
 }
 
 const std::array<WeatherField, kWeatherFieldCount>& weatherFields()

@@ -42,8 +42,11 @@ void LogWeather(Switches& switches, const WeatherData& reading)
     // Day and time come from one reading of the clock, so a line never lands in the wrong day.
     const QDateTime now = clockNow();
     const QString path = weatherLogPath(now.date());
-    // A read costs far less than a write, and the path changes once a day.
-    if (GetRegistryValue("SOFTWARE\\Borvenn\\", "WeatherLog") != path)
+    // The path changes once a day: it is written only when the stored one differs, which is
+    // kept and read again only when the store changed (also when another program changed it).
+    thread_local RegistryKeyCache stored(QStringLiteral("SOFTWARE\\Borvenn\\"));
+    stored.refresh();
+    if (stored.values().value(QStringLiteral("WeatherLog")) != path)
         SetRegistryValue("SOFTWARE\\Borvenn\\", "WeatherLog", path);
     QFile file(path);
     if (file.open(QIODevice::ReadWrite | QIODevice::Append)) {
