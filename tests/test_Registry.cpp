@@ -376,11 +376,15 @@ TEST(Registry, ValuesDirectlyUnderTheRootAndTheUnnamedValue)
 
 TEST(Registry, WorksFromAnotherThread)
 {
+    const QStringList before = QSqlDatabase::connectionNames();
     QThread* worker =
         QThread::create([] { SetRegistryValue("SOFTWARE\\Test\\Thread", "v", "from worker"); });
     worker->start();
     ASSERT_TRUE(worker->wait(10000));
     delete worker;
+    // The worker's connection is gone once it is waited for, not later at the thread's very
+    // end, where it could meet the program's exit.
+    EXPECT_EQ(QSqlDatabase::connectionNames(), before);
     EXPECT_EQ(GetRegistryValue("SOFTWARE\\Test\\Thread", "v"), "from worker");
 }
 

@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QThread>
+#include <QThreadStorage>
 #include <QVariant>
 #include <atomic>
 #include <cmath>
@@ -387,8 +388,13 @@ void Store::putAside()
 
 Store& store()
 {
-    thread_local Store s;
-    return s;
+    // Qt ends a thread's store as the thread finishes, before QThread::wait returns: a store
+    // ended by the C++ runtime at the thread's very end could meet the SQL driver's registry
+    // already gone with the program's exit.
+    static QThreadStorage<Store*> stores;
+    if (!stores.hasLocalData())
+        stores.setLocalData(new Store);
+    return *stores.localData();
 }
 
 // Query slots.
