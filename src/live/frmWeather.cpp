@@ -3,14 +3,12 @@
 #include "live/Globals.h"
 #include "shared/ChildWindow.h"
 #include "shared/WeatherFields.h"
-#include "shared/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 
 namespace {
 const QString kScreenSettings = QStringLiteral("SOFTWARE\\Borvenn\\Weather\\ScreenSettings");
@@ -19,7 +17,8 @@ constexpr int kBoxChrome = 2 * (2 + 2) + 2;
 
 } // namespace
 
-frmWeather::frmWeather(CirrodynState& state, QWidget* parent) : QWidget(parent), m_state(state)
+frmWeather::frmWeather(CirrodynState& state, QWidget* parent)
+    : QWidget(parent), m_state(state), m_load(this, kScreenSettings)
 {
     setObjectName("frmWeather");
     setWindowTitle("Weather Information");
@@ -51,7 +50,7 @@ frmWeather::frmWeather(CirrodynState& state, QWidget* parent) : QWidget(parent),
 
 frmWeather::~frmWeather()
 {
-    if (m_loaded && m_state.views.weather == this)
+    if (m_load.isLoaded() && m_state.views.weather == this)
         m_state.views.setWeatherPanel(nullptr);
 }
 
@@ -78,28 +77,16 @@ QLineEdit* frmWeather::box(const QString& name) const
     return it == m_boxes.end() ? nullptr : it->second;
 }
 
-QWidget* frmWeather::frame() const
-{
-    return windowFrame(const_cast<frmWeather*>(this));
-}
-
 void frmWeather::load()
 {
-    if (m_loaded)
-        return;
-    LoadFormSettings(kScreenSettings, frame());
-    m_state.views.setWeatherPanel(this);
-    m_loaded = true;
+    if (m_load.load())
+        m_state.views.setWeatherPanel(this);
 }
 
 void frmWeather::unload()
 {
-    if (!m_loaded)
-        return;
-    m_loaded = false;
-    if (m_state.views.weather == this)
+    if (m_load.unload() && m_state.views.weather == this)
         m_state.views.setWeatherPanel(nullptr);
-    SaveFormSettings(kScreenSettings, frame());
 }
 
 void frmWeather::closeEvent(QCloseEvent* event)
@@ -112,14 +99,8 @@ QWidget* openWeatherPanel(CirrodynState& state, QMdiArea* area)
 {
     if (!weatherPanel(state)) {
         auto* panel = new frmWeather(state);
-        panel->setAttribute(Qt::WA_DeleteOnClose);
-        if (area) {
-            QMdiSubWindow* sub = area->addSubWindow(panel);
-            sub->setAttribute(Qt::WA_DeleteOnClose);
-            sub->resize(sub->sizeHint());
-        } else {
-            panel->resize(panel->sizeHint());
-        }
+        QWidget* frame = addChildWindow(area, panel);
+        frame->resize(frame->sizeHint());
         panel->load();
     }
     frmWeather* panel = weatherPanel(state);
