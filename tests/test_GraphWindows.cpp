@@ -19,6 +19,7 @@
 #include "racelog/Database.h"
 #include "racelog/RaceLogModel.h"
 #include "racelog/frmLog.h"
+#include "shared/PrintableWindow.h"
 #include "shared/TextRules.h"
 #include "shared/WeatherLog.h"
 #include "support/LinkTestSupport.h"
@@ -535,19 +536,21 @@ TEST_F(GraphWindows, PrintTakesTheChartToThePrinter)
     EXPECT_TRUE(boxes.calls().empty());
 }
 
-TEST_F(GraphWindows, PrintAndPdfAreReachedByNameOnTheChartWindowsOnly)
+TEST_F(GraphWindows, TheMainWindowsPrintAndPdfReachTheTrendWindowsAndTheRoseOnly)
 {
-    const QString out = QDir(testenv::rootDir()).filePath("byname.pdf");
+    const QString out = QDir(testenv::rootDir()).filePath("active.pdf");
     QFile::remove(out);
     setChartPrinterFile(out);
     open("frmGR");
-    EXPECT_TRUE(QMetaObject::invokeMethod(area.activeSubWindow()->widget(), "PrintDocument"));
+    auto* printable = dynamic_cast<PrintableWindow*>(area.activeSubWindow()->widget());
+    ASSERT_NE(printable, nullptr);
+    printable->PrintDocument();
     EXPECT_TRUE(QFile::exists(out));
     runWindowTool("miWindPlot", &area);
-    EXPECT_GE(area.activeSubWindow()->widget()->metaObject()->indexOfMethod("SaveAsPDF()"), 0);
+    EXPECT_NE(dynamic_cast<PrintableWindow*>(area.activeSubWindow()->widget()), nullptr);
     // The dial has neither: the main window answers that the active form does not support it.
     runWindowTool("miWindDirection", &area);
-    EXPECT_LT(area.activeSubWindow()->widget()->metaObject()->indexOfMethod("PrintDocument()"), 0);
+    EXPECT_EQ(dynamic_cast<PrintableWindow*>(area.activeSubWindow()->widget()), nullptr);
     EXPECT_TRUE(boxes.calls().empty());
 }
 

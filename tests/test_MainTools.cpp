@@ -13,6 +13,7 @@
 #include "platform/Registry.h"
 #include "platform/SingleInstance.h"
 #include "racelog/RaceLogs.h"
+#include "shared/PrintableWindow.h"
 #include "support/LinkTestSupport.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/TestEnv.h"
@@ -28,6 +29,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -43,17 +45,14 @@
 
 using namespace linktest;
 
-// A child window with the print members of the chart and preview windows.
-class PrintableWindow : public QWidget {
-    Q_OBJECT
+namespace {
+// A child window that prints, as the trend windows, the wind rose and the previews do.
+class PrintingWindow : public QWidget, public PrintableWindow {
 public:
     QStringList calls;
-public slots:
-    void PrintDocument() { calls << "PrintDocument"; }
-    void SaveAsPDF() { calls << "SaveAsPDF"; }
+    void PrintDocument() override { calls << "PrintDocument"; }
+    void SaveAsPDF() override { calls << "SaveAsPDF"; }
 };
-
-namespace {
 
 struct FakeTrend : TrendView {
     QStringList* log;
@@ -337,6 +336,24 @@ TEST_F(MainToolsTest, GraphToolsOpenTheRaceLogChartsOnce)
     EXPECT_TRUE(boxes.calls().empty());
 }
 
+TEST_F(MainToolsTest, AViewToolRightAfterItsWindowClosedShowsANewOne)
+{
+    for (const char* tool : {"miWindSpeed", "miWindPlot", "miWindDirection", "miGraph"}) {
+        window.toolClick(tool);
+        QPointer<QWidget> first = window.mdiArea()->activeSubWindow()->widget();
+        window.toolClick("miClose"); // its deletion is still pending
+        ASSERT_FALSE(first.isNull()) << tool;
+        window.toolClick(tool);
+        QMdiSubWindow* active = window.mdiArea()->activeSubWindow();
+        ASSERT_NE(active, nullptr) << tool;
+        EXPECT_NE(active->widget(), first) << tool;
+        EXPECT_TRUE(active->isVisible()) << tool;
+    }
+    EXPECT_TRUE(state.views.bWindSpeedOpen);
+    EXPECT_TRUE(state.views.bRosePlotOpen);
+    EXPECT_TRUE(state.views.bWindDirectionOpen);
+}
+
 TEST_F(MainToolsTest, ShowWindowLoadsOnceAndBringsToTheFront)
 {
     int made = 0;
@@ -393,16 +410,20 @@ TEST_F(MainToolsTest, PrintAndPdfGoToTheActiveWindowOrAreRefused)
 {
     window.toolClick("miPrint"); // no window: nothing
     EXPECT_TRUE(boxes.calls().empty());
-    auto* chart = new PrintableWindow;
+    auto* chart = new PrintingWindow;
     window.setChildWindow("frmCF", [chart] { return chart; });
     window.toolClick("miCF");
     window.toolClick("miPrint");
     window.toolClick("miPDFExport");
     EXPECT_EQ(chart->calls, QStringList({"PrintDocument", "SaveAsPDF"}));
-    window.toolClick("miWeather");
-    for (const char* name : {"miPrint", "miPDFExport"})
-        window.toolClick(name);
-    ASSERT_EQ(boxes.calls().size(), 2u);
+    // The weather panel, the wind dial and the race-log charts print nothing.
+    for (const char* view : {"miWeather", "miWindDirection", "miGraph"}) {
+        window.toolClick(view);
+        for (const char* name : {"miPrint", "miPDFExport"})
+            window.toolClick(name);
+    }
+    EXPECT_EQ(chart->calls.size(), 2);
+    ASSERT_EQ(boxes.calls().size(), 6u);
     for (const MsgBoxCall& box : boxes.calls()) {
         EXPECT_EQ(box.prompt, "The Active Form does not support this feature.");
         EXPECT_EQ(box.title, "Cirrodyn - Print");
@@ -811,5 +832,3 @@ TEST_F(MainToolsTest, AChildWindowPastTheEdgeStaysReachableByScrolling)
         2000));
 }
 } // namespace
-
-#include "test_MainTools.moc"

@@ -17,8 +17,10 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
 
@@ -411,6 +413,28 @@ TEST_F(RaceChartWindowsTest, EachChartWindowExistsOnceInTheMainArea)
     EXPECT_TRUE(QTest::qWaitFor([&] { return area.subWindowList().isEmpty() && !closed; }));
     EXPECT_NE(openTsrChart(state.raceLogs, &area), nullptr);
     EXPECT_EQ(area.subWindowList().size(), 1);
+}
+} // namespace
+
+namespace {
+TEST_F(RaceChartWindowsTest, AChartOpenedAgainRightAfterItsCloseIsANewOne)
+{
+    QMdiArea area;
+    area.resize(1200, 800);
+    area.show();
+    const std::function<QWidget*()> openers[] = {
+        [&] { return openRunChart(state.raceLogs, &area); },
+        [&] { return openTsrChart(state.raceLogs, &area); },
+        [&] { return openPfChart(state.raceLogs, &area); }};
+    for (const auto& open : openers) {
+        QPointer<QWidget> first = open();
+        const std::string name = first->objectName().toStdString();
+        area.activeSubWindow()->close(); // its deletion is still pending
+        QWidget* second = open();
+        EXPECT_NE(second, first) << name;
+        EXPECT_TRUE(second->isVisible()) << name;
+        EXPECT_EQ(area.activeSubWindow()->widget(), second) << name;
+    }
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "app/ViewCommands.h"
 #include "platform/Registry.h"
+#include "shared/ChildWindow.h"
 #include "shared/WindowPlacement.h"
 
 #include <QGuiApplication>
@@ -205,6 +206,46 @@ TEST(PlacementKeys, EachWindowsPlacementSurvivesARestart)
         LoadFormSettings(key, next.get());
         EXPECT_EQ(next->geometry(), placed) << window;
     }
+}
+
+// A window that keeps its placement and stands in the registry of open windows while loaded.
+class LoadingWindow : public QWidget {
+public:
+    ChildWindowLoad loading{this, kKey, "frmProbe"};
+};
+
+TEST_F(Placement, ALoadedWindowIsTheOpenOneAndKeepsItsFramesPlacement)
+{
+    store({{"WindowState", "0"},
+           {"Width", "6000"},
+           {"Height", "3000"},
+           {"Top", "300"},
+           {"Left", "150"}});
+    auto* first = new LoadingWindow;
+    QWidget* frame = addChildWindow(&area, first);
+    frame->setAttribute(Qt::WA_DeleteOnClose, false);
+    windows.emplace_back(static_cast<QMdiSubWindow*>(frame));
+    EXPECT_EQ(openWindow("frmProbe"), nullptr); // not before it has loaded
+    ASSERT_TRUE(first->loading.load());
+    EXPECT_FALSE(first->loading.load());
+    EXPECT_EQ(frame->geometry(), QRect(10, 20, 400, 200));
+    EXPECT_EQ(openWindow<LoadingWindow>("frmProbe"), first);
+
+    frame->setGeometry(40, 50, 300, 150);
+    ASSERT_TRUE(first->loading.unload());
+    EXPECT_FALSE(first->loading.unload());
+    EXPECT_EQ(openWindow("frmProbe"), nullptr);
+    EXPECT_EQ(stored("Width"), "4500");
+    EXPECT_EQ(stored("Left"), "600");
+
+    // One loaded since under the same name stays when an older one unloads or goes.
+    first->loading.load();
+    auto second = std::make_unique<LoadingWindow>();
+    second->loading.load();
+    first->loading.unload();
+    EXPECT_EQ(openWindow("frmProbe"), second.get());
+    second.reset();
+    EXPECT_EQ(openWindow("frmProbe"), nullptr);
 }
 
 TEST_F(Placement, AWindowSavedOnAMonitorThatIsGoneOpensInSight)

@@ -20,6 +20,7 @@
 #include "platform/SingleInstance.h"
 #include "racelog/RaceLogs.h"
 #include "shared/ChildWindow.h"
+#include "shared/PrintableWindow.h"
 #include "shared/Support.h"
 #include "shared/TextRules.h"
 #include "shared/WeatherLog.h"
@@ -351,8 +352,8 @@ void frmMain::wireCommands()
         if (QMdiSubWindow* active = m_mdiArea->activeSubWindow())
             active->close();
     });
-    set("miPrint", [this] { callOnActiveWindow("PrintDocument"); });
-    set("miPDFExport", [this] { callOnActiveWindow("SaveAsPDF"); });
+    set("miPrint", [this] { printActiveWindow(&PrintableWindow::PrintDocument); });
+    set("miPDFExport", [this] { printActiveWindow(&PrintableWindow::SaveAsPDF); });
     set("miLoadLoggedWeather", [this] { loadLoggedWeatherCommand(); });
     set("miClearViews", [this] { ClearViews(m_state); });
     for (const ViewTool& view : viewTools()) {
@@ -535,7 +536,7 @@ void frmMain::setChildWindow(const QString& windowName, std::function<QWidget*()
 
 QWidget* frmMain::showChildWindow(const QString& windowName)
 {
-    QPointer<QWidget>& window = m_windows[windowName];
+    QWidget* window = openWindow(windowName);
     if (!window) {
         const auto maker = m_windowMakers.find(windowName);
         if (maker == m_windowMakers.end() || !maker->second)
@@ -543,10 +544,12 @@ QWidget* frmMain::showChildWindow(const QString& windowName)
         window = maker->second();
         if (!window)
             return nullptr;
+        // A window that does not enter itself as it loads is the open one from here on.
+        registerOpenWindow(windowName, window);
     }
     if (!qobject_cast<QMdiSubWindow*>(window->parentWidget())
-        && !qobject_cast<QMdiSubWindow*>(window.data()))
-        m_mdiArea->addSubWindow(window);
+        && !qobject_cast<QMdiSubWindow*>(window))
+        addChildWindow(m_mdiArea, window);
     ::showChildWindow(window);
     return window;
 }
@@ -680,14 +683,14 @@ void frmMain::closeAllChildWindows()
     }
 }
 
-void frmMain::callOnActiveWindow(const char* member)
+void frmMain::printActiveWindow(void (PrintableWindow::*command)())
 {
     QMdiSubWindow* active = m_mdiArea->activeSubWindow();
     if (!active)
         return;
-    QWidget* window = active->widget() ? active->widget() : active;
-    const bool has = window->metaObject()->indexOfMethod(QByteArray(member) + "()") >= 0;
-    if (!has || !QMetaObject::invokeMethod(window, member, Qt::DirectConnection))
+    if (auto* printable = dynamic_cast<PrintableWindow*>(active->widget()))
+        (printable->*command)();
+    else
         MsgBox("The Active Form does not support this feature.", vbInformation, "Cirrodyn - Print");
 }
 

@@ -9,13 +9,13 @@
 
 #include <QColor>
 #include <QMainWindow>
-#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <map>
 #include <optional>
 
 class HandoffServer;
+class PrintableWindow;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -127,7 +127,7 @@ private:
     void toggleOption(const QString& toolName, bool& flag);
     void tile(Qt::Orientation orientation);
     void closeAllChildWindows();
-    void callOnActiveWindow(const char* member);
+    void printActiveWindow(void (PrintableWindow::*command)());
     void refreshBars();
     void startCalculator();
     bool unload();
@@ -145,7 +145,6 @@ private:
     QToolBar* m_tbMain = nullptr;
     QMenu* m_windowList = nullptr;
     std::map<QString, std::function<QWidget*()>> m_windowMakers;
-    std::map<QString, QPointer<QWidget>> m_windows;
 };
 
 // The desktop colour, chosen by No Fill; the designed colour of the window is the workspace's.

@@ -2,13 +2,11 @@
 
 #include "ChartCursor.h"
 #include "shared/ChildWindow.h"
-#include "shared/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QVBoxLayout>
 #include <qcustomplot.h>
 
@@ -31,7 +29,7 @@ void styleAxis(QCPAxis* axis)
 
 RaceChartFrame::RaceChartFrame(RaceLogList& raceLogs, const QString& name, const QString& caption,
                                const QString& placementKey, bool withTools, QWidget* parent)
-    : QWidget(parent), m_raceLogs(raceLogs), m_placementKey(placementKey)
+    : QWidget(parent), m_raceLogs(raceLogs), m_load(this, placementKey, name)
 {
     setObjectName(name);
     setWindowTitle(caption);
@@ -105,29 +103,10 @@ void RaceChartFrame::setNote(const QString& note)
     m_note->setText(note);
 }
 
-QWidget* RaceChartFrame::frame() const
-{
-    return windowFrame(const_cast<RaceChartFrame*>(this));
-}
-
-void placeChartWindow(QWidget* window, QMdiArea* area)
-{
-    const QSize size(720, 460);
-    if (!area) {
-        window->resize(size);
-        return;
-    }
-    QMdiSubWindow* sub = area->addSubWindow(window);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->resize(size);
-}
-
 void RaceChartFrame::load()
 {
-    if (m_loaded)
+    if (!m_load.load())
         return;
-    m_loaded = true;
-    LoadFormSettings(m_placementKey, frame());
     m_entries = m_raceLogs.entries();
     for (const RaceLogEntry& entry : m_entries)
         m_cboRaceLogs->addItem(entry.text);
@@ -141,9 +120,7 @@ void RaceChartFrame::load()
 
 void RaceChartFrame::closeEvent(QCloseEvent* event)
 {
-    if (m_loaded)
-        SaveFormSettings(m_placementKey, frame());
-    m_loaded = false;
+    m_load.unload();
     QWidget::closeEvent(event);
 }
 

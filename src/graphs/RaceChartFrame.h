@@ -5,7 +5,6 @@
 #include "racelog/RaceLogs.h"
 #include "shared/ChildWindow.h"
 
-#include <QPointer>
 #include <QWidget>
 #include <vector>
 
@@ -73,14 +72,13 @@ protected:
     QList<QCPAxis*> allAxes() const;
 
     void closeEvent(QCloseEvent* event) override;
-    QWidget* frame() const;
 
 private:
     void mousePressed(QMouseEvent* event);
     void mouseMoved(QMouseEvent* event);
 
     RaceLogList& m_raceLogs;
-    QString m_placementKey;
+    ChildWindowLoad m_load;
     QHBoxLayout* m_row;
     QComboBox* m_cboRaceLogs;
     QComboBox* m_cboGraph = nullptr;
@@ -90,26 +88,16 @@ private:
     std::vector<RaceLogEntry> m_entries;
     int m_trackMode = TrackNone;
     ChartCursor* m_dragged = nullptr;
-    bool m_loaded = false;
 };
-
-// Puts a new chart window into a sub-window of the area (on its own without an area).
-void placeChartWindow(QWidget* window, QMdiArea* area);
 
 // A plot's whole data from points.
 void setPlotPoints(QCPGraph* plot, const std::vector<QPointF>& points);
 
-// Each chart window exists once: created and loaded when missing, then shown in the main
-// window's area and brought to the front.
+// The chart window of that name, created, placed and loaded when it is not open, shown and
+// brought to the front.
 template <class Window>
-Window* openChartWindow(QPointer<Window>& single, RaceLogList& raceLogs, QMdiArea* area)
+Window* openChartWindow(const QString& name, RaceLogList& raceLogs, QMdiArea* area)
 {
-    if (!single) {
-        single = new Window(raceLogs);
-        single->setAttribute(Qt::WA_DeleteOnClose);
-        placeChartWindow(single, area);
-        single->load();
-    }
-    showChildWindow(single);
-    return single;
+    return openChildWindow<Window>(
+        name, area, [&] { return new Window(raceLogs); }, [](auto...) { return QSize(720, 460); });
 }

@@ -5,7 +5,6 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QPointer>
 #include <qcustomplot.h>
 
 namespace {
@@ -14,7 +13,6 @@ const QColor kPlotColors[] = {{255, 255, 255}, {0, 255, 0},     {255, 80, 80},  
                               {80, 160, 255},  {0, 255, 255},   {255, 0, 255},   {255, 160, 0},
                               {160, 255, 160}, {200, 160, 255}, {255, 200, 200}, {160, 200, 255},
                               {255, 120, 0}};
-QPointer<frmGraph> g_window;
 } // namespace
 
 frmGraph::frmGraph(RaceLogList& raceLogs, QWidget* parent)
@@ -144,5 +142,5 @@ void frmGraph::placeCursors(int snapMode)
 
 frmGraph* openRunChart(RaceLogList& raceLogs, QMdiArea* area)
 {
-    return openChartWindow(g_window, raceLogs, area);
+    return openChartWindow<frmGraph>("frmGraph", raceLogs, area);
 }

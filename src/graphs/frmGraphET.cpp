@@ -9,10 +9,6 @@
 #include <QPushButton>
 #include <qcustomplot.h>
 
-namespace {
-QPointer<frmGraphET> g_window;
-}
-
 frmGraphET::frmGraphET(RaceLogList& raceLogs, QWidget* parent)
     : RaceChartFrame(raceLogs, "frmGraphET", QStringLiteral(" Performance Factor"),
                      QStringLiteral("SOFTWARE\\Borvenn\\GraphTS\\ScreenSettings"), false, parent)
@@ -125,5 +121,5 @@ void frmGraphET::showOutcome(const PfOutcome& outcome)
 
 frmGraphET* openPfChart(RaceLogList& raceLogs, QMdiArea* area)
 {
-    return openChartWindow(g_window, raceLogs, area);
+    return openChartWindow<frmGraphET>("frmGraphET", raceLogs, area);
 }

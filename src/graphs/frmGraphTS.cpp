@@ -4,13 +4,8 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <qcustomplot.h>
-
-namespace {
-QPointer<frmGraphTS> g_window;
-}
 
 frmGraphTS::frmGraphTS(RaceLogList& raceLogs, QWidget* parent)
     : RaceChartFrame(raceLogs, "frmGraphTS", TsrRatio::kCaption,
@@ -133,5 +128,5 @@ void frmGraphTS::emptyLine()
 
 frmGraphTS* openTsrChart(RaceLogList& raceLogs, QMdiArea* area)
 {
-    return openChartWindow(g_window, raceLogs, area);
+    return openChartWindow<frmGraphTS>("frmGraphTS", raceLogs, area);
 }

@@ -2,24 +2,20 @@
 
 #include "shared/ChildWindow.h"
 #include "shared/TextRules.h"
-#include "shared/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <cmath>
 
 namespace {
 const QString kScreenSettings =
     QStringLiteral("SOFTWARE\\Borvenn\\WindDirectionSpeed\\ScreenSettings");
 constexpr double kRadians = 3.1415926535898 / 180;
-QPointer<frmRosePlot> g_rose;
 
 QLabel* windLabel(const QString& name, const QString& text, QWidget* parent)
 {
@@ -113,7 +109,8 @@ void RosePlotWidget::paintEvent(QPaintEvent*)
 frmRosePlot::frmRosePlot(WeatherViews& views, QWidget* parent)
     : QWidget(parent), m_views(views), m_plot(new RosePlotWidget(m_rose, this)),
       lblHeadWind(windLabel("lblHeadWind", "Head Wind", this)),
-      lblTailWind(windLabel("lblTailWind", "Tail Wind", this)), m_options(new QMenu(this))
+      lblTailWind(windLabel("lblTailWind", "Tail Wind", this)), m_options(new QMenu(this)),
+      m_load(this, kScreenSettings, "frmRosePlot")
 {
     setObjectName("frmRosePlot");
     setWindowTitle("Rose Plot");
@@ -139,50 +136,34 @@ frmRosePlot::frmRosePlot(WeatherViews& views, QWidget* parent)
 
 frmRosePlot::~frmRosePlot()
 {
-    if (m_loaded && m_views.rosePlot == this)
+    if (m_load.isLoaded() && m_views.rosePlot == this)
         m_views.setRosePlot(nullptr);
 }
 
 frmRosePlot* frmRosePlot::instance()
 {
-    // A closed window waits for its deletion unloaded: it is no longer the open one.
-    return g_rose && g_rose->m_loaded ? g_rose.data() : nullptr;
+    return openWindow<frmRosePlot>("frmRosePlot");
 }
 
 frmRosePlot* frmRosePlot::open(WeatherViews& views, QMdiArea* area)
 {
-    if (!instance()) {
-        auto* rose = new frmRosePlot(views);
-        rose->setAttribute(Qt::WA_DeleteOnClose);
-        if (area) {
-            QMdiSubWindow* sub = area->addSubWindow(rose);
-            sub->setAttribute(Qt::WA_DeleteOnClose);
-            sub->resize(sub->sizeHint().expandedTo(rose->size() + QSize(8, 30)));
-        }
-        g_rose = rose;
-        rose->load();
-    }
-    showChildWindow(g_rose);
-    return g_rose;
+    return openChildWindow<frmRosePlot>(
+        "frmRosePlot", area, [&] { return new frmRosePlot(views); },
+        [](QWidget* frame, QWidget* rose) {
+            return frame->sizeHint().expandedTo(rose->size() + QSize(8, 30));
+        });
 }
 
 void frmRosePlot::load()
 {
-    if (m_loaded)
-        return;
-    LoadFormSettings(kScreenSettings, windowFrame(this));
-    m_views.setRosePlot(this);
-    m_loaded = true;
+    if (m_load.load())
+        m_views.setRosePlot(this);
 }
 
 void frmRosePlot::unload()
 {
-    if (!m_loaded)
-        return;
-    m_loaded = false;
-    if (m_views.rosePlot == this)
+    if (m_load.unload() && m_views.rosePlot == this)
         m_views.setRosePlot(nullptr);
-    SaveFormSettings(kScreenSettings, windowFrame(this));
 }
 
 void frmRosePlot::closeEvent(QCloseEvent* event)

@@ -4,6 +4,8 @@
 #include "ChartPrint.h"
 #include "WindRose.h"
 #include "graphs/WeatherWindows.h"
+#include "shared/ChildWindow.h"
+#include "shared/PrintableWindow.h"
 
 #include <QWidget>
 
@@ -35,7 +37,7 @@ private:
     QPixmap m_rings;
 };
 
-class frmRosePlot : public QWidget, public RosePlotView {
+class frmRosePlot : public QWidget, public RosePlotView, public PrintableWindow {
     Q_OBJECT
 public:
     explicit frmRosePlot(WeatherViews& views, QWidget* parent = nullptr);
@@ -50,9 +52,9 @@ public:
     void setValue(float& speed, qint16& direction) override;
     void clearValues() override;
     float getValue(qint16& direction) const { return m_rose.getValue(direction); }
-    // Print and PDF Export; the main window calls them by name on the active child window.
-    Q_INVOKABLE void PrintDocument();
-    Q_INVOKABLE void SaveAsPDF();
+    // Print and PDF Export, of the popup menu and of the main window.
+    void PrintDocument() override;
+    void SaveAsPDF() override;
 
     void load();
     void unload();
@@ -74,5 +76,5 @@ private:
     QLabel* lblHeadWind;
     QLabel* lblTailWind;
     QMenu* m_options;
-    bool m_loaded = false;
+    ChildWindowLoad m_load;
 };

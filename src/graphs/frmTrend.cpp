@@ -2,16 +2,12 @@
 
 #include "shared/ChildWindow.h"
 #include "shared/TextRules.h"
-#include "shared/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
-#include <QPointer>
 #include <QVBoxLayout>
 #include <cmath>
-#include <map>
 #include <qcustomplot.h>
 
 namespace {
@@ -19,12 +15,6 @@ namespace {
 constexpr int kRedrawMs = 200;
 // The time axis shows at least two minutes: the first readings spread over the chart.
 constexpr double kShortestSpan = 2.0 * 60 / 86400;
-
-std::map<const TrendDesign*, QPointer<frmTrend>>& instances()
-{
-    static std::map<const TrendDesign*, QPointer<frmTrend>> open;
-    return open;
-}
 
 QColor rgb(quint32 value)
 {
@@ -179,7 +169,7 @@ void styleAxis(QCPAxis* axis, const QColor& color)
 
 frmTrend::frmTrend(WeatherViews& views, const TrendDesign& design, QWidget* parent)
     : QWidget(parent), m_views(views), m_design(design), m_graph(new QCustomPlot(this)),
-      m_options(new QMenu(this))
+      m_options(new QMenu(this)), m_load(this, design.placementKey, design.window)
 {
     setObjectName(design.window);
     setWindowTitle(design.caption);
@@ -284,52 +274,31 @@ frmTrend::frmTrend(WeatherViews& views, const TrendDesign& design, QWidget* pare
 
 frmTrend::~frmTrend()
 {
-    if (m_loaded && m_views.trend(m_design.trend) == this)
+    if (m_load.isLoaded() && m_views.trend(m_design.trend) == this)
         m_views.setTrend(m_design.trend, nullptr);
 }
 
 frmTrend* frmTrend::instance(const TrendDesign& design)
 {
-    const auto it = instances().find(&design);
-    // A closed window waits for its deletion unloaded: it is no longer the open one.
-    frmTrend* window = it == instances().end() ? nullptr : it->second.data();
-    return window && window->m_loaded ? window : nullptr;
+    return openWindow<frmTrend>(design.window);
 }
 
 frmTrend* frmTrend::open(WeatherViews& views, QMdiArea* area, const TrendDesign& design)
 {
-    frmTrend* window = instance(design);
-    if (!window) {
-        window = new frmTrend(views, design);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        if (area) {
-            QMdiSubWindow* sub = area->addSubWindow(window);
-            sub->setAttribute(Qt::WA_DeleteOnClose);
-            sub->resize(640, 400);
-        }
-        instances()[&design] = window;
-        window->load();
-    }
-    showChildWindow(window);
-    return window;
+    return openChildWindow<frmTrend>(
+        design.window, area, [&] { return new frmTrend(views, design); },
+        [](auto...) { return QSize(640, 400); });
 }
 
 void frmTrend::load()
 {
-    if (m_loaded)
-        return;
-    LoadFormSettings(m_design.placementKey, windowFrame(this));
-    m_views.setTrend(m_design.trend, this);
-    m_loaded = true;
+    if (m_load.load())
+        m_views.setTrend(m_design.trend, this);
 }
 
 void frmTrend::unload()
 {
-    if (!m_loaded)
-        return;
-    m_loaded = false;
-    SaveFormSettings(m_design.placementKey, windowFrame(this));
-    if (m_views.trend(m_design.trend) == this)
+    if (m_load.unload() && m_views.trend(m_design.trend) == this)
         m_views.setTrend(m_design.trend, nullptr);
 }
 

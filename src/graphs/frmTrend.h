@@ -6,6 +6,8 @@
 #include "TrendAxis.h"
 #include "TrendDesign.h"
 #include "graphs/WeatherWindows.h"
+#include "shared/ChildWindow.h"
+#include "shared/PrintableWindow.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -21,7 +23,7 @@ class QCustomPlot;
 class QMdiArea;
 class QMenu;
 
-class frmTrend : public QWidget, public TrendView {
+class frmTrend : public QWidget, public TrendView, public PrintableWindow {
     Q_OBJECT
 public:
     frmTrend(WeatherViews& views, const TrendDesign& design, QWidget* parent = nullptr);
@@ -37,9 +39,9 @@ public:
     void clearGraph() override;
     void addAnnotation(const QString& plot, const QString& caption, double x, double y) override;
     void removeAnnotations() override;
-    // Print and PDF Export; the main window calls them by name on the active child window.
-    Q_INVOKABLE void PrintDocument();
-    Q_INVOKABLE void SaveAsPDF();
+    // Print and PDF Export, of the popup menu and of the main window.
+    void PrintDocument() override;
+    void SaveAsPDF() override;
 
     // Load: placement, then the open flag and the view. Unload: the reverse.
     void load();
@@ -106,7 +108,7 @@ private:
     TimeOfDayKeys m_keys;
     Plot* m_dragged = nullptr;
     int m_trackMode = 0;
-    bool m_loaded = false;
+    ChildWindowLoad m_load;
     QTimer m_redraw;
     QElapsedTimer m_sinceRedraw;
     qint64 m_lastRedrawMs = 0;

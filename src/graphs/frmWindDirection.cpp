@@ -1,20 +1,16 @@
 #include "frmWindDirection.h"
 
 #include "shared/ChildWindow.h"
-#include "shared/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QVBoxLayout>
 #include <cmath>
 
 namespace {
 const QString kScreenSettings = QStringLiteral("SOFTWARE\\Borvenn\\WindDirection\\ScreenSettings");
-QPointer<frmWindDirection> g_dial;
 
 struct DialGeometry {
     explicit DialGeometry(QSize size)
@@ -151,7 +147,8 @@ void WindDialWidget::paintEvent(QPaintEvent*)
 }
 
 frmWindDirection::frmWindDirection(WeatherViews& views, QWidget* parent)
-    : QWidget(parent), m_views(views), m_dial(new WindDialWidget(this))
+    : QWidget(parent), m_views(views), m_dial(new WindDialWidget(this)),
+      m_load(this, kScreenSettings, "frmWindDirection")
 {
     setObjectName("frmWindDirection");
     setWindowTitle("Wind Direction");
@@ -163,49 +160,31 @@ frmWindDirection::frmWindDirection(WeatherViews& views, QWidget* parent)
 
 frmWindDirection::~frmWindDirection()
 {
-    if (m_loaded && m_views.windDirection == this)
+    if (m_load.isLoaded() && m_views.windDirection == this)
         m_views.setWindDirection(nullptr);
 }
 
 frmWindDirection* frmWindDirection::instance()
 {
-    // A closed window waits for its deletion unloaded: it is no longer the open one.
-    return g_dial && g_dial->m_loaded ? g_dial.data() : nullptr;
+    return openWindow<frmWindDirection>("frmWindDirection");
 }
 
 frmWindDirection* frmWindDirection::open(WeatherViews& views, QMdiArea* area)
 {
-    if (!instance()) {
-        auto* dial = new frmWindDirection(views);
-        dial->setAttribute(Qt::WA_DeleteOnClose);
-        if (area) {
-            QMdiSubWindow* sub = area->addSubWindow(dial);
-            sub->setAttribute(Qt::WA_DeleteOnClose);
-            sub->resize(380, 400);
-        }
-        g_dial = dial;
-        dial->load();
-    }
-    showChildWindow(g_dial);
-    return g_dial;
+    return openChildWindow<frmWindDirection>(
+        "frmWindDirection", area, [&] { return new frmWindDirection(views); },
+        [](auto...) { return QSize(380, 400); });
 }
 
 void frmWindDirection::load()
 {
-    if (m_loaded)
-        return;
-    LoadFormSettings(kScreenSettings, windowFrame(this));
-    m_views.setWindDirection(this);
-    m_loaded = true;
+    if (m_load.load())
+        m_views.setWindDirection(this);
 }
 
 void frmWindDirection::unload()
 {
-    if (!m_loaded)
-        return;
-    m_loaded = false;
-    SaveFormSettings(kScreenSettings, windowFrame(this));
-    if (m_views.windDirection == this)
+    if (m_load.unload() && m_views.windDirection == this)
         m_views.setWindDirection(nullptr);
 }
 

@@ -3,6 +3,7 @@
 // Wind" at the bottom, a pointer at the last reading's position and its direction in degrees as
 // the dial's caption.
 #include "graphs/WeatherWindows.h"
+#include "shared/ChildWindow.h"
 
 #include <QWidget>
 
@@ -55,5 +56,5 @@ protected:
 private:
     WeatherViews& m_views;
     WindDialWidget* m_dial;
-    bool m_loaded = false;
+    ChildWindowLoad m_load;
 };

@@ -3,7 +3,6 @@
 #include "live/Globals.h"
 #include "shared/ChildWindow.h"
 #include "shared/WeatherFields.h"
-#include "shared/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -33,7 +32,8 @@ void titleWithoutShaping(QMdiSubWindow* frame, QWidget* panel)
 
 } // namespace
 
-frmWeather::frmWeather(CirrodynState& state, QWidget* parent) : QWidget(parent), m_state(state)
+frmWeather::frmWeather(CirrodynState& state, QWidget* parent)
+    : QWidget(parent), m_state(state), m_load(this, kScreenSettings)
 {
     setObjectName("frmWeather");
     setWindowTitle("Weather Information");
@@ -69,7 +69,7 @@ frmWeather::frmWeather(CirrodynState& state, QWidget* parent) : QWidget(parent),
 
 frmWeather::~frmWeather()
 {
-    if (m_loaded && m_state.views.weather == this)
+    if (m_load.isLoaded() && m_state.views.weather == this)
         m_state.views.setWeatherPanel(nullptr);
 }
 
@@ -81,7 +81,7 @@ void frmWeather::setCaption(const QString& caption)
     setWindowTitle(caption);
     // The frame follows the panel's title, but not to an empty one: it would go on showing the
     // last reading's values once every log column is switched off.
-    if (QWidget* outer = frame(); outer != this && outer->windowTitle() != caption)
+    if (QWidget* outer = windowFrame(this); outer != this && outer->windowTitle() != caption)
         outer->setWindowTitle(caption);
 }
 
@@ -103,28 +103,16 @@ QLineEdit* frmWeather::box(const QString& name) const
     return it == m_boxes.end() ? nullptr : it->second;
 }
 
-QWidget* frmWeather::frame() const
-{
-    return windowFrame(const_cast<frmWeather*>(this));
-}
-
 void frmWeather::load()
 {
-    if (m_loaded)
-        return;
-    LoadFormSettings(kScreenSettings, frame());
-    m_state.views.setWeatherPanel(this);
-    m_loaded = true;
+    if (m_load.load())
+        m_state.views.setWeatherPanel(this);
 }
 
 void frmWeather::unload()
 {
-    if (!m_loaded)
-        return;
-    m_loaded = false;
-    if (m_state.views.weather == this)
+    if (m_load.unload() && m_state.views.weather == this)
         m_state.views.setWeatherPanel(nullptr);
-    SaveFormSettings(kScreenSettings, frame());
 }
 
 void frmWeather::closeEvent(QCloseEvent* event)
@@ -137,15 +125,10 @@ QWidget* openWeatherPanel(CirrodynState& state, QMdiArea* area)
 {
     if (!weatherPanel(state)) {
         auto* panel = new frmWeather(state);
-        panel->setAttribute(Qt::WA_DeleteOnClose);
-        if (area) {
-            QMdiSubWindow* sub = area->addSubWindow(panel);
-            sub->setAttribute(Qt::WA_DeleteOnClose);
-            titleWithoutShaping(sub, panel);
-            sub->resize(sub->sizeHint());
-        } else {
-            panel->resize(panel->sizeHint());
-        }
+        QWidget* frame = addChildWindow(area, panel);
+        if (frame != panel)
+            titleWithoutShaping(qobject_cast<QMdiSubWindow*>(frame), panel);
+        frame->resize(frame->sizeHint());
         panel->load();
     }
     frmWeather* panel = weatherPanel(state);

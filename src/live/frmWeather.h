@@ -1,6 +1,8 @@
 #pragma once
 // The large weather panel: fifteen values of the last reading, the status text as its caption.
 #include "graphs/WeatherWindows.h"
+#include "shared/ChildWindow.h"
+
 #include <QWidget>
 #include <map>
 
@@ -30,10 +32,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QWidget* frame() const; // the MDI sub-window around the panel, or the panel itself
     CirrodynState& m_state;
     std::map<QString, QLineEdit*> m_boxes;
-    bool m_loaded = false;
+    ChildWindowLoad m_load;
 };
 
 // Loads the panel when it is not loaded, shows it and brings it to the front. Returns the panel.

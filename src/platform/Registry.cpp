@@ -494,6 +494,31 @@ std::optional<qint64> createKey(Store& s, quint32 root, const KeyPath& path)
     return parent;
 }
 
+// Runs change in one write transaction, committed when change returns true; a store found
+// unreadable is put aside and the change made again on the fresh one. True when committed.
+template <typename Change> bool writeStore(Change change)
+{
+    Store& s = store();
+    const bool written = s.run<bool>(
+        [&] {
+            Transaction t(s, true);
+            return t.isOpen() && change(s) && t.commit();
+        },
+        false);
+    // Whatever came of it, values kept from the store are read again at their next look.
+    ++g_writes;
+    return written;
+}
+
+// The same on a key, created first with every missing key above it.
+template <typename Change> bool writeKey(quint32 root, const KeyPath& path, Change change)
+{
+    return writeStore([&](Store& s) {
+        const std::optional<qint64> key = createKey(s, root, path);
+        return key && change(s, *key);
+    });
+}
+
 // The data to store for a type code, or nothing when the value does not convert.
 std::optional<QVariant> storedData(const QVariant& value, int valueType)
 {
@@ -584,38 +609,25 @@ void SetRegistryValue(const QString& keyPath, const QString& valueName, const QV
 {
     if (!isRoot(root))
         return;
-    const KeyPath path = splitPath(keyPath);
     const std::optional<QVariant> data = storedData(value, valueType);
-    Store& s = store();
-    s.run<bool>(
-        [&] {
-            Transaction t(s, true);
-            if (!t.isOpen())
-                return false;
-            const std::optional<qint64> key = createKey(s, root, path);
-            if (!key)
-                return false;
-            // Another type code writes nothing, but the key is created all the same.
-            if (data) {
-                QSqlQuery& q = s.query(
-                    qUpsertValue,
+    writeKey(root, splitPath(keyPath), [&](Store& s, qint64 key) {
+        // Another type code writes nothing, but the key is created all the same.
+        if (!data)
+            return true;
+        QSqlQuery& q =
+            s.query(qUpsertValue,
                     "INSERT INTO RegValues (key, name, norm, type, data) VALUES (?, ?, ?, ?, ?)"
                     " ON CONFLICT (key, norm) DO UPDATE SET type = excluded.type,"
                     " data = excluded.data");
-                q.bindValue(0, *key);
-                q.bindValue(1, notNull(valueName));
-                q.bindValue(2, foldName(valueName));
-                q.bindValue(3, valueType);
-                q.bindValue(4, *data);
-                const bool ok = s.exec(q);
-                q.finish();
-                if (!ok)
-                    return false;
-            }
-            return t.commit();
-        },
-        false);
-    ++g_writes;
+        q.bindValue(0, key);
+        q.bindValue(1, notNull(valueName));
+        q.bindValue(2, foldName(valueName));
+        q.bindValue(3, valueType);
+        q.bindValue(4, *data);
+        const bool ok = s.exec(q);
+        q.finish();
+        return ok;
+    });
 }
 
 QString GetRegistryValue(const QString& keyPath, const QString& valueName, quint32 root)
@@ -758,29 +770,18 @@ QString DeleteRegistryValue(const QString& keyPath, const QString& valueName, qu
 {
     if (!isRoot(root))
         return kNoKeyValue;
-    const KeyPath path = splitPath(keyPath);
-    Store& s = store();
-    const bool deleted = s.run<bool>(
-        [&] {
-            Transaction t(s, true);
-            if (!t.isOpen())
-                return false;
-            const std::optional<qint64> key = createKey(s, root, path);
-            if (!key)
-                return false;
-            QSqlQuery& q =
-                s.query(qDeleteValue, "DELETE FROM RegValues WHERE key = ? AND norm = ?");
-            q.bindValue(0, *key);
-            q.bindValue(1, foldName(valueName));
-            const bool ok = s.exec(q);
-            const int rows = ok ? q.numRowsAffected() : 0;
-            q.finish();
-            // The key stays created even when there was no value to delete.
-            return t.commit() && rows > 0;
-        },
-        false);
-    ++g_writes;
-    return deleted ? QStringLiteral("0") : kNoKeyValue;
+    int rows = 0;
+    const bool committed = writeKey(root, splitPath(keyPath), [&](Store& s, qint64 key) {
+        QSqlQuery& q = s.query(qDeleteValue, "DELETE FROM RegValues WHERE key = ? AND norm = ?");
+        q.bindValue(0, key);
+        q.bindValue(1, foldName(valueName));
+        const bool ok = s.exec(q);
+        rows = ok ? q.numRowsAffected() : 0;
+        q.finish();
+        // The key stays created even when there was no value to delete.
+        return true;
+    });
+    return committed && rows > 0 ? QStringLiteral("0") : kNoKeyValue;
 }
 
 bool DeleteRegistryKey(const QString& keyPath, const QString& subKeyName, quint32 root)
@@ -794,38 +795,29 @@ bool DeleteRegistryKey(const QString& keyPath, const QString& subKeyName, quint3
     const QString normSub = parentPath.norm.isEmpty()
                                 ? subPath.norm
                                 : parentPath.norm + QLatin1Char('\\') + subPath.norm;
-    Store& s = store();
-    const bool deleted = s.run<bool>(
-        [&] {
-            Transaction t(s, true);
-            if (!t.isOpen())
-                return false;
-            if (!parentPath.names.isEmpty() && !findKey(s, root, parentPath.norm))
-                return false;
-            const std::optional<qint64> sub = findKey(s, root, normSub);
-            if (!sub)
-                return false;
-            QSqlQuery& count =
-                s.query(qCountChildren, "SELECT COUNT(*) FROM RegKeys WHERE parent = ?");
-            count.bindValue(0, *sub);
-            const bool counted = s.exec(count) && count.next();
-            const qint64 children = counted ? count.value(0).toLongLong() : -1;
-            count.finish();
-            if (children != 0)
-                return false;
-            QSqlQuery& values = s.query(qDeleteKeyValues, "DELETE FROM RegValues WHERE key = ?");
-            values.bindValue(0, *sub);
-            const bool valuesGone = s.exec(values);
-            values.finish();
-            QSqlQuery& key = s.query(qDeleteKey, "DELETE FROM RegKeys WHERE id = ?");
-            key.bindValue(0, *sub);
-            const bool keyGone = valuesGone && s.exec(key) && key.numRowsAffected() == 1;
-            key.finish();
-            return keyGone && t.commit();
-        },
-        false);
-    ++g_writes;
-    return deleted;
+    return writeStore([&](Store& s) {
+        if (!parentPath.names.isEmpty() && !findKey(s, root, parentPath.norm))
+            return false;
+        const std::optional<qint64> sub = findKey(s, root, normSub);
+        if (!sub)
+            return false;
+        QSqlQuery& count = s.query(qCountChildren, "SELECT COUNT(*) FROM RegKeys WHERE parent = ?");
+        count.bindValue(0, *sub);
+        const bool counted = s.exec(count) && count.next();
+        const qint64 children = counted ? count.value(0).toLongLong() : -1;
+        count.finish();
+        if (children != 0)
+            return false;
+        QSqlQuery& values = s.query(qDeleteKeyValues, "DELETE FROM RegValues WHERE key = ?");
+        values.bindValue(0, *sub);
+        const bool valuesGone = s.exec(values);
+        values.finish();
+        QSqlQuery& key = s.query(qDeleteKey, "DELETE FROM RegKeys WHERE id = ?");
+        key.bindValue(0, *sub);
+        const bool keyGone = valuesGone && s.exec(key) && key.numRowsAffected() == 1;
+        key.finish();
+        return keyGone;
+    });
 }
 
 bool GetRegistrySubKeys(const QString& keyPath, QStringList& names, quint32 root)

@@ -17,7 +17,6 @@
 #include "shared/LiveReading.h"
 #include "shared/Support.h"
 #include "shared/TextRules.h"
-#include "shared/WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -82,7 +81,8 @@ QString dateChecked(const QString& text)
 
 frmLog::frmLog(RaceLogList& raceLogs, const LiveReading& reading, Switches& switches,
                QWidget* parent)
-    : QWidget(parent), m_raceLogs(raceLogs), m_reading(reading), m_switches(switches)
+    : QWidget(parent), m_raceLogs(raceLogs), m_reading(reading), m_switches(switches),
+      m_placement(this, kRaceLogScreenKey)
 {
     setObjectName(QStringLiteral("frmLog"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -546,7 +546,7 @@ void frmLog::load()
     if (QMdiSubWindow* sub = subWindow()) {
         // The first size, before any placement is stored.
         sub->resize(kFirstWidth, kFirstHeight);
-        LoadFormSettings(kRaceLogScreenKey, sub);
+        m_placement.load();
     }
     m_log.load();
     FillTracksCombo(ui.cboRaceTrack);
@@ -652,8 +652,7 @@ void frmLog::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (QMdiSubWindow* sub = subWindow())
-        SaveFormSettings(kRaceLogScreenKey, sub);
+    m_placement.unload();
     m_raceLogs.releaseRaceLogSlot(this);
     m_closing = true;
     event->accept();

@@ -6,6 +6,7 @@
 #include "RaceLogModel.h"
 #include "frmLogGrid.h"
 #include "racelog/RaceLogs.h"
+#include "shared/ChildWindow.h"
 
 #include <QSet>
 #include <QWidget>
@@ -177,4 +178,5 @@ private:
     QSet<QLineEdit*> m_reported;
     bool m_closing = false;
     bool m_refused = false;
+    ChildWindowLoad m_placement; // only a window in the main window's area keeps one
 };

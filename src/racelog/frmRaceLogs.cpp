@@ -9,6 +9,7 @@
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
+#include "shared/ChildWindow.h"
 #include "shared/Support.h"
 #include "shared/ToolTable.h"
 
@@ -92,8 +93,7 @@ frmLog* RaceLogDesk::NewRaceLog(const QString& sRaceLogType)
         window = newWindow();
         if (window) {
             window->setRaceLogType(sRaceLogType);
-            QMdiSubWindow* sub = m_area->addSubWindow(window);
-            sub->setAttribute(Qt::WA_DeleteOnClose);
+            auto* sub = qobject_cast<QMdiSubWindow*>(addChildWindow(m_area, window));
             window->load();
             sub->show();
             window->show();
@@ -119,8 +119,7 @@ bool RaceLogDesk::LoadRaceLog(const QString& sPath, const QString& sTitle)
     frmLog* window = newWindow();
     if (!window)
         return false;
-    QMdiSubWindow* sub = m_area->addSubWindow(window);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
+    auto* sub = qobject_cast<QMdiSubWindow*>(addChildWindow(m_area, window));
     window->load();
     sub->hide();
     window->logFile(sPath, sTitle);

@@ -80,7 +80,7 @@ void PageView::paintEvent(QPaintEvent*)
 }
 
 frmPreview::frmPreview(const PreviewConfig& config, QWidget* parent)
-    : QWidget(parent), m_config(config)
+    : QWidget(parent), m_config(config), m_load(this, config.placementKey, config.objectName)
 {
     setObjectName(config.objectName);
     setWindowTitle(config.caption);
@@ -131,22 +131,10 @@ frmPreview::frmPreview(const PreviewConfig& config, QWidget* parent)
     showPage(1);
 }
 
-frmPreview::~frmPreview()
-{
-    if (m_loaded)
-        forgetOpenWindow(m_config.objectName, this);
-}
-
-QWidget* frmPreview::frame() const
-{
-    return windowFrame(const_cast<frmPreview*>(this));
-}
-
 void frmPreview::load()
 {
-    if (m_loaded)
+    if (!m_load.load())
         return;
-    LoadFormSettings(m_config.placementKey, frame());
     std::optional<BusyPointer> busy;
     if (m_config.busyDuringSetup)
         busy.emplace(this);
@@ -163,20 +151,15 @@ void frmPreview::load()
         m_doc.style().fontSize = 10;
     }
     showPage(1);
-    m_loaded = true;
-    registerOpenWindow(m_config.objectName, this);
 }
 
 void frmPreview::unload()
 {
-    if (!m_loaded)
+    if (!m_load.unload())
         return;
     if (m_config.storesScale)
         SaveScale(m_scale);
     m_doc = printlayer::Document();
-    SaveFormSettings(m_config.placementKey, frame());
-    m_loaded = false;
-    forgetOpenWindow(m_config.objectName, this);
 }
 
 void frmPreview::closeEvent(QCloseEvent* event)

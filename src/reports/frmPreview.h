@@ -2,6 +2,8 @@
 // The print preview window both viewers are built from: one print document, shown page by page
 // at a zoom, printed or saved as PDF.
 #include "platform/PrintLayer.h"
+#include "shared/ChildWindow.h"
+#include "shared/PrintableWindow.h"
 
 #include <QWidget>
 #include <functional>
@@ -41,17 +43,16 @@ struct PreviewConfig {
     bool storesScale;
 };
 
-class frmPreview : public QWidget {
+class frmPreview : public QWidget, public PrintableWindow {
     Q_OBJECT
 public:
     frmPreview(const PreviewConfig& config, QWidget* parent = nullptr);
-    ~frmPreview() override;
 
     printlayer::Document& document() { return m_doc; }
 
-    // Public members the main window's print and PDF tools call, also by name.
-    Q_INVOKABLE void PrintDocument();
-    Q_INVOKABLE void SaveAsPDF();
+    // The window's own Print and Save As PDF tools, and the main window's print and PDF tools.
+    void PrintDocument() override;
+    void SaveAsPDF() override;
 
     Q_INVOKABLE void FirstPage();
     Q_INVOKABLE void LastPage();
@@ -90,7 +91,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QWidget* frame() const;
     void showPage(int page);
 
     const PreviewConfig& m_config;
@@ -102,5 +102,5 @@ private:
     int m_page = 1;
     float m_scale = 1.0f;
     bool m_printing = false;
-    bool m_loaded = false;
+    ChildWindowLoad m_load;
 };

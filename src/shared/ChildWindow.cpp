@@ -1,4 +1,6 @@
-#include "ChildWindow.h"
+#include "shared/ChildWindow.h"
+
+#include "shared/WindowPlacement.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -67,4 +69,37 @@ QWidget* openWindow(const QString& name)
     auto& windows = openWindows();
     const auto it = windows.find(name);
     return it == windows.end() ? nullptr : it->second.data();
+}
+
+ChildWindowLoad::ChildWindowLoad(QWidget* content, QString placementKey, QString name)
+    : m_content(content), m_placementKey(std::move(placementKey)), m_name(std::move(name))
+{
+}
+
+ChildWindowLoad::~ChildWindowLoad()
+{
+    if (m_loaded && !m_name.isEmpty())
+        forgetOpenWindow(m_name, m_content);
+}
+
+bool ChildWindowLoad::load()
+{
+    if (m_loaded)
+        return false;
+    LoadFormSettings(m_placementKey, windowFrame(m_content));
+    m_loaded = true;
+    if (!m_name.isEmpty())
+        registerOpenWindow(m_name, m_content);
+    return true;
+}
+
+bool ChildWindowLoad::unload()
+{
+    if (!m_loaded)
+        return false;
+    m_loaded = false;
+    SaveFormSettings(m_placementKey, windowFrame(m_content));
+    if (!m_name.isEmpty())
+        forgetOpenWindow(m_name, m_content);
+    return true;
 }
