@@ -44,7 +44,7 @@ TEST(TrendAxis, ResetStartsFromTheFirstDayAgain)
     TimeOfDayKeys keys;
     keys.keyFor(at(23, 0));
     keys.keyFor(at(1, 0));
-    keys.reset();
+    keys.startOver();
     EXPECT_TRUE(keys.empty());
     EXPECT_NEAR(keys.keyFor(at(9, 0)), at(9, 0), 1e-12);
 }
@@ -153,7 +153,7 @@ TEST(TrendAxis, PlotPointsGiveEachRunTheValuesAWalkWouldFind)
     for (int i = 0; i < 5000; ++i) {
         seed = seed * 1103515245u + 12345u;
         values.push_back(double(seed % 10007) - 5000);
-        points.append(i, values.back());
+        points.addPoint(i, values.back());
     }
     struct Case {
         qsizetype from, to;
@@ -181,7 +181,7 @@ TEST(TrendAxis, PlotPointsGiveEachRunTheValuesAWalkWouldFind)
     ASSERT_EQ(points.size(), 1000);
     EXPECT_EQ(points.key(0), 4000);
     EXPECT_EQ(points.span().min, *std::min_element(values.begin() + 4000, values.end()));
-    points.clear();
+    points.clearPoints();
     EXPECT_TRUE(points.empty());
     EXPECT_FALSE(points.span().any);
 }

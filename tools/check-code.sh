@@ -12,6 +12,21 @@ if ! clang-format --dry-run --Werror "${sources[@]}"; then
   exit 1
 fi
 
+# The folders stand in floors; an include never reaches a folder on a higher floor, nor one
+# beside it on the same floor.
+declare -A floor=([platform]=1 [shared]=2 [racelog]=3 [server]=3 [graphs]=4 [reports]=4 [live]=5 [app]=6)
+upward=0
+while IFS=: read -r file line include; do
+  from=${file#src/}; from=${from%%/*}
+  to=${include#*\"}; to=${to%%/*}
+  [ -n "${floor[$to]:-}" ] && [ "$to" != "$from" ] || continue
+  if [ "${floor[$to]}" -ge "${floor[$from]}" ]; then
+    echo "$file:$line: $from includes $to, which does not stand below it" >&2
+    upward=1
+  fi
+done < <(git grep -n '^#include "[a-z]*/' -- 'src/*.cpp' 'src/*.h')
+[ "$upward" -eq 0 ] || exit 1
+
 if [ ! -f "$build/compile_commands.json" ]; then
   echo "$build/compile_commands.json is missing: configure with -DCMAKE_EXPORT_COMPILE_COMMANDS=ON" >&2
   exit 1

@@ -30,7 +30,7 @@ double TimeOfDayKeys::keyFor(double x)
     return key;
 }
 
-void TimeOfDayKeys::reset()
+void TimeOfDayKeys::startOver()
 {
     *this = TimeOfDayKeys();
 }
@@ -42,7 +42,7 @@ QString timeOfDayLabel(double key)
     return formatTime(QTime(0, 0).addSecs(seconds), "h:mm:ssa/p");
 }
 
-void PlotPoints::append(double key, double value)
+void PlotPoints::addPoint(double key, double value)
 {
     // Past half the cap the room for the whole cap is taken at once, so that doubling does not
     // leave a week's plot holding room for two.
@@ -98,7 +98,7 @@ void PlotPoints::keepNewest(qsizetype keep)
     ++m_generation;
 }
 
-void PlotPoints::clear()
+void PlotPoints::clearPoints()
 {
     const quint64 next = m_generation + 1;
     *this = PlotPoints();

@@ -14,7 +14,7 @@ class TimeOfDayKeys {
 public:
     // The key of the next appended point at time of day x.
     double keyFor(double x);
-    void reset();
+    void startOver();
     bool empty() const { return !m_any; }
     double lastKey() const { return m_lastKey; }
 
@@ -53,10 +53,10 @@ public:
     struct Column {
         double first, last, min, max;
     };
-    void append(double key, double value);
+    void addPoint(double key, double value);
     // Drops the oldest points, keeping the newest `keep`.
     void keepNewest(qsizetype keep);
-    void clear();
+    void clearPoints();
     qsizetype size() const { return qsizetype(m_keys.size()); }
     bool empty() const { return m_keys.empty(); }
     double key(qsizetype i) const { return m_keys[size_t(i)]; }

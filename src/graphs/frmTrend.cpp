@@ -350,7 +350,7 @@ void frmTrend::chart(const QString& plotName, double x, double y)
     Plot* p = find(plotName);
     if (!p || !std::isfinite(y))
         return;
-    p->points->append(m_keys.keyFor(x), y);
+    p->points->addPoint(m_keys.keyFor(x), y);
     // The oldest go in batches, so that dropping them costs little per point.
     if (p->points->size() > kTrendPointCap + kTrendPointCap / 64)
         p->points->keepNewest(kTrendPointCap);
@@ -360,8 +360,8 @@ void frmTrend::chart(const QString& plotName, double x, double y)
 void frmTrend::clearGraph()
 {
     for (Plot& p : m_plots)
-        p.points->clear();
-    m_keys.reset();
+        p.points->clearPoints();
+    m_keys.startOver();
     scheduleRedraw(true);
 }
 
