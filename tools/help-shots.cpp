@@ -311,11 +311,13 @@ void shootRaceLog(frmMain& main, frmLog* log)
     }
     log->togglePanel();
     log->prepareRunPopup(20);
-    log->miRow->adjustSize();
-    save(log->miRow, "racelog-run-popup");
-    log->miColumn->adjustSize();
-    save(log->miColumn, "racelog-column-popup");
-    save(log->miShowColumn, "racelog-show-column");
+    auto* runPopup = log->findChild<QMenu*>("miRow");
+    runPopup->adjustSize();
+    save(runPopup, "racelog-run-popup");
+    auto* columnPopup = log->findChild<QMenu*>("miColumn");
+    columnPopup->adjustSize();
+    save(columnPopup, "racelog-column-popup");
+    save(log->findChild<QMenu*>("miShowColumn"), "racelog-show-column");
 }
 
 void shootCharts(frmMain& main)

@@ -98,7 +98,7 @@ frmLog* RaceLogDesk::NewRaceLog(const QString& sRaceLogType)
             sub->show();
             window->show();
             m_area->setActiveSubWindow(sub);
-            window->gridLog->setFocus();
+            window->setFocus();
             return window;
         }
     } catch (...) {
@@ -133,7 +133,7 @@ bool RaceLogDesk::LoadRaceLog(const QString& sPath, const QString& sTitle)
     sub->show();
     window->show();
     m_area->setActiveSubWindow(sub);
-    window->gridLog->setFocus();
+    window->setFocus();
     return true;
 }
 

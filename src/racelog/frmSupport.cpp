@@ -63,3 +63,12 @@ void selectAllOnFocus(QLineEdit* box)
     if (box)
         box->installEventFilter(new SelectOnFocus(box));
 }
+
+void cutChildrenTies(QObject* owner)
+{
+    owner->disconnect(owner);
+    for (QObject* child : owner->findChildren<QObject*>()) {
+        child->disconnect(owner);
+        child->removeEventFilter(owner);
+    }
+}
