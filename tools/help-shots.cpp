@@ -373,8 +373,9 @@ void shootDialogs(frmMain& main)
 {
     frmConfiguration configuration(main.pagerFrequency());
     configuration.show();
+    auto* pages = configuration.findChild<QTabWidget*>("tabConfig");
     for (int tab = 0; tab < 3; ++tab) {
-        configuration.tabConfig->setCurrentIndex(tab);
+        pages->setCurrentIndex(tab);
         save(&configuration, "configuration-" + QString::number(tab));
     }
     frmSelectLogColumns chooser;

@@ -1,6 +1,8 @@
 #pragma once
-// The widgets of the race log window, found by their object names as a script of the racer's
-// clicks would find them: the window keeps its widgets to itself.
+// The widgets of the race log window and of the configuration dialog, found by their object
+// names as a script of the racer's clicks would find them: the windows keep their widgets to
+// themselves.
+#include "racelog/frmConfiguration.h"
 #include "racelog/frmLog.h"
 
 #include <QCheckBox>
@@ -9,6 +11,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -91,6 +94,48 @@ public:
         : frmLog(raceLogs, reading, switches), RaceLogWidgets(static_cast<QWidget&>(*this))
     {
     }
+};
+
+struct ConfigurationWidgets {
+    explicit ConfigurationWidgets(const QWidget& dialog)
+        : tabConfig(named<QTabWidget>(dialog, "tabConfig")),
+          optTemplateDefault(named<QRadioButton>(dialog, "optTemplateDefault")),
+          optFolder(named<QRadioButton>(dialog, "optFolder")),
+          txtTemplateFile(named<QLineEdit>(dialog, "txtTemplateFile")),
+          cmdFolder(named<QPushButton>(dialog, "cmdFolder")),
+          cboRaceTrack(named<QComboBox>(dialog, "cboRaceTrack")),
+          cmdAdd(named<QPushButton>(dialog, "cmdAdd")),
+          cmdRemove(named<QPushButton>(dialog, "cmdRemove")),
+          cboPageIdentifier(named<QComboBox>(dialog, "cboPageIdentifier")),
+          cmdSaveSetting(named<QPushButton>(dialog, "cmdSaveSetting")),
+          cmdRemoveSetting(named<QPushButton>(dialog, "cmdRemoveSetting")),
+          txtCarNumber(named<QLineEdit>(dialog, "txtCarNumber")),
+          txtPF(named<QLineEdit>(dialog, "txtPF")), txtTSR(named<QLineEdit>(dialog, "txtTSR")),
+          cboPagerFrequency(named<QComboBox>(dialog, "cboPagerFrequency")),
+          txtTargetET(named<QLineEdit>(dialog, "txtTargetET")),
+          cmdOK(named<QPushButton>(dialog, "cmdOK")),
+          cmdCancel(named<QPushButton>(dialog, "cmdCancel"))
+    {
+    }
+
+    QTabWidget* tabConfig;
+    QRadioButton* optTemplateDefault;
+    QRadioButton* optFolder;
+    QLineEdit* txtTemplateFile;
+    QPushButton* cmdFolder;
+    QComboBox* cboRaceTrack;
+    QPushButton* cmdAdd;
+    QPushButton* cmdRemove;
+    QComboBox* cboPageIdentifier;
+    QPushButton* cmdSaveSetting;
+    QPushButton* cmdRemoveSetting;
+    QLineEdit* txtCarNumber;
+    QLineEdit* txtPF;
+    QLineEdit* txtTSR;
+    QComboBox* cboPagerFrequency;
+    QLineEdit* txtTargetET;
+    QPushButton* cmdOK;
+    QPushButton* cmdCancel;
 };
 
 } // namespace fixture
