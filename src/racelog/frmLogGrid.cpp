@@ -104,7 +104,7 @@ QVariant LogGridModel::headerData(int section, Qt::Orientation orientation, int 
 
 Qt::ItemFlags LogGridModel::flags(const QModelIndex& index) const
 {
-    // Cells are edited by the window's own editors laid over them, never by the view.
+    // Cells are edited by the grid's own editors laid over them, never by the view.
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 

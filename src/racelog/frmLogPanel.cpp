@@ -268,7 +268,7 @@ bool LogPanel::pagerPredictionsChecked() const
 
 void LogPanel::setBackColor(const QColor& color)
 {
-    const QColor usual = QApplication::palette(this).color(QPalette::Window);
+    const QColor usual = QApplication::palette(m_window).color(QPalette::Window);
     for (QWidget* page : {findChild<QWidget*>(QStringLiteral("fraSettings")),
                           findChild<QWidget*>(QStringLiteral("fraPredict"))}) {
         QPalette own = page->palette();
