@@ -214,6 +214,32 @@ TEST_F(RaceLogWindowTest, APrintableKeyOnANumberCellStartsTheEntryWithIt)
     EXPECT_EQ(w->log().cellText(1, LogCol::RT), "-25");
 }
 
+TEST_F(RaceLogWindowTest, PanelFieldsSelectTheirTextOnFocusAndCellEditorsKeepTheTypedKey)
+{
+    auto w = newWindow();
+    w->command("miSettings");
+    const struct {
+        QLineEdit* field;
+        QString text;
+    } fields[] = {{w->ui.txtPF, "1.5"}, {w->ui.txtTSR, "0.5"}, {w->ui.txtCarNumber, "77"}};
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.field->objectName().toStdString());
+        f.field->setText(f.text);
+        w->gridLog->setFocus();
+        f.field->setFocus();
+        EXPECT_TRUE(testenv::waitFor([&] { return f.field->selectedText() == f.text; }, 2000));
+    }
+
+    // The key that opened the editor stays the entry's start, caret behind it.
+    w->gridLog->setCurrentIndex(w->gridModel->index(0, LogCol::RT - 1));
+    QTest::keyClicks(w->gridLog, "7");
+    auto* editor = qobject_cast<QLineEdit*>(w->openEditor());
+    ASSERT_NE(editor, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(editor->selectedText(), "");
+    EXPECT_EQ(editor->cursorPosition(), 1);
+}
+
 TEST_F(RaceLogWindowTest, TabSkipsHiddenColumnsAndWrapsToTheRunsFirstCell)
 {
     auto w = newWindow();

@@ -191,7 +191,7 @@ void LogGrid::buildEditors()
         e->setFont(font());
         e->setAlignment(Qt::AlignCenter);
         e->setFrame(false);
-        e->installEventFilter(new KeyFilter(e, std::move(filter), false));
+        e->installEventFilter(new KeyFilter(e, std::move(filter)));
         e->installEventFilter(this);
         e->hide();
         return e;
