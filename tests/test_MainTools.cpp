@@ -41,6 +41,7 @@
 #include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <thread>
 
 using namespace linktest;
@@ -832,3 +833,42 @@ TEST_F(MainToolsTest, AChildWindowPastTheEdgeStaysReachableByScrolling)
         2000));
 }
 } // namespace
+
+namespace {
+TEST_F(MainToolsTest, ACommandThatFailsIsSaidWithItsNameAndTheProgramGoesOn)
+{
+    window.tools().add("miBroken",
+                       [](MainWindowHost&) { throw std::runtime_error("the disk is gone"); });
+    window.tools().add("miOdd", [](MainWindowHost&) { throw 42; });
+    window.tools().setNewRaceLog([](MainWindowHost&, const QString& type) {
+        throw std::runtime_error("no room for " + type.toStdString());
+    });
+    const struct {
+        const char* name;
+        const char* prompt;
+    } cases[] = {
+        {"miBroken", "The command miBroken was not completed:\r\n  the disk is gone"},
+        {"miOdd", "The command miOdd was not completed:\r\n  an error of unknown kind"},
+        {"newDrag", "The command newDrag was not completed:\r\n  no room for Drag"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = boxes.calls().size();
+        window.toolClick(c.name);
+        ASSERT_EQ(boxes.calls().size(), before + 1);
+        EXPECT_EQ(boxes.calls().back().prompt, c.prompt);
+        EXPECT_EQ(boxes.calls().back().title, QString("Cirrodyn - ") + c.name);
+        EXPECT_EQ(boxes.calls().back().icon(), vbCritical);
+    }
+    // The program goes on: the next command runs, and one that succeeds says nothing.
+    bool ran = false;
+    window.tools().add("miBroken", [&ran](MainWindowHost&) { ran = true; });
+    const size_t before = boxes.calls().size();
+    window.toolClick("miBroken");
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(boxes.calls().size(), before);
+    EXPECT_TRUE(window.isVisible());
+}
+} // namespace
+
+#include "test_MainTools.moc"

@@ -8,9 +8,9 @@
 #include "graphs/frmGraphTS.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
-#include "racelog/frmLog.h"
 #include "shared/TextRules.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/RaceLogWidgets.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -473,7 +473,8 @@ namespace {
 TEST_F(RaceChartWindowsTest, ChartsReadAndSetARaceLogWindow)
 {
     MsgBoxRecorder boxes;
-    auto log = std::make_unique<frmLog>(state.raceLogs, state.reading, state.switches);
+    auto log =
+        std::make_unique<fixture::RaceLogUnderTest>(state.raceLogs, state.reading, state.switches);
     log->setAttribute(Qt::WA_DeleteOnClose, false);
     log->setIndex(state.raceLogs.takeRaceLogSlot(log.get()));
     log->load();

@@ -13,6 +13,7 @@
 #include "racelog/frmRaceLogs.h"
 #include "support/LinkTestSupport.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/RaceLogWidgets.h"
 #include "support/SampleRaceLog.h"
 #include "support/TestEnv.h"
 
@@ -114,7 +115,7 @@ TEST_F(RaceLogDeskTest, EachTypeToolOpensARaceLogOfItsType)
     ASSERT_NE(street, nullptr);
     EXPECT_EQ(street->sRaceLogType(), "Street");
     EXPECT_EQ(street->windowTitle(), "Street");
-    EXPECT_EQ(street->ui.txtTSR->text(), "0.5");
+    EXPECT_EQ(fixture::RaceLogWidgets(*street).ui.txtTSR->text(), "0.5");
     setFileDialogHandler([](const FileDialogRequest&) { return QString(); });
     other.mdiArea()->closeAllSubWindows();
 }
@@ -127,7 +128,7 @@ TEST_F(RaceLogDeskTest, OpeningAFileShowsItAndAMissingOneIsSaid)
     frmLog* opened = logIn(0);
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->sFilePath(), path);
-    EXPECT_EQ(opened->ui.txtFileName->text(), "open.qrl");
+    EXPECT_EQ(fixture::RaceLogWidgets(*opened).ui.txtFileName->text(), "open.qrl");
     EXPECT_EQ(opened->log().cellText(1, 4), ".5000");
     EXPECT_TRUE(opened->isVisible());
 
@@ -236,12 +237,13 @@ TEST_F(RaceLogDeskTest, RaceLogWindowsTakeTheMainWindowsBackgroundWhenTheyOpen)
         SCOPED_TRACE(slot == 0 ? "new" : "opened");
         frmLog* w = logIn(slot);
         ASSERT_NE(w, nullptr);
+        const fixture::RaceLogWidgets parts(*w);
         EXPECT_EQ(w->palette().color(QPalette::Window), red);
-        EXPECT_EQ(w->tabLog->palette().color(QPalette::Window), red);
-        QWidget* outside = w->gridLog->viewport();
+        EXPECT_EQ(parts.tabLog->palette().color(QPalette::Window), red);
+        QWidget* outside = parts.gridLog->viewport();
         EXPECT_EQ(outside->palette().color(outside->backgroundRole()), red);
         // The run cells stay white, the panel's pages keep the colour their labels read on.
-        EXPECT_EQ(w->gridModel->index(0, 0).data(Qt::BackgroundRole).value<QColor>(),
+        EXPECT_EQ(parts.gridModel->index(0, 0).data(Qt::BackgroundRole).value<QColor>(),
                   QColor(Qt::white));
         for (const char* page : {"fraSettings", "fraPredict"})
             EXPECT_EQ(w->findChild<QWidget*>(page)->palette().color(QPalette::Window), usual);

@@ -10,6 +10,7 @@
 #include "racelog/frmSelectLogColumns.h"
 #include "racelog/frmSupport.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/RaceLogWidgets.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -48,19 +49,20 @@ TEST_F(ConfigurationTest, FirstStartShowsTheDefaultsAndStoresTheInterval)
 {
     pager.iPagerFrequency = 12;
     frmConfiguration dialog(pager.iPagerFrequency);
+    const fixture::ConfigurationWidgets ui(dialog);
     EXPECT_EQ(dialog.windowTitle(), "Configuration");
-    EXPECT_TRUE(dialog.optTemplateDefault->isChecked());
-    EXPECT_EQ(dialog.cboRaceTrack->count(), 0);
-    EXPECT_EQ(dialog.cboPageIdentifier->count(), 0);
-    EXPECT_EQ(dialog.cboPagerFrequency->currentText(), "5min");
+    EXPECT_TRUE(ui.optTemplateDefault->isChecked());
+    EXPECT_EQ(ui.cboRaceTrack->count(), 0);
+    EXPECT_EQ(ui.cboPageIdentifier->count(), 0);
+    EXPECT_EQ(ui.cboPagerFrequency->currentText(), "5min");
     EXPECT_EQ(GetRegistryValue(kDefaultsKey, "PagerFrequency"), "75");
     EXPECT_EQ(pager.iPagerFrequency, 75);
-    EXPECT_EQ(dialog.txtPF->text(), "0");
-    EXPECT_EQ(dialog.txtTSR->text(), "0");
-    EXPECT_EQ(dialog.txtCarNumber->text(), "");
-    EXPECT_EQ(dialog.txtTargetET->text(), "0.00");
-    EXPECT_TRUE(dialog.cmdSaveSetting->isEnabled());
-    EXPECT_FALSE(dialog.cmdRemoveSetting->isEnabled());
+    EXPECT_EQ(ui.txtPF->text(), "0");
+    EXPECT_EQ(ui.txtTSR->text(), "0");
+    EXPECT_EQ(ui.txtCarNumber->text(), "");
+    EXPECT_EQ(ui.txtTargetET->text(), "0.00");
+    EXPECT_TRUE(ui.cmdSaveSetting->isEnabled());
+    EXPECT_FALSE(ui.cmdRemoveSetting->isEnabled());
 }
 
 TEST_F(ConfigurationTest, AStoredIntervalSelectsItsEntry)
@@ -77,11 +79,13 @@ TEST_F(ConfigurationTest, AStoredIntervalSelectsItsEntry)
     for (const auto& c : cases) {
         SetRegistryValue(kDefaultsKey, "PagerFrequency", c.stored);
         frmConfiguration dialog(pager.iPagerFrequency);
-        EXPECT_EQ(dialog.cboPagerFrequency->currentText(), c.shown) << c.stored;
+        const fixture::ConfigurationWidgets ui(dialog);
+        EXPECT_EQ(ui.cboPagerFrequency->currentText(), c.shown) << c.stored;
         EXPECT_EQ(GetRegistryValue(kDefaultsKey, "PagerFrequency"), c.after) << c.stored;
     }
     frmConfiguration dialog(pager.iPagerFrequency);
-    dialog.cboPagerFrequency->setCurrentIndex(1);
+    const fixture::ConfigurationWidgets ui(dialog);
+    ui.cboPagerFrequency->setCurrentIndex(1);
     EXPECT_EQ(pager.iPagerFrequency, 30);
     EXPECT_EQ(GetRegistryValue(kDefaultsKey, "PagerFrequency"), "30");
 }
@@ -89,56 +93,58 @@ TEST_F(ConfigurationTest, AStoredIntervalSelectsItsEntry)
 TEST_F(ConfigurationTest, SettingsAreSavedUnderTheirTrimmedNameOnce)
 {
     frmConfiguration dialog(pager.iPagerFrequency);
+    const fixture::ConfigurationWidgets ui(dialog);
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    dialog.cboPageIdentifier->setFocus();
-    QTest::keyClicks(dialog.cboPageIdentifier->lineEdit(), " Drag-1 ");
-    EXPECT_EQ(dialog.cboPageIdentifier->currentText(), " Drag1 ");
-    dialog.txtPF->setFocus(); // leaving the name trims it
-    EXPECT_EQ(dialog.cboPageIdentifier->currentText(), "Drag1");
-    dialog.txtPF->setText("1.5");
-    dialog.txtCarNumber->setFocus();
-    QTest::keyClicks(dialog.txtCarNumber, "a12b34");
-    EXPECT_EQ(dialog.txtCarNumber->text(), "A12B3");
-    dialog.txtTargetET->setFocus();
-    dialog.txtTargetET->setText("10.5");
-    dialog.txtTSR->setFocus();
-    EXPECT_EQ(dialog.txtTargetET->text(), "10.50");
-    dialog.txtTSR->setText("x");
-    dialog.txtPF->setFocus();
-    EXPECT_EQ(dialog.txtTSR->text(), "0");
-    QTest::mouseClick(dialog.cmdSaveSetting, Qt::LeftButton);
-    QTest::mouseClick(dialog.cmdSaveSetting, Qt::LeftButton);
+    ui.cboPageIdentifier->setFocus();
+    QTest::keyClicks(ui.cboPageIdentifier->lineEdit(), " Drag-1 ");
+    EXPECT_EQ(ui.cboPageIdentifier->currentText(), " Drag1 ");
+    ui.txtPF->setFocus(); // leaving the name trims it
+    EXPECT_EQ(ui.cboPageIdentifier->currentText(), "Drag1");
+    ui.txtPF->setText("1.5");
+    ui.txtCarNumber->setFocus();
+    QTest::keyClicks(ui.txtCarNumber, "a12b34");
+    EXPECT_EQ(ui.txtCarNumber->text(), "A12B3");
+    ui.txtTargetET->setFocus();
+    ui.txtTargetET->setText("10.5");
+    ui.txtTSR->setFocus();
+    EXPECT_EQ(ui.txtTargetET->text(), "10.50");
+    ui.txtTSR->setText("x");
+    ui.txtPF->setFocus();
+    EXPECT_EQ(ui.txtTSR->text(), "0");
+    QTest::mouseClick(ui.cmdSaveSetting, Qt::LeftButton);
+    QTest::mouseClick(ui.cmdSaveSetting, Qt::LeftButton);
     const QString key = kDefaultsKey + "Drag1\\";
     EXPECT_EQ(GetRegistryValue(key, "PF"), "1.5");
     EXPECT_EQ(GetRegistryValue(key, "CarNumber"), "A12B3");
     EXPECT_EQ(GetRegistryValue(key, "TargetET"), "10.50");
     EXPECT_EQ(GetRegistryValue(key, "TSR"), "0");
-    EXPECT_EQ(dialog.cboPageIdentifier->count(), 1);
+    EXPECT_EQ(ui.cboPageIdentifier->count(), 1);
 
     // An empty name keeps the untyped defaults and lists nothing.
-    dialog.cboPageIdentifier->setEditText("");
-    dialog.txtPF->setText("2");
-    QTest::mouseClick(dialog.cmdSaveSetting, Qt::LeftButton);
+    ui.cboPageIdentifier->setEditText("");
+    ui.txtPF->setText("2");
+    QTest::mouseClick(ui.cmdSaveSetting, Qt::LeftButton);
     EXPECT_EQ(GetRegistryValue(kDefaultsKey, "PF"), "2");
-    EXPECT_EQ(dialog.cboPageIdentifier->count(), 1);
+    EXPECT_EQ(ui.cboPageIdentifier->count(), 1);
 
     // Choosing the name shows it; Remove deletes it without a question.
-    dialog.cboPageIdentifier->setCurrentIndex(0);
-    emit dialog.cboPageIdentifier->activated(0);
-    EXPECT_EQ(dialog.txtPF->text(), "1.5");
-    EXPECT_TRUE(dialog.cmdRemoveSetting->isEnabled());
-    QTest::mouseClick(dialog.cmdRemoveSetting, Qt::LeftButton);
+    ui.cboPageIdentifier->setCurrentIndex(0);
+    emit ui.cboPageIdentifier->activated(0);
+    EXPECT_EQ(ui.txtPF->text(), "1.5");
+    EXPECT_TRUE(ui.cmdRemoveSetting->isEnabled());
+    QTest::mouseClick(ui.cmdRemoveSetting, Qt::LeftButton);
     QStringList types;
     GetRegistrySubKeys(kDefaultsKey, types);
     EXPECT_FALSE(types.contains("Drag1"));
-    EXPECT_EQ(dialog.cboPageIdentifier->count(), 0);
+    EXPECT_EQ(ui.cboPageIdentifier->count(), 0);
 }
 
 TEST_F(ConfigurationTest, NamesThatWouldAddressAnotherKeyAreRefused)
 {
     frmConfiguration dialog(pager.iPagerFrequency);
+    const fixture::ConfigurationWidgets ui(dialog);
     const struct {
         const char* name;
         QString text;
@@ -147,11 +153,11 @@ TEST_F(ConfigurationTest, NamesThatWouldAddressAnotherKeyAreRefused)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const size_t before = boxes.calls().size();
-        dialog.cboRaceTrack->setEditText(c.text);
-        QTest::mouseClick(dialog.cmdAdd, Qt::LeftButton);
-        EXPECT_EQ(dialog.cboRaceTrack->count(), 0);
-        dialog.cboPageIdentifier->setEditText(c.text);
-        QTest::mouseClick(dialog.cmdSaveSetting, Qt::LeftButton);
+        ui.cboRaceTrack->setEditText(c.text);
+        QTest::mouseClick(ui.cmdAdd, Qt::LeftButton);
+        EXPECT_EQ(ui.cboRaceTrack->count(), 0);
+        ui.cboPageIdentifier->setEditText(c.text);
+        QTest::mouseClick(ui.cmdSaveSetting, Qt::LeftButton);
         EXPECT_EQ(boxes.calls().size(), before + 2);
         EXPECT_EQ(boxes.calls().back().title, "Configuration");
     }
@@ -168,48 +174,51 @@ TEST_F(ConfigurationTest, NamesThatWouldAddressAnotherKeyAreRefused)
 TEST_F(ConfigurationTest, TheNameBoxTakesLettersDigitsAndBlanksOnlyWhereverItsKeysArrive)
 {
     frmConfiguration dialog(pager.iPagerFrequency);
+    const fixture::ConfigurationWidgets ui(dialog);
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    dialog.cboPageIdentifier->setFocus();
+    ui.cboPageIdentifier->setFocus();
     // The list holds the focus, so the keyboard's keys reach the list; the line edit inside
     // it is reached directly only by what is sent to it.
-    ASSERT_EQ(QApplication::focusWidget(), dialog.cboPageIdentifier);
-    QWidget* const targets[] = {dialog.cboPageIdentifier, dialog.cboPageIdentifier->lineEdit()};
+    ASSERT_EQ(QApplication::focusWidget(), ui.cboPageIdentifier);
+    QWidget* const targets[] = {ui.cboPageIdentifier, ui.cboPageIdentifier->lineEdit()};
     for (QWidget* target : targets) {
         SCOPED_TRACE(target->metaObject()->className());
-        dialog.cboPageIdentifier->setEditText(QString());
+        ui.cboPageIdentifier->setEditText(QString());
         QTest::keyClicks(target, "Dr-ag 2!");
-        EXPECT_EQ(dialog.cboPageIdentifier->currentText(), "Drag 2");
+        EXPECT_EQ(ui.cboPageIdentifier->currentText(), "Drag 2");
         // Editing keys keep their work.
         QTest::keyClick(target, Qt::Key_Backspace);
-        EXPECT_EQ(dialog.cboPageIdentifier->currentText(), "Drag ");
+        EXPECT_EQ(ui.cboPageIdentifier->currentText(), "Drag ");
     }
 }
 
 TEST_F(ConfigurationTest, TracksAreAddedOnceAndRemovedFromTheStore)
 {
     frmConfiguration dialog(pager.iPagerFrequency);
+    const fixture::ConfigurationWidgets ui(dialog);
     for (const char* name : {"North", " North ", "", "Alpha"}) {
-        dialog.cboRaceTrack->setEditText(name);
-        QTest::mouseClick(dialog.cmdAdd, Qt::LeftButton);
+        ui.cboRaceTrack->setEditText(name);
+        QTest::mouseClick(ui.cmdAdd, Qt::LeftButton);
     }
-    ASSERT_EQ(dialog.cboRaceTrack->count(), 2);
-    EXPECT_EQ(dialog.cboRaceTrack->itemText(0), "Alpha");
+    ASSERT_EQ(ui.cboRaceTrack->count(), 2);
+    EXPECT_EQ(ui.cboRaceTrack->itemText(0), "Alpha");
     EXPECT_EQ(GetRegistryValue(kTracksKey, "North"), "0");
-    dialog.cboRaceTrack->setEditText("North");
-    QTest::mouseClick(dialog.cmdRemove, Qt::LeftButton);
+    ui.cboRaceTrack->setEditText("North");
+    QTest::mouseClick(ui.cmdRemove, Qt::LeftButton);
     EXPECT_EQ(GetRegistryValue(kTracksKey, "North"), kNoKeyValue);
-    EXPECT_EQ(dialog.cboRaceTrack->count(), 1);
+    EXPECT_EQ(ui.cboRaceTrack->count(), 1);
 
     // Stored in any order, the tracks are listed alphabetically.
     SetRegistryValue(kTracksKey, "Zed", "0");
     SetRegistryValue(kTracksKey, "Bravo", "0");
     frmConfiguration again(pager.iPagerFrequency);
-    ASSERT_EQ(again.cboRaceTrack->count(), 3);
-    EXPECT_EQ(again.cboRaceTrack->itemText(0), "Alpha");
-    EXPECT_EQ(again.cboRaceTrack->itemText(1), "Bravo");
-    EXPECT_EQ(again.cboRaceTrack->itemText(2), "Zed");
+    const fixture::ConfigurationWidgets againUi(again);
+    ASSERT_EQ(againUi.cboRaceTrack->count(), 3);
+    EXPECT_EQ(againUi.cboRaceTrack->itemText(0), "Alpha");
+    EXPECT_EQ(againUi.cboRaceTrack->itemText(1), "Bravo");
+    EXPECT_EQ(againUi.cboRaceTrack->itemText(2), "Zed");
 }
 
 TEST_F(ConfigurationTest, TheTemplateIsStoredOnlyWhenItsFileExists)
@@ -226,17 +235,19 @@ TEST_F(ConfigurationTest, TheTemplateIsStoredOnlyWhenItsFileExists)
     });
     {
         frmConfiguration dialog(pager.iPagerFrequency);
-        QTest::mouseClick(dialog.cmdFolder, Qt::LeftButton);
-        EXPECT_EQ(dialog.txtTemplateFile->text(), chosen);
-        dialog.optFolder->setChecked(true);
-        QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+        const fixture::ConfigurationWidgets ui(dialog);
+        QTest::mouseClick(ui.cmdFolder, Qt::LeftButton);
+        EXPECT_EQ(ui.txtTemplateFile->text(), chosen);
+        ui.optFolder->setChecked(true);
+        QTest::mouseClick(ui.cmdOK, Qt::LeftButton);
     }
     EXPECT_EQ(GetRegistryValue(kTemplatesKey, kMasterTemplateValue), chosen);
     {
         frmConfiguration dialog(pager.iPagerFrequency);
-        EXPECT_TRUE(dialog.optFolder->isChecked());
-        dialog.txtTemplateFile->setText(dir.filePath("gone.xls"));
-        QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+        const fixture::ConfigurationWidgets ui(dialog);
+        EXPECT_TRUE(ui.optFolder->isChecked());
+        ui.txtTemplateFile->setText(dir.filePath("gone.xls"));
+        QTest::mouseClick(ui.cmdOK, Qt::LeftButton);
     }
     EXPECT_EQ(GetRegistryValue(kTemplatesKey, kMasterTemplateValue), chosen);
     setFileDialogHandler(nullptr);

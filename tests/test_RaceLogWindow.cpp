@@ -11,9 +11,9 @@
 #include "racelog/RaceLogs.h"
 #include "racelog/Racepak.h"
 #include "racelog/TimeSlip.h"
-#include "racelog/frmLog.h"
 #include "shared/WeatherLog.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/RaceLogWidgets.h"
 #include "support/SampleReading.h"
 #include "support/TestEnv.h"
 
@@ -34,8 +34,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 namespace {
+
+using fixture::RaceLogUnderTest;
 
 class RaceLogWindowTest : public ::testing::Test {
 protected:
@@ -55,9 +58,10 @@ protected:
     }
 
     // A new race log window in slot 0, shown and active, as the main window makes one.
-    std::unique_ptr<frmLog> newWindow(const QString& type = QString())
+    std::unique_ptr<RaceLogUnderTest> newWindow(const QString& type = QString())
     {
-        auto window = std::make_unique<frmLog>(state.raceLogs, state.reading, state.switches);
+        auto window =
+            std::make_unique<RaceLogUnderTest>(state.raceLogs, state.reading, state.switches);
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->setIndex(state.raceLogs.takeRaceLogSlot(window.get()));
         window->setRaceLogType(type);
@@ -70,7 +74,7 @@ protected:
 
     // Keys typed on run's cell of column col: the first opens the editor, the rest go to it,
     // then the closing key.
-    static void typeInto(frmLog& w, int run, int col, const QString& keys,
+    static void typeInto(RaceLogUnderTest& w, int run, int col, const QString& keys,
                          Qt::Key end = Qt::Key_Return)
     {
         w.gridLog->setCurrentIndex(w.gridModel->index(run - 1, col - 1));
@@ -208,6 +212,32 @@ TEST_F(RaceLogWindowTest, APrintableKeyOnANumberCellStartsTheEntryWithIt)
     // The key begins the new value; the editor's filter takes the keys after it.
     typeInto(*w, 1, LogCol::RT, "-2x5");
     EXPECT_EQ(w->log().cellText(1, LogCol::RT), "-25");
+}
+
+TEST_F(RaceLogWindowTest, PanelFieldsSelectTheirTextOnFocusAndCellEditorsKeepTheTypedKey)
+{
+    auto w = newWindow();
+    w->command("miSettings");
+    const struct {
+        QLineEdit* field;
+        QString text;
+    } fields[] = {{w->ui.txtPF, "1.5"}, {w->ui.txtTSR, "0.5"}, {w->ui.txtCarNumber, "77"}};
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.field->objectName().toStdString());
+        f.field->setText(f.text);
+        w->gridLog->setFocus();
+        f.field->setFocus();
+        EXPECT_TRUE(testenv::waitFor([&] { return f.field->selectedText() == f.text; }, 2000));
+    }
+
+    // The key that opened the editor stays the entry's start, caret behind it.
+    w->gridLog->setCurrentIndex(w->gridModel->index(0, LogCol::RT - 1));
+    QTest::keyClicks(w->gridLog, "7");
+    auto* editor = qobject_cast<QLineEdit*>(w->openEditor());
+    ASSERT_NE(editor, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(editor->selectedText(), "");
+    EXPECT_EQ(editor->cursorPosition(), 1);
 }
 
 TEST_F(RaceLogWindowTest, TabSkipsHiddenColumnsAndWrapsToTheRunsFirstCell)
@@ -575,7 +605,8 @@ TEST_F(RaceLogWindowTest, SavedClosedAndOpenedAgainItShowsTheSameTexts)
         EXPECT_EQ(state.raceLogs.RaceLogs[0], nullptr);
     }
     auto reopen = [this, &path] {
-        auto window = std::make_unique<frmLog>(state.raceLogs, state.reading, state.switches);
+        auto window =
+            std::make_unique<RaceLogUnderTest>(state.raceLogs, state.reading, state.switches);
         window->setIndex(state.raceLogs.takeRaceLogSlot(window.get()));
         window->load();
         window->logFile(path, "north.qrl");
@@ -647,7 +678,7 @@ TEST_F(RaceLogWindowTest, AFileNotReadCompletelyIsSaidAndTheWindowIsNotBoundToIt
 
 TEST_F(RaceLogWindowTest, ThePagerBoxWarnsFromTheThirdCheckedLogOn)
 {
-    std::vector<std::unique_ptr<frmLog>> windows;
+    std::vector<std::unique_ptr<RaceLogUnderTest>> windows;
     for (int i = 0; i < 4; ++i)
         windows.push_back(newWindow());
     const struct {
@@ -682,6 +713,26 @@ TEST_F(RaceLogWindowTest, PreviewsGetTheGridAndTheTitleOfTheLog)
     const size_t before = boxes.calls().size();
     w->command("miRaceLog");
     EXPECT_EQ(boxes.calls().size(), before + 1);
+}
+
+TEST_F(RaceLogWindowTest, ACommandThatFailsIsSaidAndTheWindowGoesOn)
+{
+    auto w = newWindow();
+    frmLog::previewHandler = [](frmLog&, const QString&, const QString&) {
+        throw std::runtime_error("the printer is gone");
+    };
+    const size_t before = boxes.calls().size();
+    // Chosen from the run pop-up, as the racer chooses it.
+    ASSERT_TRUE(w->prepareRunPopup(1));
+    w->miRow->findChild<QAction*>("miRaceLog")->trigger();
+    frmLog::previewHandler = nullptr;
+    ASSERT_EQ(boxes.calls().size(), before + 1);
+    EXPECT_EQ(boxes.calls().back().prompt,
+              "The command miRaceLog was not completed:\r\n  the printer is gone");
+    EXPECT_EQ(boxes.calls().back().title, "Cirrodyn - miRaceLog");
+    // The window goes on: its next command runs.
+    w->command("miNewRun");
+    EXPECT_EQ(w->gridModel->rowCount(), 2);
 }
 
 TEST_F(RaceLogWindowTest, TheCornerOpensAndClosesThePanel)

@@ -311,11 +311,13 @@ void shootRaceLog(frmMain& main, frmLog* log)
     }
     log->togglePanel();
     log->prepareRunPopup(20);
-    log->miRow->adjustSize();
-    save(log->miRow, "racelog-run-popup");
-    log->miColumn->adjustSize();
-    save(log->miColumn, "racelog-column-popup");
-    save(log->miShowColumn, "racelog-show-column");
+    auto* runPopup = log->findChild<QMenu*>("miRow");
+    runPopup->adjustSize();
+    save(runPopup, "racelog-run-popup");
+    auto* columnPopup = log->findChild<QMenu*>("miColumn");
+    columnPopup->adjustSize();
+    save(columnPopup, "racelog-column-popup");
+    save(log->findChild<QMenu*>("miShowColumn"), "racelog-show-column");
 }
 
 void shootCharts(frmMain& main)
@@ -371,8 +373,9 @@ void shootDialogs(frmMain& main)
 {
     frmConfiguration configuration(main.pagerFrequency());
     configuration.show();
+    auto* pages = configuration.findChild<QTabWidget*>("tabConfig");
     for (int tab = 0; tab < 3; ++tab) {
-        configuration.tabConfig->setCurrentIndex(tab);
+        pages->setCurrentIndex(tab);
         save(&configuration, "configuration-" + QString::number(tab));
     }
     frmSelectLogColumns chooser;

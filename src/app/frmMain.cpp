@@ -522,11 +522,7 @@ void frmMain::CreateRaceLogListing()
 
 void frmMain::toolClick(const QString& name)
 {
-    try {
-        m_tools.run(name, *this);
-    } catch (...) {
-        // A command that fails ends its click without a message.
-    }
+    m_tools.run(name, *this);
 }
 
 void frmMain::setChildWindow(const QString& windowName, std::function<QWidget*()> create)

@@ -22,25 +22,6 @@ public:
     // to the user; empty when the name can be stored.
     static QString refusedName(const QString& name);
 
-    QTabWidget* tabConfig;
-    QRadioButton* optTemplateDefault;
-    QRadioButton* optFolder;
-    QLineEdit* txtTemplateFile;
-    QPushButton* cmdFolder;
-    QComboBox* cboRaceTrack;
-    QPushButton* cmdAdd;
-    QPushButton* cmdRemove;
-    QComboBox* cboPageIdentifier;
-    QPushButton* cmdSaveSetting;
-    QPushButton* cmdRemoveSetting;
-    QLineEdit* txtCarNumber;
-    QLineEdit* txtPF;
-    QLineEdit* txtTSR;
-    QComboBox* cboPagerFrequency;
-    QLineEdit* txtTargetET;
-    QPushButton* cmdOK;
-    QPushButton* cmdCancel;
-
     void FillSettingNames();
     bool IsNewSettingName() const;
     void SaveConfiguration();
@@ -62,4 +43,22 @@ private:
     QString settingKey() const;
 
     int& m_pagerFrequency;
+    QTabWidget* tabConfig = nullptr;
+    QRadioButton* optTemplateDefault = nullptr;
+    QRadioButton* optFolder = nullptr;
+    QLineEdit* txtTemplateFile = nullptr;
+    QPushButton* cmdFolder = nullptr;
+    QComboBox* cboRaceTrack = nullptr;
+    QPushButton* cmdAdd = nullptr;
+    QPushButton* cmdRemove = nullptr;
+    QComboBox* cboPageIdentifier = nullptr;
+    QPushButton* cmdSaveSetting = nullptr;
+    QPushButton* cmdRemoveSetting = nullptr;
+    QLineEdit* txtCarNumber = nullptr;
+    QLineEdit* txtPF = nullptr;
+    QLineEdit* txtTSR = nullptr;
+    QComboBox* cboPagerFrequency = nullptr;
+    QLineEdit* txtTargetET = nullptr;
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdCancel = nullptr;
 };

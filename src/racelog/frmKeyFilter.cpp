@@ -1,14 +1,13 @@
 #include "frmKeyFilter.h"
 
+#include "frmSupport.h"
 #include "shared/Support.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QTimer>
 
-KeyFilter::KeyFilter(QObject* parent, Filter filter, bool selectOnFocus)
-    : QObject(parent), m_filter(std::move(filter)), m_selectOnFocus(selectOnFocus)
+KeyFilter::KeyFilter(QObject* parent, Filter filter) : QObject(parent), m_filter(std::move(filter))
 {
 }
 
@@ -18,10 +17,11 @@ void KeyFilter::install(QWidget* field, Filter filter)
     if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit()) {
         // The list holds the focus and hands typed keys straight to its line edit, past any
         // filter there: the list's keys are filtered on the list.
-        combo->installEventFilter(new KeyFilter(combo, filter, false));
+        combo->installEventFilter(new KeyFilter(combo, filter));
         target = combo->lineEdit();
     }
     target->installEventFilter(new KeyFilter(target, std::move(filter)));
+    selectAllOnFocus(qobject_cast<QLineEdit*>(target));
 }
 
 KeyFilter::Filter KeyFilter::alphaNumeric()
@@ -58,14 +58,6 @@ bool KeyFilter::eventFilter(QObject* watched, QEvent* event)
     auto* edit = qobject_cast<QLineEdit*>(watched);
     if (auto* combo = qobject_cast<QComboBox*>(watched))
         edit = combo->lineEdit();
-    if (event->type() == QEvent::FocusIn && edit && m_selectOnFocus) {
-        // After the click that gave the focus has placed the caret.
-        QTimer::singleShot(0, edit, [edit] {
-            if (edit->hasFocus())
-                edit->selectAll();
-        });
-        return false;
-    }
     if (event->type() != QEvent::KeyPress)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);

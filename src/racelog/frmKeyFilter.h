@@ -11,8 +11,7 @@ public:
     // The filter gets the character code and returns the one to accept (0: none); it may change
     // the code it is given (upper-casing).
     using Filter = std::function<int(int&)>;
-    // selectOnFocus: the field's whole text is selected when it receives the focus.
-    KeyFilter(QObject* parent, Filter filter, bool selectOnFocus = true);
+    KeyFilter(QObject* parent, Filter filter);
 
     // Puts a filter on a field; also selects the field's whole text when it receives the focus.
     static void install(QWidget* field, Filter filter);
@@ -30,5 +29,4 @@ protected:
 
 private:
     Filter m_filter;
-    bool m_selectOnFocus;
 };

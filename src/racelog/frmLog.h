@@ -1,28 +1,21 @@
 #pragma once
-// The window of one open race log: the run grid gridLog with its in-cell editors and pop-ups,
-// and the side panel tabLog with the log's settings, notes and prediction inputs. What it shows
-// is a RaceLogModel; the window keeps its widgets and that model in step.
+// The window of one open race log: the run grid gridLog with its in-cell editors (frmLogGrid),
+// the side panel tabLog with the log's settings, notes and prediction inputs (frmLogPanel), and
+// the pop-ups whose items are the window's commands (frmLogCommands). What it shows is a
+// RaceLogModel; the window keeps its parts and that model in step.
 #include "OpenRaceLog.h"
 #include "RaceLogModel.h"
-#include "frmLogGrid.h"
+#include "frmLogCommands.h"
 #include "racelog/RaceLogs.h"
 #include "shared/ChildWindow.h"
 
-#include <QSet>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
-class QAction;
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
+class LogGrid;
+class LogPanel;
 class QMdiSubWindow;
-class QMenu;
-class QPlainTextEdit;
-class QPushButton;
-class QTabWidget;
-class QToolButton;
 struct LiveReading;
 struct Switches;
 
@@ -92,9 +85,10 @@ public:
     // the open editor's value written back into its cell.
     void editCell(int keyAscii);
     void commitEdit();
-    QWidget* openEditor() const { return m_editor; }
+    QWidget* openEditor() const;
 
-    // A command of the window's pop-ups, by its item name ("miCut", "miRacepak", "miAA"...).
+    // A command of the window's pop-ups, by its item name ("miCut", "miRacepak", "miAA"...). One
+    // that throws is said to the racer (runReported).
     void command(const QString& name);
     // The run pop-up made ready for run (current row, ticks, Delete caption); false below the
     // last run. The column pop-up needs no preparation.
@@ -110,72 +104,20 @@ public:
     static std::function<void(frmLog&, const QString& item, const QString& title)> previewHandler;
     static std::function<void(frmLog&)> annotationsHandler;
 
-    LogGrid* gridLog;
-    LogGridModel* gridModel;
-    QTabWidget* tabLog;
-    QMenu* miRow;
-    QMenu* miColumn;
-    QMenu* miShowColumn;
-
-    struct Controls {
-        QLineEdit* txtDate;
-        QToolButton* imgDate;
-        QComboBox* cboRaceTrack;
-        QLineEdit* txtPF;
-        QLineEdit* txtTSR;
-        QLineEdit* txtPageIdentifier;
-        QLineEdit* txtCarNumber;
-        QLineEdit* txtFileName;
-        QPlainTextEdit* txtNotes;
-        QComboBox* cboRefRun;
-        QLineEdit* txtTargetET;
-        QLineEdit* txtAA;
-        QLineEdit* txtVP;
-        QCheckBox* chkPagerPredictions;
-        QPushButton* cmdPredict;
-        // In-cell editors.
-        QLineEdit* txtTime;
-        QLineEdit* txtCtrlDate;
-        QLineEdit* txtEdit;
-        QComboBox* cboLane;
-    } ui{};
-
 protected:
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildPanel();
-    void buildEditors();
-    void buildMenus();
-    QAction* addItem(QMenu* menu, const QString& name, const QString& caption);
-    void connectFields();
-    void pushFields();
-    void applyColumns();
-    void syncCurrentFromView();
-    void syncViewFromCurrent();
     void showCaption();
-    bool gridKey(QKeyEvent* event);
-    void tabToNextColumn();
-    bool editorKey(QWidget* editor, QKeyEvent* event);
-    void hideEditor(QWidget* editor);
-    QString checkedEditorText(QWidget* editor) const;
-    void fieldLeft(QLineEdit* field, bool withinWindow);
-    void pagerPredictionsClicked();
-    void refRunChosen(int index);
-    void runRacepak();
-    void notAvailable(const QString& what);
     QMdiSubWindow* subWindow() const;
 
     RaceLogList& m_raceLogs;
     const LiveReading& m_reading;
     Switches& m_switches;
     RaceLogModel m_log;
-    QWidget* m_editor = nullptr;
-    int m_editRow = 0;
-    int m_editCol = 0;
-    // Fields whose invalid value was said since their last edit: said once, focus back once.
-    QSet<QLineEdit*> m_reported;
+    LogPanel* m_panel;
+    LogGrid* m_grid;
+    LogPopups m_popups;
     bool m_closing = false;
     bool m_refused = false;
     ChildWindowLoad m_placement; // only a window in the main window's area keeps one

@@ -24,14 +24,6 @@
 #include <memory>
 
 namespace {
-// The race log tools; the main window keeps Close, Close All, Print, PDF Export and Predict.
-const QStringList kToolNames{
-    QStringLiteral("miOpenRaceLog"),   QStringLiteral("miSave"),
-    QStringLiteral("miSaveAs"),        QStringLiteral("miSaveAll"),
-    QStringLiteral("miExcelExport"),   QStringLiteral("miConfiguration"),
-    QStringLiteral("miSelectColumns"),
-};
-
 frmLog* raceLogIn(QMdiSubWindow* sub)
 {
     return sub ? qobject_cast<frmLog*>(sub->widget()) : nullptr;
@@ -61,9 +53,30 @@ RaceLogDesk& RaceLogDesk::of(MainWindowHost& host)
     return desk ? *desk : *new RaceLogDesk(host);
 }
 
+// The race log tools; the main window keeps Close, Close All, Print, PDF Export and Predict.
+const std::vector<RaceLogDesk::Tool>& RaceLogDesk::tools()
+{
+    static const std::vector<Tool> tools{
+        {QStringLiteral("miOpenRaceLog"), &RaceLogDesk::openRaceLog},
+        {QStringLiteral("miSave"), &RaceLogDesk::save},
+        {QStringLiteral("miSaveAs"), &RaceLogDesk::saveAs},
+        {QStringLiteral("miSaveAll"), &RaceLogDesk::saveAll},
+        {QStringLiteral("miExcelExport"), &RaceLogDesk::exportExcel},
+        {QStringLiteral("miConfiguration"), &RaceLogDesk::configuration},
+        {QStringLiteral("miSelectColumns"), &RaceLogDesk::selectColumns},
+    };
+    return tools;
+}
+
 const QStringList& RaceLogDesk::toolNames()
 {
-    return kToolNames;
+    static const QStringList names = [] {
+        QStringList all;
+        for (const Tool& tool : tools())
+            all << tool.name;
+        return all;
+    }();
+    return names;
 }
 
 RaceLogDesk::RaceLogDesk(MainWindowHost& host)
@@ -98,7 +111,7 @@ frmLog* RaceLogDesk::NewRaceLog(const QString& sRaceLogType)
             sub->show();
             window->show();
             m_area->setActiveSubWindow(sub);
-            window->gridLog->setFocus();
+            window->setFocus();
             return window;
         }
     } catch (...) {
@@ -132,7 +145,7 @@ bool RaceLogDesk::LoadRaceLog(const QString& sPath, const QString& sTitle)
     sub->show();
     window->show();
     m_area->setActiveSubWindow(sub);
-    window->gridLog->setFocus();
+    window->setFocus();
     return true;
 }
 
@@ -201,27 +214,40 @@ void RaceLogDesk::exportExcel()
                QStringLiteral("Cirrodyn - Excel Export"));
 }
 
+void RaceLogDesk::save()
+{
+    if (frmLog* window = activeRaceLog())
+        window->saveLog(window->sFilePath());
+}
+
+void RaceLogDesk::saveAs()
+{
+    if (frmLog* window = activeRaceLog())
+        window->saveLog(QString());
+}
+
+void RaceLogDesk::saveAll()
+{
+    for (size_t slot = 0; slot < m_raceLogs.RaceLogs.size(); ++slot)
+        if (frmLog* window = raceLogAt(m_raceLogs, slot))
+            window->saveLog(window->sFilePath());
+}
+
+void RaceLogDesk::configuration()
+{
+    frmConfiguration dialog(m_host.pagerFrequency(), m_host.window());
+    dialog.exec();
+}
+
+void RaceLogDesk::selectColumns()
+{
+    frmSelectLogColumns dialog(m_host.window());
+    dialog.exec();
+}
+
 void RaceLogDesk::command(const QString& name)
 {
-    if (name == QLatin1String("miOpenRaceLog")) {
-        openRaceLog();
-    } else if (name == QLatin1String("miSave")) {
-        if (frmLog* window = activeRaceLog())
-            window->saveLog(window->sFilePath());
-    } else if (name == QLatin1String("miSaveAs")) {
-        if (frmLog* window = activeRaceLog())
-            window->saveLog(QString());
-    } else if (name == QLatin1String("miSaveAll")) {
-        for (size_t slot = 0; slot < m_raceLogs.RaceLogs.size(); ++slot)
-            if (frmLog* window = raceLogAt(m_raceLogs, slot))
-                window->saveLog(window->sFilePath());
-    } else if (name == QLatin1String("miExcelExport")) {
-        exportExcel();
-    } else if (name == QLatin1String("miConfiguration")) {
-        frmConfiguration dialog(m_host.pagerFrequency(), m_host.window());
-        dialog.exec();
-    } else if (name == QLatin1String("miSelectColumns")) {
-        frmSelectLogColumns dialog(m_host.window());
-        dialog.exec();
-    }
+    for (const Tool& tool : tools())
+        if (tool.name == name)
+            (this->*tool.run)();
 }

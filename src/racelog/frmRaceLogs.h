@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 class MainWindowHost;
 class QMdiArea;
@@ -33,11 +34,23 @@ public:
     static const QStringList& toolNames();
 
 private:
+    // A tool's name and its command, one each.
+    struct Tool {
+        QString name;
+        void (RaceLogDesk::*run)();
+    };
+    static const std::vector<Tool>& tools();
+
     explicit RaceLogDesk(MainWindowHost& host);
     frmLog* activeRaceLog() const;
     frmLog* newWindow();
     void openRaceLog();
+    void save();
+    void saveAs();
+    void saveAll();
     void exportExcel();
+    void configuration();
+    void selectColumns();
 
     MainWindowHost& m_host;
     RaceLogList& m_raceLogs;

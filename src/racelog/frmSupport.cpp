@@ -50,8 +50,11 @@ public:
     {
         if (event->type() == QEvent::FocusIn) {
             auto* box = qobject_cast<QLineEdit*>(watched);
-            // After the click that gave the focus has placed the cursor.
-            QTimer::singleShot(0, box, [box] { SelectAllText(box); });
+            // After the click that gave the focus has placed the cursor, while it keeps it.
+            QTimer::singleShot(0, box, [box] {
+                if (box->hasFocus())
+                    SelectAllText(box);
+            });
         }
         return false;
     }
@@ -62,4 +65,13 @@ void selectAllOnFocus(QLineEdit* box)
 {
     if (box)
         box->installEventFilter(new SelectOnFocus(box));
+}
+
+void cutChildrenTies(QObject* owner)
+{
+    owner->disconnect(owner);
+    for (QObject* child : owner->findChildren<QObject*>()) {
+        child->disconnect(owner);
+        child->removeEventFilter(owner);
+    }
 }

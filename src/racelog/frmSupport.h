@@ -4,6 +4,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QObject;
 struct RaceLogList;
 
 inline const QString kTracksKey = QStringLiteral("SOFTWARE\\Borvenn\\Main\\Tracks\\");
@@ -15,6 +16,10 @@ void FillTracksCombo(QComboBox* list);
 // its slot number plus one; the entry's data is the slot. The list is not cleared first.
 // False for no list.
 bool FillRaceLogCombo(const RaceLogList& raceLogs, QComboBox* list);
+
+// For a window part that goes before its children: nothing they (or it) say while they go
+// reaches it any more, neither a signal nor an event through its filters.
+void cutChildrenTies(QObject* owner);
 
 // Selects the whole text of box, so that typing replaces it. Nothing for no box.
 void SelectAllText(QLineEdit* box);

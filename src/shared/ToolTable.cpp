@@ -1,5 +1,9 @@
 #include "shared/ToolTable.h"
 
+#include "platform/MessageBox.h"
+
+#include <exception>
+
 void ToolTable::add(const QString& name, ToolCommand command)
 {
     m_commands[name] = std::move(command);
@@ -26,9 +30,29 @@ bool ToolTable::run(const QString& name, MainWindowHost& host) const
         return false;
     const bool untyped = name == QLatin1String("miNewRaceLog");
     const auto found = m_commands.find(name);
-    if (!untyped && found != m_commands.end())
-        found->second(host);
-    else
-        m_newRaceLog(host, untyped ? QString() : name.mid(3));
+    runReported(name, [&] {
+        if (!untyped && found != m_commands.end())
+            found->second(host);
+        else
+            m_newRaceLog(host, untyped ? QString() : name.mid(3));
+    });
     return true;
+}
+
+bool runReported(const QString& name, const std::function<void()>& command)
+{
+    QString why;
+    try {
+        command();
+        return true;
+    } catch (const std::exception& error) {
+        why = QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        why = QStringLiteral("an error of unknown kind");
+    }
+    // Said outside the handler: the box lets events run, and they may throw in their turn.
+    MsgBox(QStringLiteral("The command ") + name + QStringLiteral(" was not completed:\r\n  ")
+               + why,
+           vbCritical, QStringLiteral("Cirrodyn - ") + name);
+    return false;
 }

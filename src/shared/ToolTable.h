@@ -50,7 +50,8 @@ public:
     bool contains(const QString& name) const;
     void setNewRaceLog(NewRaceLogCommand command) { m_newRaceLog = std::move(command); }
     // Runs the command of name: an exact match (letter case counts) first, else a name that
-    // begins with "new" creates a race log of the type after it. False when nothing ran.
+    // begins with "new" creates a race log of the type after it. False when nothing ran. A
+    // command that throws is said as runReported says it.
     bool run(const QString& name, MainWindowHost& host) const;
     // True when run would find a command for name.
     bool runs(const QString& name) const;
@@ -59,3 +60,8 @@ private:
     std::map<QString, ToolCommand> m_commands;
     NewRaceLogCommand m_newRaceLog;
 };
+
+// Runs command, the command of the tool or pop-up item name. One that throws ends there and is
+// said to the racer with its name and what went wrong ("Cirrodyn - " and the name), rather than
+// ending the program or passing unseen; false then.
+bool runReported(const QString& name, const std::function<void()>& command);
