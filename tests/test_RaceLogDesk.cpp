@@ -8,6 +8,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "racelog/Database.h"
+#include "racelog/Racepak.h"
 #include "racelog/UnsavedRaceLogs.h"
 #include "racelog/frmLog.h"
 #include "racelog/frmRaceLogs.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -168,6 +170,38 @@ TEST_F(RaceLogDeskTest, OpeningAFileShowsItAndAMissingOneIsSaid)
     EXPECT_NE(logIn(1), nullptr);
 }
 
+TEST_F(RaceLogDeskTest, FirstDialogsStartInRaceLogsOfTheDataFolder)
+{
+    DeleteRegistryValue(kRaceLogPathKey, "0");
+    const QString raceLogs = testenv::dataDir() + "/Cirrodyn/Race Logs";
+    QStringList folders;
+    setFileDialogHandler([&](const FileDialogRequest& r) {
+        folders << r.title + ": " + r.folder;
+        return QString();
+    });
+    main->toolClick("miOpenRaceLog");
+    main->toolClick("miNewRaceLog");
+    main->toolClick("miSaveAs");
+    main->toolClick("miExcelExport");
+    EXPECT_EQ(folders,
+              QStringList({"Open Race Log: " + raceLogs, "Save Race Log - Race Log# 1: " + raceLogs,
+                           "Save Excel File: " + raceLogs}));
+    EXPECT_TRUE(QDir(raceLogs).exists());
+}
+
+TEST_F(RaceLogDeskTest, TheRacepakExportSaysInTheStatusBarWhereItWroteTheFile)
+{
+    frmLog* log = desk->NewRaceLog(QString());
+    ASSERT_NE(log, nullptr);
+    log->log().setTextMatrix(1, LogCol::ABP, "29.92");
+    log->log().setTextMatrix(1, LogCol::Temp, "60");
+    log->log().setTextMatrix(1, LogCol::VP, "0");
+    ASSERT_TRUE(log->prepareRunPopup(1));
+    log->command("miRacepak");
+    EXPECT_EQ(main->lblStatus->text(), "Run 1 exported to Racepak: " + racepakFilePath());
+    EXPECT_TRUE(QFile::exists(racepakFilePath()));
+}
+
 TEST_F(RaceLogDeskTest, FileCommandsActOnRaceLogsOnly)
 {
     // With the weather panel active, Save does nothing and Print says it cannot.
@@ -254,9 +288,9 @@ TEST_F(RaceLogDeskTest, RaceLogWindowsTakeTheMainWindowsBackgroundWhenTheyOpen)
 }
 
 // Stopped by the system, nobody names a file: a race log never saved, and one whose save to its
-// file fails, go each to a file of their own in the race log folder (the data folder when that
-// one is gone), recorded for the next start; a log with nothing typed leaves no file, and a log
-// saved to its file takes the question's default answer.
+// file fails, go each to a file of their own in the race log folder ("Race Logs" in the data
+// folder when that one is gone), recorded for the next start; a log with nothing typed leaves no
+// file, and a log saved to its file takes the question's default answer.
 TEST(UnsavedRaceLogs, StoppedByTheSystemTheirRunsGoToAFileOfTheirOwn)
 {
     setClockNow(QDateTime(QDate(2026, 12, 13), QTime(14, 5, 30)));
@@ -267,7 +301,8 @@ TEST(UnsavedRaceLogs, StoppedByTheSystemTheirRunsGoToAFileOfTheirOwn)
         QString keptIn;
     } cases[] = {
         {"in the race log folder", dir.filePath("logs"), dir.filePath("logs")},
-        {"the race log folder gone", dir.filePath("gone"), testenv::dataDir() + "/Cirrodyn"},
+        {"the race log folder gone", dir.filePath("gone"),
+         testenv::dataDir() + "/Cirrodyn/Race Logs"},
     };
     ASSERT_TRUE(QDir().mkpath(dir.filePath("logs")));
     for (const auto& c : cases) {

@@ -3,9 +3,12 @@
 #include "platform/Registry.h"
 #include "racelog/frmSupport.h"
 #include "support/LinkTestSupport.h"
+#include "support/TestEnv.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -76,4 +79,30 @@ TEST(SupportWidgets, FillRaceLogComboListsOpenRaceLogsBySlot)
     EXPECT_EQ(list.itemText(1), "ALPHA");
     EXPECT_EQ(list.itemData(1).toInt(), 2);
     EXPECT_FALSE(FillRaceLogCombo(state.raceLogs, nullptr));
+}
+
+TEST(RaceLogFolder, TheLastFolderChosenElseRaceLogsInTheDataFolder)
+{
+    const QString raceLogs = testenv::dataDir() + "/Cirrodyn/Race Logs";
+    QTemporaryDir chosen;
+    const struct {
+        const char* what;
+        QString stored; // empty: none stored
+        QString folder;
+    } cases[] = {
+        {"none stored yet", "", raceLogs},
+        {"the folder of the last file chosen", chosen.path() + "/", chosen.path() + "/"},
+        {"that folder gone (a stick pulled)", chosen.path() + "/gone/", raceLogs},
+    };
+    for (const auto& c : cases) {
+        if (c.stored.isEmpty())
+            DeleteRegistryValue(kRaceLogPathKey, "0");
+        else
+            SetRegistryValue(kRaceLogPathKey, "0", c.stored);
+        QDir(raceLogs).removeRecursively();
+        EXPECT_EQ(raceLogFolder(), c.folder) << c.what;
+        // Made when it is the one given.
+        EXPECT_EQ(QDir(raceLogs).exists(), c.folder == raceLogs) << c.what;
+    }
+    DeleteRegistryValue(kRaceLogPathKey, "0");
 }

@@ -4,7 +4,6 @@
 #include "app/MainTools.h"
 #include "app/ViewCommands.h"
 #include "app/frmAbout.h"
-#include "shared/WindowPlacement.h"
 #include "graphs/GraphTools.h"
 #include "live/Globals.h"
 #include "live/Properties.h"
@@ -24,6 +23,7 @@
 #include "shared/Support.h"
 #include "shared/TextRules.h"
 #include "shared/WeatherLog.h"
+#include "shared/WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -613,7 +613,7 @@ void frmMain::loadLoggedWeatherCommand()
     WaitCursor wait;
     QString folder = weatherLogFolder();
     if (folder == kFolderNotValid || !QDir(folder).exists())
-        folder = programFolder();
+        folder = QDir::homePath();
     const QString path = chooseOpenFile("Load Logged Weather", folder,
                                         "Cirrodyn Weather Log Files (*.csv);;All Files (*.*)");
     QCoreApplication::processEvents();
@@ -712,6 +712,11 @@ void frmMain::startCalculator()
     }
     // A calculator that does not start is not reported.
     startDetachedProgram(calculator);
+}
+
+void frmMain::showStatus(const QString& text)
+{
+    lblStatus->setText(text);
 }
 
 void frmMain::fillWindowList()

@@ -98,6 +98,7 @@ public:
     Pager& pager() override { return m_pager; }
     int& pagerFrequency() override { return m_pager.iPagerFrequency; }
     QString pageMessage() const override;
+    void showStatus(const QString& text) override;
     bool pluvexOnline() const;
 
     QLabel* lblStatus;

@@ -1027,6 +1027,8 @@ void frmLog::runRacepak()
     if (!exportRacepak(m_log, row))
         MsgBox(QStringLiteral("Unable to write the Racepak file!\r\n  ") + racepakFilePath(),
                vbCritical, QStringLiteral("Cirrodyn - Racepak"));
+    else
+        emit statusText(racepakWrittenText(row, racepakFilePath()));
 }
 
 void frmLog::command(const QString& name)

@@ -3,6 +3,7 @@
 // and the side panel tabLog with the log's settings, notes and prediction inputs. What it shows
 // is a RaceLogModel; the window keeps its widgets and that model in step.
 #include "OpenRaceLog.h"
+#include "RaceLogFolder.h"
 #include "RaceLogModel.h"
 #include "frmLogGrid.h"
 #include "racelog/RaceLogs.h"
@@ -27,7 +28,6 @@ struct Switches;
 
 inline const QString kRaceLogScreenKey =
     QStringLiteral("SOFTWARE\\Borvenn\\RaceLog\\ScreenSettings");
-inline const QString kRaceLogPathKey = QStringLiteral("SOFTWARE\\Borvenn\\RaceLog\\Path");
 inline const QString kRaceLogFilter =
     QStringLiteral("Cirrodyn Race Log Files (*.qrl) |*.qrl|All Files (*.*) |*.*|");
 
@@ -138,6 +138,10 @@ public:
         QLineEdit* txtEdit;
         QComboBox* cboLane;
     } ui{};
+
+signals:
+    // A line for the main window's status bar: where a command wrote its file.
+    void statusText(const QString& text);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
