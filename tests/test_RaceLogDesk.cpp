@@ -1,6 +1,7 @@
 // The main window's race log commands: slots, the New Race Log list, opening files, the file
 // commands, Close All, Predict for all, printing routed to the active window.
 #include "app/frmMain.h"
+#include "graphs/RaceChartFrame.h"
 #include "live/Globals.h"
 #include "live/frmWeather.h"
 #include "platform/Clock.h"
@@ -19,6 +20,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -200,6 +202,43 @@ TEST_F(RaceLogDeskTest, TheRacepakExportSaysInTheStatusBarWhereItWroteTheFile)
     log->command("miRacepak");
     EXPECT_EQ(main->lblStatus->text(), "Run 1 exported to Racepak: " + racepakFilePath());
     EXPECT_TRUE(QFile::exists(racepakFilePath()));
+}
+
+TEST_F(RaceLogDeskTest, RaceLogsOfOnePageIdentifierAreToldApartByTheirFiles)
+{
+    const struct {
+        QString identifier;
+        QString file; // empty: never saved
+    } logs[] = {{"PRO", "run1.qrl"}, {"PRO", "run2.qrl"}, {"STREET", "run3.qrl"}, {"PRO", ""}};
+    for (const auto& l : logs) {
+        frmLog* log = desk->NewRaceLog(QString());
+        ASSERT_NE(log, nullptr);
+        log->log().txtPageIdentifier = l.identifier;
+        log->log().validatePageIdentifier(); // the caption follows, as when the field is left
+        if (!l.file.isEmpty())
+            log->logFile(dir.filePath(l.file), l.file);
+        log->refresh();
+    }
+    const QStringList expected{"PRO (run1.qrl)", "PRO (run2.qrl)", "STREET", "PRO (Race Log# 4)"};
+
+    // The Window List, after each window's caption.
+    auto* list = main->findChild<QMenu*>("WindowList");
+    ASSERT_NE(list, nullptr);
+    emit list->aboutToShow();
+    QStringList listed;
+    for (QAction* entry : list->actions())
+        listed << entry->text();
+    EXPECT_EQ(listed, QStringList({"&1 PRO (run1.qrl)", "&2 PRO (run2.qrl)", "&3 STREET",
+                                   "&4 PRO (Race Log# 4)"}));
+
+    // The charts' race log lists.
+    main->toolClick("miGraphTS");
+    auto* chart = main->findChild<RaceChartFrame*>("frmGraphTS");
+    ASSERT_NE(chart, nullptr);
+    QStringList charted;
+    for (int i = 0; i < chart->cboRaceLogs()->count(); ++i)
+        charted << chart->cboRaceLogs()->itemText(i);
+    EXPECT_EQ(charted, expected);
 }
 
 TEST_F(RaceLogDeskTest, FileCommandsActOnRaceLogsOnly)

@@ -725,9 +725,14 @@ void frmMain::fillWindowList()
     int number = 0;
     for (QMdiSubWindow* window : m_mdiArea->subWindowList()) {
         ++number;
-        const QString caption = window->windowTitle().isEmpty() && window->widget()
-                                    ? window->widget()->windowTitle()
-                                    : window->windowTitle();
+        QString caption = window->windowTitle().isEmpty() && window->widget()
+                              ? window->widget()->windowTitle()
+                              : window->windowTitle();
+        // Two race logs of one page identifier carry the same caption.
+        const QString note =
+            m_state.raceLogs.sameIdentifierNote(dynamic_cast<RaceLogWindow*>(window->widget()));
+        if (!note.isEmpty())
+            caption += " (" + note + ")";
         QAction* entry = m_windowList->addAction(QStringLiteral("&%1 %2").arg(number).arg(caption));
         entry->setCheckable(true);
         entry->setChecked(window == m_mdiArea->activeSubWindow());

@@ -46,6 +46,12 @@ frmGraphET::frmGraphET(RaceLogList& raceLogs, QWidget* parent)
     graph()->yAxis->setLabel(QStringLiteral("ET"));
 }
 
+void frmGraphET::loaded()
+{
+    setNote(raceLogEntries().empty() ? kPfNoRaceLogNote : kPfChooseRaceLogNote);
+    graph()->replot();
+}
+
 void frmGraphET::raceLogChosen()
 {
     OpenRaceLog* log = chosenRaceLog();
@@ -89,8 +95,12 @@ void frmGraphET::setPF()
 void frmGraphET::graphButton(Qt::MouseButton button)
 {
     if (button == Qt::LeftButton) {
-        if (trackMode() != TrackZoom)
+        // Lines drawn since a zoom may lie outside it: the click the note asks for fits them.
+        if (trackMode() != TrackZoom || m_linesOutOfView)
             rescaleAxes();
+        m_linesOutOfView = false;
+        if (note() == kPfClickNote)
+            setNote(QString());
         setTrackMode(TrackZoom);
     } else if (button == Qt::RightButton) {
         widenAxes();
@@ -115,9 +125,22 @@ void frmGraphET::showPlots()
     }
 }
 
+bool frmGraphET::linesInView() const
+{
+    const QCPRange x = graph()->xAxis->range();
+    const QCPRange y = graph()->yAxis->range();
+    for (const PfChart::Plot& plot : m_chart.plots())
+        for (const QPointF& p : plot.points)
+            if (!x.contains(p.x()) || !y.contains(p.y()))
+                return false;
+    return true;
+}
+
 void frmGraphET::showOutcome(const PfOutcome& outcome)
 {
-    setNote(outcome.note);
+    // Lines already in view need no click.
+    m_linesOutOfView = outcome.note == kPfClickNote && !linesInView();
+    setNote(outcome.note == kPfClickNote && !m_linesOutOfView ? QString() : outcome.note);
     graph()->replot();
     if (!outcome.message.isEmpty())
         MsgBox(outcome.message, vbOKOnly + vbInformation);
