@@ -603,8 +603,9 @@ bool frmMain::HookWindow(HandoffServer* listening)
             this, [this, path] { OpenFile(path); }, Qt::QueuedConnection);
         return true;
     });
-    // A display-only instance asks, to take another screen than this window's.
-    listening->setLocator([this] { return frameGeometry().center(); });
+    // A display-only instance asks, to take another screen than this window's, or to stand
+    // beside it on the one screen.
+    listening->setLocator([this] { return frameGeometry(); });
     return listening->isListening();
 }
 
