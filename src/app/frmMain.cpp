@@ -41,6 +41,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
@@ -127,7 +128,7 @@ frmMain::frmMain(CirrodynState& state, QWidget* parent)
     buildStatusBar();
     wireCommands();
     // The replay of a chosen log, and what it could not chart said at its end.
-    LoadLoggedWeather = [this](const QString& path) { replayLoggedWeather(m_state, path); };
+    LoadLoggedWeather = [this](const QString& path) { replayWithProgress(path); };
     registerGraphWindows(m_state.views, m_mdiArea, [this](const QString& window, WindowMaker make) {
         setChildWindow(window, make);
     });
@@ -629,6 +630,24 @@ void frmMain::loadLoggedWeatherCommand()
         ClearViews(m_state);
     if (LoadLoggedWeather)
         LoadLoggedWeather(path);
+}
+
+void frmMain::replayWithProgress(const QString& path)
+{
+    // A day of readings takes seconds, a week longer: past a second the racer sees how far it
+    // is, and may stop it.
+    constexpr int kSteps = 1000;
+    QProgressDialog progress("Loading the weather of " + QFileInfo(path).fileName() + "...",
+                             "Cancel", 0, kSteps, this);
+    progress.setObjectName("replayProgress");
+    progress.setWindowTitle("Cirrodyn - Load Logged Weather");
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(1000);
+    progress.setValue(0);
+    replayLoggedWeather(m_state, path, [&progress](qint64 read, qint64 size) {
+        progress.setValue(size > 0 ? int(read * kSteps / size) : kSteps);
+        return !progress.wasCanceled();
+    });
 }
 
 void frmMain::toggleOption(const QString& toolName, bool& flag)

@@ -125,6 +125,7 @@ private:
     void fillWindowList();
     void showAbout();
     void loadLoggedWeatherCommand();
+    void replayWithProgress(const QString& path);
     void toggleOption(const QString& toolName, bool& flag);
     void tile(Qt::Orientation orientation);
     void closeAllChildWindows();
