@@ -38,7 +38,7 @@ inline const QString kPfNoRaceLogNote =
 inline const QString kPfChooseRunNote =
     QStringLiteral("Choose All or a run in the run list to draw the lines.");
 inline const QString kPfClickNote =
-    QStringLiteral("Click the chart to fit the view to the lines (the right button widens it).");
+    QStringLiteral("The lines are drawn: click the chart to fit the view to them.");
 
 // One step's outcome: the message box to show (empty: none) and the chart's note (empty: none).
 struct PfOutcome {

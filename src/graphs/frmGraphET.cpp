@@ -28,6 +28,7 @@ frmGraphET::frmGraphET(RaceLogList& raceLogs, QWidget* parent)
     m_cboRun->setObjectName("cboRun");
     m_cboRun->addItem(QStringLiteral("All"));
     m_cboRun->setCurrentIndex(-1);
+    m_cboRun->setPlaceholderText(QStringLiteral("Run")); // the run list the notes speak of
     m_cboRun->setMinimumContentsLength(4);
     m_cmdSet = new QPushButton(QStringLiteral("Set &PF"), this);
     m_cmdSet->setObjectName("cmdSet");
