@@ -1,8 +1,8 @@
 #include "app/Startup.h"
 
+#include "live/Globals.h"
 #include "app/frmMain.h"
 #include "app/frmSplash.h"
-#include "live/Globals.h"
 #include "platform/DataFolder.h"
 #include "platform/Desktop.h"
 #include "platform/FileDialog.h"
@@ -118,8 +118,7 @@ bool startDisplayOnly(frmMain& window)
         return false;
     }
     waitForRelay(window.state().link.sServerHost, window.state().link.sServerPort);
-    if (!window.link().connectRelay(window.state().link.sServerHost,
-                                    window.state().link.sServerPort))
+    if (!window.link().connectRelay(window.state().link.sServerHost, window.state().link.sServerPort))
         return false;
     if (!PlaceOnSecondMonitor(&window))
         MsgBox("Unable to determine how many monitors are in use.", vbInformation,

@@ -4,6 +4,7 @@
 #include "app/MainTools.h"
 #include "app/ViewCommands.h"
 #include "app/frmAbout.h"
+#include "shared/WindowPlacement.h"
 #include "graphs/GraphTools.h"
 #include "live/Globals.h"
 #include "live/Properties.h"
@@ -23,7 +24,6 @@
 #include "shared/Support.h"
 #include "shared/TextRules.h"
 #include "shared/WeatherLog.h"
-#include "shared/WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
