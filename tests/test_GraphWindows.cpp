@@ -508,9 +508,16 @@ TEST_F(GraphWindows, SaveAsPdfWritesTheChartPdfUnderTheChosenName)
     EXPECT_TRUE(boxes.calls().empty());
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 4); // no temporary file left behind
 
-    // Cancel: nothing written, nothing said.
-    setChartSaveDialog([](const QString&, const QString&) { return QString(); });
+    // Cancel: nothing written, nothing said. Before any race log folder was chosen, the dialog
+    // starts in the one of the data folder, not where the program was started.
+    DeleteRegistryValue("SOFTWARE\\Borvenn\\RaceLog\\Path", "0");
+    QString proposed;
+    setChartSaveDialog([&](const QString&, const QString& p) {
+        proposed = p;
+        return QString();
+    });
     ws->SaveAsPDF();
+    EXPECT_EQ(proposed, testenv::dataDir() + "/Cirrodyn/Race Logs/Wind Speed 2026-12-10");
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 4);
     EXPECT_TRUE(boxes.calls().empty());
 

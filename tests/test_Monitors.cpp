@@ -1,10 +1,13 @@
 // The monitors as Qt's screens give them.
+#include "app/Startup.h"
 #include "platform/Monitors.h"
+#include "support/NormalInstance.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <memory>
 
 TEST(Monitors, TheScreensAreListedWithTheirWorkAreas)
 {
@@ -47,4 +50,58 @@ TEST(Monitors, KeepInsideMovesAndShrinksIntoTheArea)
     for (const auto& c : cases)
         EXPECT_EQ(keepInside(c.in, area), c.out) << c.in.x() << "," << c.in.y();
     EXPECT_EQ(keepInside(QRect(5, 5, 10, 10), QRect()), QRect(5, 5, 10, 10));
+}
+
+TEST(Monitors, BesideRectTakesTheSideWithMoreRoom)
+{
+    const QRect area(0, 0, 1920, 1080);
+    const QSize size(1024, 720);
+    const struct {
+        const char* what;
+        QRect other;
+        QRect out;
+    } cases[] = {
+        {"room on the right", {0, 0, 800, 600}, {800, 0, 1024, 720}},
+        {"room on the left", {1100, 50, 820, 600}, {76, 50, 1024, 720}},
+        {"centred: as far right as the area allows", {448, 180, 1024, 720}, {896, 180, 1024, 720}},
+        {"maximised: at the edge", {0, 0, 1920, 1080}, {896, 0, 1024, 720}},
+        {"low on the screen: kept inside", {0, 900, 800, 180}, {800, 360, 1024, 720}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(besideRect(c.other, size, area), c.out) << c.what;
+    EXPECT_EQ(besideRect(QRect(0, 0, 10, 10), QSize(3000, 2000), area), area);
+}
+
+// The display-only instance on the one screen stands beside the normal instance's window.
+TEST(Monitors, LumenfoldOnOneScreenStandsBesideTheNormalInstance)
+{
+    ASSERT_EQ(clsMonitors().Monitors.size(), 1);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        const char* what;
+        bool normalRuns;
+        QRect normal;
+    } cases[] = {
+        {"the normal instance at the left", true, {area.left(), area.top(), 400, 300}},
+        {"the normal instance at the right", true, {area.right() - 399, area.top() + 50, 400, 300}},
+        {"no normal instance answers: beside where it opens", false, {}},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<NormalInstance> normal;
+        if (c.normalRuns)
+            normal = std::make_unique<NormalInstance>(c.normal);
+        QWidget window;
+        window.resize(300, 200);
+        clsMonitors().CenterFormOnMonitor(&window); // where a main window opens
+        window.show();
+        const QRect opened = window.frameGeometry();
+        ASSERT_TRUE(PlaceOnSecondMonitor(&window)) << c.what;
+        EXPECT_FALSE(window.isMaximized()) << c.what;
+        const QRect normalFrame = c.normalRuns ? c.normal : opened;
+        EXPECT_EQ(window.frameGeometry(), besideRect(normalFrame, opened.size(), area)) << c.what;
+        // With room beside it, the two windows do not overlap.
+        if (c.normalRuns) {
+            EXPECT_FALSE(window.frameGeometry().intersects(normalFrame)) << c.what;
+        }
+    }
 }

@@ -188,3 +188,35 @@ TEST(ProgramFiles, BesideTheProgramFirstThenTheInstalledShareFolder)
     for (const auto& c : cases)
         EXPECT_EQ(programFileFrom(bin, c.name), c.found) << c.name;
 }
+
+TEST(MessageBoxLayer, TheWidgetBoxIsWideEnoughForItsTitle)
+{
+    const MsgBoxHandler previous = msgBoxHandler();
+    installWidgetMessageBoxes();
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const struct {
+        QString prompt;
+        QString title;
+    } cases[] = {
+        // The first start's box: its lines are about as wide as its title.
+        {"Please go to Pluvex->Properties\nand select a port that Pluvex\nis connected to.",
+         "Cirrodyn - Communications"},
+        {"Done", "Cirrodyn - Load Logged Weather"},
+    };
+    for (const auto& c : cases) {
+        int width = 0;
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                width = box->width();
+                box->accept();
+            }
+        });
+        MsgBox(c.prompt, vbInformation, c.title);
+        // The window manager's bold title, with its buttons beside it.
+        EXPECT_GE(width, metrics.horizontalAdvance(c.title) + 6 * metrics.height())
+            << c.title.toStdString();
+    }
+    setMsgBoxHandler(previous);
+}

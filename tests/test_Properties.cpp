@@ -305,7 +305,11 @@ TEST_F(PortSettingsTest, SettingsTheLineCannotTakeAreReported)
         return vbOK;
     });
     dialog.cmdApply->click();
-    EXPECT_EQ(seen, QStringList({"Error applying settings / Cirrodyn / "
+    EXPECT_EQ(seen, QStringList({"Error applying settings\n\nSerial port Com1 (" + pty.device()
+                                 + ") could not be opened: 4 data bits are not supported.\n\n"
+                                   "The Pluvex works at 9600 bits per second, 8 data bits, no "
+                                   "parity, 1 stop bit and no flow control: Restore Defaults "
+                                   "chooses these. / Cirrodyn / "
                                  + QString::number(vbCritical) + " / client still connected"}));
     EXPECT_FALSE(link.portOpen());
     EXPECT_TRUE(status.endsWith("4 data bits are not supported")) << status.toStdString();

@@ -225,26 +225,49 @@ TEST_F(RaceChartWindowsTest, ClosedRaceLogLeavesTheListAndItsSlotsNewLogGetsNoth
     EXPECT_EQ(reuser.log.txtPF, "1");
 }
 
+TEST_F(RaceChartWindowsTest, PerformanceFactorGraphWithoutARaceLogSaysToOpenOne)
+{
+    frmGraphET window(state.raceLogs);
+    window.load();
+    EXPECT_EQ(window.note(), kPfNoRaceLogNote);
+}
+
 TEST_F(RaceChartWindowsTest, PerformanceFactorGraph)
 {
     OpenLog log(state, season());
     log.log.txtPF = "";
     MsgBoxRecorder boxes;
     auto window = shownWindow<frmGraphET>(state.raceLogs);
+    // Each step says the next one until the lines are in view.
+    EXPECT_EQ(window->note(), kPfChooseRaceLogNote);
     window->chooseRaceLog(0);
     EXPECT_EQ(window->txtPF()->text(), "0.00");
     EXPECT_EQ(window->cboRun()->count(), 31);
     EXPECT_EQ(window->graph()->graphCount(), 0);
+    EXPECT_EQ(window->note(), kPfChooseRunNote);
 
     window->chooseRun(0);
     EXPECT_EQ(window->graph()->graphCount(), 28);
     EXPECT_EQ(window->graph()->graph(1)->pen().color(), QColor(0, 255, 0));
+    EXPECT_EQ(window->note(), kPfClickNote); // the lines lie outside the first view
     window->graphButton(Qt::LeftButton);
     EXPECT_EQ(window->trackMode(), RaceChartFrame::TrackZoom);
+    EXPECT_EQ(window->note(), "");
     saveShot(window.get(), "frmGraphET");
     window->chooseRun(3);
     EXPECT_EQ(window->graph()->graphCount(), 29);
+    EXPECT_EQ(window->note(), ""); // within the fitted view
     EXPECT_TRUE(boxes.calls().empty());
+
+    // Zoomed in, a line drawn outside the view: the click the note asks for fits the view again.
+    const QCPRange fitted = window->graph()->xAxis->range();
+    window->graph()->xAxis->setRange(fitted.lower, fitted.lower + 1);
+    window->chooseRun(5);
+    EXPECT_EQ(window->note(), kPfClickNote);
+    window->graphButton(Qt::LeftButton);
+    EXPECT_EQ(window->note(), "");
+    EXPECT_NEAR(window->graph()->xAxis->range().lower, fitted.lower, 1e-6);
+    EXPECT_NEAR(window->graph()->xAxis->range().upper, fitted.upper, 1e-6);
 
     const QCPRange before = window->graph()->xAxis->range();
     window->graphButton(Qt::RightButton);

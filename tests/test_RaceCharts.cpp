@@ -367,7 +367,7 @@ TEST_F(RaceChartsTest, PfBuildAndDrawTheSeason)
     PfChart chart;
     const PfOutcome built = chart.build(log);
     EXPECT_TRUE(built.message.isEmpty());
-    EXPECT_TRUE(built.note.isEmpty());
+    EXPECT_EQ(built.note, kPfChooseRunNote);
     EXPECT_EQ(chart.txtPF, "0.00");
     EXPECT_EQ(chart.performanceFactor, 0.0);
     ASSERT_EQ(chart.runItems.size(), 31);
@@ -410,11 +410,14 @@ TEST_F(RaceChartsTest, PfBuildAndDrawTheSeason)
 
 TEST_F(RaceChartsTest, PfRunsThatCannotBeDrawnAreSkipped)
 {
+    // The notes say what to do next: choose a run after the build, click the chart once lines
+    // are drawn; or why nothing can be drawn.
+    const QString skipped = "Nothing drawn: this race log has no run with both an ET and an AA.";
     struct Case {
         QString name;
         QString pf;
         std::vector<std::vector<std::pair<int, QString>>> runs;
-        QString buildMessage, drawMessage, note;
+        QString buildMessage, buildNote, drawMessage, drawNote;
         size_t lines;
     } cases[] = {
         {"three complete runs",
@@ -423,13 +426,15 @@ TEST_F(RaceChartsTest, PfRunsThatCannotBeDrawnAreSkipped)
           {{ft1000, "8.6"}, {AA, "950"}},
           {{ft60, "1.4"}, {AA, "1000"}}},
          "",
+         kPfChooseRunNote,
          "",
-         "",
+         kPfClickNote,
          3},
         {"factor 10",
          "10",
          {{{ft1320, "10.4"}, {AA, "900"}}, {{ft1320, "10.5"}, {AA, "950"}}},
          kPfBuildFailed,
+         "",
          kPfDrawFailed,
          "",
          0},
@@ -437,29 +442,33 @@ TEST_F(RaceChartsTest, PfRunsThatCannotBeDrawnAreSkipped)
          "0",
          {{{ft1320, "10.4"}, {AA, "1"}}, {{ft1320, "10.5"}, {AA, "950"}}},
          kPfBuildFailed,
-         kPfDrawFailed,
          "",
+         kPfDrawFailed,
+         kPfClickNote,
          1},
         {"run at 0 ft among others",
          "0",
          {{{ft1320, "10.4"}, {AA, "0"}}, {{ft1320, "10.5"}, {AA, "950"}}},
          "",
+         kPfChooseRunNote,
          kPfDrawFailed,
-         "",
+         kPfClickNote,
          1},
         {"no run with an AA",
          "0",
          {{{ft1320, "10.4"}}, {{ft1320, "10.5"}, {AA, "x"}}},
          "",
+         skipped,
          "",
-         "Nothing drawn: this race log has no run with both an ET and an AA.",
+         skipped,
          0},
         {"a run without time is not drawn at another run's ET",
          "0",
          {{{ft1320, "10.4"}, {AA, "900"}}, {{AA, "950"}}},
          "",
+         kPfChooseRunNote,
          "",
-         "",
+         kPfClickNote,
          1},
     };
     for (const Case& c : cases) {
@@ -467,12 +476,24 @@ TEST_F(RaceChartsTest, PfRunsThatCannotBeDrawnAreSkipped)
         RaceLogModel log = fixture::raceLogOf(c.runs);
         log.txtPF = c.pf;
         PfChart chart;
-        EXPECT_EQ(chart.build(log).message, c.buildMessage);
+        const PfOutcome built = chart.build(log);
+        EXPECT_EQ(built.message, c.buildMessage);
+        EXPECT_EQ(built.note, c.buildNote);
         const PfOutcome drawn = chart.draw(0);
         EXPECT_EQ(drawn.message, c.drawMessage);
-        EXPECT_EQ(drawn.note, c.note);
+        EXPECT_EQ(drawn.note, c.drawNote);
         EXPECT_EQ(chart.plots().size(), c.lines);
+        // Graph with the same factor: the lines are drawn anew only when a run is chosen.
+        if (c.buildMessage.isEmpty()) {
+            EXPECT_EQ(chart.recompute().note, c.buildNote);
+        }
     }
+    // A single run's line is to be brought into view as well.
+    PfChart chart;
+    RaceLogModel log = fixture::raceLogOf({{{ft1320, "10.4"}, {AA, "900"}}});
+    log.txtPF = "1.5";
+    chart.build(log);
+    EXPECT_EQ(chart.draw(1).note, kPfClickNote);
 }
 
 TEST_F(RaceChartsTest, PfRecomputeAndEmptyTable)

@@ -1,6 +1,7 @@
 // The main window's race log commands: slots, the New Race Log list, opening files, the file
 // commands, Close All, Predict for all, printing routed to the active window.
 #include "app/frmMain.h"
+#include "graphs/RaceChartFrame.h"
 #include "live/Globals.h"
 #include "live/frmWeather.h"
 #include "platform/Clock.h"
@@ -8,6 +9,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "racelog/Database.h"
+#include "racelog/Racepak.h"
 #include "racelog/UnsavedRaceLogs.h"
 #include "racelog/frmLog.h"
 #include "racelog/frmRaceLogs.h"
@@ -19,9 +21,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -169,6 +173,75 @@ TEST_F(RaceLogDeskTest, OpeningAFileShowsItAndAMissingOneIsSaid)
     EXPECT_NE(logIn(1), nullptr);
 }
 
+TEST_F(RaceLogDeskTest, FirstDialogsStartInRaceLogsOfTheDataFolder)
+{
+    DeleteRegistryValue(kRaceLogPathKey, "0");
+    const QString raceLogs = testenv::dataDir() + "/Cirrodyn/Race Logs";
+    QStringList folders;
+    setFileDialogHandler([&](const FileDialogRequest& r) {
+        folders << r.title + ": " + r.folder;
+        return QString();
+    });
+    main->toolClick("miOpenRaceLog");
+    main->toolClick("miNewRaceLog");
+    main->toolClick("miSaveAs");
+    main->toolClick("miExcelExport");
+    EXPECT_EQ(folders,
+              QStringList({"Open Race Log: " + raceLogs, "Save Race Log - Race Log# 1: " + raceLogs,
+                           "Save Excel File: " + raceLogs}));
+    EXPECT_TRUE(QDir(raceLogs).exists());
+}
+
+TEST_F(RaceLogDeskTest, TheRacepakExportSaysInTheStatusBarWhereItWroteTheFile)
+{
+    frmLog* log = desk->NewRaceLog(QString());
+    ASSERT_NE(log, nullptr);
+    log->log().setTextMatrix(1, LogCol::ABP, "29.92");
+    log->log().setTextMatrix(1, LogCol::Temp, "60");
+    log->log().setTextMatrix(1, LogCol::VP, "0");
+    ASSERT_TRUE(log->prepareRunPopup(1));
+    log->command("miRacepak");
+    EXPECT_EQ(main->lblStatus->text(), "Run 1 exported to Racepak: " + racepakFilePath());
+    EXPECT_TRUE(QFile::exists(racepakFilePath()));
+}
+
+TEST_F(RaceLogDeskTest, RaceLogsOfOnePageIdentifierAreToldApartByTheirFiles)
+{
+    const struct {
+        QString identifier;
+        QString file; // empty: never saved
+    } logs[] = {{"PRO", "run1.qrl"}, {"PRO", "run2.qrl"}, {"STREET", "run3.qrl"}, {"PRO", ""}};
+    for (const auto& l : logs) {
+        frmLog* log = desk->NewRaceLog(QString());
+        ASSERT_NE(log, nullptr);
+        log->log().txtPageIdentifier = l.identifier;
+        log->log().validatePageIdentifier(); // the caption follows, as when the field is left
+        if (!l.file.isEmpty())
+            log->logFile(dir.filePath(l.file), l.file);
+        log->refresh();
+    }
+    const QStringList expected{"PRO (run1.qrl)", "PRO (run2.qrl)", "STREET", "PRO (Race Log# 4)"};
+
+    // The Window List, after each window's caption.
+    auto* list = main->findChild<QMenu*>("WindowList");
+    ASSERT_NE(list, nullptr);
+    emit list->aboutToShow();
+    QStringList listed;
+    for (QAction* entry : list->actions())
+        listed << entry->text();
+    EXPECT_EQ(listed, QStringList({"&1 PRO (run1.qrl)", "&2 PRO (run2.qrl)", "&3 STREET",
+                                   "&4 PRO (Race Log# 4)"}));
+
+    // The charts' race log lists.
+    main->toolClick("miGraphTS");
+    auto* chart = main->findChild<RaceChartFrame*>("frmGraphTS");
+    ASSERT_NE(chart, nullptr);
+    QStringList charted;
+    for (int i = 0; i < chart->cboRaceLogs()->count(); ++i)
+        charted << chart->cboRaceLogs()->itemText(i);
+    EXPECT_EQ(charted, expected);
+}
+
 TEST_F(RaceLogDeskTest, FileCommandsActOnRaceLogsOnly)
 {
     // With the weather panel active, Save does nothing and Print says it cannot.
@@ -256,9 +329,9 @@ TEST_F(RaceLogDeskTest, RaceLogWindowsTakeTheMainWindowsBackgroundWhenTheyOpen)
 }
 
 // Stopped by the system, nobody names a file: a race log never saved, and one whose save to its
-// file fails, go each to a file of their own in the race log folder (the data folder when that
-// one is gone), recorded for the next start; a log with nothing typed leaves no file, and a log
-// saved to its file takes the question's default answer.
+// file fails, go each to a file of their own in the race log folder ("Race Logs" in the data
+// folder when that one is gone), recorded for the next start; a log with nothing typed leaves no
+// file, and a log saved to its file takes the question's default answer.
 TEST(UnsavedRaceLogs, StoppedByTheSystemTheirRunsGoToAFileOfTheirOwn)
 {
     setClockNow(QDateTime(QDate(2026, 12, 13), QTime(14, 5, 30)));
@@ -269,7 +342,8 @@ TEST(UnsavedRaceLogs, StoppedByTheSystemTheirRunsGoToAFileOfTheirOwn)
         QString keptIn;
     } cases[] = {
         {"in the race log folder", dir.filePath("logs"), dir.filePath("logs")},
-        {"the race log folder gone", dir.filePath("gone"), testenv::dataDir() + "/Cirrodyn"},
+        {"the race log folder gone", dir.filePath("gone"),
+         testenv::dataDir() + "/Cirrodyn/Race Logs"},
     };
     ASSERT_TRUE(QDir().mkpath(dir.filePath("logs")));
     for (const auto& c : cases) {

@@ -326,7 +326,9 @@ TEST_F(ReportsTest, SaveAsPdfNamesAsksAndSaysFailures)
         answer = c.chosen;
         MsgBoxRecorder boxes(c.reply);
         window->SaveAsPDF();
-        EXPECT_EQ(proposed, window->proposedPdfName());
+        // In the race log folder, not the program's working folder.
+        EXPECT_EQ(proposed,
+                  testenv::dataDir() + "/Cirrodyn/Race Logs/" + window->proposedPdfName());
         EXPECT_EQ(boxes.calls().size(), c.boxes);
         if (!c.written.isEmpty()) {
             QFile f(c.written);

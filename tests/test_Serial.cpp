@@ -1,9 +1,11 @@
 #include "live/Globals.h"
 #include "live/PluvexLink.h"
+#include "live/Properties.h"
 #include "live/Serial.h"
 #include "platform/Registry.h"
 #include "support/FakeSerialPort.h"
 #include "support/LinkTestSupport.h"
+#include "support/MsgBoxRecorder.h"
 #include "support/SampleReading.h"
 #include "support/TestEnv.h"
 
@@ -346,19 +348,29 @@ struct FakePortLink {
     ~FakePortLink() { DeleteRegistryValue(kDevicesKey, "1"); }
 };
 
-TEST(SerialPortErrors, APortThatDoesNotOpenIsNamedWithItsReason)
+TEST(SerialPortErrors, APortThatDoesNotOpenIsNamedWithItsReasonAndWhatToDo)
 {
+    const QString lineAdvice = "The Pluvex works at 9600 bits per second, 8 data bits, no "
+                               "parity, 1 stop bit and no flow control: Restore Defaults chooses "
+                               "these.";
     const struct {
         SerialOpenError error;
         const char* reason;
+        QString advice; // after the reason in the box of Apply
     } cases[] = {
-        {SerialOpenError::Missing, "the device is missing"},
+        {SerialOpenError::Missing, "the device is missing",
+         "Plug in the station's serial adapter, open Port Settings again and choose the Com port "
+         "of its device."},
         {SerialOpenError::NoPermission,
-         "no permission; join the dialout group (sudo usermod -aG dialout $USER) and log in again"},
-        {SerialOpenError::InUse, "the device is in use by another program"},
-        {SerialOpenError::NotADevice, "it is not a serial device"},
-        {SerialOpenError::SettingsRefused, "the port refused the settings 9600,N,8,1"},
-        {SerialOpenError::Other, "Input/output error"},
+         "no permission; join the dialout group (sudo usermod -aG dialout $USER) and log in again",
+         ""},
+        {SerialOpenError::InUse, "the device is in use by another program",
+         "Close the program that uses it, or choose another Com port."},
+        {SerialOpenError::NotADevice, "it is not a serial device",
+         "Choose the Com port of the station's serial adapter."},
+        {SerialOpenError::SettingsRefused, "the port refused the settings 9600,N,8,1", lineAdvice},
+        {SerialOpenError::Other, "Input/output error",
+         "Check the serial adapter and its cable, then press Apply again."},
     };
     for (const auto& c : cases) {
         FakePortLink fake;
@@ -367,8 +379,19 @@ TEST(SerialPortErrors, APortThatDoesNotOpenIsNamedWithItsReason)
         EXPECT_FALSE(fake.link.ApplySerialSettings()) << c.reason;
         EXPECT_FALSE(fake.link.portOpen()) << c.reason;
         EXPECT_EQ(fake.port->openedDevice, "/dev/ttyFAKE0");
-        EXPECT_EQ(fake.link.lastOpenFailure(),
-                  QString("Serial port Com1 (/dev/ttyFAKE0) could not be opened: ") + c.reason);
+        const QString failure =
+            QString("Serial port Com1 (/dev/ttyFAKE0) could not be opened: ") + c.reason;
+        EXPECT_EQ(fake.link.lastOpenFailure(), failure);
+        EXPECT_EQ(fake.link.lastOpenAdvice(), c.advice);
+
+        // Apply says both in its box, the status bar the reason.
+        MsgBoxRecorder boxes(vbOK);
+        EXPECT_FALSE(applyPortChoices(fake.link, "None", "None")) << c.reason;
+        ASSERT_EQ(boxes.calls().size(), 1u) << c.reason;
+        EXPECT_EQ(boxes.calls()[0].prompt,
+                  "Error applying settings\n\n" + failure + "."
+                      + (c.advice.isEmpty() ? QString() : "\n\n" + c.advice));
+        EXPECT_EQ(fake.status.back(), failure);
     }
 }
 

@@ -160,7 +160,7 @@ TEST(SingleInstance, ALaterStartLearnsWhereTheNormalInstanceStands)
     HandoffServer server([](const QString&) { return true; });
     ASSERT_TRUE(server.listen(name));
     auto ask = [&] {
-        std::optional<QPoint> where;
+        std::optional<QRect> where;
         std::atomic<bool> done{false};
         std::thread later([&] {
             where = askWhereNormalInstanceStands(2000, name);
@@ -171,8 +171,8 @@ TEST(SingleInstance, ALaterStartLearnsWhereTheNormalInstanceStands)
         return where;
     };
     EXPECT_FALSE(ask().has_value()); // it does not know
-    server.setLocator([] { return QPoint(-1500, 2400); });
-    EXPECT_EQ(ask(), std::optional<QPoint>(QPoint(-1500, 2400)));
+    server.setLocator([] { return QRect(-1500, 2400, 1024, 720); });
+    EXPECT_EQ(ask(), std::optional<QRect>(QRect(-1500, 2400, 1024, 720)));
 }
 
 TEST(SingleInstance, TheClaimOfTheNormalInstanceIsHeldByOneStartAtATime)

@@ -333,22 +333,52 @@ TEST_F(StationLinkTest, ALinkOnTcpIpConnectsAtStartWhenHostAndPortAreSet)
     EXPECT_TRUE(boxes->calls().empty());
 }
 
-TEST_F(StationLinkTest, TheRelayClientReportsErrorsInItsBox)
+TEST_F(StationLinkTest, TheRelayClientSaysWhatFailedAndWhatToDo)
 {
     storeLink(kTcpIpPort);
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = server.serverPort();
-    server.close(); // nobody listens there now
     loadWindow();
-    state.link.sServerHost = "127.0.0.1";
-    ASSERT_TRUE(window->link().connectRelay("127.0.0.1", QString::number(port)));
-    ASSERT_TRUE(waitFor([&] { return !boxes->calls().empty(); }));
-    EXPECT_EQ(boxes->calls()[0].title, "Network Connection");
-    EXPECT_EQ(boxes->calls()[0].icon(), vbCritical);
-    EXPECT_TRUE(boxes->calls()[0].prompt.startsWith("Error 0: "))
-        << boxes->calls()[0].prompt.toStdString();
-    EXPECT_FALSE(window->link().relayConnected());
+    const struct {
+        const char* what;
+        bool listening; // a server takes the connection, then drops it
+        bool displayMode;
+        QString failed;
+        QString advice;
+    } cases[] = {
+        {"nobody listens", false, false, "Connection refused",
+         "Nubilo does not run there, or listens on another port. Start it, then press Apply "
+         "under Pluvex->Properties."},
+        {"Nubilo ends", true, false, "The remote host closed the connection",
+         "Press Apply under Pluvex->Properties to connect again."},
+        {"Lumenfold's Nubilo is gone", false, true, "Connection refused",
+         "Lumenfold does not connect again by itself: close it and start it again."},
+    };
+    for (const auto& c : cases) {
+        boxes.reset();
+        boxes = std::make_unique<MsgBoxRecorder>(vbOK);
+        state.switches.bDisplayMode = c.displayMode;
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+        const QString port = QString::number(server.serverPort());
+        if (!c.listening)
+            server.close();
+        ASSERT_TRUE(window->link().connectRelay("127.0.0.1", port)) << c.what;
+        if (c.listening) {
+            ASSERT_TRUE(waitFor([&] { return server.hasPendingConnections(); })) << c.what;
+            std::unique_ptr<QTcpSocket>(server.nextPendingConnection())->close();
+        }
+        ASSERT_TRUE(waitFor([&] { return !boxes->calls().empty(); })) << c.what;
+        ASSERT_EQ(boxes->calls().size(), 1u) << c.what;
+        const MsgBoxCall& box = boxes->calls()[0];
+        EXPECT_EQ(box.title, "Network Connection") << c.what;
+        EXPECT_EQ(box.icon(), vbCritical) << c.what;
+        // The system's words, not Qt's number for them.
+        EXPECT_TRUE(box.prompt.startsWith("The connection to Nubilo at 127.0.0.1:" + port
+                                          + " failed: " + c.failed + ".\n\n"))
+            << box.prompt.toStdString();
+        EXPECT_TRUE(box.prompt.endsWith(c.advice)) << box.prompt.toStdString();
+        EXPECT_FALSE(window->link().relayConnected()) << c.what;
+    }
+    state.switches.bDisplayMode = false;
     // A port text that is not a whole number connects nothing.
     EXPECT_FALSE(window->link().connectRelay("127.0.0.1", "55x5"));
 }

@@ -4,12 +4,12 @@
 #include "platform/Monitors.h"
 #include "platform/SingleInstance.h"
 #include "support/LinkTestSupport.h"
+#include "support/NormalInstance.h"
 #include "support/TestEnv.h"
 
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -18,30 +18,6 @@ const bool kTwoScreens = [] {
             "offscreen:configfile=" + testenv::dataPath("two-screens.json").toUtf8());
     return true;
 }();
-
-// A normal instance in a thread of its own, standing at `at`.
-class NormalInstance {
-public:
-    explicit NormalInstance(QPoint at)
-    {
-        m_server = new HandoffServer([](const QString&) { return true; });
-        m_server->setLocator([at] { return at; });
-        m_server->moveToThread(&m_thread);
-        QObject::connect(&m_thread, &QThread::finished, m_server, &QObject::deleteLater);
-        m_thread.start();
-        QMetaObject::invokeMethod(
-            m_server, [this] { m_server->listen(); }, Qt::BlockingQueuedConnection);
-    }
-    ~NormalInstance()
-    {
-        m_thread.quit();
-        m_thread.wait();
-    }
-
-private:
-    QThread m_thread;
-    HandoffServer* m_server;
-};
 } // namespace
 
 TEST(TwoScreens, TheMonitorsAreListedLeftToRight)
@@ -59,13 +35,13 @@ TEST(TwoScreens, LumenfoldFillsTheScreenTheNormalInstanceDoesNotStandOn)
 {
     const struct {
         const char* where;
-        QPoint normalAt;
+        QRect normalAt;
         bool normalRuns;
         QString screen;
     } cases[] = {
         {"no normal instance answers: it stands on the primary", {}, false, "right"},
-        {"the normal instance on the left", {900, 500}, true, "right"},
-        {"the normal instance moved to the right", {2500, 400}, true, "left"},
+        {"the normal instance on the left", {400, 140, 1000, 720}, true, "right"},
+        {"the normal instance moved to the right", {2000, 40, 1000, 720}, true, "left"},
     };
     for (const auto& c : cases) {
         std::unique_ptr<NormalInstance> normal;

@@ -1,4 +1,5 @@
 #include "app/ViewCommands.h"
+#include "app/frmMain.h"
 #include "live/WeatherReplay.h"
 #include "shared/WeatherLog.h"
 #include "support/FakeWeatherViews.h"
@@ -7,6 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -221,6 +225,104 @@ TEST_F(Replay, ALongDayKeepsEventsFlowingAndASecondReplayWaits)
     EXPECT_GT(ticks, 0); // the program answered while the day was replayed
     EXPECT_TRUE(nested.busy);
     EXPECT_EQ(nested.records, 0);
+}
+
+// A rose that takes a millisecond for each reading, so that a replay of a few hundred takes
+// long enough to report its progress.
+struct SlowRose : RosePlotView {
+    int values = 0;
+    void setCaption(const QString&) override {}
+    void setValue(float&, qint16&) override
+    {
+        QThread::msleep(1);
+        ++values;
+    }
+    void clearValues() override {}
+};
+
+QString slowDay(LogFile& log, int records)
+{
+    QString lines;
+    for (int s = 0; s < records; ++s)
+        lines += weatherLogRecord(reading(29.92f, 60, 0), QTime(6, 0).addSecs(s));
+    log.raw(lines);
+    return log.path;
+}
+
+TEST(ReplayProgress, IsToldWhereEventsFlowAndOnceAtTheEnd)
+{
+    CirrodynState state;
+    SlowRose rose;
+    state.views.setRosePlot(&rose);
+    LogFile log("progress.csv");
+    const qint64 size = QFileInfo(slowDay(log, 300)).size();
+    std::vector<std::pair<qint64, qint64>> told;
+    const ReplayOutcome out = LoadLoggedWeather(state, log.path, [&](qint64 read, qint64 all) {
+        told.emplace_back(read, all);
+        return true;
+    });
+    EXPECT_EQ(out.records, 300);
+    EXPECT_FALSE(out.cancelled);
+    // 300 ms of work: a few reports, not one per record.
+    ASSERT_GE(told.size(), 3u);
+    EXPECT_LT(told.size(), 300u / 4);
+    for (size_t i = 1; i < told.size(); ++i) {
+        EXPECT_GT(told[i].first, told[i - 1].first);
+        EXPECT_EQ(told[i].second, size);
+    }
+    EXPECT_EQ(told.back(), std::make_pair(size, size));
+}
+
+TEST(ReplayProgress, StoppedItKeepsWhatItChartedAndSaysNothing)
+{
+    CirrodynState state;
+    SlowRose rose;
+    state.views.setRosePlot(&rose);
+    LogFile log("stopped.csv");
+    slowDay(log, 300);
+    log.raw("junk\r\n"); // would be said at the end
+    MsgBoxRecorder boxes(vbOK);
+    int told = 0;
+    replayLoggedWeather(state, log.path, [&](qint64, qint64) { return ++told < 2; });
+    EXPECT_EQ(told, 2);
+    EXPECT_GT(rose.values, 0);
+    EXPECT_LT(rose.values, 300);
+    EXPECT_TRUE(boxes.calls().empty());
+    // The next replay is not kept out.
+    EXPECT_FALSE(LoadLoggedWeather(state, log.path).busy);
+}
+
+// The command's replay past a second shows a progress dialog over the main window, which stops it.
+TEST(ReplayProgress, TheCommandShowsItsProgressModalToTheMainWindow)
+{
+    CirrodynState state;
+    frmMain window(state);
+    window.show();
+    SlowRose rose;
+    state.views.setRosePlot(&rose);
+    LogFile log("shown.csv");
+    slowDay(log, 3000); // three seconds and more
+    MsgBoxRecorder boxes(vbOK);
+    QString seen;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* dialog = window.findChild<QProgressDialog*>("replayProgress");
+        if (!dialog || !dialog->isVisible() || !seen.isEmpty())
+            return;
+        seen = QString("%1 | %2 | %3 | %4")
+                   .arg(dialog->windowTitle(), dialog->labelText())
+                   .arg(dialog->windowModality() == Qt::WindowModal ? "window modal" : "not modal",
+                        dialog->value() > 0 ? "under way" : "not begun");
+        dialog->cancel();
+    });
+    look.start();
+    window.LoadLoggedWeather(log.path);
+    EXPECT_EQ(seen.toStdString(), "Cirrodyn - Load Logged Weather | Loading the weather of "
+                                  "shown.csv... | window modal | under way");
+    EXPECT_LT(rose.values, 3000); // stopped
+    EXPECT_EQ(window.findChild<QProgressDialog*>("replayProgress"), nullptr);
+    EXPECT_TRUE(boxes.calls().empty());
 }
 
 TEST_F(Replay, ClearViewsEmptiesOpenWindowsInItsOrder)

@@ -58,13 +58,19 @@ const clsMonitor* secondMonitor(const clsMonitors& monitors, const QPoint& norma
 bool PlaceOnSecondMonitor(QWidget* window)
 {
     const clsMonitors oMonitors;
-    // Where the normal instance stands, when one answers; else where it opens, on the primary.
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    const QPoint normalAt =
-        askWhereNormalInstanceStands().value_or(primary ? primary->geometry().center() : QPoint());
+    // Where the normal instance stands, when one answers; else where it opens, which is where
+    // this window opened: centred on the primary screen.
+    const QRect normal = askWhereNormalInstanceStands().value_or(window->frameGeometry());
+    const QPoint normalAt = normal.center();
     const clsMonitor* target = secondMonitor(oMonitors, normalAt);
-    if (!target)
+    if (!target) {
+        // One screen: beside the normal instance's window, not over it, so that both are seen.
+        if (const clsMonitor* only =
+                oMonitors.GetMonitorFromXYPoint(normalAt.x(), normalAt.y(), true))
+            window->move(
+                besideRect(normal, window->frameGeometry().size(), only->workArea()).topLeft());
         return true;
+    }
     window->setWindowState(Qt::WindowNoState);
     const QSize size = window->frameGeometry().size();
     window->move(target->Left + (target->Width - size.width()) / 2,

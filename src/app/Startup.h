@@ -44,7 +44,7 @@ bool startDisplayOnly(frmMain& window);
 const clsMonitor* secondMonitor(const clsMonitors& monitors, const QPoint& normalInstanceAt);
 
 // Moves the display-only instance's window to a screen other than the normal instance's and
-// maximises it there. True when done, also with a single screen (nothing moves then).
+// maximises it there; with a single screen, beside the normal instance's window. True when done.
 bool PlaceOnSecondMonitor(QWidget* window);
 // The program that the display-only instance starts.
 QString nubiloPath();

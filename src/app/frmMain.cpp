@@ -42,6 +42,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
@@ -128,7 +129,7 @@ frmMain::frmMain(CirrodynState& state, QWidget* parent)
     buildStatusBar();
     wireCommands();
     // The replay of a chosen log, and what it could not chart said at its end.
-    LoadLoggedWeather = [this](const QString& path) { replayLoggedWeather(m_state, path); };
+    LoadLoggedWeather = [this](const QString& path) { replayWithProgress(path); };
     registerGraphWindows(m_state.views, m_mdiArea, [this](const QString& window, WindowMaker make) {
         setChildWindow(window, std::move(make));
     });
@@ -602,8 +603,9 @@ bool frmMain::HookWindow(HandoffServer* listening)
             this, [this, path] { OpenFile(path); }, Qt::QueuedConnection);
         return true;
     });
-    // A display-only instance asks, to take another screen than this window's.
-    listening->setLocator([this] { return frameGeometry().center(); });
+    // A display-only instance asks, to take another screen than this window's, or to stand
+    // beside it on the one screen.
+    listening->setLocator([this] { return frameGeometry(); });
     return listening->isListening();
 }
 
@@ -612,7 +614,7 @@ void frmMain::loadLoggedWeatherCommand()
     WaitCursor wait;
     QString folder = weatherLogFolder();
     if (folder == kFolderNotValid || !QDir(folder).exists())
-        folder = programFolder();
+        folder = QDir::homePath();
     const QString path = chooseOpenFile("Load Logged Weather", folder,
                                         "Cirrodyn Weather Log Files (*.csv);;All Files (*.*)");
     QCoreApplication::processEvents();
@@ -627,6 +629,24 @@ void frmMain::loadLoggedWeatherCommand()
         ClearViews(m_state);
     if (LoadLoggedWeather)
         LoadLoggedWeather(path);
+}
+
+void frmMain::replayWithProgress(const QString& path)
+{
+    // A day of readings takes seconds, a week longer: past a second the racer sees how far it
+    // is, and may stop it.
+    constexpr int kSteps = 1000;
+    QProgressDialog progress("Loading the weather of " + QFileInfo(path).fileName() + "...",
+                             "Cancel", 0, kSteps, this);
+    progress.setObjectName("replayProgress");
+    progress.setWindowTitle("Cirrodyn - Load Logged Weather");
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(1000);
+    progress.setValue(0);
+    replayLoggedWeather(m_state, path, [&progress](qint64 read, qint64 size) {
+        progress.setValue(size > 0 ? int(read * kSteps / size) : kSteps);
+        return !progress.wasCanceled();
+    });
 }
 
 void frmMain::toggleOption(const QString& toolName, bool& flag)
@@ -713,15 +733,25 @@ void frmMain::startCalculator()
     startDetachedProgram(calculator);
 }
 
+void frmMain::showStatus(const QString& text)
+{
+    lblStatus->setText(text);
+}
+
 void frmMain::fillWindowList()
 {
     m_windowList->clear();
     int number = 0;
     for (QMdiSubWindow* window : m_mdiArea->subWindowList()) {
         ++number;
-        const QString caption = window->windowTitle().isEmpty() && window->widget()
-                                    ? window->widget()->windowTitle()
-                                    : window->windowTitle();
+        QString caption = window->windowTitle().isEmpty() && window->widget()
+                              ? window->widget()->windowTitle()
+                              : window->windowTitle();
+        // Two race logs of one page identifier carry the same caption.
+        const QString note =
+            m_state.raceLogs.sameIdentifierNote(dynamic_cast<RaceLogWindow*>(window->widget()));
+        if (!note.isEmpty())
+            caption += " (" + note + ")";
         QAction* entry = m_windowList->addAction(QStringLiteral("&%1 %2").arg(number).arg(caption));
         entry->setCheckable(true);
         entry->setChecked(window == m_mdiArea->activeSubWindow());

@@ -98,6 +98,7 @@ public:
     Pager& pager() override { return m_pager; }
     int& pagerFrequency() override { return m_pager.iPagerFrequency; }
     QString pageMessage() const override;
+    void showStatus(const QString& text) override;
     bool pluvexOnline() const;
 
     QLabel* lblStatus;
@@ -124,6 +125,7 @@ private:
     void fillWindowList();
     void showAbout();
     void loadLoggedWeatherCommand();
+    void replayWithProgress(const QString& path);
     void toggleOption(const QString& toolName, bool& flag);
     void tile(Qt::Orientation orientation);
     void closeAllChildWindows();

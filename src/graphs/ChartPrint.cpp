@@ -1,10 +1,9 @@
 #include "ChartPrint.h"
 
 #include "platform/Clock.h"
-#include "platform/DataFolder.h"
 #include "platform/MessageBox.h"
 #include "platform/PrintLayer.h"
-#include "platform/Registry.h"
+#include "racelog/RaceLogFolder.h"
 #include "shared/Support.h"
 #include "shared/TextRules.h"
 
@@ -98,10 +97,8 @@ void saveChartAsPdf(QWidget* owner, const QString& title,
                     const std::function<ChartPicture()>& picture)
 {
     BusyPointer busy;
-    QString folder = GetRegistryValue("SOFTWARE\\Borvenn\\RaceLog\\Path", "0");
-    if (folder == kNoKeyValue)
-        folder = programFolder();
-    const QString proposed = QDir(folder).filePath(chartPdfProposedName(title, clockToday()));
+    const QString proposed =
+        QDir(raceLogFolder()).filePath(chartPdfProposedName(title, clockToday()));
     QApplication::restoreOverrideCursor();
     const QString dialogTitle = "PDF " + title + " Export";
     const QString chosen =

@@ -3,6 +3,7 @@
 #include "racelog/Prediction.h"
 #include "shared/TextRules.h"
 
+#include <algorithm>
 #include <cmath>
 
 const std::array<PlotColor, 7>& plotColors()
@@ -96,6 +97,8 @@ PfOutcome PfChart::build(const RaceLogModel& log)
     }
     if (!anyDrawable && outcome.message.isEmpty())
         outcome.note = skippedNote(QStringLiteral("this race log"), rows - 1);
+    else if (outcome.message.isEmpty())
+        outcome.note = kPfChooseRunNote;
     return outcome;
 }
 
@@ -126,6 +129,8 @@ PfOutcome PfChart::draw(int entry)
         }
         if (m_plots.empty() && outcome.message.isEmpty())
             outcome.note = skippedNote(QStringLiteral("this race log"), int(m_runs.size()));
+        else if (!m_plots.empty())
+            outcome.note = kPfClickNote;
         return outcome;
     }
     if (size_t(entry) > m_runs.size())
@@ -142,6 +147,7 @@ PfOutcome PfChart::draw(int entry)
     if (!line)
         return {kPfDrawFailed, QString()};
     addLine(*line);
+    outcome.note = kPfClickNote;
     return outcome;
 }
 
@@ -166,6 +172,13 @@ PfOutcome PfChart::recompute()
         run.ratio = *r;
         run.state = *r == 0.0 ? Run::NoRatio : Run::Drawable;
     }
+    // The lines drawn keep the old factor until a run is chosen again.
+    const bool drawable = std::any_of(m_runs.begin(), m_runs.end(), [](const RunEntry& run) {
+        return run.state == Run::Drawable;
+    });
+    if (outcome.message.isEmpty())
+        outcome.note = drawable ? kPfChooseRunNote
+                                : skippedNote(QStringLiteral("this race log"), int(m_runs.size()));
     return outcome;
 }
 

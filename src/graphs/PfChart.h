@@ -30,6 +30,16 @@ inline const QString kPfBuildFailed = QStringLiteral("Error detected in data ret
 inline const QString kPfDrawFailed = QStringLiteral("Error detected in slope calculation!");
 inline const QString kPfRecomputeFailed = QStringLiteral("Error detected in graph option!");
 
+// What the chart says until its lines are in view: nothing is drawn before a run is chosen, and
+// the view is fitted to the lines only by a click on the chart.
+inline const QString kPfChooseRaceLogNote = QStringLiteral("Choose a race log in the first list.");
+inline const QString kPfNoRaceLogNote =
+    QStringLiteral("No race log was open when the chart opened: open one, then this chart again.");
+inline const QString kPfChooseRunNote =
+    QStringLiteral("Choose All or a run in the run list to draw the lines.");
+inline const QString kPfClickNote =
+    QStringLiteral("The lines are drawn: click the chart to fit the view to them.");
+
 // One step's outcome: the message box to show (empty: none) and the chart's note (empty: none).
 struct PfOutcome {
     QString message;

@@ -24,6 +24,7 @@ frmGraphET::frmGraphET(RaceLogList& raceLogs, QWidget* parent)
     m_cboRun->setObjectName("cboRun");
     m_cboRun->addItem(QStringLiteral("All"));
     m_cboRun->setCurrentIndex(-1);
+    m_cboRun->setPlaceholderText(QStringLiteral("Run")); // the run list the notes speak of
     m_cboRun->setMinimumContentsLength(4);
     m_cmdSet = new QPushButton(QStringLiteral("Set &PF"), this);
     m_cmdSet->setObjectName("cmdSet");
@@ -40,6 +41,12 @@ frmGraphET::frmGraphET(RaceLogList& raceLogs, QWidget* parent)
 
     graph()->xAxis->setLabel(QStringLiteral("AA"));
     graph()->yAxis->setLabel(QStringLiteral("ET"));
+}
+
+void frmGraphET::loaded()
+{
+    setNote(raceLogEntries().empty() ? kPfNoRaceLogNote : kPfChooseRaceLogNote);
+    graph()->replot();
 }
 
 void frmGraphET::raceLogChosen()
@@ -85,8 +92,12 @@ void frmGraphET::setPF()
 void frmGraphET::graphButton(Qt::MouseButton button)
 {
     if (button == Qt::LeftButton) {
-        if (trackMode() != TrackZoom)
+        // Lines drawn since a zoom may lie outside it: the click the note asks for fits them.
+        if (trackMode() != TrackZoom || m_linesOutOfView)
             rescaleAxes();
+        m_linesOutOfView = false;
+        if (note() == kPfClickNote)
+            setNote(QString());
         setTrackMode(TrackZoom);
     } else if (button == Qt::RightButton) {
         widenAxes();
@@ -111,9 +122,22 @@ void frmGraphET::showPlots()
     }
 }
 
+bool frmGraphET::linesInView() const
+{
+    const QCPRange x = graph()->xAxis->range();
+    const QCPRange y = graph()->yAxis->range();
+    for (const PfChart::Plot& plot : m_chart.plots())
+        for (const QPointF& p : plot.points)
+            if (!x.contains(p.x()) || !y.contains(p.y()))
+                return false;
+    return true;
+}
+
 void frmGraphET::showOutcome(const PfOutcome& outcome)
 {
-    setNote(outcome.note);
+    // Lines already in view need no click.
+    m_linesOutOfView = outcome.note == kPfClickNote && !linesInView();
+    setNote(outcome.note == kPfClickNote && !m_linesOutOfView ? QString() : outcome.note);
     graph()->replot();
     if (!outcome.message.isEmpty())
         MsgBox(outcome.message, vbOKOnly + vbInformation);

@@ -26,15 +26,18 @@ public:
 
 protected:
     void raceLogChosen() override;
+    void loaded() override;
 
 private:
     void showOutcome(const PfOutcome& outcome);
     void showPlots();
+    bool linesInView() const;
     QComboBox* m_cboRun;
     QLineEdit* m_txtPF;
     QPushButton* m_cmdGraph;
     QPushButton* m_cmdSet;
     PfChart m_chart;
+    bool m_linesOutOfView = false; // drawn since the view was last fitted, and not all in it
 };
 
 frmGraphET* openPfChart(RaceLogList& raceLogs, QMdiArea* area);

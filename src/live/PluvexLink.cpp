@@ -39,12 +39,21 @@ void PluvexLink::showStatus(const QString& text)
         m_statusSink(text);
 }
 
-QString PluvexLink::openFailure(const QString& reason) const
+namespace {
+const QString kStationLineAdvice =
+    QStringLiteral("The Pluvex works at 9600 bits per second, 8 data bits, no parity, 1 stop bit "
+                   "and no flow control: Restore Defaults chooses these.");
+const QString kPlugInAdvice =
+    QStringLiteral("Plug in the station's serial adapter, open Port Settings again and choose "
+                   "the Com port of its device.");
+} // namespace
+
+void PluvexLink::fail(const QString& reason, const QString& advice)
 {
     const QString device = m_device.isEmpty() ? QString() : " (" + m_device + ")";
-    return QString("Serial port Com%1%2 could not be opened: %3")
-        .arg(m_comPort)
-        .arg(device, reason);
+    m_openFailure =
+        QString("Serial port Com%1%2 could not be opened: %3").arg(m_comPort).arg(device, reason);
+    m_openAdvice = advice;
 }
 
 // ---- serial port -----------------------------------------------------------------------
@@ -72,6 +81,7 @@ bool PluvexLink::StopSerialComm()
 bool PluvexLink::ApplySerialSettings()
 {
     m_openFailure.clear();
+    m_openAdvice.clear();
     m_port->close();
     if (m_state.link.iCommPort >= 1 && m_state.link.iCommPort <= kLastComPort)
         m_comPort = m_state.link.iCommPort;
@@ -80,7 +90,7 @@ bool PluvexLink::ApplySerialSettings()
                                           m_state.link.iDataBits, m_state.link.iStopBits);
     const QStringList parts = settings.split(',');
     if (parts.contains(QString())) {
-        m_openFailure = openFailure("the settings \"" + settings + "\" are not valid");
+        fail("the settings \"" + settings + "\" are not valid", kStationLineAdvice);
         return false;
     }
 
@@ -106,12 +116,12 @@ bool PluvexLink::ApplySerialSettings()
 
     m_device = comDevice(m_comPort);
     if (m_device.isEmpty()) {
-        m_openFailure = openFailure("no serial device is present for it");
+        fail("no serial device is present for it", kPlugInAdvice);
         return false;
     }
     if (dataBits < 5) {
         // Linux serial drivers know 5 to 8 data bits only.
-        m_openFailure = openFailure("4 data bits are not supported");
+        fail("4 data bits are not supported", kStationLineAdvice);
         return false;
     }
     QString other;
@@ -120,24 +130,26 @@ bool PluvexLink::ApplySerialSettings()
         m_countsAvailable = m_port->lineErrorCounts(m_counts);
         return true;
     case SerialOpenError::Missing:
-        m_openFailure = openFailure("the device is missing");
+        fail("the device is missing", kPlugInAdvice);
         break;
     case SerialOpenError::NoPermission:
-        m_openFailure =
-            openFailure("no permission; join the dialout group (sudo usermod -aG dialout "
-                        "$USER) and log in again");
+        // The reason says what to do.
+        fail("no permission; join the dialout group (sudo usermod -aG dialout $USER) and log in "
+             "again",
+             QString());
         break;
     case SerialOpenError::InUse:
-        m_openFailure = openFailure("the device is in use by another program");
+        fail("the device is in use by another program",
+             "Close the program that uses it, or choose another Com port.");
         break;
     case SerialOpenError::NotADevice:
-        m_openFailure = openFailure("it is not a serial device");
+        fail("it is not a serial device", "Choose the Com port of the station's serial adapter.");
         break;
     case SerialOpenError::SettingsRefused:
-        m_openFailure = openFailure("the port refused the settings " + settings);
+        fail("the port refused the settings " + settings, kStationLineAdvice);
         break;
     case SerialOpenError::Other:
-        m_openFailure = openFailure(other);
+        fail(other, "Check the serial adapter and its cable, then press Apply again.");
         break;
     }
     return false;
@@ -215,7 +227,9 @@ bool PluvexLink::connectRelay(const QString& host, const QString& port)
     if (!ok || number < 1 || number > 65535 || host.trimmed().isEmpty())
         return false;
     m_relayFramer.reset();
-    IPPort.connectToHost(host.trimmed(), quint16(number));
+    m_relayHost = host.trimmed();
+    m_relayPort = QString::number(number);
+    IPPort.connectToHost(m_relayHost, quint16(number));
     return true;
 }
 
@@ -240,10 +254,38 @@ void PluvexLink::receiveRelay(const QByteArray& bytes)
     pump();
 }
 
+QString PluvexLink::relayErrorText(QAbstractSocket::SocketError error) const
+{
+    QString advice;
+    if (m_state.switches.bDisplayMode) {
+        advice = "Lumenfold does not connect again by itself: close it and start it again.";
+    } else {
+        switch (error) {
+        case QAbstractSocket::ConnectionRefusedError:
+            advice = "Nubilo does not run there, or listens on another port. Start it, then "
+                     "press Apply under Pluvex->Properties.";
+            break;
+        case QAbstractSocket::HostNotFoundError:
+            advice = "Check the host under Pluvex->Properties, then press Apply.";
+            break;
+        case QAbstractSocket::RemoteHostClosedError:
+            advice = "Nubilo ended, or dropped this computer for falling behind. Press Apply "
+                     "under Pluvex->Properties to connect again.";
+            break;
+        default:
+            advice = "Check the network, and the host and port under Pluvex->Properties; then "
+                     "press Apply.";
+            break;
+        }
+    }
+    // The system's words, not Qt's number for the error.
+    return "The connection to Nubilo at " + m_relayHost + ":" + m_relayPort
+           + " failed: " + IPPort.errorString() + ".\n\n" + advice;
+}
+
 void PluvexLink::onRelayError(QAbstractSocket::SocketError error)
 {
-    MsgBox("Error " + QString::number(int(error)) + ": " + IPPort.errorString(), vbCritical,
-           "Network Connection");
+    MsgBox(relayErrorText(error), vbCritical, "Network Connection");
 }
 
 // ---- records ---------------------------------------------------------------------------

@@ -68,6 +68,8 @@ public:
     // Why the last ApplySerialSettings left the port closed; empty when it opened or was not
     // to be opened.
     QString lastOpenFailure() const { return m_openFailure; }
+    // What the racer can do about it (empty when the failure says so itself).
+    QString lastOpenAdvice() const { return m_openAdvice; }
     // The device of the port number in use (empty when none is known).
     QString device() const { return m_device; }
 
@@ -84,8 +86,11 @@ private:
     void onSerialLost();
     void onRelayReadyRead();
     void onRelayError(QAbstractSocket::SocketError error);
+    // The relay error box's text: what failed, in the system's words, and what to do.
+    QString relayErrorText(QAbstractSocket::SocketError error) const;
     void pump();
-    QString openFailure(const QString& reason) const;
+    // Why the port stays closed, and what to do about it.
+    void fail(const QString& reason, const QString& advice);
 
     CirrodynState& m_state;
     std::unique_ptr<SerialPortDevice> m_port;
@@ -95,6 +100,8 @@ private:
     int m_comPort = 2; // port number until a Com port is chosen
     QString m_device;
     QString m_openFailure;
+    QString m_openAdvice;
+    QString m_relayHost, m_relayPort; // of the last connect
     bool m_countsAvailable = false;
     LineErrorCounts m_counts;
     std::function<void(const QString&)> m_statusSink;

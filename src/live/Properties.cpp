@@ -74,7 +74,10 @@ bool applyPortChoices(PluvexLink& link, const QString& hostText, const QString& 
     const bool serialOk = link.ApplySerialSettings();
     if (!serialOk) {
         link.showStatus(link.lastOpenFailure());
-        MsgBox("Error applying settings", vbCritical, "Cirrodyn");
+        QString prompt = "Error applying settings\n\n" + link.lastOpenFailure() + '.';
+        if (!link.lastOpenAdvice().isEmpty())
+            prompt += "\n\n" + link.lastOpenAdvice();
+        MsgBox(prompt, vbCritical, "Cirrodyn");
     }
     // A serial port chosen here starts framing afresh, as at start.
     if (state.link.iCommPort >= 1 && state.link.iCommPort <= kLastComPort)

@@ -30,8 +30,8 @@ struct PortChoices {
 // The choices go into the link settings; an empty host or port box leaves its setting.
 void takePortChoices(CirrodynState& state, const PortChoices& choices);
 // Reconfigures the serial port and the relay client from the link settings and the host and
-// port boxes. When the serial port refuses its settings, "Error applying settings" is shown
-// before the relay client is dealt with, and the result is false.
+// port boxes. When the serial port refuses its settings, "Error applying settings" is shown with
+// the reason and what to do, before the relay client is dealt with, and the result is false.
 bool applyPortChoices(PluvexLink& link, const QString& hostText, const QString& portText);
 
 // The text of the n-th entry of the Com port list: "None", "Com1 (/dev/ttyS0)" or "Com5" when

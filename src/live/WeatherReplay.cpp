@@ -15,7 +15,8 @@ constexpr qint64 kSliceMs = 40;
 bool g_replaying = false;
 } // namespace
 
-ReplayOutcome LoadLoggedWeather(CirrodynState& state, const QString& path)
+ReplayOutcome LoadLoggedWeather(CirrodynState& state, const QString& path,
+                                const ReplayProgress& progress)
 {
     ReplayOutcome out;
     if (g_replaying) {
@@ -26,7 +27,9 @@ ReplayOutcome LoadLoggedWeather(CirrodynState& state, const QString& path)
     QTime last;
     QElapsedTimer slice;
     slice.start();
-    out.opened = forEachWeatherLogLine(path, [&](QByteArrayView line) {
+    qint64 fileSize = 0;
+    out.opened = forEachWeatherLogLine(path, [&](QByteArrayView line, qint64 read, qint64 size) {
+        fileSize = size;
         if (line.trimmed().isEmpty())
             return true;
         QTime time;
@@ -54,11 +57,18 @@ ReplayOutcome LoadLoggedWeather(CirrodynState& state, const QString& path)
         feedRose(state, record);
         ++out.records;
         if (slice.elapsed() >= kSliceMs) {
+            // Told only where events flow anyway: the records between cost nothing more.
+            if (progress && !progress(read, size)) {
+                out.cancelled = true;
+                return false;
+            }
             QCoreApplication::processEvents();
             slice.restart();
         }
         return true;
     });
+    if (progress && out.opened && !out.cancelled)
+        progress(fileSize, fileSize);
     // The buffer holds the last record; its time text is written once, not for every record.
     if (last.isValid())
         state.reading.udtLoggedWeather.sTime = formatTime(last, "hh:mm:ssam/pm");
@@ -84,10 +94,10 @@ QString replaySkipMessage(const ReplayOutcome& o)
     return parts.join('\n');
 }
 
-void replayLoggedWeather(CirrodynState& state, const QString& path)
+void replayLoggedWeather(CirrodynState& state, const QString& path, const ReplayProgress& progress)
 {
-    const ReplayOutcome outcome = LoadLoggedWeather(state, path);
-    if (outcome.busy)
+    const ReplayOutcome outcome = LoadLoggedWeather(state, path, progress);
+    if (outcome.busy || outcome.cancelled)
         return;
     const QString skipped = replaySkipMessage(outcome);
     if (!skipped.isEmpty())

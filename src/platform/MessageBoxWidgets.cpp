@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSocketNotifier>
+#include <QSpacerItem>
 
 #include <unistd.h>
 
@@ -43,6 +45,28 @@ QString buttonText(int answer)
     default:
         return "OK";
     }
+}
+
+// The title in bold, with room for the title bar's buttons on either side of a centred title.
+int titleBarWidth(const QString& title)
+{
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    return metrics.horizontalAdvance(title) + 8 * metrics.height();
+}
+
+// The window manager draws the title in a bold face between its buttons; Qt sizes a box for
+// its title in the plain face with little room beside it, so a title longer than the text was
+// cut short.
+void makeRoomForTitle(QMessageBox& box, const QString& title)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    grid->addItem(
+        new QSpacerItem(titleBarWidth(title), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+        grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 // A box that a script answers when it chooses: written to the error output, it stays up, with
@@ -95,6 +119,7 @@ int showMessageBox(const MsgBoxCall& call)
     const int def = call.defaultButton();
     if (def < int(answers.size()))
         box.setDefaultButton(qobject_cast<QPushButton*>(answers[def].first));
+    makeRoomForTitle(box, call.title);
     box.exec();
     for (const auto& [button, answer] : answers)
         if (box.clickedButton() == button)

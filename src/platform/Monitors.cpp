@@ -129,3 +129,13 @@ QRect keepInside(const QRect& r, const QRect& area)
     out.moveTop(std::clamp(out.top(), area.top(), area.top() + area.height() - out.height()));
     return out;
 }
+
+QRect besideRect(const QRect& other, const QSize& size, const QRect& area)
+{
+    QRect r(QPoint(0, other.top()), size);
+    if (area.right() - other.right() >= other.left() - area.left())
+        r.moveLeft(other.right() + 1);
+    else
+        r.moveRight(other.left() - 1);
+    return keepInside(r, area);
+}

@@ -48,3 +48,7 @@ private:
 
 // The rectangle r moved (and, when larger, shrunk) so that it lies inside area.
 QRect keepInside(const QRect& r, const QRect& area);
+// A rectangle of size beside other within area: on the side with more room, next to other or,
+// where the room is short, as far from it as area allows (moved and shrunk as keepInside does);
+// its top at other's.
+QRect besideRect(const QRect& other, const QSize& size, const QRect& area);

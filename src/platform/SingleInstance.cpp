@@ -150,7 +150,7 @@ HandoffResult handOffPath(const QString& path, int timeoutMs, const QString& nam
     return answer == kTaken ? HandoffResult::Taken : HandoffResult::Refused;
 }
 
-std::optional<QPoint> askWhereNormalInstanceStands(int timeoutMs, const QString& name)
+std::optional<QRect> askWhereNormalInstanceStands(int timeoutMs, const QString& name)
 {
     QLocalSocket socket;
     socket.connectToServer(instanceSocketPath(name));
@@ -159,13 +159,17 @@ std::optional<QPoint> askWhereNormalInstanceStands(int timeoutMs, const QString&
     socket.write(kWhere + QByteArray(4, '\0'));
     if (!socket.waitForBytesWritten(timeoutMs))
         return std::nullopt;
-    while (socket.bytesAvailable() < 9 && socket.waitForReadyRead(timeoutMs)) {
+    // The answer, then left, top, width and height.
+    constexpr qint64 size = 1 + 4 * 4;
+    while (socket.bytesAvailable() < size && socket.waitForReadyRead(timeoutMs)) {
     }
-    const QByteArray answer = socket.read(9);
-    if (answer.size() < 9 || answer.at(0) != kTaken)
+    const QByteArray answer = socket.read(size);
+    if (answer.size() < size || answer.at(0) != kTaken)
         return std::nullopt;
-    return QPoint(qFromBigEndian<qint32>(answer.constData() + 1),
-                  qFromBigEndian<qint32>(answer.constData() + 5));
+    const auto number = [&](int n) {
+        return qFromBigEndian<qint32>(answer.constData() + 1 + 4 * n);
+    };
+    return QRect(number(0), number(1), number(2), number(3));
 }
 
 HandoffServer::HandoffServer(Receiver receiver, QObject* parent)
@@ -231,12 +235,12 @@ void HandoffServer::onReadyRead(QLocalSocket* socket)
         socket->setProperty("answered", true);
         QByteArray answer(1, m_locator ? kTaken : kRefused);
         if (m_locator) {
-            const QPoint at = m_locator();
-            char number[4];
-            qToBigEndian(qint32(at.x()), number);
-            answer.append(number, 4);
-            qToBigEndian(qint32(at.y()), number);
-            answer.append(number, 4);
+            const QRect at = m_locator();
+            for (const int value : {at.x(), at.y(), at.width(), at.height()}) {
+                char number[4];
+                qToBigEndian(qint32(value), number);
+                answer.append(number, 4);
+            }
         }
         socket->write(answer);
         socket->flush();

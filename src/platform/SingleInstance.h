@@ -4,7 +4,7 @@
 // the claim beside it and listens on a local socket there, where a later start hands over its
 // race log path.
 #include <QObject>
-#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -72,11 +72,10 @@ enum class StartRole {
 StartRole claimOrHandOff(NormalInstanceClaim& claim, const QString& path, int waitMs = 20000,
                          const QString& name = QStringLiteral("cirrodyn"));
 
-// Where the normal instance's window stands (its centre, in desktop pixels); nothing when no
+// Where the normal instance's window stands (its frame, in desktop pixels); nothing when no
 // normal instance answers.
-std::optional<QPoint>
-askWhereNormalInstanceStands(int timeoutMs = 2000,
-                             const QString& name = QStringLiteral("cirrodyn"));
+std::optional<QRect> askWhereNormalInstanceStands(int timeoutMs = 2000,
+                                                  const QString& name = QStringLiteral("cirrodyn"));
 
 // The normal instance's end of the handoff. Only connections of the same user are served.
 class HandoffServer : public QObject {
@@ -89,7 +88,7 @@ public:
     // Who takes the paths from here on (the window, once it is there).
     void setReceiver(Receiver receiver) { m_receiver = std::move(receiver); }
     // Answers where the instance's window stands.
-    void setLocator(std::function<QPoint()> locator) { m_locator = std::move(locator); }
+    void setLocator(std::function<QRect()> locator) { m_locator = std::move(locator); }
     ~HandoffServer() override;
 
     // Listens on the socket of name; a socket left by an instance that died is replaced.
@@ -102,6 +101,6 @@ private:
     void onReadyRead(QLocalSocket* socket);
 
     Receiver m_receiver;
-    std::function<QPoint()> m_locator;
+    std::function<QRect()> m_locator;
     QLocalServer* m_server;
 };

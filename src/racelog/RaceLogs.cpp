@@ -2,7 +2,15 @@
 
 #include "OpenRaceLog.h"
 
+#include <QFileInfo>
 #include <algorithm>
+
+namespace {
+QString windowNumberText(const RaceLogWindow& window)
+{
+    return QStringLiteral("Race Log# ") + QString::number(window.iIndex() + 1);
+}
+} // namespace
 
 void RaceLogList::resetRaceLogs()
 {
@@ -47,10 +55,32 @@ std::vector<RaceLogEntry> RaceLogList::entries() const
             continue;
         QString text = window->txtPageIdentifier();
         if (text.isEmpty())
-            text = QStringLiteral("Race Log# ") + QString::number(window->iIndex() + 1);
+            text = windowNumberText(*window);
+        const QString note = sameIdentifierNote(window);
+        if (!note.isEmpty())
+            text += QStringLiteral(" (") + note + QLatin1Char(')');
         list.push_back({text, {qint64(slot), raceLogGeneration(qint64(slot))}});
     }
     return list;
+}
+
+QString RaceLogList::sameIdentifierNote(const RaceLogWindow* window) const
+{
+    const QString identifier = window ? window->txtPageIdentifier() : QString();
+    if (identifier.isEmpty())
+        return QString(); // "Race Log# n" is its own
+    const QString fileName = QFileInfo(window->sFilePath()).fileName();
+    bool shared = false;
+    bool fileNameShared = false;
+    for (const RaceLogWindow* other : RaceLogs) {
+        if (!other || other == window || other->txtPageIdentifier() != identifier)
+            continue;
+        shared = true;
+        fileNameShared = fileNameShared || QFileInfo(other->sFilePath()).fileName() == fileName;
+    }
+    if (!shared)
+        return QString();
+    return fileName.isEmpty() || fileNameShared ? windowNumberText(*window) : fileName;
 }
 
 OpenRaceLog* RaceLogList::find(const RaceLogRef& ref) const

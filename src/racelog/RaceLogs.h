@@ -57,8 +57,13 @@ struct RaceLogList {
     // window in the slot never reaches the window that reuses it. 0 for a slot never taken.
     quint64 raceLogGeneration(qint64 slot) const;
 
-    // One entry per open race log window, in slot order.
+    // One entry per open race log window, in slot order; two that share a page identifier are
+    // told apart by sameIdentifierNote: "PRO (run1.qrl)".
     std::vector<RaceLogEntry> entries() const;
+    // What tells window apart from another open race log of the same page identifier: its file
+    // name, or "Race Log# " and its number when it has no file or shares that too. Empty when its
+    // identifier is its own.
+    QString sameIdentifierNote(const RaceLogWindow* window) const;
     // The race log window the entry was made for, or nullptr when it has closed since.
     OpenRaceLog* find(const RaceLogRef& ref) const;
 

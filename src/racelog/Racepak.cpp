@@ -94,3 +94,9 @@ bool exportRacepak(const RaceLogModel& log, qint64 row)
     }
     return file.commit();
 }
+
+QString racepakWrittenText(qint64 row, const QString& path)
+{
+    return QStringLiteral("Run ") + QString::number(row) + QStringLiteral(" exported to Racepak: ")
+           + QDir::toNativeSeparators(path);
+}

@@ -17,3 +17,6 @@ QString racepakFilePath();
 // The "Racepak" command on run row: replaces the file as a whole, or leaves it as it was when
 // anything fails. Nothing is shown either way.
 bool exportRacepak(const RaceLogModel& log, qint64 row);
+
+// The status bar's line after the export of run row: where the file is.
+QString racepakWrittenText(qint64 row, const QString& path);

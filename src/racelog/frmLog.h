@@ -4,6 +4,7 @@
 // the pop-ups whose items are the window's commands (frmLogCommands). What it shows is a
 // RaceLogModel; the window keeps its parts and that model in step.
 #include "OpenRaceLog.h"
+#include "RaceLogFolder.h"
 #include "RaceLogModel.h"
 #include "frmLogCommands.h"
 #include "racelog/RaceLogs.h"
@@ -21,7 +22,6 @@ struct Switches;
 
 inline const QString kRaceLogScreenKey =
     QStringLiteral("SOFTWARE\\Borvenn\\RaceLog\\ScreenSettings");
-inline const QString kRaceLogPathKey = QStringLiteral("SOFTWARE\\Borvenn\\RaceLog\\Path");
 inline const QString kRaceLogFilter =
     QStringLiteral("Cirrodyn Race Log Files (*.qrl) |*.qrl|All Files (*.*) |*.*|");
 
@@ -103,6 +103,10 @@ public:
     // the grid and the title) and the run markers on the trend windows.
     static std::function<void(frmLog&, const QString& item, const QString& title)> previewHandler;
     static std::function<void(frmLog&)> annotationsHandler;
+
+signals:
+    // A line for the main window's status bar: where a command wrote its file.
+    void statusText(const QString& text);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

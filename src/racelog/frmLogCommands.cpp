@@ -115,6 +115,8 @@ void racepak(const LogCommandScope& s)
     if (!exportRacepak(s.log, row))
         MsgBox(QStringLiteral("Unable to write the Racepak file!\r\n  ") + racepakFilePath(),
                vbCritical, QStringLiteral("Cirrodyn - Racepak"));
+    else
+        emit s.window.statusText(racepakWrittenText(row, racepakFilePath()));
 }
 
 void newRun(const LogCommandScope& s)

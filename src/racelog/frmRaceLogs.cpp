@@ -96,6 +96,8 @@ frmLog* RaceLogDesk::newWindow()
         return nullptr;
     window->setIndex(slot);
     window->setBackColor(m_host.backgroundColor());
+    connect(window.get(), &frmLog::statusText, this,
+            [this](const QString& text) { m_host.showStatus(text); });
     return window.release();
 }
 

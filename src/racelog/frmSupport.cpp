@@ -1,7 +1,6 @@
 #include "frmSupport.h"
 
 #include "frmLog.h"
-#include "platform/DataFolder.h"
 #include "platform/Registry.h"
 
 #include "RaceLogs.h"
@@ -19,12 +18,6 @@ void FillTracksCombo(QComboBox* list)
     int type = 0;
     if (GetRegistryValueNames(kTracksKey, names, type))
         list->addItems(names);
-}
-
-QString raceLogFolder()
-{
-    const QString folder = GetRegistryValue(kRaceLogPathKey, QStringLiteral("0"));
-    return folder == kNoKeyValue ? programFolder() : folder;
 }
 
 bool FillRaceLogCombo(const RaceLogList& raceLogs, QComboBox* list)

@@ -1,5 +1,7 @@
 #pragma once
 // Small pieces the race log's windows share.
+#include "RaceLogFolder.h"
+
 #include <QString>
 
 class QComboBox;
@@ -25,7 +27,3 @@ void cutChildrenTies(QObject* owner);
 void SelectAllText(QLineEdit* box);
 // Makes box select its whole text each time it receives the focus, by keyboard or mouse.
 void selectAllOnFocus(QLineEdit* box);
-
-// The folder of the last race log file chosen in a dialog; the program's folder when none is
-// stored.
-QString raceLogFolder();

@@ -1,12 +1,14 @@
 #include "frmPreview.h"
 
 #include "platform/MessageBox.h"
+#include "racelog/RaceLogFolder.h"
 #include "shared/ChildWindow.h"
 #include "shared/Support.h"
 #include "shared/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -238,11 +240,13 @@ void frmPreview::SaveAsPDF()
     BusyPointer busy(this);
     const QString title = QStringLiteral("Save As PDF");
     const QString filter = QStringLiteral("Adobe Acrobat PDF Files (*.pdf);;All Files (*.*)");
+    // Beside the race logs, not wherever the program was started.
+    const QString proposed = QDir(raceLogFolder()).filePath(proposedPdfName());
     QString chosen;
     if (g_chooser)
-        chosen = g_chooser(this, title, proposedPdfName(), filter);
+        chosen = g_chooser(this, title, proposed, filter);
     else
-        chosen = QFileDialog::getSaveFileName(this, title, proposedPdfName(), filter, nullptr,
+        chosen = QFileDialog::getSaveFileName(this, title, proposed, filter, nullptr,
                                               QFileDialog::DontConfirmOverwrite);
     QCoreApplication::processEvents();
     if (!chosen.isEmpty())

@@ -37,6 +37,8 @@ public:
     virtual QString pageMessage() const = 0;
     // The background colour that a child window takes when it loads.
     virtual QColor backgroundColor() const = 0;
+    // Shows a line in the status bar, where the weather status stands until the next reading.
+    virtual void showStatus(const QString& text) = 0;
 };
 
 using ToolCommand = std::function<void(MainWindowHost& host)>;

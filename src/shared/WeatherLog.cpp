@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <array>
 
 #include <sys/file.h>
@@ -159,6 +160,14 @@ bool readWeatherLogLine(QByteArrayView line, QTime& time, WeatherData& values)
 
 bool forEachWeatherLogLine(const QString& path, const std::function<bool(QByteArrayView)>& onLine)
 {
+    return forEachWeatherLogLine(
+        path, [&onLine](QByteArrayView line, qint64, qint64) { return onLine(line); });
+}
+
+bool forEachWeatherLogLine(
+    const QString& path,
+    const std::function<bool(QByteArrayView line, qint64 read, qint64 size)>& onLine)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -188,7 +197,7 @@ bool forEachWeatherLogLine(const QString& path, const std::function<bool(QByteAr
             end = pos + cr;
         const QByteArrayView line = all.sliced(pos, end - pos);
         pos = end + 1;
-        if (!onLine(line))
+        if (!onLine(line, std::min(pos, all.size()), all.size()))
             break;
     }
     return true;

@@ -27,5 +27,9 @@ WeatherData FindLoggedWeather(Switches& switches, const QTime& runTime, const QD
 // Calls onLine for every line of a log file (CR LF, LF or a lone CR ends a line) until it returns
 // false. False when the file cannot be opened.
 bool forEachWeatherLogLine(const QString& path, const std::function<bool(QByteArrayView)>& onLine);
+// The same, with the bytes read up to the end of the line and the file's size beside each line.
+bool forEachWeatherLogLine(
+    const QString& path,
+    const std::function<bool(QByteArrayView line, qint64 read, qint64 size)>& onLine);
 // One log line: its time of day and its fifteen values; false when the line cannot be read.
 bool readWeatherLogLine(QByteArrayView line, QTime& time, WeatherData& values);
