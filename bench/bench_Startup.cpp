@@ -1,7 +1,8 @@
 // From start to the main window shown: Cirrodyn against a bare Qt main window started in the
 // same run. Cirrodyn builds and loads its main window while the splash has its second; the
-// second is left out of its time (cirrodyn_ms, and ratio, the figure to watch: within 2).
-// cirrodyn_no_splash_ms is the same start with no least splash time, all its work counted.
+// second is left out of its time (cirrodyn_ms, and ratio: within 2).
+// cirrodyn_no_splash_ms is the same start with no least splash time, all its work counted;
+// no_splash_ratio holds it against the bare window of the same run.
 #include "platform/Registry.h"
 
 #include <QCoreApplication>
@@ -66,6 +67,7 @@ void BM_StartToMainWindowShown(benchmark::State& state)
     state.counters["cirrodyn_no_splash_ms"] = noSplashMs / runs;
     state.counters["bare_qt_ms"] = bareMs / runs;
     state.counters["ratio"] = cirrodynMs / bareMs;
+    state.counters["no_splash_ratio"] = noSplashMs / bareMs;
 }
 BENCHMARK(BM_StartToMainWindowShown)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 } // namespace

@@ -521,6 +521,42 @@ TEST(Registry, StoreRemovedByAnotherProgramStartsEmpty)
     EXPECT_EQ(takeSettingsStoreNotice(), QString()) << "a missing file is no fault";
 }
 
+TEST(Registry, OpeningAheadMeetsWhatTheFirstReadWouldAndKeepsNothing)
+{
+    {
+        // A sound store opens; what another program writes afterwards is read all the same.
+        ScratchStore scratch;
+        SetRegistryValue("SOFTWARE\\Borvenn", "WeatherLog", "/tmp/log");
+        EXPECT_TRUE(openSettingsStore());
+        RawStore raw;
+        raw.exec("UPDATE RegValues SET data = '/tmp/other' WHERE norm = 'weatherlog'", {});
+        EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn", "WeatherLog"), "/tmp/other");
+        EXPECT_EQ(takeSettingsStoreNotice(), QString());
+    }
+    {
+        // An unreadable file is put aside at the open, and said once.
+        ScratchStore scratch;
+        writeFile(settingsStorePath(), QByteArray("garbage").repeated(100));
+        EXPECT_TRUE(openSettingsStore());
+        EXPECT_EQ(scratch.asideFiles().size(), 1);
+        const QString notice = takeSettingsStoreNotice();
+        EXPECT_TRUE(notice.contains("could not be read")) << notice.toStdString();
+        EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn", "WeatherLog"), kNoKeyValue);
+        EXPECT_EQ(scratch.asideFiles().size(), 1);
+        EXPECT_EQ(takeSettingsStoreNotice(), QString());
+    }
+    {
+        // A store that cannot be opened where it stands is left alone, and said.
+        ScratchStore scratch;
+        ASSERT_TRUE(QDir().mkpath(settingsStorePath()));
+        EXPECT_FALSE(openSettingsStore());
+        const QString notice = takeSettingsStoreNotice();
+        EXPECT_TRUE(notice.contains("could not be opened")) << notice.toStdString();
+        EXPECT_TRUE(QFileInfo(settingsStorePath()).isDir());
+        EXPECT_TRUE(scratch.asideFiles().isEmpty());
+    }
+}
+
 TEST(RegistryValuesOfAKey, ReadInOneGoWithTheReadRules)
 {
     SetRegistryValue("SOFTWARE\\Borvenn\\LogColumns", "ABP", "0");

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResource>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -87,6 +88,27 @@ TEST(Splash, TheWindowIsItsPictureCutToItsOutline)
         EXPECT_FALSE(mask.contains(corner)) << corner.x() << "," << corner.y();
     EXPECT_TRUE(mask.contains(QPoint(300, 50)));
     EXPECT_EQ(splash.cursor().shape(), Qt::WaitCursor);
+}
+
+TEST(Splash, TheCarriedPictureIsTheDrawnOne)
+{
+    // The program carries the picture as bare pixels; read back, they are the picture drawn.
+    ASSERT_TRUE(QResource(QStringLiteral(":/pictures/splash.rgb32")).isValid());
+    const QImage carried = splashPicture();
+    const QImage drawn = drawSplashPicture();
+    EXPECT_EQ(carried.size(), kSplashSize);
+    EXPECT_EQ(carried.format(), QImage::Format_RGB32);
+    EXPECT_TRUE(carried == drawn);
+    EXPECT_EQ(carried.pixelColor(0, 0), kSplashBackColor);
+    // A picture round-trips through its bare pixels, whatever format it was drawn in.
+    QImage argb(3, 2, QImage::Format_ARGB32);
+    argb.fill(QColor(10, 20, 30));
+    argb.setPixelColor(2, 1, Qt::white);
+    const QByteArray bytes = splashPixels(argb);
+    ASSERT_EQ(bytes.size(), 3 * 2 * 4);
+    const QImage back(reinterpret_cast<const uchar*>(bytes.constData()), 3, 2,
+                      QImage::Format_RGB32);
+    EXPECT_TRUE(back == argb.convertToFormat(QImage::Format_RGB32));
 }
 
 TEST(About, ItShowsTheVersionAndOpensTheLicenceHelpAndWebSite)

@@ -1,10 +1,11 @@
-// Draws the program's pictures into a folder as PNG files, at build time: the program then
-// loads them instead of drawing them while it starts.
+// Draws the program's pictures into a folder at build time: the program then shows them
+// instead of drawing them while it starts.
 #include "app/Pictures.h"
-//   draw-pictures FOLDER                  the splash and the logo
+//   draw-pictures FOLDER                  the splash (its bare pixels) and the logo
 //   draw-pictures --icons FOLDER SIZE...  the desktop icon, cirrodyn-SIZE.png for each size
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 
 int main(int argc, char** argv)
@@ -27,7 +28,9 @@ int main(int argc, char** argv)
         return 2;
     const QDir folder(args[0]);
     QDir().mkpath(folder.path());
-    const bool written = drawSplashPicture().save(folder.filePath("splash.png"))
-                         && drawLogoPicture(72).save(folder.filePath("logo.png"));
+    QFile splash(folder.filePath("splash.rgb32"));
+    const QByteArray pixels = splashPixels(drawSplashPicture());
+    const bool written = splash.open(QIODevice::WriteOnly) && splash.write(pixels) == pixels.size()
+                         && splash.flush() && drawLogoPicture(72).save(folder.filePath("logo.png"));
     return written ? 0 : 1;
 }

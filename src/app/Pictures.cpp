@@ -5,6 +5,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResource>
+#include <cstring>
 
 namespace {
 // A cloud over a dark sky with a strip of track below: the program's mark.
@@ -25,16 +27,27 @@ void drawCloud(QPainter& p, const QRectF& box)
 
 QImage splashPicture()
 {
-    // Drawn at build time into the program's resources, when the program has them.
-    const QImage built(QStringLiteral(":/pictures/splash.png"));
-    if (!built.isNull())
-        return built.convertToFormat(QImage::Format_RGB32);
-    return drawSplashPicture();
+    // Drawn at build time into the program's resources, when the program has them, as bare
+    // pixels kept uncompressed: nothing to decode and no image plugin to look for.
+    const QResource built(QStringLiteral(":/pictures/splash.rgb32"));
+    QImage image(kSplashSize, QImage::Format_RGB32);
+    if (!built.isValid() || built.compressionAlgorithm() != QResource::NoCompression
+        || built.size() != image.sizeInBytes())
+        return drawSplashPicture();
+    std::memcpy(image.bits(), built.data(), size_t(image.sizeInBytes()));
+    return image;
+}
+
+QByteArray splashPixels(const QImage& picture)
+{
+    // A row of 32-bit pixels needs no padding: the rows follow each other as in the image.
+    const QImage pixels = picture.convertToFormat(QImage::Format_RGB32);
+    return QByteArray(reinterpret_cast<const char*>(pixels.constBits()), pixels.sizeInBytes());
 }
 
 QImage drawSplashPicture()
 {
-    QImage image(537, 101, QImage::Format_RGB32);
+    QImage image(kSplashSize, QImage::Format_RGB32);
     image.fill(kSplashBackColor);
     QPainter p(&image);
     // The outline is drawn without smoothing, so its edge pixels are not mixed with the

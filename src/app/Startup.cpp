@@ -17,12 +17,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QImageReader>
 #include <QScreen>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
+#include <thread>
 
 QString commandLineOf(const QStringList& arguments)
 {
@@ -83,6 +86,31 @@ bool PlaceOnSecondMonitor(QWidget* window)
 }
 
 namespace {
+// The main window's first text needs the font database, and the style's own pictures (the
+// arrows of bars too narrow for their tools) need the image plugins: reading the system's font
+// configuration is the longest step before the window shows. Threads of their own read both
+// while the splash comes up and the settings store opens. Both are kept for the whole program
+// and guarded by Qt: text the main thread lays out meanwhile waits for the fonts to be read.
+class StartReadAhead {
+public:
+    StartReadAhead()
+        : m_fonts([] { QFontDatabase::families(); }),
+          m_images([] { QImageReader::supportedImageFormats(); })
+    {
+    }
+    StartReadAhead(const StartReadAhead&) = delete;
+    StartReadAhead& operator=(const StartReadAhead&) = delete;
+    ~StartReadAhead()
+    {
+        m_fonts.join();
+        m_images.join();
+    }
+
+private:
+    std::thread m_fonts;
+    std::thread m_images;
+};
+
 // Nubilo needs a moment before it listens; a connect sent before would fail for good, since
 // nothing reconnects. A relay that is not up after a few seconds is left to the connect's own
 // error report.
@@ -167,6 +195,7 @@ int Main(QApplication& app, const QString& commandLine, const StartOptions& opti
         });
         handoff->listen();
     }
+    StartReadAhead readAhead;
 
     CirrodynState state;
     state.switches.bDisplayMode = displayMode;
@@ -179,7 +208,9 @@ int Main(QApplication& app, const QString& commandLine, const StartOptions& opti
     splashUp.start();
 
     // The main window is built and loaded behind the splash, which stays up for its second
-    // all the same: the racer waits no longer than the splash.
+    // all the same: the racer waits no longer than the splash. The store opens while the
+    // fonts are read ahead.
+    openSettingsStore();
     frmMain window(state);
     bool stopRequested = false;
     // Stopped by the system: close as the user would, so that the close steps still run.

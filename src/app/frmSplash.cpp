@@ -39,17 +39,19 @@ QRegion frmSplash::fRegionFromBitmap(const QImage& picSource, qint32& lBackColor
     if (lBackColor < 1)
         lBackColor = qint32(valueFromColor(QColor(image.pixel(0, 0))));
     const QRgb back = colorFromValue(quint32(lBackColor)).rgb() & RGB_MASK;
+    // The size is read once: asked for each pixel, it costs more than the scan itself.
+    const int width = image.width(), height = image.height();
     QList<QRect> runs;
-    for (int y = 0; y < image.height(); ++y) {
+    for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         int x = 0;
-        while (x < image.width()) {
-            while (x < image.width() && (row[x] & RGB_MASK) == back)
+        while (x < width) {
+            while (x < width && (row[x] & RGB_MASK) == back)
                 ++x;
-            if (x >= image.width())
+            if (x >= width)
                 break;
             const int x0 = x;
-            while (x < image.width() && (row[x] & RGB_MASK) != back)
+            while (x < width && (row[x] & RGB_MASK) != back)
                 ++x;
             runs.append(QRect(x0, y, x - x0, 1));
         }

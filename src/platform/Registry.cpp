@@ -591,6 +591,11 @@ QString settingsStorePath()
            + QStringLiteral("/Borvenn/settings.sqlite");
 }
 
+bool openSettingsStore()
+{
+    return store().run<bool>([] { return true; }, false);
+}
+
 bool settingsStoreWasBusy()
 {
     return t_busy;

@@ -83,6 +83,11 @@ public:
     RegistryCheckOnce& operator=(const RegistryCheckOnce&) = delete;
 };
 
+// Opens the store for this thread ahead of its first read, so that a start can open it while
+// other work runs; what the first read would meet (a file put aside, a notice) comes here.
+// True when the store is open.
+bool openSettingsStore();
+
 // Where the store lives: $XDG_CONFIG_HOME/Borvenn/settings.sqlite by default.
 QString settingsStorePath();
 // True when the last call of this thread failed because another program held the store locked
