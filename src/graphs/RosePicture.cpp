@@ -53,10 +53,10 @@ QRect RosePicture::update(const WindRose& rose, QSize size)
 
 void RosePicture::drawWhole(QSize size)
 {
-    m_image = QImage(size, QImage::Format_RGB32);
-    m_image.fill(Qt::black);
-    {
-        QPainter p(&m_image);
+    if (m_rings.size() != size) {
+        m_rings = QImage(size, QImage::Format_RGB32);
+        m_rings.fill(Qt::black);
+        QPainter p(&m_rings);
         const Centre c(size);
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setPen(QPen(QColor(228, 114, 114), 1));
@@ -65,6 +65,8 @@ void RosePicture::drawWhole(QSize size)
         p.drawLine(QPointF(c.x - c.R, c.y), QPointF(c.x + c.R, c.y));
         p.drawLine(QPointF(c.x, c.y - c.R), QPointF(c.x, c.y + c.R));
     }
+    m_image = m_rings;
+    m_image.detach();
     for (int s = 0; s < WindRose::sectorCount; ++s)
         drawSector(s, m_lengths[size_t(s)]);
 }
@@ -80,7 +82,7 @@ QRect RosePicture::drawSector(int sector, double L)
     const int cx = int(c.x), cy = int(c.y);
     auto* bits = reinterpret_cast<QRgb*>(m_image.bits());
     const qsizetype stride = m_image.bytesPerLine() / qsizetype(sizeof(QRgb));
-    int left = w, top = h, right = -1, bottom = -1;
+    QRect bounds;
     for (int d = sector * WindRose::sectorWidth + 1; d <= (sector + 1) * WindRose::sectorWidth;
          ++d) {
         // Green lines lie over blue ones wherever they cross, whatever was drawn first.
@@ -98,26 +100,32 @@ QRect RosePicture::drawSector(int sector, double L)
         const qint64 slope = std::llround((alongX ? dy : dx) / major * 65536);
         const int step = major < 0 ? -1 : 1;
         const int from = alongX ? cx : cy, across0 = alongX ? cy : cx;
+        const qint64 half = slope > 0 ? 1 : 0;
+        const auto pixelAt = [&](int i) {
+            const int along = from + step * i;
+            const int across = across0 + int(((2 * qint64(step * i) + half) * slope) >> 17);
+            return alongX ? QPoint(along, across) : QPoint(across, along);
+        };
         // Beyond w + h steps every pixel is outside the picture.
         const double reach = std::min(std::abs(L * major), double(w + h));
         const int n = int(step > 0 ? std::floor(reach) : std::ceil(reach));
-        for (int i = 0; i <= n; ++i) {
-            const int along = from + step * i;
-            const qint64 halves = 2 * qint64(step * i) + (slope > 0 ? 1 : 0);
-            const int across = across0 + int((halves * slope) >> 17);
-            const int x = alongX ? along : across, y = alongX ? across : along;
-            if (x < 0 || y < 0 || x >= w || y >= h)
-                break; // x and y each move one way: a line that left the picture stays out
-            QRgb& pixel = bits[y * stride + x];
+        int i = 0;
+        for (; i <= n; ++i) {
+            const QPoint at = pixelAt(i);
+            // x and y each move one way: a line that left the picture stays out.
+            if (at.x() < 0 || at.y() < 0 || at.x() >= w || at.y() >= h)
+                break;
+            QRgb& pixel = bits[at.y() * stride + at.x()];
             if (colour == kGreen || pixel != kGreen)
                 pixel = colour;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
+        }
+        if (i > 0) {
+            const QPoint a = pixelAt(0), b = pixelAt(i - 1);
+            bounds |= QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                            QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
         }
     }
-    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+    return bounds;
 }
 
 QImage RosePicture::whole(const WindRose& rose, QSize size)

@@ -28,6 +28,7 @@ private:
     // Sets the pixels of the lines of one sector at length L; returns their bounds.
     QRect drawSector(int sector, double L);
 
+    QImage m_rings; // rings and diameters: they change only with the size
     QImage m_image;
     std::array<double, WindRose::sectorCount> m_lengths{}; // as drawn
 };
