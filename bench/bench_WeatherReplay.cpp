@@ -4,13 +4,15 @@
 //    same file alone plus one redraw of each window: the target is 3x the floor at most
 //    (counter "x_floor").
 //  - One live reading with every window open and a day of points in each: the fan-out, the log
-//    line and a redraw of every window; the target is under 2 ms.
+//    line and a redraw of every window; the target is under 1.5 ms (counter "reading_ms").
 //  - Memory of seven days of points in every window (counter "MB"), the plots' cap.
 // Note, measured on the 8-core build machine while other builds ran (load 12 to 16): the replay of
-// a day took 1.5x to 2.1x its floor; one live reading after a day 1.6 to 2.4 ms (fan-out about
-// 0.25 ms, the rest the paint of the changed captions, the rose, the dial and the few new columns
-// of each chart); seven days in all eleven plots (6.65 million points, each plot at its cap of
-// 604,800) 123 to 130 MB, about 11 MB a plot, which sets the cap at seven days.
+// a day took 1.5x to 2.1x its floor; seven days in all eleven plots (6.65 million points, each plot
+// at its cap of 604,800) 123 to 130 MB, about 11 MB a plot, which sets the cap at seven days.
+// One live reading after a day, at load 6 to 8: 3.1 ms while the rose drew all its lines for each
+// reading, 1.0 ms since it adds only a sector's longer lines to its kept picture (fan-out about
+// 0.25 ms; most of the rest is the title bars of the windows whose captions change and the new
+// columns of the charts).
 #include "graphs/TrendAxis.h"
 #include "graphs/TrendDesign.h"
 #include "graphs/frmRosePlot.h"
@@ -21,8 +23,8 @@
 #include "shell/LiveFanOut.h"
 #include "shell/ViewCommands.h"
 #include "shell/WeatherLog.h"
-#include "support/SampleReading.h"
 #include "shell/WeatherReplay.h"
+#include "support/SampleReading.h"
 
 #include <QApplication>
 #include <QDir>
@@ -77,8 +79,12 @@ struct Windows {
     {
         for (frmTrend* t : trends)
             all ? t->redrawAll() : t->redrawNow();
-        rose->plot()->update();
-        // The paint that shows them, as the event loop runs it.
+        // The rose repaints what a reading changes by itself; the floor paints it whole.
+        if (all)
+            rose->plot()->update();
+        // The paint that shows them, as the event loop runs it: the rose takes in its changes in
+        // one pass and paints them in the next.
+        QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
     CirrodynState state;
@@ -179,6 +185,7 @@ void BM_LiveReadingAfterADay(benchmark::State& state)
     }
     state.counters["fanout_ms"] = parseNs / 1e6 / state.iterations();
     state.counters["draw_ms"] = drawNs / 1e6 / state.iterations();
+    state.counters["reading_ms"] = (parseNs + drawNs) / 1e6 / state.iterations();
     setClockNow(QDateTime());
     QFile::remove(weatherLogPath(QDate(2026, 12, 11)));
 }
