@@ -100,22 +100,25 @@ QRect RosePicture::drawSector(int sector, double L)
         const qint64 slope = std::llround((alongX ? dy : dx) / major * 65536);
         const int step = major < 0 ? -1 : 1;
         const int from = alongX ? cx : cy, across0 = alongX ? cy : cx;
-        const qint64 half = slope > 0 ? 1 : 0;
+        // Pixel i of the line: `along` moves one step, `across` follows the slope in halves.
+        const qint64 first = (slope > 0 ? 1 : 0) * slope, perStep = 2 * step * slope;
         const auto pixelAt = [&](int i) {
             const int along = from + step * i;
-            const int across = across0 + int(((2 * qint64(step * i) + half) * slope) >> 17);
+            const int across = across0 + int((first + i * perStep) >> 17);
             return alongX ? QPoint(along, across) : QPoint(across, along);
         };
         // Beyond w + h steps every pixel is outside the picture.
         const double reach = std::min(std::abs(L * major), double(w + h));
         const int n = int(step > 0 ? std::floor(reach) : std::ceil(reach));
+        // x and y each move one way: a line that left the picture stays out.
+        const int alongEnd = alongX ? w : h, acrossEnd = alongX ? h : w;
+        const qsizetype alongStride = alongX ? 1 : stride, acrossStride = alongX ? stride : 1;
         int i = 0;
-        for (; i <= n; ++i) {
-            const QPoint at = pixelAt(i);
-            // x and y each move one way: a line that left the picture stays out.
-            if (at.x() < 0 || at.y() < 0 || at.x() >= w || at.y() >= h)
+        for (qint64 offset = first; i <= n; ++i, offset += perStep) {
+            const int along = from + step * i, across = across0 + int(offset >> 17);
+            if (along < 0 || along >= alongEnd || across < 0 || across >= acrossEnd)
                 break;
-            QRgb& pixel = bits[at.y() * stride + at.x()];
+            QRgb& pixel = bits[along * alongStride + across * acrossStride];
             if (colour == kGreen || pixel != kGreen)
                 pixel = colour;
         }
