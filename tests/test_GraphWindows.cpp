@@ -40,8 +40,10 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScreen>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
+#include <set>
 
 namespace {
 
@@ -478,16 +480,62 @@ QImage shown(const RosePicture& picture, const WindRose& rose)
 }
 
 // Pixels of b that differ from a and lie outside the area.
-int changedOutside(const QImage& a, const QImage& b, const QRect& area)
+int pixels(const QRegion& region)
+{
+    int n = 0;
+    for (const QRect& r : region)
+        n += r.width() * r.height();
+    return n;
+}
+
+int changedOutside(const QImage& a, const QImage& b, const QRegion& area)
 {
     int outside = 0;
     for (int y = 0; y < a.height(); ++y) {
         const auto* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
         const auto* rb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
         for (int x = 0; x < a.width(); ++x)
-            outside += ra[x] != rb[x] && !area.contains(x, y);
+            outside += ra[x] != rb[x] && !area.contains(QPoint(x, y));
     }
     return outside;
+}
+
+TEST(RosePicture, LinesPointWhereTheWindBlowsFromHeadAndTailWindGreenOverBlue)
+{
+    // Wind from 195 degrees: rose angles 253 to 264, down and a little left of the centre;
+    // 253 to 255 are side wind (blue), 256 on within 14 degrees of tail wind (green).
+    WindRose rose;
+    qint16 direction = 195;
+    ASSERT_TRUE(rose.setValue(5, direction));
+    const QSize size(200, 200);
+    RosePicture picture; // without the needle
+    picture.update(rose, size);
+    QImage image = picture.image();
+    const QRgb green = qRgb(10, 200, 10), blue = qRgb(10, 10, 200), red = qRgb(255, 0, 0);
+    // The colours within a pixel of the point at radius r along a rose angle.
+    const auto near = [&image](double degrees, double r) {
+        const double a = degrees * M_PI / 180;
+        const QPoint p(int(100 + r * std::cos(a)), int(100 - r * std::sin(a)));
+        std::set<QRgb> colours;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                colours.insert(image.pixel(p + QPoint(dx, dy)));
+        return colours;
+    };
+    EXPECT_TRUE(near(253, 90).count(blue));
+    EXPECT_FALSE(near(253, 90).count(green));
+    EXPECT_TRUE(near(262, 90).count(green));
+    EXPECT_FALSE(near(262, 90).count(blue));
+    // Where the lines meet at the centre, the green ones lie on top.
+    EXPECT_EQ(image.pixel(100, 100), green);
+    // Nothing the other way, and nothing beyond the outer ring.
+    for (double degrees : {73.0, 90.0, 258.0})
+        for (double r : degrees == 258.0 ? std::vector<double>{104} : std::vector<double>{30, 60})
+            EXPECT_FALSE(near(degrees, r).count(green) || near(degrees, r).count(blue))
+                << degrees << " " << r;
+    // The needle on top, at the reading's direction.
+    image = RosePicture::whole(rose, size);
+    EXPECT_TRUE(near(255, 50).count(red));
 }
 
 TEST(RosePicture, DrawnReadingByReadingItEqualsTheRoseDrawnWhole)
@@ -509,7 +557,7 @@ TEST(RosePicture, DrawnReadingByReadingItEqualsTheRoseDrawnWhole)
     struct Case {
         const char* name;
         std::vector<Reading> readings;
-        bool growsInPlace; // most readings only lengthen lines
+        bool growsInPlace; // most readings only lengthen the lines of their sector
     };
     const Case cases[] = {
         // One strong reading sets the scale; the rest lengthen lines, head and tail wind (green)
@@ -525,6 +573,9 @@ TEST(RosePicture, DrawnReadingByReadingItEqualsTheRoseDrawnWhole)
          }(),
          true},
         {"a new largest sum each time", {{30, 3}, {30, 3}, {30, 5}, {210, 20}, {30, 30}}, false},
+        {"a sum turning negative and back",
+         {{90, 5}, {0, 3}, {90, -12}, {91, -1}, {90, 20}},
+         false},
         {"negative sums pointing back", withNegatives, true},
         {"a day's spread", spread(400, 11), true},
     };
@@ -534,13 +585,15 @@ TEST(RosePicture, DrawnReadingByReadingItEqualsTheRoseDrawnWhole)
             WindRose rose;
             RosePicture picture;
             picture.update(rose, size);
+            // At most the box around one sector's lines.
+            const int oneSector = int(0.7 * std::pow(std::min(size.width(), size.height()) / 2, 2));
             int inPlace = 0;
             for (const Reading& r : c.readings) {
                 const QImage before = picture.image();
                 qint16 d = qint16(r.compass);
                 ASSERT_TRUE(rose.setValue(r.speed, d));
-                const QRect changed = picture.update(rose, size);
-                inPlace += changed != picture.image().rect();
+                const QRegion changed = picture.update(rose, size);
+                inPlace += pixels(changed) <= oneSector;
                 ASSERT_EQ(changedOutside(before, picture.image(), changed), 0) << r.compass;
                 ASSERT_EQ(shown(picture, rose), RosePicture::whole(rose, size)) << r.compass;
             }
@@ -548,8 +601,14 @@ TEST(RosePicture, DrawnReadingByReadingItEqualsTheRoseDrawnWhole)
                 EXPECT_GT(inPlace, int(c.readings.size()) / 2);
             }
             rose.clearValues();
-            EXPECT_EQ(picture.update(rose, size), picture.image().rect());
+            const QImage before = picture.image();
+            const QRegion changed = picture.update(rose, size);
+            EXPECT_EQ(changedOutside(before, picture.image(), changed), 0);
             EXPECT_EQ(shown(picture, rose), RosePicture::whole(rose, size));
+            // Another size draws it whole.
+            const QSize other = size.transposed();
+            EXPECT_EQ(picture.update(rose, other), QRegion(QRect(QPoint(), other)));
+            EXPECT_EQ(shown(picture, rose), RosePicture::whole(rose, other));
         }
     }
 }
@@ -584,14 +643,20 @@ TEST_F(GraphWindows, TheRoseWindowShowsWhatTheRoseDrawnWholeShows)
     const QRect middle(0, twipsToPixels(360), plot->width(), plot->height() - twipsToPixels(720));
     EXPECT_EQ(screen.copy(middle.translated(at)).convertToFormat(QImage::Format_RGB32),
               plot->image(plot->size()).copy(middle));
-    // A new largest sum changes the scale, and a clear empties the rose: both paint it whole.
+    // A new largest sum shortens every other line and a clear takes them all away: the window
+    // still shows the rose drawn whole.
     for (bool clear : {false, true}) {
-        painted.areas.clear();
         float speed = 1;
         qint16 north = 0;
         clear ? rose->clearValues() : rose->setValue(speed, north);
         settle();
-        EXPECT_EQ(painted.areas, std::vector<int>{whole}) << clear;
+        EXPECT_EQ(plot->screen()
+                      ->grabWindow(area.winId())
+                      .toImage()
+                      .copy(middle.translated(at))
+                      .convertToFormat(QImage::Format_RGB32),
+                  plot->image(plot->size()).copy(middle))
+            << clear;
     }
     EXPECT_EQ(plot->grab().toImage().convertToFormat(QImage::Format_RGB32),
               plot->image(plot->size()));

@@ -16,46 +16,102 @@ struct Centre {
     double x, y, R;
 };
 
-// A line that goes on the way the drawn one went, at least as far: only pixels are added.
-bool lengthens(double drawn, double wanted)
+// How the line of a degree steps through the pixels, as Qt's raster engine draws thin lines: one
+// pixel per step along the longer axis, taken where the line crosses the middle of the step (its
+// start where the line runs the other way across), the slope in 16.16 fixed point. A line's
+// pixels depend on its degree and on how far it goes, never on where it ends: a longer line
+// covers every pixel of a shorter one.
+struct Ray {
+    bool alongX = true;
+    int step = 1;       // along the longer axis
+    qint64 first = 0;   // the offset across at pixel 0, in halves of 16.16 (>> 17)
+    qint64 perStep = 0; // and its change per pixel
+    double major = 1;   // the longer axis' share of the length
+
+    Ray() = default;
+    Ray(int degree, bool reverse)
+    {
+        double dx = std::cos(degree * kRadians), dy = -std::sin(degree * kRadians);
+        if (reverse) {
+            dx = -dx;
+            dy = -dy;
+        }
+        alongX = std::abs(dx) >= std::abs(dy);
+        major = alongX ? dx : dy;
+        const qint64 slope = std::llround((alongX ? dy : dx) / major * 65536);
+        step = major < 0 ? -1 : 1;
+        first = (slope > 0 ? 1 : 0) * slope;
+        perStep = 2 * step * slope;
+    }
+    // The pixels of a line of length L (not 0), at most w + h: beyond, all are outside.
+    int pixels(double L, QSize size) const
+    {
+        const double reach = std::min(std::abs(L * major), double(size.width() + size.height()));
+        return 1 + int(step > 0 ? std::floor(reach) : std::ceil(reach));
+    }
+    QPoint at(QPoint centre, int i) const
+    {
+        const int along = (alongX ? centre.x() : centre.y()) + step * i;
+        const int across = (alongX ? centre.y() : centre.x()) + int((first + i * perStep) >> 17);
+        return alongX ? QPoint(along, across) : QPoint(across, along);
+    }
+};
+
+// Each degree's line, pointing out and pointing back (a negative sum).
+const Ray& ray(int degree, bool reverse)
 {
-    return drawn == 0 || (drawn > 0 ? wanted >= drawn : wanted <= drawn);
+    static const auto rays = [] {
+        std::array<std::array<Ray, 2>, 361> out;
+        for (int d = 1; d <= 360; ++d)
+            out[size_t(d)] = {Ray(d, false), Ray(d, true)};
+        return out;
+    }();
+    return rays[size_t(degree)][reverse ? 1 : 0];
 }
 } // namespace
 
-QRect RosePicture::update(const WindRose& rose, QSize size)
+QRegion RosePicture::update(const WindRose& rose, QSize size)
 {
     if (size.isEmpty()) {
         m_image = QImage();
         return {};
     }
-    const double R = Centre(size).R;
-    std::array<double, WindRose::sectorCount> wanted;
-    for (int s = 0; s < WindRose::sectorCount; ++s)
-        wanted[size_t(s)] = rose.lineLength(s, R);
-    bool whole = m_image.size() != size;
-    for (int s = 0; s < WindRose::sectorCount && !whole; ++s)
-        whole = !lengthens(m_lengths[size_t(s)], wanted[size_t(s)]);
-    if (whole) {
-        m_lengths = wanted;
-        drawWhole(size);
-        return m_image.rect();
+    QRegion changed;
+    if (m_image.size() != size) {
+        drawRings(size);
+        changed = m_image.rect();
     }
-    QRect changed;
+    const double R = Centre(size).R;
     for (int s = 0; s < WindRose::sectorCount; ++s) {
-        if (wanted[size_t(s)] == m_lengths[size_t(s)])
-            continue;
-        m_lengths[size_t(s)] = wanted[size_t(s)];
-        changed |= drawSector(s, wanted[size_t(s)]);
+        const double L = rose.lineLength(s, R);
+        const bool reverse = L < 0;
+        QRect sector;
+        for (int d = s * WindRose::sectorWidth + 1; d <= (s + 1) * WindRose::sectorWidth; ++d) {
+            const int wanted = L == 0 ? 0 : (reverse ? -1 : 1) * ray(d, reverse).pixels(L, size);
+            int& drawn = m_pixels[size_t(d)];
+            if (wanted == drawn)
+                continue;
+            if (drawn != 0 && (drawn < 0) != reverse) { // turned round
+                sector |= trace(d, drawn < 0, 0, std::abs(drawn), -1);
+                drawn = 0;
+            }
+            if (std::abs(wanted) > std::abs(drawn))
+                sector |= trace(d, reverse, std::abs(drawn), std::abs(wanted), +1);
+            else
+                sector |= trace(d, drawn < 0, std::abs(wanted), std::abs(drawn), -1);
+            drawn = wanted;
+        }
+        if (!sector.isEmpty())
+            changed += sector;
     }
     return changed;
 }
 
-void RosePicture::drawWhole(QSize size)
+void RosePicture::drawRings(QSize size)
 {
-    if (m_rings.size() != size) {
-        m_rings = QImage(size, QImage::Format_RGB32);
-        m_rings.fill(Qt::black);
+    m_rings = QImage(size, QImage::Format_RGB32);
+    m_rings.fill(Qt::black);
+    {
         QPainter p(&m_rings);
         const Centre c(size);
         p.setRenderHint(QPainter::Antialiasing, true);
@@ -65,70 +121,38 @@ void RosePicture::drawWhole(QSize size)
         p.drawLine(QPointF(c.x - c.R, c.y), QPointF(c.x + c.R, c.y));
         p.drawLine(QPointF(c.x, c.y - c.R), QPointF(c.x, c.y + c.R));
     }
-    m_image = m_rings;
-    m_image.detach();
-    for (int s = 0; s < WindRose::sectorCount; ++s)
-        drawSector(s, m_lengths[size_t(s)]);
+    m_image = m_rings.copy();
+    m_cover.assign(size_t(size.width()) * size_t(size.height()), 0);
+    m_pixels.fill(0);
 }
 
-QRect RosePicture::drawSector(int sector, double L)
+QRect RosePicture::trace(int degree, bool reverse, int from, int to, int change)
 {
-    if (L == 0)
-        return {};
-    // The pixels of a line depend on its degree and on how far it goes, never on where it ends:
-    // a longer line covers every pixel of a shorter one, so lines can grow in place.
+    const Ray& r = ray(degree, reverse);
     const Centre c(m_image.size());
+    const QPoint centre(int(c.x), int(c.y));
     const int w = m_image.width(), h = m_image.height();
-    const int cx = int(c.x), cy = int(c.y);
     auto* bits = reinterpret_cast<QRgb*>(m_image.bits());
+    const auto* rings = reinterpret_cast<const QRgb*>(m_rings.constBits());
     const qsizetype stride = m_image.bytesPerLine() / qsizetype(sizeof(QRgb));
-    QRect bounds;
-    for (int d = sector * WindRose::sectorWidth + 1; d <= (sector + 1) * WindRose::sectorWidth;
-         ++d) {
-        // Green lines lie over blue ones wherever they cross, whatever was drawn first.
-        const QRgb colour = WindRose::isHeadOrTailDegree(d) ? kGreen : kBlue;
-        double dx = std::cos(d * kRadians), dy = -std::sin(d * kRadians);
-        if (L < 0) {
-            dx = -dx;
-            dy = -dy;
-        }
-        // As Qt's raster engine draws thin lines: one pixel per step along the longer axis,
-        // taken where the line crosses the middle of the step (its start where the line runs
-        // the other way across), the slope in 16.16 fixed point.
-        const bool alongX = std::abs(dx) >= std::abs(dy);
-        const double major = alongX ? dx : dy;
-        const qint64 slope = std::llround((alongX ? dy : dx) / major * 65536);
-        const int step = major < 0 ? -1 : 1;
-        const int from = alongX ? cx : cy, across0 = alongX ? cy : cx;
-        // Pixel i of the line: `along` moves one step, `across` follows the slope in halves.
-        const qint64 first = (slope > 0 ? 1 : 0) * slope, perStep = 2 * step * slope;
-        const auto pixelAt = [&](int i) {
-            const int along = from + step * i;
-            const int across = across0 + int((first + i * perStep) >> 17);
-            return alongX ? QPoint(along, across) : QPoint(across, along);
-        };
-        // Beyond w + h steps every pixel is outside the picture.
-        const double reach = std::min(std::abs(L * major), double(w + h));
-        const int n = int(step > 0 ? std::floor(reach) : std::ceil(reach));
+    const quint32 one = WindRose::isHeadOrTailDegree(degree) ? 0x10000u : 1u;
+    int i = from;
+    for (; i < to; ++i) {
+        const QPoint p = r.at(centre, i);
         // x and y each move one way: a line that left the picture stays out.
-        const int alongEnd = alongX ? w : h, acrossEnd = alongX ? h : w;
-        const qsizetype alongStride = alongX ? 1 : stride, acrossStride = alongX ? stride : 1;
-        int i = 0;
-        for (qint64 offset = first; i <= n; ++i, offset += perStep) {
-            const int along = from + step * i, across = across0 + int(offset >> 17);
-            if (along < 0 || along >= alongEnd || across < 0 || across >= acrossEnd)
-                break;
-            QRgb& pixel = bits[along * alongStride + across * acrossStride];
-            if (colour == kGreen || pixel != kGreen)
-                pixel = colour;
-        }
-        if (i > 0) {
-            const QPoint a = pixelAt(0), b = pixelAt(i - 1);
-            bounds |= QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
-                            QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
-        }
+        if (p.x() < 0 || p.y() < 0 || p.x() >= w || p.y() >= h)
+            break;
+        quint32& cover = m_cover[size_t(p.y()) * size_t(w) + size_t(p.x())];
+        cover = change > 0 ? cover + one : cover - one;
+        // Green lines lie over blue ones wherever they cross; where none is left, the rings.
+        const qsizetype at = p.y() * stride + p.x();
+        bits[at] = (cover >> 16) ? kGreen : (cover & 0xFFFFu) ? kBlue : rings[at];
     }
-    return bounds;
+    if (i == from)
+        return {};
+    const QPoint a = r.at(centre, from), b = r.at(centre, i - 1);
+    return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                 QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
 }
 
 QImage RosePicture::whole(const WindRose& rose, QSize size)
