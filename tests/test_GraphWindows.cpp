@@ -690,24 +690,32 @@ TEST_F(GraphWindows, TheDialPaintsOnlyWhatAReadingChanges)
     frmWindDirection* window = frmWindDirection::instance();
     ASSERT_NE(window, nullptr);
     WindDialWidget* dial = window->dial();
-    settle();
     PaintSpy painted(dial);
     WeatherData r = testenv::sampleReading();
-    // Round the dial and back, the caption's digits growing and shrinking, the pointer through
-    // the caption at the bottom.
-    for (int wd : {10, 100, 200, 185, 180, 359, 5, 95, 275, 270}) {
-        r.WD = wd;
-        UpdateWindDirection(state, r, QTime(10, 0));
+    // As opened, and at its smallest, where the caption is higher than its box.
+    for (const QSize size : {QSize(), dial->minimumSize()}) {
+        SCOPED_TRACE(size.width());
+        if (size.isValid())
+            window->parentWidget()->resize(size + window->parentWidget()->size() - dial->size());
         settle();
+        ASSERT_EQ(dial->size(), size.isValid() ? size : dial->size());
+        painted.areas.clear();
+        // Round the dial and back, the caption's digits growing and shrinking, the pointer
+        // through the caption at the bottom.
+        for (int wd : {10, 100, 200, 185, 180, 359, 5, 95, 275, 270}) {
+            r.WD = wd;
+            UpdateWindDirection(state, r, QTime(10, 0));
+            settle();
+        }
+        ASSERT_EQ(painted.areas.size(), 10u);
+        for (int pixels : painted.areas)
+            EXPECT_LT(pixels, dial->width() * dial->height() * 2 / 3);
+        // The dial on screen, built from those small paints, is the dial painted whole.
+        const QImage screen = dial->screen()->grabWindow(area.winId()).toImage();
+        const QRect onScreen(dial->mapTo(&area, QPoint(0, 0)), dial->size());
+        EXPECT_EQ(screen.copy(onScreen).convertToFormat(QImage::Format_RGB32),
+                  dial->grab().toImage().convertToFormat(QImage::Format_RGB32));
     }
-    ASSERT_EQ(painted.areas.size(), 10u);
-    for (int pixels : painted.areas)
-        EXPECT_LT(pixels, dial->width() * dial->height() / 2);
-    // The dial on screen, built from those small paints, is the dial painted whole.
-    const QImage screen = dial->screen()->grabWindow(area.winId()).toImage();
-    const QRect onScreen(dial->mapTo(&area, QPoint(0, 0)), dial->size());
-    EXPECT_EQ(screen.copy(onScreen).convertToFormat(QImage::Format_RGB32),
-              dial->grab().toImage().convertToFormat(QImage::Format_RGB32));
     // The same reading again changes nothing on the dial.
     painted.areas.clear();
     UpdateWindDirection(state, r, QTime(10, 0));

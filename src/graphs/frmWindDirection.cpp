@@ -104,7 +104,7 @@ void WindDialWidget::setCaption(const QString& text)
 {
     if (text == m_caption)
         return;
-    update(captionArea(m_caption) | captionArea(text));
+    update(captionArea());
     m_caption = text;
 }
 
@@ -133,12 +133,15 @@ QRect WindDialWidget::pointerArea(int value) const
         .adjusted(-2, -2, 2, 2);
 }
 
-QRect WindDialWidget::captionArea(const QString& text) const
+QRect WindDialWidget::captionArea() const
 {
+    // Across the dial, and as high as a line of the caption's font where that is more than the
+    // box: whatever the text, it stays inside.
     const QRectF box = captionBox(DialGeometry(size()));
-    // A text higher or wider than its box goes beyond it.
-    const QRectF drawn = QFontMetricsF(captionFont()).boundingRect(box, Qt::AlignCenter, text);
-    return box.united(drawn).toAlignedRect().adjusted(-2, -2, 2, 2);
+    const double high = std::max(box.height(), QFontMetricsF(captionFont()).height());
+    return QRectF(0, box.center().y() - high / 2, width(), high)
+        .toAlignedRect()
+        .adjusted(0, -2, 0, 2);
 }
 
 void WindDialWidget::drawFace(QPainter& p) const
@@ -189,7 +192,7 @@ void WindDialWidget::paintEvent(QPaintEvent* event)
         p.setBrush(Qt::black);
         p.drawEllipse(g.c, g.r * 0.05, g.r * 0.05);
     }
-    if (area.intersects(captionArea(m_caption))) {
+    if (area.intersects(captionArea())) {
         p.setPen(Qt::black);
         p.setFont(captionFont());
         p.drawText(captionBox(g), Qt::AlignCenter, m_caption);

@@ -31,9 +31,9 @@ private:
     void drawFace(QPainter& p) const;
     QFont labelFont() const;
     QFont captionFont() const;
-    // What the pointer at a position and the caption with a text cover.
+    // What the pointer at a position and the caption cover.
     QRect pointerArea(int value) const;
-    QRect captionArea(const QString& text) const;
+    QRect captionArea() const;
     int m_value = 1;
     QString m_caption = "0";
     QPixmap m_face; // ring, ticks and labels: they change only with the size
