@@ -176,11 +176,19 @@ void RosePicture::drawNeedle(QPainter& p, QSize size, int angle)
     p.drawLine(QPointF(c.x, c.y), QPointF(c.x + c.R * std::cos(a), c.y - c.R * std::sin(a)));
 }
 
-QRect RosePicture::needleArea(QSize size, int angle)
+QRegion RosePicture::needleArea(QSize size, int angle)
 {
     const Centre c(size);
     const double a = angle * kRadians;
-    const QRectF line(QPointF(c.x, c.y), QPointF(c.x + c.R * std::cos(a), c.y - c.R * std::sin(a)));
-    // The smoothed pen of width 2 reaches a pixel and a half beyond the line.
-    return line.normalized().adjusted(-3, -3, 3, 3).toAlignedRect();
+    const QPointF from(c.x, c.y), to(c.x + c.R * std::cos(a), c.y - c.R * std::sin(a));
+    // In short pieces, so that a slanting needle does not take the whole box around it; the
+    // smoothed pen of width 2 reaches a pixel and a half beyond the line.
+    constexpr int kPieces = 8;
+    QRegion out;
+    for (int i = 0; i < kPieces; ++i)
+        out += QRectF(from + (to - from) * i / kPieces, from + (to - from) * (i + 1) / kPieces)
+                   .normalized()
+                   .adjusted(-3, -3, 3, 3)
+                   .toAlignedRect();
+    return out;
 }

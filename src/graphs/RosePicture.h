@@ -23,7 +23,7 @@ public:
     static QImage whole(const WindRose& rose, QSize size);
     // The red needle at a rose angle, and the area it covers.
     static void drawNeedle(QPainter& painter, QSize size, int angle);
-    static QRect needleArea(QSize size, int angle);
+    static QRegion needleArea(QSize size, int angle);
 
 private:
     void drawRings(QSize size);
