@@ -44,8 +44,8 @@ std::vector<TimeSlipRecord> trackDay(int count)
 
 // Ranking 100,000 slips (filter, cells, twelve columns ranked) against the floor of sorting the
 // same twelve columns of values alone, both in every iteration; "ratio" is ranking / floor, the
-// target under 1.5. Measured at load 6 to 8: 1.3 to 1.5 while every cell carried its own copy of
-// the car and lane, 0.6 to 0.7 since cells name their slip (most of the rest is reading the
+// target under 1.5. Measured at load 4 to 8: 1.3 to 1.55 while every cell carried its own copy of
+// the car and lane, 0.7 to 0.85 since cells name their slip (most of the rest is reading the
 // marks' texts).
 static void BM_RankingAgainstSortFloor(benchmark::State& state)
 {

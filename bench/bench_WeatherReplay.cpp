@@ -9,10 +9,11 @@
 // Note, measured on the 8-core build machine while other builds ran (load 12 to 16): the replay of
 // a day took 1.5x to 2.1x its floor; seven days in all eleven plots (6.65 million points, each plot
 // at its cap of 604,800) 123 to 130 MB, about 11 MB a plot, which sets the cap at seven days.
-// One live reading after a day, at load 6 to 8: 3.1 ms while the rose drew all its lines for each
-// reading, 1.0 ms since it adds only a sector's longer lines to its kept picture (fan-out about
-// 0.25 ms; most of the rest is the title bars of the windows whose captions change and the new
-// columns of the charts).
+// One live reading after a day, the old and new program in the same runs at load 5 to 8: 3.4 to
+// 4.8 ms while the rose drew all its 360 lines for every reading, 0.95 to 1.6 ms since it keeps
+// its picture and changes only the pixels a reading changes. Of the rest, about a third is the
+// fan-out (log line, status text), another third Qt painting the title bars of the windows whose
+// captions change.
 #include "graphs/TrendAxis.h"
 #include "graphs/TrendDesign.h"
 #include "graphs/frmRosePlot.h"
