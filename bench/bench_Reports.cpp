@@ -43,7 +43,10 @@ std::vector<TimeSlipRecord> trackDay(int count)
 } // namespace
 
 // Ranking 100,000 slips (filter, cells, twelve columns ranked) against the floor of sorting the
-// same twelve columns of values alone, both in every iteration; "ratio" is ranking / floor.
+// same twelve columns of values alone, both in every iteration; "ratio" is ranking / floor, the
+// target under 1.5. Measured at load 4 to 8: 1.3 to 1.55 while every cell carried its own copy of
+// the car and lane, 0.7 to 0.85 since cells name their slip (most of the rest is reading the
+// marks' texts).
 static void BM_RankingAgainstSortFloor(benchmark::State& state)
 {
     const int count = int(state.range(0));
@@ -83,8 +86,8 @@ static void BM_RankingAgainstSortFloor(benchmark::State& state)
     state.counters["ranking_ms"] = rankingSeconds / n * 1000;
     state.counters["sort_floor_ms"] = floorSeconds / n * 1000;
     state.counters["ratio"] = rankingSeconds / floorSeconds;
-    state.SetLabel(rankingSeconds <= 2 * floorSeconds ? "within 2x of the floor"
-                                                      : "ABOVE 2x OF THE FLOOR");
+    state.SetLabel(rankingSeconds < 1.5 * floorSeconds ? "within 1.5x of the floor"
+                                                       : "ABOVE 1.5x OF THE FLOOR");
     clearRankTable();
     timeSlips.clear();
     resetTimeSlips();

@@ -4,13 +4,16 @@
 //    same file alone plus one redraw of each window: the target is 3x the floor at most
 //    (counter "x_floor").
 //  - One live reading with every window open and a day of points in each: the fan-out, the log
-//    line and a redraw of every window; the target is under 2 ms.
+//    line and a redraw of every window; the target is under 1.5 ms (counter "reading_ms").
 //  - Memory of seven days of points in every window (counter "MB"), the plots' cap.
 // Note, measured on the 8-core build machine while other builds ran (load 12 to 16): the replay of
-// a day took 1.5x to 2.1x its floor; one live reading after a day 1.6 to 2.4 ms (fan-out about
-// 0.25 ms, the rest the paint of the changed captions, the rose, the dial and the few new columns
-// of each chart); seven days in all eleven plots (6.65 million points, each plot at its cap of
-// 604,800) 123 to 130 MB, about 11 MB a plot, which sets the cap at seven days.
+// a day took 1.5x to 2.1x its floor; seven days in all eleven plots (6.65 million points, each plot
+// at its cap of 604,800) 123 to 130 MB, about 11 MB a plot, which sets the cap at seven days.
+// One live reading after a day, the old and new program in the same runs at load 5 to 8: 3.4 to
+// 4.8 ms while the rose drew all its 360 lines for every reading, 0.95 to 1.6 ms since it keeps
+// its picture and changes only the pixels a reading changes. Of the rest, about a third is the
+// fan-out (log line, status text), another third Qt painting the title bars of the windows whose
+// captions change.
 #include "app/ViewCommands.h"
 #include "graphs/TrendAxis.h"
 #include "graphs/TrendDesign.h"
@@ -77,8 +80,12 @@ struct Windows {
     {
         for (frmTrend* t : trends)
             all ? t->redrawAll() : t->redrawNow();
-        rose->plot()->update();
-        // The paint that shows them, as the event loop runs it.
+        // The rose repaints what a reading changes by itself; the floor paints it whole.
+        if (all)
+            rose->plot()->update();
+        // The paint that shows them, as the event loop runs it: the rose takes in its changes in
+        // one pass and paints them in the next.
+        QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
     CirrodynState state;
@@ -179,6 +186,7 @@ void BM_LiveReadingAfterADay(benchmark::State& state)
     }
     state.counters["fanout_ms"] = parseNs / 1e6 / state.iterations();
     state.counters["draw_ms"] = drawNs / 1e6 / state.iterations();
+    state.counters["reading_ms"] = (parseNs + drawNs) / 1e6 / state.iterations();
     setClockNow(QDateTime());
     QFile::remove(weatherLogPath(QDate(2026, 12, 11)));
 }

@@ -6,6 +6,7 @@
 #include "app/frmMain.h"
 #include "graphs/ChartPrint.h"
 #include "graphs/GraphTools.h"
+#include "graphs/RosePicture.h"
 #include "graphs/RunMarkers.h"
 #include "graphs/TrendDesign.h"
 #include "graphs/frmRosePlot.h"
@@ -35,9 +36,15 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScreen>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
+#include <set>
 
 namespace {
 
@@ -440,6 +447,222 @@ TEST_F(GraphWindows, TheRoseKeepsGoingOnReadingsItCannotAdd)
     EXPECT_LT(std::max(a.blue(), b.blue()), std::max(a.red(), b.red()));
 }
 
+// The rose and the dial take in their changes when the program is idle and paint them in the
+// pass after.
+void settle()
+{
+    for (int pass = 0; pass < 2; ++pass)
+        QCoreApplication::processEvents();
+}
+
+// The area of every paint of a widget.
+struct PaintSpy : QObject {
+    explicit PaintSpy(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            int pixels = 0;
+            for (const QRect& r : static_cast<QPaintEvent*>(e)->region())
+                pixels += r.width() * r.height();
+            areas.push_back(pixels);
+        }
+        return false;
+    }
+    std::vector<int> areas;
+};
+
+// The rose with its needle, from the kept picture.
+QImage shown(const RosePicture& picture, const WindRose& rose)
+{
+    QImage out = picture.image();
+    QPainter p(&out);
+    RosePicture::drawNeedle(p, out.size(), rose.lastAngle());
+    return out;
+}
+
+// Pixels of b that differ from a and lie outside the area.
+int pixels(const QRegion& region)
+{
+    int n = 0;
+    for (const QRect& r : region)
+        n += r.width() * r.height();
+    return n;
+}
+
+int changedOutside(const QImage& a, const QImage& b, const QRegion& area)
+{
+    int outside = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* rb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            outside += ra[x] != rb[x] && !area.contains(QPoint(x, y));
+    }
+    return outside;
+}
+
+TEST(RosePicture, LinesPointWhereTheWindBlowsFromHeadAndTailWindGreenOverBlue)
+{
+    // Wind from 195 degrees: rose angles 253 to 264, down and a little left of the centre;
+    // 253 to 255 are side wind (blue), 256 on within 14 degrees of tail wind (green).
+    WindRose rose;
+    qint16 direction = 195;
+    ASSERT_TRUE(rose.setValue(5, direction));
+    const QSize size(200, 200);
+    RosePicture picture; // without the needle
+    picture.update(rose, size);
+    QImage image = picture.image();
+    const QRgb green = qRgb(10, 200, 10), blue = qRgb(10, 10, 200), red = qRgb(255, 0, 0);
+    // The colours within a pixel of the point at radius r along a rose angle.
+    const auto near = [&image](double degrees, double r) {
+        const double a = degrees * M_PI / 180;
+        const QPoint p(int(100 + r * std::cos(a)), int(100 - r * std::sin(a)));
+        std::set<QRgb> colours;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                colours.insert(image.pixel(p + QPoint(dx, dy)));
+        return colours;
+    };
+    EXPECT_TRUE(near(253, 90).count(blue));
+    EXPECT_FALSE(near(253, 90).count(green));
+    EXPECT_TRUE(near(262, 90).count(green));
+    EXPECT_FALSE(near(262, 90).count(blue));
+    // Where the lines meet at the centre, the green ones lie on top.
+    EXPECT_EQ(image.pixel(100, 100), green);
+    // Nothing the other way, and nothing beyond the outer ring.
+    for (double degrees : {73.0, 90.0, 258.0})
+        for (double r : degrees == 258.0 ? std::vector<double>{104} : std::vector<double>{30, 60})
+            EXPECT_FALSE(near(degrees, r).count(green) || near(degrees, r).count(blue))
+                << degrees << " " << r;
+    // The needle on top, at the reading's direction.
+    image = RosePicture::whole(rose, size);
+    EXPECT_TRUE(near(255, 50).count(red));
+}
+
+TEST(RosePicture, DrawnReadingByReadingItEqualsTheRoseDrawnWhole)
+{
+    struct Reading {
+        int compass;
+        float speed;
+    };
+    const auto spread = [](int count, int seed) {
+        QRandomGenerator random{quint32(seed)};
+        std::vector<Reading> out;
+        for (int i = 0; i < count; ++i)
+            out.push_back({random.bounded(360), float(random.bounded(15))});
+        return out;
+    };
+    auto withNegatives = spread(150, 7);
+    for (size_t i = 0; i < withNegatives.size(); i += 9)
+        withNegatives[i].speed = -float(i % 23);
+    struct Case {
+        const char* name;
+        std::vector<Reading> readings;
+        bool growsInPlace; // most readings only lengthen the lines of their sector
+    };
+    const Case cases[] = {
+        // One strong reading sets the scale; the rest lengthen lines, head and tail wind (green)
+        // next to side wind (blue) among them.
+        {"under a fixed largest sum",
+         [&] {
+             std::vector<Reading> r{{200, 500}};
+             for (int c : {0, 10, 14, 15, 346, 345, 180, 166, 194, 195, 90, 91, 270, 45, 359})
+                 r.push_back({c, 4});
+             for (Reading x : spread(120, 3))
+                 r.push_back(x);
+             return r;
+         }(),
+         true},
+        {"a new largest sum each time", {{30, 3}, {30, 3}, {30, 5}, {210, 20}, {30, 30}}, false},
+        {"a sum turning negative and back",
+         {{90, 5}, {0, 3}, {90, -12}, {91, -1}, {90, 20}},
+         false},
+        {"negative sums pointing back", withNegatives, true},
+        {"a day's spread", spread(400, 11), true},
+    };
+    for (const QSize size : {QSize(401, 301), QSize(160, 240)}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(size.width()));
+            WindRose rose;
+            RosePicture picture;
+            picture.update(rose, size);
+            // At most the box around one sector's lines.
+            const int oneSector = int(0.7 * std::pow(std::min(size.width(), size.height()) / 2, 2));
+            int inPlace = 0;
+            for (const Reading& r : c.readings) {
+                const QImage before = picture.image();
+                qint16 d = qint16(r.compass);
+                ASSERT_TRUE(rose.setValue(r.speed, d));
+                const QRegion changed = picture.update(rose, size);
+                inPlace += pixels(changed) <= oneSector;
+                ASSERT_EQ(changedOutside(before, picture.image(), changed), 0) << r.compass;
+                ASSERT_EQ(shown(picture, rose), RosePicture::whole(rose, size)) << r.compass;
+            }
+            if (c.growsInPlace) {
+                EXPECT_GT(inPlace, int(c.readings.size()) / 2);
+            }
+            rose.clearValues();
+            const QImage before = picture.image();
+            const QRegion changed = picture.update(rose, size);
+            EXPECT_EQ(changedOutside(before, picture.image(), changed), 0);
+            EXPECT_EQ(shown(picture, rose), RosePicture::whole(rose, size));
+            // Another size draws it whole.
+            const QSize other = size.transposed();
+            EXPECT_EQ(picture.update(rose, other), QRegion(QRect(QPoint(), other)));
+            EXPECT_EQ(shown(picture, rose), RosePicture::whole(rose, other));
+        }
+    }
+}
+
+TEST_F(GraphWindows, TheRoseWindowShowsWhatTheRoseDrawnWholeShows)
+{
+    runWindowTool("miWindPlot", &area);
+    frmRosePlot* rose = frmRosePlot::instance();
+    ASSERT_NE(rose, nullptr);
+    settle();
+    RosePlotWidget* plot = rose->plot();
+    // What the window paints after each reading, as the program runs.
+    PaintSpy painted(plot);
+    // A strong head wind sets the scale; the readings after it come from everywhere else.
+    QRandomGenerator random(5);
+    for (int i = 0; i < 60; ++i) {
+        float speed = i == 0 ? 400 : float(random.bounded(12));
+        qint16 direction = i == 0 ? 0 : qint16(random.bounded(15, 345));
+        rose->setValue(speed, direction);
+        if (i % 3 == 0)
+            QCoreApplication::processEvents();
+    }
+    settle();
+    // Each paint covers only the sectors that grew and the needle's old and new place.
+    ASSERT_GT(painted.areas.size(), 10u);
+    const int whole = plot->width() * plot->height();
+    for (size_t i = 0; i < painted.areas.size(); ++i)
+        EXPECT_LT(painted.areas[i], whole / 4) << i;
+    // The window on screen, built from those small paints, between the two labels.
+    const QImage screen = plot->screen()->grabWindow(area.winId()).toImage();
+    const QPoint at = plot->mapTo(&area, QPoint(0, 0));
+    const QRect middle(0, twipsToPixels(360), plot->width(), plot->height() - twipsToPixels(720));
+    EXPECT_EQ(screen.copy(middle.translated(at)).convertToFormat(QImage::Format_RGB32),
+              plot->image(plot->size()).copy(middle));
+    // A new largest sum shortens every other line and a clear takes them all away: the window
+    // still shows the rose drawn whole.
+    for (bool clear : {false, true}) {
+        float speed = 1;
+        qint16 north = 0;
+        clear ? rose->clearValues() : rose->setValue(speed, north);
+        settle();
+        EXPECT_EQ(plot->screen()
+                      ->grabWindow(area.winId())
+                      .toImage()
+                      .copy(middle.translated(at))
+                      .convertToFormat(QImage::Format_RGB32),
+                  plot->image(plot->size()).copy(middle))
+            << clear;
+    }
+    EXPECT_EQ(plot->grab().toImage().convertToFormat(QImage::Format_RGB32),
+              plot->image(plot->size()));
+}
+
 TEST_F(GraphWindows, TheDialPointsAtItsSeventeenPositions)
 {
     struct Case {
@@ -460,6 +683,46 @@ TEST_F(GraphWindows, TheDialPointsAtItsSeventeenPositions)
     UpdateWindDirection(state, r, QTime(10, 0));
     EXPECT_EQ(frmWindDirection::instance()->dial()->value(), 17);
     EXPECT_EQ(frmWindDirection::instance()->dial()->caption(), "10");
+}
+
+TEST_F(GraphWindows, TheDialPaintsOnlyWhatAReadingChanges)
+{
+    runWindowTool("miWindDirection", &area);
+    frmWindDirection* window = frmWindDirection::instance();
+    ASSERT_NE(window, nullptr);
+    WindDialWidget* dial = window->dial();
+    PaintSpy painted(dial);
+    WeatherData r = testenv::sampleReading();
+    // As opened, and at its smallest, where the caption is higher than its box.
+    for (const QSize size : {QSize(), dial->minimumSize()}) {
+        SCOPED_TRACE(size.width());
+        if (size.isValid())
+            window->parentWidget()->resize(size + window->parentWidget()->size() - dial->size());
+        settle();
+        ASSERT_EQ(dial->size(), size.isValid() ? size : dial->size());
+        painted.areas.clear();
+        // Round the dial and back, the caption's digits growing and shrinking, the pointer
+        // through the caption at the bottom.
+        for (int wd : {10, 100, 200, 185, 180, 359, 5, 95, 275, 270}) {
+            r.WD = wd;
+            UpdateWindDirection(state, r, QTime(10, 0));
+            settle();
+        }
+        ASSERT_EQ(painted.areas.size(), 10u);
+        for (int pixels : painted.areas)
+            EXPECT_LT(pixels, dial->width() * dial->height() * 2 / 3);
+        // The dial on screen, built from those small paints, is the dial painted whole.
+        const QImage screen = dial->screen()->grabWindow(area.winId()).toImage();
+        const QRect onScreen(dial->mapTo(&area, QPoint(0, 0)), dial->size());
+        EXPECT_EQ(screen.copy(onScreen).convertToFormat(QImage::Format_RGB32),
+                  dial->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    }
+    // The same reading again changes nothing on the dial.
+    painted.areas.clear();
+    UpdateWindDirection(state, r, QTime(10, 0));
+    settle();
+    EXPECT_TRUE(painted.areas.empty());
+    EXPECT_EQ(window->windowTitle(), "Wind Direction: 270 deg");
 }
 
 QByteArray readAll(const QString& path)

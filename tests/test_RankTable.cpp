@@ -3,6 +3,8 @@
 #include "racelog/TimeSlip.h"
 #include "reports/RankTable.h"
 
+#include <QRandomGenerator>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -50,7 +52,7 @@ QStringList columnCars(int column)
 {
     QStringList cars;
     for (qint32 r = 0; r <= rankCount; ++r)
-        cars << rankTable[size_t(column)][size_t(r)].car;
+        cars << rankTable[size_t(column)][size_t(r)].car();
     return cars;
 }
 
@@ -158,8 +160,8 @@ TEST_F(RankTableTest, CellsOfTimesIncrementsAndSpeeds)
     for (int c = 0; c < kRankColumns; ++c) {
         SCOPED_TRACE(c);
         EXPECT_FLOAT_EQ(rankTable[size_t(c)][0].value, expected[c]);
-        EXPECT_EQ(rankTable[size_t(c)][0].car, "7");
-        EXPECT_EQ(rankTable[size_t(c)][0].lane, u'L');
+        EXPECT_EQ(rankTable[size_t(c)][0].car(), "7");
+        EXPECT_EQ(rankTable[size_t(c)][0].lane(), u'L');
     }
     EXPECT_EQ(rankColumnHeadings()[11], "1/ 4 MPH");
 }
@@ -197,7 +199,7 @@ TEST_F(RankTableTest, MissingMarksGiveMissingCellsNeverNegativeOrWholeRun)
     FilterTimeSlips("A", "", "", false);
     BuildRankTable();
     EXPECT_EQ(timeSlips[0][11], "0");
-    EXPECT_EQ(rankTable[0][0].lane, u' ');
+    EXPECT_EQ(rankTable[0][0].lane(), u' ');
 }
 
 TEST_F(RankTableTest, ColumnsRankOnTheirOwn)
@@ -253,5 +255,49 @@ TEST_F(RankTableTest, SlipMissingADistanceRanksLastForTheIncrementsItLacks)
     EXPECT_EQ(columnCars(11), (QStringList{"gap", "quick", "slow"})); // 1/4 MPH
     EXPECT_EQ(columnValues(1).back(), 0.0f);
     // The lane letter travels with each cell.
-    EXPECT_EQ(rankTable[1][2].lane, u'R');
+    EXPECT_EQ(rankTable[1][2].lane(), u'R');
+}
+
+TEST_F(RankTableTest, ALargeTableRanksAsAStableSortOfItsCells)
+{
+    // Marks spread over several powers of two, repeated values, missing and unreadable marks.
+    QRandomGenerator random(42);
+    std::vector<Slip> slips;
+    const auto mark = [&](double scale) -> QString {
+        switch (random.bounded(12)) {
+        case 0:
+            return "";
+        case 1:
+            return "x";
+        case 2:
+            return "1.25"; // ties across slips
+        default:
+            return QString::number(random.generateDouble() * scale, 'f', 3);
+        }
+    };
+    for (int i = 0; i < 3000; ++i)
+        slips.push_back({"A", QString::number(i), i % 3 ? "L" : "R", mark(4), mark(8), mark(16),
+                         mark(300), mark(24), mark(40), mark(600)});
+    setSlips(slips);
+    FilterTimeSlips("A", "", "", false);
+    BuildRankTable();
+    std::array<std::vector<RankCell>, kRankColumns> built = rankTable;
+    SortRankTable();
+    for (int c = 0; c < kRankColumns; ++c) {
+        SCOPED_TRACE(c);
+        // Missing values last, equal values in the order of their slips.
+        std::vector<RankCell> expected = built[size_t(c)];
+        std::stable_sort(expected.begin(), expected.end(),
+                         [speed = isSpeedColumn(c)](const RankCell& a, const RankCell& b) {
+                             if ((a.value > 0) != (b.value > 0))
+                                 return a.value > 0;
+                             return speed ? a.value > b.value : a.value < b.value;
+                         });
+        ASSERT_EQ(rankTable[size_t(c)].size(), expected.size());
+        for (size_t r = 0; r < expected.size(); ++r) {
+            ASSERT_EQ(rankTable[size_t(c)][r].slip, expected[r].slip) << "row " << r;
+            ASSERT_EQ(rankTable[size_t(c)][r].value, expected[r].value) << "row " << r;
+            ASSERT_EQ(rankTable[size_t(c)][r].car(), timeSlips[expected[r].slip][4]);
+        }
+    }
 }

@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
 
@@ -36,74 +37,44 @@ RosePlotWidget::RosePlotWidget(const WindRose& rose, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-QPixmap RosePlotWidget::rings(QSize size)
-{
-    QPixmap out(size);
-    out.fill(Qt::black);
-    QPainter p(&out);
-    const double cx = std::round(size.width() / 2.0), cy = std::round(size.height() / 2.0);
-    const double R = std::min(cx, cy);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(QPen(QColor(228, 114, 114), 1));
-    for (int i = 1; i <= 10; ++i)
-        p.drawEllipse(QPointF(cx, cy), R * i / 10, R * i / 10);
-    p.drawLine(QPointF(cx - R, cy), QPointF(cx + R, cy));
-    p.drawLine(QPointF(cx, cy - R), QPointF(cx, cy + R));
-    return out;
-}
-
-void RosePlotWidget::draw(QPainter& p, QSize size, const WindRose& rose, const QPixmap* background)
-{
-    if (background && background->size() == size)
-        p.drawPixmap(0, 0, *background);
-    else
-        p.drawPixmap(0, 0, rings(size));
-    const double cx = std::round(size.width() / 2.0), cy = std::round(size.height() / 2.0);
-    const double R = std::min(cx, cy);
-    // The 360 radial lines in two batches, one per colour.
-    p.setRenderHint(QPainter::Antialiasing, false);
-    QVector<QLineF> green, blue;
-    for (int s = 0; s < WindRose::sectorCount; ++s) {
-        const double L = rose.lineLength(s, R);
-        if (L == 0)
-            continue;
-        for (int d = s * WindRose::sectorWidth + 1; d <= (s + 1) * WindRose::sectorWidth; ++d)
-            (WindRose::isHeadOrTailDegree(d) ? green : blue)
-                << QLineF(cx, cy, cx + L * std::cos(d * kRadians), cy - L * std::sin(d * kRadians));
-    }
-    p.setPen(QPen(QColor(10, 10, 200), 1));
-    p.drawLines(blue);
-    p.setPen(QPen(QColor(10, 200, 10), 1));
-    p.drawLines(green);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(QPen(QColor(255, 0, 0), 2));
-    const double a = rose.lastAngle() * kRadians;
-    p.drawLine(QPointF(cx, cy), QPointF(cx + R * std::cos(a), cy - R * std::sin(a)));
-}
-
-QImage RosePlotWidget::image(QSize size) const
-{
-    QImage out(size, QImage::Format_RGB32);
-    QPainter p(&out);
-    draw(p, size, m_rose);
-    return out;
-}
-
 void RosePlotWidget::changed()
 {
     if (m_pending)
         return;
     m_pending = true;
+    QMetaObject::invokeMethod(this, &RosePlotWidget::refresh, Qt::QueuedConnection);
+}
+
+void RosePlotWidget::refresh()
+{
+    m_pending = false;
+    QRegion dirty = m_picture.update(m_rose, size());
+    if (m_needle != m_rose.lastAngle()) {
+        dirty += RosePicture::needleArea(size(), m_needle);
+        m_needle = m_rose.lastAngle();
+        dirty += RosePicture::needleArea(size(), m_needle);
+    }
+    if (!dirty.isEmpty())
+        update(dirty);
+}
+
+void RosePlotWidget::resizeEvent(QResizeEvent*)
+{
     update();
 }
 
-void RosePlotWidget::paintEvent(QPaintEvent*)
+void RosePlotWidget::paintEvent(QPaintEvent* event)
 {
-    m_pending = false;
-    if (m_rings.size() != size())
-        m_rings = rings(size());
+    // Another size draws the picture whole, and with it every change so far.
+    if (m_picture.image().size() != size()) {
+        m_picture.update(m_rose, size());
+        m_needle = m_rose.lastAngle();
+    }
     QPainter p(this);
-    draw(p, size(), m_rose, &m_rings);
+    for (const QRect& area : event->region())
+        p.drawImage(area, m_picture.image(), area);
+    if (event->region().intersects(RosePicture::needleArea(size(), m_needle)))
+        RosePicture::drawNeedle(p, size(), m_needle);
 }
 
 frmRosePlot::frmRosePlot(WeatherViews& views, QWidget* parent)

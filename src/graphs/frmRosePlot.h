@@ -2,6 +2,7 @@
 // The wind rose window: the sums of the wind speed per 12-degree sector drawn as a rose, the
 // needle at the last reading's direction, "Head Wind" at the top and "Tail Wind" at the bottom.
 #include "ChartPrint.h"
+#include "RosePicture.h"
 #include "WindRose.h"
 #include "graphs/WeatherWindows.h"
 #include "shared/ChildWindow.h"
@@ -13,28 +14,29 @@ class QLabel;
 class QMdiArea;
 class QMenu;
 
-// The drawing surface `plot`: black, painted from the sums.
+// The drawing surface `plot`: black, painted from the kept picture of the rose.
 class RosePlotWidget : public QWidget {
     Q_OBJECT
 public:
     explicit RosePlotWidget(const WindRose& rose, QWidget* parent = nullptr);
-    // The rose drawn into an image of the given size (print and PDF take this).
-    QImage image(QSize size) const;
-    static void draw(QPainter& painter, QSize size, const WindRose& rose,
-                     const QPixmap* rings = nullptr);
-    // Rings and diameters alone, the part that changes only with the size.
-    static QPixmap rings(QSize size);
+    // The rose drawn whole into an image of the given size (print and PDF take this).
+    QImage image(QSize size) const { return RosePicture::whole(m_rose, size); }
 
-    // Asks for a repaint; many changes before the next paint cost one.
+    // The rose changed: the picture follows once the program is idle, so that many changes
+    // before then (a replay) cost one, and only what changed is painted again.
     void changed();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void refresh();
+
     const WindRose& m_rose;
+    RosePicture m_picture;
+    int m_needle = 0; // the angle the needle is painted at
     bool m_pending = false;
-    QPixmap m_rings;
 };
 
 class frmRosePlot : public QWidget, public RosePlotView, public PrintableWindow {

@@ -3,7 +3,10 @@
 #include "shared/ChildWindow.h"
 
 #include <QCloseEvent>
+#include <QFontMetricsF>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -29,12 +32,32 @@ struct DialGeometry {
     double R, labelRoom;
     double r; // the dial face inside the labels
 };
+
+// The pointer "direction" at compass degrees.
+QPainterPath pointerPath(const DialGeometry& g, double degrees)
+{
+    QPainterPath needle;
+    needle.moveTo(g.at(degrees, g.r * 0.85));
+    needle.lineTo(g.at(degrees + 90, g.r * 0.06));
+    needle.lineTo(g.at(degrees + 180, g.r * 0.2));
+    needle.lineTo(g.at(degrees - 90, g.r * 0.06));
+    needle.closeSubpath();
+    return needle;
+}
+
+// Where the scale caption (the direction in degrees) is centred.
+QRectF captionBox(const DialGeometry& g)
+{
+    return QRectF(g.c.x() - g.r, g.c.y() + g.r * 0.3, 2 * g.r, g.r * 0.3);
+}
 } // namespace
 
 WindDialWidget::WindDialWidget(QWidget* parent) : QWidget(parent)
 {
     setObjectName("windDirection");
     setMinimumSize(120, 120);
+    // The kept face covers the whole dial.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 QString WindDialWidget::label(int position)
@@ -68,14 +91,53 @@ double WindDialWidget::pointerDegrees(int value)
 
 void WindDialWidget::setValue(int value)
 {
+    if (pointerDegrees(value) != pointerDegrees(m_value))
+        update(pointerArea(m_value) | pointerArea(value));
     m_value = value;
-    update();
 }
 
 void WindDialWidget::setCaption(const QString& text)
 {
+    if (text == m_caption)
+        return;
+    update(captionArea());
     m_caption = text;
-    update();
+}
+
+QFont WindDialWidget::labelFont() const
+{
+    QFont out = font();
+    out.setPointSizeF(std::max(7.0, DialGeometry(size()).R / 14));
+    return out;
+}
+
+QFont WindDialWidget::captionFont() const
+{
+    QFont out = labelFont();
+    out.setPointSizeF(out.pointSizeF() * 1.4);
+    out.setBold(true);
+    return out;
+}
+
+QRect WindDialWidget::pointerArea(int value) const
+{
+    const DialGeometry g(size());
+    // The smoothed edges reach a pixel beyond the outline.
+    return pointerPath(g, pointerDegrees(value))
+        .boundingRect()
+        .toAlignedRect()
+        .adjusted(-2, -2, 2, 2);
+}
+
+QRect WindDialWidget::captionArea() const
+{
+    // Across the dial, and as high as a line of the caption's font where that is more than the
+    // box: whatever the text, it stays inside.
+    const QRectF box = captionBox(DialGeometry(size()));
+    const double high = std::max(box.height(), QFontMetricsF(captionFont()).height());
+    return QRectF(0, box.center().y() - high / 2, width(), high)
+        .toAlignedRect()
+        .adjusted(0, -2, 0, 2);
 }
 
 void WindDialWidget::drawFace(QPainter& p) const
@@ -84,14 +146,12 @@ void WindDialWidget::drawFace(QPainter& p) const
     p.fillRect(rect(), palette().window());
     const DialGeometry g(size());
     const QPointF c = g.c;
-    const double R = g.R, labelRoom = g.labelRoom, r = g.r;
+    const double labelRoom = g.labelRoom, r = g.r;
     auto at = [&g](double degrees, double rad) { return g.at(degrees, rad); };
     p.setPen(QPen(QColor(80, 80, 80), 2));
     p.setBrush(QColor(235, 235, 235));
     p.drawEllipse(c, r, r);
-    QFont font = p.font();
-    font.setPointSizeF(std::max(7.0, R / 14));
-    p.setFont(font);
+    p.setFont(labelFont());
     for (int k = 1; k <= 16; ++k) {
         const double deg = (k - 1) * 22.5;
         const bool major = !label(k).isEmpty() || k == 1;
@@ -108,42 +168,31 @@ void WindDialWidget::drawFace(QPainter& p) const
     }
 }
 
-void WindDialWidget::paintEvent(QPaintEvent*)
+void WindDialWidget::paintEvent(QPaintEvent* event)
 {
     if (m_face.size() != size()) {
         m_face = QPixmap(size());
         QPainter face(&m_face);
         drawFace(face);
     }
+    // The face as kept, then the pointer and the caption where they meet what is painted.
     QPainter p(this);
-    p.drawPixmap(0, 0, m_face);
+    const QRect area = event->rect();
+    p.drawPixmap(area, m_face, area);
     p.setRenderHint(QPainter::Antialiasing);
     const DialGeometry g(size());
-    const QPointF c = g.c;
-    const double R = g.R, r = g.r;
-    auto at = [&g](double degrees, double rad) { return g.at(degrees, rad); };
-    QFont font = p.font();
-    font.setPointSizeF(std::max(7.0, R / 14));
-    // The pointer "direction".
-    const double deg = pointerDegrees(m_value);
-    QPainterPath needle;
-    needle.moveTo(at(deg, r * 0.85));
-    needle.lineTo(at(deg + 90, r * 0.06));
-    needle.lineTo(at(deg + 180, r * 0.2));
-    needle.lineTo(at(deg - 90, r * 0.06));
-    needle.closeSubpath();
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(200, 30, 30));
-    p.drawPath(needle);
-    p.setBrush(Qt::black);
-    p.drawEllipse(c, r * 0.05, r * 0.05);
-    // The scale caption: the direction in degrees.
-    p.setPen(Qt::black);
-    QFont big = font;
-    big.setPointSizeF(font.pointSizeF() * 1.4);
-    big.setBold(true);
-    p.setFont(big);
-    p.drawText(QRectF(c.x() - r, c.y() + r * 0.3, 2 * r, r * 0.3), Qt::AlignCenter, m_caption);
+    if (area.intersects(pointerArea(m_value))) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(200, 30, 30));
+        p.drawPath(pointerPath(g, pointerDegrees(m_value)));
+        p.setBrush(Qt::black);
+        p.drawEllipse(g.c, g.r * 0.05, g.r * 0.05);
+    }
+    if (area.intersects(captionArea())) {
+        p.setPen(Qt::black);
+        p.setFont(captionFont());
+        p.drawText(captionBox(g), Qt::AlignCenter, m_caption);
+    }
 }
 
 frmWindDirection::frmWindDirection(WeatherViews& views, QWidget* parent)

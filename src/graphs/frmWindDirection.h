@@ -14,6 +14,7 @@ class WindDialWidget : public QWidget {
 public:
     explicit WindDialWidget(QWidget* parent = nullptr);
     // Any whole position is taken; one outside 1..17 is shown as the nearest end of the scale.
+    // Only what changes is painted again.
     void setValue(int value);
     int value() const { return m_value; }
     void setCaption(const QString& text);
@@ -28,6 +29,11 @@ protected:
 
 private:
     void drawFace(QPainter& p) const;
+    QFont labelFont() const;
+    QFont captionFont() const;
+    // What the pointer at a position and the caption cover.
+    QRect pointerArea(int value) const;
+    QRect captionArea() const;
     int m_value = 1;
     QString m_caption = "0";
     QPixmap m_face; // ring, ticks and labels: they change only with the size

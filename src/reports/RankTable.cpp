@@ -8,6 +8,7 @@
 #include <limits>
 #include <utility>
 
+std::vector<RankSlip> rankSlips;
 std::array<std::vector<RankCell>, kRankColumns> rankTable;
 qint32 rankCount = 0;
 
@@ -38,22 +39,27 @@ constexpr ColumnSource kSources[kRankColumns] = {
     {ft60, -1},      {ft330, ft60}, {ft330, -1},      {ft660, ft330},  {ft660, -1},  {mph660, -1},
     {ft1000, ft660}, {ft1000, -1},  {ft1320, ft1000}, {ft1320, ft660}, {ft1320, -1}, {mph1320, -1}};
 
-// Stable sort of (key << 32 | row) by key: three passes over 11-bit digits of the key, so a
-// column of 100,000 cells ranks in a few passes instead of n log n comparisons.
+// Stable sort of (key << 32 | slip) by key: one count of every digit, then a pass per 11-bit
+// digit of the key, skipped when all items share it, so a column of 100,000 cells ranks in a
+// few passes instead of n log n comparisons.
 void sortByKey(std::vector<quint64>& items, std::vector<quint64>& scratch)
 {
     constexpr int kBits = 11;
     constexpr size_t kBuckets = size_t(1) << kBits;
-    std::vector<size_t> count(kBuckets);
-    for (int shift = 32; shift < 64; shift += kBits) {
-        std::fill(count.begin(), count.end(), 0);
-        for (quint64 item : items)
-            ++count[(item >> shift) & (kBuckets - 1)];
+    constexpr int kShifts[] = {32, 32 + kBits, 32 + 2 * kBits};
+    std::array<std::array<size_t, kBuckets>, 3> count{};
+    for (quint64 item : items)
+        for (size_t d = 0; d < 3; ++d)
+            ++count[d][(item >> kShifts[d]) & (kBuckets - 1)];
+    for (size_t d = 0; d < 3; ++d) {
+        const int shift = kShifts[d];
+        if (count[d][(items.front() >> shift) & (kBuckets - 1)] == items.size())
+            continue;
         size_t position = 0;
-        for (size_t& n : count)
+        for (size_t& n : count[d])
             position += std::exchange(n, position);
         for (quint64 item : items)
-            scratch[count[(item >> shift) & (kBuckets - 1)]++] = item;
+            scratch[count[d][(item >> shift) & (kBuckets - 1)]++] = item;
         items.swap(scratch);
     }
 }
@@ -77,13 +83,33 @@ template <typename Keep> void filterPass(Keep keep)
 }
 
 // Sort key of a value: ascending times with missing ones behind, descending speeds. As the bits
-// of a float order like unsigned integers once the sign is folded in, key and row pack into one
-// 64-bit number, and the row in the low half keeps equal values in their order.
+// of a float order like unsigned integers once the sign is folded in, key and slip pack into one
+// 64-bit number, and the slip in the low half keeps equal values in their order.
 quint32 orderedBits(float f)
 {
     quint32 bits;
     std::memcpy(&bits, &f, sizeof bits);
     return (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+}
+
+constexpr quint32 kMissing = std::numeric_limits<quint32>::max();
+
+quint32 sortKey(float value, bool speed)
+{
+    if (value <= 0)
+        return kMissing;
+    return speed ? ~orderedBits(value) : orderedBits(value);
+}
+
+// The value a key was made from (values are positive or 0).
+float keyValue(quint32 key, bool speed)
+{
+    if (key == kMissing)
+        return 0;
+    const quint32 bits = (speed ? ~key : key) & 0x7FFFFFFFu;
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
 }
 } // namespace
 
@@ -129,8 +155,9 @@ void FilterTimeSlips(const QString& category, const QString& car1, const QString
 void BuildRankTable()
 {
     const size_t rows = rankCount < 0 ? 0 : size_t(rankCount) + 1;
+    rankSlips.assign(rows, RankSlip{});
     for (auto& column : rankTable)
-        column.assign(rows, RankCell{});
+        column.resize(rows);
     for (size_t r = 0; r < rows; ++r) {
         TimeSlipRecord& slip = timeSlips[r];
         std::array<float, 21> mark{};
@@ -142,7 +169,7 @@ void BuildRankTable()
             // A mark too large for the table counts as missing rather than stopping the report.
             mark[size_t(f)] = single && *single > 0 ? *single : 0.0f;
         }
-        const QChar lane = slip[Lane].isEmpty() ? QChar(u' ') : slip[Lane].at(0);
+        rankSlips[r] = {slip[Lane].isEmpty() ? QChar(u' ') : slip[Lane].at(0), slip[Car]};
         for (int c = 0; c < kRankColumns; ++c) {
             const ColumnSource source = kSources[c];
             float value = mark[size_t(source.to)];
@@ -150,10 +177,7 @@ void BuildRankTable()
                 const float from = mark[size_t(source.from)];
                 value = value > 0 && from > 0 ? value - from : 0.0f;
             }
-            RankCell& cell = rankTable[size_t(c)][r];
-            cell.lane = lane;
-            cell.car = slip[Car];
-            cell.value = value > 0 ? value : 0.0f;
+            rankTable[size_t(c)][r] = {quint32(r), value > 0 ? value : 0.0f};
         }
     }
 }
@@ -165,23 +189,14 @@ void SortRankTable()
     const size_t rows = size_t(rankCount) + 1;
     std::vector<quint64> keys(rows);
     std::vector<quint64> scratch(rows);
-    std::vector<RankCell> sorted(rows);
     for (int c = 0; c < kRankColumns; ++c) {
         std::vector<RankCell>& column = rankTable[size_t(c)];
         const bool speed = isSpeedColumn(c);
-        for (size_t r = 0; r < rows; ++r) {
-            const float v = column[r].value;
-            quint32 key;
-            if (v <= 0)
-                key = std::numeric_limits<quint32>::max();
-            else
-                key = speed ? ~orderedBits(v) : orderedBits(v);
-            keys[r] = (quint64(key) << 32) | quint64(r);
-        }
+        for (size_t r = 0; r < rows; ++r)
+            keys[r] = (quint64(sortKey(column[r].value, speed)) << 32) | column[r].slip;
         sortByKey(keys, scratch);
         for (size_t r = 0; r < rows; ++r)
-            sorted[r] = std::move(column[size_t(keys[r] & 0xFFFFFFFFu)]);
-        column.swap(sorted);
+            column[r] = {quint32(keys[r]), keyValue(quint32(keys[r] >> 32), speed)};
     }
 }
 
@@ -189,5 +204,6 @@ void clearRankTable()
 {
     for (auto& column : rankTable)
         column.clear();
+    rankSlips.clear();
     rankCount = -1;
 }

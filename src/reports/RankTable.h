@@ -9,10 +9,21 @@
 
 constexpr int kRankColumns = 12;
 
-struct RankCell {
+// Lane letter and car number of a ranked slip, kept once however many columns rank it.
+struct RankSlip {
     QChar lane = u' '; // first character of the slip's lane field, a blank when it is empty
     QString car;       // the slip's car number
-    float value = 0;   // time, increment or speed; 0 when the slip lacks a mark it needs
+};
+// The slips of the rank table, in the order of the records they came from.
+extern std::vector<RankSlip> rankSlips;
+
+// A cell names its slip rather than holding a copy of its texts, so that ranking moves eight
+// bytes a cell.
+struct RankCell {
+    quint32 slip = 0; // index in rankSlips
+    float value = 0;  // time, increment or speed; 0 when the slip lacks a mark it needs
+    QChar lane() const { return rankSlips[slip].lane; }
+    const QString& car() const { return rankSlips[slip].car; }
 };
 
 // rankTable[column][row], rows 0 to rankCount.

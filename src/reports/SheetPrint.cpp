@@ -185,10 +185,10 @@ void CreateIncrementalTimesReport(Document& doc, const QString& category, const 
         style.align = Align::Right;
         for (int c = 0; c < kRankColumns; ++c) {
             const RankCell& cell = rankTable[size_t(c)][size_t(r)];
-            if (cell.car == car1) {
+            if (cell.car() == car1) {
                 style.backMode = BackMode::Gradient;
                 style.gradientEnd = kAmber;
-            } else if (cell.car == car2) {
+            } else if (cell.car() == car2) {
                 style.backMode = BackMode::Gradient;
                 style.gradientEnd = kSkyBlue;
             } else {
@@ -206,14 +206,14 @@ void CreateIncrementalTimesReport(Document& doc, const QString& category, const 
         style.align = Align::Left;
         for (int c = 0; c < kRankColumns; ++c)
             doc.write(kPlaces[c].carFrom, kLastTop, kPlaces[c].right, kFree,
-                      rankTable[size_t(c)][size_t(r)].car);
+                      rankTable[size_t(c)][size_t(r)].car());
 
         style.textColor = kDarkRed;
         style.fontSize = 5;
         const double y = doc.lastObject().bottom() - 12;
         for (int c = 0; c < kRankColumns; ++c)
             doc.write(kPlaces[c].laneFrom, c == 0 ? y : kLastTop, kPlaces[c].right, kFree,
-                      QString(rankTable[size_t(c)][size_t(r)].lane));
+                      QString(rankTable[size_t(c)][size_t(r)].lane()));
     }
 
     const int pages = doc.pageCount();
