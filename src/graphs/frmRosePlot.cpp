@@ -16,7 +16,6 @@
 namespace {
 const QString kScreenSettings =
     QStringLiteral("SOFTWARE\\Borvenn\\WindDirectionSpeed\\ScreenSettings");
-constexpr double kRadians = 3.1415926535898 / 180;
 
 QLabel* windLabel(const QString& name, const QString& text, QWidget* parent)
 {

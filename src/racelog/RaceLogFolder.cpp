@@ -7,12 +7,12 @@
 
 QString raceLogFolder()
 {
-    const QString stored = GetRegistryValue(kRaceLogPathKey, QStringLiteral("0"));
+    QString stored = GetRegistryValue(kRaceLogPathKey, QStringLiteral("0"));
     if (stored != kNoKeyValue && !stored.isEmpty() && QDir(stored).exists())
         return stored;
     // Not the program's folder: an installed one is no place for the racer's files.
     if (GetDataFolder(QStringLiteral("Cirrodyn")) != kFolderNotValid) {
-        const QString folder = GetDataFolder(QStringLiteral("Cirrodyn/Race Logs"));
+        QString folder = GetDataFolder(QStringLiteral("Cirrodyn/Race Logs"));
         if (folder != kFolderNotValid)
             return folder;
     }
