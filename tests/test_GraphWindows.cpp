@@ -510,7 +510,7 @@ TEST(RosePicture, LinesPointWhereTheWindBlowsFromHeadAndTailWindGreenOverBlue)
     ASSERT_TRUE(rose.setValue(5, direction));
     const QSize size(200, 200);
     RosePicture picture; // without the needle
-    picture.update(rose, size);
+    picture.takeIn(rose, size);
     QImage image = picture.image();
     const QRgb green = qRgb(10, 200, 10), blue = qRgb(10, 10, 200), red = qRgb(255, 0, 0);
     // The colours within a pixel of the point at radius r along a rose angle.
@@ -585,7 +585,7 @@ TEST(RosePicture, DrawnReadingByReadingItEqualsTheRoseDrawnWhole)
             SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(size.width()));
             WindRose rose;
             RosePicture picture;
-            picture.update(rose, size);
+            picture.takeIn(rose, size);
             // At most the box around one sector's lines.
             const int oneSector = int(0.7 * std::pow(std::min(size.width(), size.height()) / 2, 2));
             int inPlace = 0;
@@ -593,7 +593,7 @@ TEST(RosePicture, DrawnReadingByReadingItEqualsTheRoseDrawnWhole)
                 const QImage before = picture.image();
                 qint16 d = qint16(r.compass);
                 ASSERT_TRUE(rose.setValue(r.speed, d));
-                const QRegion changed = picture.update(rose, size);
+                const QRegion changed = picture.takeIn(rose, size);
                 inPlace += pixels(changed) <= oneSector;
                 ASSERT_EQ(changedOutside(before, picture.image(), changed), 0) << r.compass;
                 ASSERT_EQ(shown(picture, rose), RosePicture::whole(rose, size)) << r.compass;
@@ -603,12 +603,12 @@ TEST(RosePicture, DrawnReadingByReadingItEqualsTheRoseDrawnWhole)
             }
             rose.clearValues();
             const QImage before = picture.image();
-            const QRegion changed = picture.update(rose, size);
+            const QRegion changed = picture.takeIn(rose, size);
             EXPECT_EQ(changedOutside(before, picture.image(), changed), 0);
             EXPECT_EQ(shown(picture, rose), RosePicture::whole(rose, size));
             // Another size draws it whole.
             const QSize other = size.transposed();
-            EXPECT_EQ(picture.update(rose, other), QRegion(QRect(QPoint(), other)));
+            EXPECT_EQ(picture.takeIn(rose, other), QRegion(QRect(QPoint(), other)));
             EXPECT_EQ(shown(picture, rose), RosePicture::whole(rose, other));
         }
     }

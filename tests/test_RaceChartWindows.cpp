@@ -135,7 +135,7 @@ TEST_F(RaceChartWindowsTest, ThrottleStopRatioFromTheMouseIntoTheRaceLog)
     EXPECT_EQ(window->plot("left")->dataCount(), 15);
     EXPECT_EQ(window->plot("right")->dataCount(), 12);
     EXPECT_TRUE(window->note().isEmpty());
-    EXPECT_FALSE(window->cursor(0)->isVisible());
+    EXPECT_FALSE(window->cursor(0)->shown());
 
     window->chooseGraphTool(1);
     window->graph()->xAxis->setRange(10.0, 11.0);
@@ -344,7 +344,7 @@ TEST_F(RaceChartWindowsTest, RunChartChartsAndReadsTheCursor)
     saveShot(window.get(), "frmGraph");
 
     window->chooseGraphTool(1);
-    EXPECT_TRUE(window->cursor()->isVisible());
+    EXPECT_TRUE(window->cursor()->shown());
     QCPAxis* ft60 = window->graph()->yAxis;
     EXPECT_DOUBLE_EQ(window->cursor()->yPosition(), ft60->range().center());
     const QPoint pixel(qRound(window->graph()->xAxis->coordToPixel(3)),

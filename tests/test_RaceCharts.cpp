@@ -159,7 +159,7 @@ TEST_F(RaceChartsTest, RunChartAppendsAfterWhatAPlotHolds)
     EXPECT_EQ(points[30].x(), 31.0);
     EXPECT_EQ(points[30].y(), points[0].y());
     EXPECT_TRUE(data.points(0).empty());
-    data.clear();
+    data.clearRuns();
     EXPECT_TRUE(data.points(11).empty());
 }
 

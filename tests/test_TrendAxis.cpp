@@ -162,7 +162,7 @@ TEST(TrendAxis, PlotPointsGiveEachRunTheValuesAWalkWouldFind)
     const Case cases[] = {{0, 1},    {3, 9},    {14, 18},     {16, 32},
                           {5, 4999}, {0, 5000}, {4990, 5000}, {100, 2100}};
     for (const Case& c : cases) {
-        const PlotPoints::Column col = points.column(c.from, c.to);
+        const PlotPoints::Column col = points.columnOf(c.from, c.to);
         EXPECT_EQ(col.first, values[size_t(c.from)]);
         EXPECT_EQ(col.last, values[size_t(c.to - 1)]);
         EXPECT_EQ(col.min, *std::min_element(values.begin() + c.from, values.begin() + c.to))

@@ -21,7 +21,7 @@ void ChartCursor::setVisible(bool visible)
 {
     m_tracer->setVisible(visible);
 }
-bool ChartCursor::isVisible() const
+bool ChartCursor::shown() const
 {
     return m_tracer->visible();
 }

@@ -18,7 +18,7 @@ public:
     void setSnapMode(int mode) { m_snap = mode; }
     int snapMode() const { return m_snap; }
     void setVisible(bool visible);
-    bool isVisible() const;
+    bool shown() const;
     // Position in the units of the cursor's axes.
     double xPosition() const;
     double yPosition() const;

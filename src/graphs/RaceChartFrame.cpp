@@ -249,7 +249,7 @@ void RaceChartFrame::mousePressed(QMouseEvent* event)
     m_dragged = nullptr;
     double nearest = 0;
     for (ChartCursor* cursor : cursors()) {
-        if (!cursor->isVisible())
+        if (!cursor->shown())
             continue;
         const double d = cursor->pixelDistance(event->position());
         if (!m_dragged || d < nearest) {

@@ -70,7 +70,7 @@ const Ray& ray(int degree, bool reverse)
 }
 } // namespace
 
-QRegion RosePicture::update(const WindRose& rose, QSize size)
+QRegion RosePicture::takeIn(const WindRose& rose, QSize size)
 {
     if (size.isEmpty()) {
         m_image = QImage();
@@ -158,7 +158,7 @@ QRect RosePicture::trace(int degree, bool reverse, int from, int to, int change)
 QImage RosePicture::whole(const WindRose& rose, QSize size)
 {
     RosePicture picture;
-    picture.update(rose, size);
+    picture.takeIn(rose, size);
     QImage out = std::move(picture.m_image);
     if (!out.isNull()) {
         QPainter p(&out);

@@ -15,7 +15,7 @@ class QPainter;
 class RosePicture {
 public:
     // Brings the picture up to the rose at that size; returns the area that changed.
-    QRegion update(const WindRose& rose, QSize size);
+    QRegion takeIn(const WindRose& rose, QSize size);
     const QImage& image() const { return m_image; }
 
     // The rose drawn whole at that size, needle included (print, PDF, and what the kept picture

@@ -105,7 +105,7 @@ void RunChartData::append(int plot, const std::vector<float>& values)
         points.emplace_back(++x, double(v));
 }
 
-void RunChartData::clear()
+void RunChartData::clearRuns()
 {
     for (auto& points : m_plots)
         points.clear();

@@ -53,7 +53,7 @@ public:
     RunChartData() { m_plots.resize(size_t(runChartPlots().size())); }
     // Appends the values to the plot; X continues from its last point (the first point at 1).
     void append(int plot, const std::vector<float>& values);
-    void clear();
+    void clearRuns();
     const std::vector<QPointF>& points(int plot) const { return m_plots[size_t(plot)]; }
 
 private:

@@ -126,7 +126,7 @@ qsizetype PlotPoints::lowerBound(double key, qsizetype from) const
                      - m_keys.begin());
 }
 
-PlotPoints::Column PlotPoints::column(qsizetype from, qsizetype to) const
+PlotPoints::Column PlotPoints::columnOf(qsizetype from, qsizetype to) const
 {
     Column c{m_values[size_t(from)], m_values[size_t(to - 1)],
              std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
@@ -161,7 +161,7 @@ ValueSpan PlotPoints::span() const
 {
     ValueSpan s;
     if (!empty()) {
-        const Column c = column(0, size());
+        const Column c = columnOf(0, size());
         s.add(c.min);
         s.add(c.max);
     }

@@ -65,7 +65,7 @@ public:
     qsizetype lowerBound(double key) const;
     qsizetype lowerBound(double key, qsizetype from) const;
     // Values of the points [from, to): first, last, smallest and largest. from < to.
-    Column column(qsizetype from, qsizetype to) const;
+    Column columnOf(qsizetype from, qsizetype to) const;
     // Smallest and largest of all values.
     ValueSpan span() const;
     // Grows when points go other than by appending (cleared, oldest dropped).

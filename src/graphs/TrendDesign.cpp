@@ -3,7 +3,7 @@
 namespace {
 constexpr quint32 kYellow = 0xFFFF00, kRed = 0xFF0000, kGreen = 0x00FF00;
 const QString kKeyRoot = QStringLiteral("SOFTWARE\\Borvenn\\");
-QString key(const char* name)
+QString placementKeyOf(const char* name)
 {
     return kKeyRoot + name + "\\ScreenSettings";
 }
@@ -24,7 +24,7 @@ const std::vector<TrendDesign>& trendDesigns()
          {plot("WS", 1, 10, 0x1BFAEF, "miWSCursor", "WS Cursor")},
          0.3,
          1,
-         key("WindSpeed"),
+         placementKeyOf("WindSpeed"),
          Trend::WindSpeed,
          "miWindSpeed",
          "WS"},
@@ -35,7 +35,7 @@ const std::vector<TrendDesign>& trendDesigns()
           plot("TEMP", 0, 1, kRed, "miTempCursor", "Temp Cursor", kRed)},
          0.2,
          1,
-         key("VaporPressure"),
+         placementKeyOf("VaporPressure"),
          Trend::VP,
          "miVaporPressure",
          "VP"},
@@ -46,7 +46,7 @@ const std::vector<TrendDesign>& trendDesigns()
           plot("DA", 2000, 3000, kGreen, "miDACursor", "DA Cursor", kGreen)},
          0.2,
          1,
-         key("AADA"),
+         placementKeyOf("AADA"),
          Trend::AADA,
          "miAADA",
          "AA"},
@@ -56,7 +56,7 @@ const std::vector<TrendDesign>& trendDesigns()
          {plot("ABP", 1, 10, 0xFF00FF, "miABPCursor", "ABP Cursor")},
          0.3,
          1,
-         key("ABP"),
+         placementKeyOf("ABP"),
          Trend::ABP,
          "miABP",
          "ABP"},
@@ -66,7 +66,7 @@ const std::vector<TrendDesign>& trendDesigns()
          {plot("GR", 1, 10, 0x00FFFF, "miGRCursor", "GR Cursor")},
          0.3,
          1,
-         key("GR"),
+         placementKeyOf("GR"),
          Trend::GR,
          "miGR",
          "GR"},
@@ -76,7 +76,7 @@ const std::vector<TrendDesign>& trendDesigns()
          {plot("RH", 1, 10, kGreen, "miRHCursor", "RH Cursor"), plot("TEMP", 1, 10, kRed)},
          0.2,
          1,
-         key("RH"),
+         placementKeyOf("RH"),
          Trend::RH,
          "miRH",
          "RH"},
@@ -86,7 +86,7 @@ const std::vector<TrendDesign>& trendDesigns()
          {plot("CF", 1, 10, 0xD926C7, "miCFCursor", "CF Cursor")},
          0.3,
          1,
-         key("CF"),
+         placementKeyOf("CF"),
          Trend::CF,
          "miCF",
          "CF"},
@@ -96,7 +96,7 @@ const std::vector<TrendDesign>& trendDesigns()
          {plot("ADR", 1, 10, 0xFF0080, "miADRCursor", "ADR Cursor")},
          0.3,
          1,
-         key("ADR"),
+         placementKeyOf("ADR"),
          Trend::ADR,
          "miADR",
          "ADR"},

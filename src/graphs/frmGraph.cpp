@@ -71,7 +71,7 @@ void frmGraph::raceLogChosen()
         MsgBox(kGraphClearQuestion, vbYesNo + vbQuestion + vbDefaultButton1, kGraphClearTitle);
     if (answer != vbYes)
         return;
-    m_data.clear();
+    m_data.clearRuns();
     for (int p = 0; p < graph()->graphCount(); ++p)
         graph()->graph(p)->data()->clear();
     for (int a = 1; a < m_yAxes.size(); ++a)

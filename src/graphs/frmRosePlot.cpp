@@ -47,7 +47,7 @@ void RosePlotWidget::changed()
 void RosePlotWidget::refresh()
 {
     m_pending = false;
-    QRegion dirty = m_picture.update(m_rose, size());
+    QRegion dirty = m_picture.takeIn(m_rose, size());
     if (m_needle != m_rose.lastAngle()) {
         dirty += RosePicture::needleArea(size(), m_needle);
         m_needle = m_rose.lastAngle();
@@ -66,7 +66,7 @@ void RosePlotWidget::paintEvent(QPaintEvent* event)
 {
     // Another size draws the picture whole, and with it every change so far.
     if (m_picture.image().size() != size()) {
-        m_picture.update(m_rose, size());
+        m_picture.takeIn(m_rose, size());
         m_needle = m_rose.lastAngle();
     }
     QPainter p(this);

@@ -104,7 +104,7 @@ private:
         int lastMoved = -1, newest = -1;
         for (int i = start; i < area.width(); ++i) {
             const qsizetype b = points.lowerBound(keys->pixelToCoord(area.left() + i + 1), a);
-            const Slot slot = b > a ? Slot{true, points.column(a, b)} : Slot();
+            const Slot slot = b > a ? Slot{true, points.columnOf(a, b)} : Slot();
             Slot& old = m_columns[size_t(i)];
             if (old.any != slot.any
                 || (slot.any
