@@ -144,9 +144,9 @@ frmMain::frmMain(CirrodynState& state, QWidget* parent)
         return chosen;
     };
 
-    m_state.statusSink = [this](const QString& text) { lblStatus->setText(text); };
+    m_state.statusSink = [this](const QString& text) { showStatus(text); };
     m_state.stationOnlineSink = [this] { lblPluvex->setEnabled(true); };
-    m_link.setStatusSink([this](const QString& text) { lblStatus->setText(text); });
+    m_link.setStatusSink([this](const QString& text) { showStatus(text); });
     m_helpFile = programFile(QStringLiteral("help/index.html"));
     qApp->installEventFilter(this);
 }
