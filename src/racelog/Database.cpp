@@ -455,17 +455,18 @@ void setRaceLogPageLimit(int pages)
     g_pageLimit = pages;
 }
 
-bool writeLogFile(const QString& path, const RaceLogModel& window)
+bool writeLogFile(const QString& path, const RaceLogModel& window, QString* whyNot)
 {
     // The text of the step that failed, with what the system said on a second line.
-    const auto say = [](const QString& text, const QString& reason, const QString& title) {
-        MsgBox(reason.isEmpty() ? text : text + QStringLiteral("\r\n") + reason, vbCritical, title);
+    const auto say = [whyNot](const QString& text, const QString& reason, const QString& title) {
+        const QString message = reason.isEmpty() ? text : text + QStringLiteral("\r\n") + reason;
+        if (whyNot)
+            *whyNot = message;
+        MsgBox(message, vbCritical, title);
         return false;
     };
-    if (isJetDatabase(path)) {
-        MsgBox(kJetRefusedText, vbCritical, QStringLiteral("Cirrodyn - Save Race Log"));
-        return false;
-    }
+    if (isJetDatabase(path))
+        return say(kJetRefusedText, QString(), QStringLiteral("Cirrodyn - Save Race Log"));
     QString reason;
     if (!createLogDatabase(path, &reason))
         return say(QStringLiteral("Unable to create log database!"), reason,
