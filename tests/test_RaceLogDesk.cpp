@@ -17,6 +17,7 @@
 #include "support/MsgBoxRecorder.h"
 #include "support/RaceLogWidgets.h"
 #include "support/SampleRaceLog.h"
+#include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 
 #include <QAction>
@@ -32,8 +33,11 @@
 #include <QMenu>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <csignal>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -412,6 +416,115 @@ TEST(UnsavedRaceLogs, StoppedByTheSystemTheirRunsGoToAFileOfTheirOwn)
     setClockNow(QDateTime());
 }
 
+// What the code under test writes to the error output meanwhile.
+class ErrorOutput {
+public:
+    ErrorOutput()
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        if (m_file.open())
+            ::dup2(m_file.handle(), STDERR_FILENO);
+    }
+    ~ErrorOutput() { restore(); }
+    ErrorOutput(const ErrorOutput&) = delete;
+    ErrorOutput& operator=(const ErrorOutput&) = delete;
+    QString text()
+    {
+        restore();
+        m_file.seek(0);
+        return QString::fromLocal8Bit(m_file.readAll());
+    }
+
+private:
+    void restore()
+    {
+        std::fflush(stderr);
+        if (m_saved >= 0) {
+            ::dup2(m_saved, STDERR_FILENO);
+            ::close(m_saved);
+            m_saved = -1;
+        }
+    }
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
+// Stopped by the system with no place left to keep a race log (its file, the race log folder and
+// the data folder all on a full disk): the stop is not refused; the error output names each log
+// that is lost, with its file and runs, and why each place failed.
+TEST(UnsavedRaceLogs, StoppedByTheSystemWithNoPlaceToKeepThemItEndsAndSaysWhatIsLost)
+{
+    setClockNow(QDateTime(QDate(2026, 12, 13), QTime(14, 5, 30)));
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("logs")));
+    MsgBoxRecorder boxes(vbYes);
+    CirrodynState state;
+    frmMain main(state);
+    main.show();
+    RaceLogDesk& desk = RaceLogDesk::of(main);
+    const QString filed = dir.filePath("logs/filed.qrl");
+    frmLog* withFile = desk.NewRaceLog(QString());
+    withFile->log().txtPageIdentifier = "Drag";
+    setFileDialogHandler([filed](const FileDialogRequest&) { return filed; });
+    ASSERT_TRUE(withFile->saveLog(QString()));
+    withFile->log().setTextMatrix(1, LogCol::RT, "0.5");
+    withFile->log().txtNotes = QString(20000, 'n'); // the file must grow
+    const QByteArray before = [&] {
+        QFile file(filed);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    frmLog* typed = desk.NewRaceLog(QString());
+    typed->log().setTextMatrix(1, LogCol::RT, "0.4512");
+    desk.NewRaceLog(QString()); // nothing typed: nothing to lose
+    SetRegistryValue(kRaceLogPathKey, "0", dir.filePath("logs") + "/");
+    const QString dataFolder = testenv::dataDir() + "/Cirrodyn";
+
+    setFileDialogHandler([](const FileDialogRequest&) { return QString(); });
+    boxes.setAnswer(0); // the default buttons, as at a stop
+    state.switches.stoppedBySystem = true;
+    QString said;
+    {
+        // No page more than a file has: every write fails as on a full disk.
+        struct FullDisk {
+            FullDisk() { setRaceLogPageLimit(1); }
+            ~FullDisk() { setRaceLogPageLimit(0); }
+        } full;
+        ErrorOutput errors;
+        EXPECT_TRUE(main.close());
+        said = errors.text();
+    }
+    setFileDialogHandler(nullptr);
+    setClockNow(QDateTime());
+    EXPECT_TRUE(main.mdiArea()->subWindowList().isEmpty());
+    const QString unsaved = "Unsaved race log 2026-12-13 14-05.qrl: Unable to create log "
+                            "database! No space left on device";
+    const QStringList lostWithFile{
+        "Cirrodyn: the race log Drag (" + filed
+            + ", 1 run) could not be kept anywhere; its runs are lost:",
+        "  " + filed + ": Unable to save race log table data! No space left on device",
+        "  " + dir.filePath("logs") + "/" + unsaved,
+        "  " + dataFolder + "/" + unsaved,
+    };
+    EXPECT_TRUE(said.contains(lostWithFile.join('\n') + '\n')) << said.toStdString();
+    const QStringList lostWithoutFile{
+        "Cirrodyn: the race log Race Log# 2 (no file, 1 run) could not be kept anywhere; its "
+        "runs are lost:",
+        "  " + dir.filePath("logs") + "/" + unsaved,
+        "  " + dataFolder + "/" + unsaved,
+    };
+    EXPECT_TRUE(said.contains(lostWithoutFile.join('\n') + '\n')) << said.toStdString();
+    EXPECT_FALSE(said.contains("Race Log# 3")) << said.toStdString();
+    // Nothing half written is left behind, and the file keeps its last save.
+    EXPECT_EQ(QDir(dir.filePath("logs")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"filed.qrl"});
+    EXPECT_TRUE(QDir(dataFolder).entryList({"*.qrl"}, QDir::Files).isEmpty());
+    QFile file(filed);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_TRUE(takeUnsavedRaceLogs().isEmpty());
+}
+
 // Cirrodyn started from the build with a race log path opens it in a window: the window's
 // load restores, and so first writes, the race log windows' placement. Stopped by the system,
 // it saves the log to its file (the question's default answer) and ends.
@@ -553,6 +666,58 @@ TEST(RaceLogFromTheCommandLine, RunsWithoutAFileOutliveTheSystemsStopAndTheNextS
     ::kill(pid_t(next.processId()), SIGTERM);
     ASSERT_TRUE(next.waitForFinished(10000));
     EXPECT_TRUE(takeUnsavedRaceLogs().isEmpty());
+}
+
+// Stopped by the system while its race log's disk, which holds the data folder too, is full:
+// Cirrodyn ends within the stop's patience and its error output names the lost log and why; its
+// file keeps its last save. Needs a disk of its own (root).
+TEST(RaceLogFromTheCommandLine, StoppedOnAFullDiskItEndsAndSaysWhichRaceLogIsLost)
+{
+    testenv::SmallDisk disk(2048);
+    if (!disk.mounted())
+        GTEST_SKIP() << "a disk of its own needs root";
+    linktest::PseudoTerminal pty;
+    ASSERT_TRUE(pty.isOpen());
+    linktest::storeLink(1);
+    ASSERT_TRUE(QDir().mkpath(disk.filePath("logs")));
+    ASSERT_TRUE(QDir().mkpath(disk.filePath("data")));
+    const QString path = disk.filePath("logs/season.qrl");
+    RaceLogModel season = testenv::sampleSeason(20);
+    season.txtPageIdentifier = "Drag";
+    {
+        MsgBoxRecorder boxes;
+        ASSERT_TRUE(writeLogFile(path, season));
+    }
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray before = saved.readAll();
+    saved.close();
+    SetRegistryValue(kRaceLogPathKey, "0", disk.filePath("logs") + "/");
+    DeleteRegistryKey("SOFTWARE\\Borvenn\\RaceLog", "ScreenSettings");
+    ASSERT_TRUE(disk.fillLeaving(0));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_HOME", disk.filePath("data"));
+    env.insert("CIRRODYN_ANSWER_BOXES", "1");
+    QProcess cirrodyn;
+    cirrodyn.setProcessEnvironment(env);
+    cirrodyn.start(testenv::buildPath("cirrodyn"), {path});
+    ASSERT_TRUE(cirrodyn.waitForStarted());
+    ASSERT_TRUE(linktest::waitFor(
+        [] { return GetRegistryValue(kRaceLogScreenKey, "Width") != kNoKeyValue; }, 10000));
+    ::kill(pid_t(cirrodyn.processId()), SIGTERM);
+    ASSERT_TRUE(cirrodyn.waitForFinished(15000)) << "the stop did not end the program";
+    EXPECT_EQ(cirrodyn.exitStatus(), QProcess::NormalExit);
+    const QString said = QString::fromLocal8Bit(cirrodyn.readAllStandardError());
+    EXPECT_TRUE(said.contains("Cirrodyn: the race log Drag (" + path
+                              + ", 20 runs) could not be kept anywhere; its runs are lost:\n  "
+                              + path
+                              + ": Unable to save race log table data! No space left on device\n"))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(disk.filePath("data") + "/Cirrodyn/Unsaved race log "))
+        << said.toStdString();
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), before);
 }
 
 } // namespace

@@ -4,11 +4,13 @@
 #include "shared/TextRules.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/SampleRaceLog.h"
+#include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -418,6 +420,45 @@ TEST_F(RaceLogFileTest, ASaveOnAFullDiskSaysWhyAndKeepsTheLastSave)
     expectSameTexts(sampleLog(), loaded);
     // With room again the same save goes through.
     EXPECT_TRUE(writeLogFile(path("saved.qrl"), testenv::sampleSeason(60)));
+}
+
+// A growing log on a nearly full disk: the journal fits, the grown pages do not, so the save
+// fails at its commit. The message says why as it does when the journal does not fit, and the
+// file keeps its last save. Needs a disk of its own (root).
+TEST_F(RaceLogFileTest, ADiskThatFillsDuringTheCommitSaysWhyAndKeepsTheLastSave)
+{
+    testenv::SmallDisk disk(1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "a disk of its own needs root";
+    MsgBoxRecorder boxes;
+    const RaceLogModel season = testenv::sampleSeason(200);
+    ASSERT_TRUE(writeLogFile(path("season.qrl"), season));
+    const qint64 grown = QFileInfo(path("season.qrl")).size();
+    const QString file = disk.filePath("season.qrl");
+    ASSERT_TRUE(writeLogFile(file, testenv::sampleSeason(20)));
+    const QByteArray before = bytesOf(file);
+    RaceLogModel saved = loadedLog();
+    ASSERT_TRUE(loadLog(file, saved));
+    // Room for the journal (about the old file) but not for the grown file beside it: half
+    // way between, on a page.
+    const qint64 left = (before.size() + (grown - before.size()) / 2) / 4096 * 4096;
+    ASSERT_GT(left, 2 * before.size());
+    ASSERT_TRUE(disk.fillLeaving(left));
+
+    EXPECT_FALSE(writeLogFile(file, season));
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls().back().prompt.toStdString(),
+              "Unable to save race log table data!\r\nNo space left on device");
+    EXPECT_EQ(boxes.calls().back().title, "Race Log Table Data");
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"filler", "season.qrl"}));
+    EXPECT_EQ(bytesOf(file), before);
+    RaceLogModel loaded = loadedLog();
+    ASSERT_TRUE(loadLog(file, loaded));
+    expectSameTexts(saved, loaded);
+    // With room again the same save goes through.
+    ASSERT_TRUE(QFile::remove(disk.filePath("filler")));
+    EXPECT_TRUE(writeLogFile(file, season));
 }
 
 TEST_F(RaceLogFileTest, FilesThatCannotTakeARaceLog)

@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -193,7 +194,6 @@ TEST_F(RaceLogWindowTest, APrintableKeyOnANumberCellStartsTheEntryWithIt)
         {"plus", Qt::Key_Plus, "+", "+", false},
         {"blank", Qt::Key_Space, " ", "10.5", true},
         {"Backspace", Qt::Key_Backspace, "\b", "10.5", true},
-        {"Delete is no character", Qt::Key_Delete, QString(QChar(127)), "10.5", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -405,6 +405,107 @@ TEST_F(RaceLogWindowTest, RunPopupCommandsActOnTheClickedRun)
     EXPECT_EQ(w->gridModel->rowCount(), 2);
     EXPECT_EQ(w->ui.cboRefRun->count(), 2);
     EXPECT_EQ(w->ui.cboRefRun->currentText(), "1");
+}
+
+// A key pressed on the grid with the text the keyboard raises for it under X11.
+void pressOnGrid(QWidget* grid, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(grid, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(grid, &release);
+}
+
+RunClipboard runCells(RaceLogUnderTest& w, int run)
+{
+    RunClipboard cells;
+    for (int c = 0; c < int(cells.size()); ++c)
+        cells[size_t(c)] = w.log().cellText(run, c);
+    return cells;
+}
+
+TEST_F(RaceLogWindowTest, LinuxClipboardKeysAndDeleteLeaveTheRunAndTheCopiedRunAsTheyWere)
+{
+    auto w = newWindow();
+    typeInto(*w, 1, LogCol::Timer1, "3.15");
+    typeInto(*w, 1, LogCol::RT, "0.5");
+    typeInto(*w, 1, LogCol::DialIn, "9.9");
+    w->command("miNewRun");
+    typeInto(*w, 2, LogCol::Timer1, "4.2");
+    const RunClipboard run1 = runCells(*w, 1);
+    ASSERT_EQ(run1[LogCol::Timer1], "3.15");
+
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+    };
+    const QString del(QChar(127));
+    const Key keys[] = {
+        {Qt::Key_Delete, Qt::ShiftModifier, del}, {Qt::Key_Delete, Qt::ShiftModifier, {}},
+        {Qt::Key_Insert, Qt::ShiftModifier, {}},  {Qt::Key_Insert, Qt::ControlModifier, {}},
+        {Qt::Key_Delete, Qt::NoModifier, del},    {Qt::Key_Delete, Qt::NoModifier, {}},
+        {Qt::Key_Copy, Qt::NoModifier, {}},       {Qt::Key_Paste, Qt::NoModifier, {}},
+        {Qt::Key_Cut, Qt::NoModifier, {}},
+    };
+    for (const bool copied : {false, true}) {
+        state.raceLogs.sClipboard = RunClipboard{};
+        if (copied) {
+            w->gridLog->setCurrentIndex(w->gridModel->index(1, LogCol::RT - 1));
+            w->command("miCopy");
+        }
+        const RunClipboard clipboard = state.raceLogs.sClipboard;
+        ASSERT_EQ(clipboard[LogCol::Timer1], copied ? "4.2" : "");
+        for (const Key& key : keys) {
+            SCOPED_TRACE(QKeySequence(key.key | key.modifiers).toString().toStdString()
+                         + (key.text.isEmpty() ? " without text" : " with its text")
+                         + (copied ? ", a run copied" : ", nothing copied"));
+            w->gridLog->setCurrentIndex(w->gridModel->index(0, LogCol::RT - 1));
+            w->gridLog->setFocus();
+            pressOnGrid(w->gridLog, key.key, key.modifiers, key.text);
+            EXPECT_EQ(runCells(*w, 1), run1);
+            EXPECT_EQ(state.raceLogs.sClipboard, clipboard);
+            EXPECT_EQ(w->openEditor(), nullptr);
+        }
+    }
+}
+
+TEST_F(RaceLogWindowTest, CtrlCCtrlXAndCtrlVCopyCutAndPasteWholeRuns)
+{
+    auto w = newWindow();
+    typeInto(*w, 1, LogCol::Timer1, "3.15");
+    typeInto(*w, 1, LogCol::RT, "0.5");
+    w->command("miNewRun");
+    typeInto(*w, 2, LogCol::Timer1, "4.2");
+    const RunClipboard run1 = runCells(*w, 1);
+    const RunClipboard run2 = runCells(*w, 2);
+    auto onRun = [&w](int run) {
+        w->gridLog->setCurrentIndex(w->gridModel->index(run - 1, LogCol::RT - 1));
+        w->gridLog->setFocus();
+    };
+    // Under X11 the keys raise the characters 3, 24 and 22; a test's key click only the letter.
+    for (const bool raised : {true, false}) {
+        SCOPED_TRACE(raised ? "keys raising their characters" : "letter keys");
+        auto press = [&w, raised](Qt::Key letter, int code) {
+            if (raised)
+                pressOnGrid(w->gridLog, letter, Qt::ControlModifier, QString(QChar(code)));
+            else
+                QTest::keyClick(w->gridLog, letter, Qt::ControlModifier);
+        };
+        state.raceLogs.sClipboard = RunClipboard{};
+        onRun(2);
+        press(Qt::Key_C, 3);
+        EXPECT_EQ(state.raceLogs.sClipboard[LogCol::Timer1], "4.2");
+        EXPECT_EQ(runCells(*w, 2), run2);
+        onRun(1);
+        press(Qt::Key_X, 24);
+        EXPECT_EQ(state.raceLogs.sClipboard[LogCol::RT], "0.5");
+        EXPECT_EQ(w->log().cellText(1, LogCol::Timer1), "");
+        EXPECT_EQ(w->log().cellText(1, LogCol::RT), "");
+        press(Qt::Key_V, 22);
+        EXPECT_EQ(runCells(*w, 1), run1);
+        EXPECT_EQ(w->openEditor(), nullptr);
+    }
 }
 
 TEST_F(RaceLogWindowTest, ARightClickOpensTheRunPopupOnARunNumberAndTheColumnPopupElsewhere)

@@ -327,6 +327,17 @@ bool writeLogProperties(QSqlDatabase& db, const RaceLogModel& window, QString& r
     return query.exec() || failed(query, reason);
 }
 
+// Commits the open transaction. Qt's driver reports a failed COMMIT without SQLite's code, so it
+// runs as a query, whose error keeps the code: a disk that fills while the grown pages are
+// written says so in reason.
+bool commitTransaction(QSqlDatabase& db, QString& reason)
+{
+    QSqlQuery commit(db);
+    if (commit.exec(QStringLiteral("COMMIT")))
+        return true;
+    return failed(commit, reason);
+}
+
 QString journalOf(const QString& path)
 {
     return path + QStringLiteral("-journal");
@@ -352,8 +363,7 @@ template <typename Write> bool inTransaction(const QString& path, QString& reaso
         db.rollback();
         return false;
     }
-    if (!db.commit()) {
-        reason = systemReason(db.lastError());
+    if (!commitTransaction(db, reason)) {
         db.rollback();
         return false;
     }
@@ -404,8 +414,8 @@ bool createLogDatabase(const QString& path, QString* whyNot)
             if (!built)
                 reason =
                     systemReason(query.lastError().isValid() ? query.lastError() : db.lastError());
-            else if (!(built = db.commit()))
-                reason = systemReason(db.lastError());
+            else
+                built = commitTransaction(db, reason);
         } else {
             reason = systemReason(connection.db().lastError());
         }
@@ -445,17 +455,18 @@ void setRaceLogPageLimit(int pages)
     g_pageLimit = pages;
 }
 
-bool writeLogFile(const QString& path, const RaceLogModel& window)
+bool writeLogFile(const QString& path, const RaceLogModel& window, QString* whyNot)
 {
     // The text of the step that failed, with what the system said on a second line.
-    const auto say = [](const QString& text, const QString& reason, const QString& title) {
-        MsgBox(reason.isEmpty() ? text : text + QStringLiteral("\r\n") + reason, vbCritical, title);
+    const auto say = [whyNot](const QString& text, const QString& reason, const QString& title) {
+        const QString message = reason.isEmpty() ? text : text + QStringLiteral("\r\n") + reason;
+        if (whyNot)
+            *whyNot = message;
+        MsgBox(message, vbCritical, title);
         return false;
     };
-    if (isJetDatabase(path)) {
-        MsgBox(kJetRefusedText, vbCritical, QStringLiteral("Cirrodyn - Save Race Log"));
-        return false;
-    }
+    if (isJetDatabase(path))
+        return say(kJetRefusedText, QString(), QStringLiteral("Cirrodyn - Save Race Log"));
     QString reason;
     if (!createLogDatabase(path, &reason))
         return say(QStringLiteral("Unable to create log database!"), reason,

@@ -29,8 +29,8 @@ bool saveLogProperties(const QString& path, const RaceLogModel& window);
 // The writing steps of saveLog: the file created when missing, then the runs and the properties
 // written in one transaction, so the file holds either the whole new content or its old one.
 // Each failure shows its message, with what the system said (a full disk) on a second line,
-// and returns false.
-bool writeLogFile(const QString& path, const RaceLogModel& window);
+// and returns false; whyNot, when given, gets the message too.
+bool writeLogFile(const QString& path, const RaceLogModel& window, QString* whyNot = nullptr);
 
 // Tests: the most pages a race log file may grow to (0, the start: no limit), so that a save
 // meets a full disk the way SQLite reports one.

@@ -20,15 +20,32 @@ QString unsavedRaceLogPath(const QString& folder)
     return path;
 }
 
-QString saveUnsavedRaceLog(const RaceLogModel& log, const QStringList& folders)
+QString failureLine(const QString& place, const QString& why)
+{
+    return place + QStringLiteral(": ")
+           + QString(why).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+}
+
+QString saveUnsavedRaceLog(const RaceLogModel& log, const QStringList& folders,
+                           QStringList* failures)
 {
     for (const QString& folder : folders) {
+        if (folder.isEmpty())
+            continue;
         const QFileInfo info(folder);
-        if (folder.isEmpty() || !info.isDir() || !info.isWritable())
+        if (!info.isDir() || !info.isWritable()) {
+            if (failures)
+                *failures << failureLine(folder,
+                                         QStringLiteral("not a folder that can be written to"));
             continue;
+        }
         QString path = unsavedRaceLogPath(folder);
-        if (!writeLogFile(path, log))
+        QString why;
+        if (!writeLogFile(path, log, &why)) {
+            if (failures)
+                *failures << failureLine(path, why);
             continue;
+        }
         QStringList names;
         int type = 0;
         GetRegistryValueNames(kUnsavedRaceLogsKey, names, type);
@@ -43,6 +60,20 @@ QString saveUnsavedRaceLog(const RaceLogModel& log, const QStringList& folders)
         return path;
     }
     return QString();
+}
+
+void sayRaceLogLost(const RaceLogModel& log, const QStringList& failures)
+{
+    const QString name =
+        log.txtPageIdentifier.isEmpty() ? log.defaultCaption() : log.txtPageIdentifier;
+    const QString file = log.sFilePath.isEmpty() ? QStringLiteral("no file") : log.sFilePath;
+    const int runs = int(log.Rows()) - 1;
+    std::fprintf(stderr,
+                 "Cirrodyn: the race log %s (%s, %d %s) could not be kept anywhere; its runs "
+                 "are lost:\n  %s\n",
+                 qPrintable(name), qPrintable(file), runs, runs == 1 ? "run" : "runs",
+                 qPrintable(failures.join(QStringLiteral("\n  "))));
+    std::fflush(stderr);
 }
 
 QStringList takeUnsavedRaceLogs()

@@ -13,8 +13,17 @@ inline const QString kUnsavedRaceLogsKey = QStringLiteral("SOFTWARE\\Borvenn\\Ra
 QString unsavedRaceLogPath(const QString& folder);
 
 // Writes the log to a new file in the first of folders that takes it and records the file for
-// the next start. The file's path, or empty when none took it (the failures were shown).
-QString saveUnsavedRaceLog(const RaceLogModel& log, const QStringList& folders);
+// the next start. The file's path, or empty when none took it (the failures were shown);
+// failures, when given, gets a line for each place that failed: where, and why.
+QString saveUnsavedRaceLog(const RaceLogModel& log, const QStringList& folders,
+                           QStringList* failures = nullptr);
+
+// A failure for saveUnsavedRaceLog's list: the place and the message shown for it.
+QString failureLine(const QString& place, const QString& why);
+
+// Says on the error output that no place took the log: its page identifier (its caption when
+// it has none), its file, its runs, and each place's failure.
+void sayRaceLogLost(const RaceLogModel& log, const QStringList& failures);
 
 // The files recorded since the last call that are still there; the record is cleared.
 QStringList takeUnsavedRaceLogs();

@@ -197,7 +197,7 @@ bool frmLog::loadFile(const QString& path)
     return loaded;
 }
 
-bool frmLog::saveLog(const QString& sPath)
+bool frmLog::saveLog(const QString& sPath, QString* whyNot)
 {
     BusyCursor busy;
     commitEdit();
@@ -227,7 +227,7 @@ bool frmLog::saveLog(const QString& sPath)
         logFile(chosen, title);
         path = chosen;
     }
-    return writeLogFile(path, m_log);
+    return writeLogFile(path, m_log, whyNot);
 }
 
 void frmLog::discard()
@@ -247,18 +247,30 @@ void frmLog::closeEvent(QCloseEvent* event)
         return;
     }
     bool closes;
+    QStringList failures;
     if (m_switches.stoppedBySystem && m_log.sFilePath.isEmpty()) {
         commitEdit(); // nobody is there to name a file: no dialog
         closes = false;
     } else {
-        closes = saveLog(m_log.sFilePath);
+        QString why;
+        closes = saveLog(m_log.sFilePath, &why);
+        if (!closes)
+            failures << failureLine(m_log.sFilePath, why);
     }
     // Stopped by the system, what was not saved to a file of the racer's own goes to one of its
     // own rather than being lost with the program.
-    if (!closes && m_switches.stoppedBySystem)
+    if (!closes && m_switches.stoppedBySystem) {
         closes =
             !m_log.holdsEntries()
-            || !saveUnsavedRaceLog(m_log, {raceLogFolder(), GetDataFolder("Cirrodyn")}).isEmpty();
+            || !saveUnsavedRaceLog(m_log, {raceLogFolder(), GetDataFolder("Cirrodyn")}, &failures)
+                    .isEmpty();
+        // The system's stop is never refused (it would only kill the program later, holding up
+        // the logout meanwhile): a log that no place took is said lost where the stop is logged.
+        if (!closes) {
+            sayRaceLogLost(m_log, failures);
+            closes = true;
+        }
+    }
     if (!closes) {
         event->ignore();
         return;

@@ -52,8 +52,8 @@ public:
     // Closes the window without offering to save: nothing in it came from the user.
     void discard();
     // Offers to save: asks for a known file, asks for a name otherwise. False only when a save
-    // was attempted and failed (after its message).
-    bool saveLog(const QString& sPath);
+    // was attempted and failed (after its message, which whyNot gets when given).
+    bool saveLog(const QString& sPath, QString* whyNot = nullptr);
 
     QString sFilePath() const override { return m_log.sFilePath; }
     QString sFileName() const { return m_log.sFileName; }

@@ -400,16 +400,44 @@ bool LogGrid::editorKey(QWidget* editor, QKeyEvent* event)
 
 // ---- the grid's keys -----------------------------------------------------------------------
 
+// The run clipboard's command for Ctrl+C, Ctrl+X or Ctrl+V (the characters 3, 24 and 22 the
+// keyboard raises; a key event made without its text names only the letter), else empty.
+namespace {
+QString runClipboardCommand(const QKeyEvent* event)
+{
+    const QString text = event->text();
+    int code = text.size() == 1 ? text[0].unicode() : 0;
+    if (code != 3 && code != 24 && code != 22
+        && (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == Qt::ControlModifier)
+        code = event->key() == Qt::Key_C   ? 3
+               : event->key() == Qt::Key_X ? 24
+               : event->key() == Qt::Key_V ? 22
+                                           : 0;
+    switch (code) {
+    case 3:
+        return QStringLiteral("miCopy");
+    case 24:
+        return QStringLiteral("miCut");
+    case 22:
+        return QStringLiteral("miPaste");
+    default:
+        return {};
+    }
+}
+} // namespace
+
 bool LogGrid::gridKey(QKeyEvent* event)
 {
-    if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut)
-        || event->matches(QKeySequence::Paste)) {
+    if (const QString command = runClipboardCommand(event); !command.isEmpty()) {
         if (commandKey)
-            commandKey(event->matches(QKeySequence::Copy)  ? QStringLiteral("miCopy")
-                       : event->matches(QKeySequence::Cut) ? QStringLiteral("miCut")
-                                                           : QStringLiteral("miPaste"));
+            commandKey(command);
         return true;
     }
+    // Qt's other clipboard keys (Ctrl+Insert, Shift+Delete, Shift+Insert on Linux) raise no
+    // character and do nothing here: pasting text by habit must not wipe a run. Delete too.
+    if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut)
+        || event->matches(QKeySequence::Paste) || event->key() == Qt::Key_Delete)
+        return true;
     if (event->key() == Qt::Key_Tab
         && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         tabToNextColumn();
@@ -431,6 +459,7 @@ bool LogGrid::gridKey(QKeyEvent* event)
         break;
     default:
         if (event->text().size() == 1 && event->text()[0].unicode() >= 32
+            && event->text()[0].unicode() != 127
             && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
             code = event->text()[0].unicode();
     }
