@@ -16,6 +16,10 @@ void ParseWeatherRecord(CirrodynState& state, const QString& record);
 // silently on an error.
 void runLiveFanOut(CirrodynState& state, WeatherData& reading, const QTime& at);
 
+// Charts the readings held while a logged day loaded (state.held), in their order, each at its
+// own time: the trend windows and the rose, as the fan-out would have.
+void chartHeldReadings(CirrodynState& state);
+
 // The live updaters; each touches its window only while the window's flag is set and ends
 // silently at its first failure. Trend points and the dial take the reading's time `at`, so a
 // logged day replays through the same road as live readings.
