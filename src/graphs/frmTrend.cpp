@@ -598,6 +598,12 @@ void frmTrend::redrawNow()
 
 void frmTrend::redrawPending()
 {
+    // A chart with no room (tiled small, not yet laid out) has nothing to draw into; with room
+    // again it is drawn whole.
+    if (m_graph->width() <= 0 || m_graph->height() <= 0) {
+        m_paintAll = true;
+        return;
+    }
     QElapsedTimer cost;
     cost.start();
     const double last = lastKey();
