@@ -383,6 +383,7 @@ TEST(ReplayWithLiveReadings, TheLoadedDayKeepsItsTimesAndTheLiveReadingComesAfte
     const QString dailyLog = weatherLogPath(clockToday());
     QFile::remove(dailyLog);
     CirrodynState state;
+    MsgBoxRecorder boxes(vbOK);
     {
         frmMain window(state);
         ASSERT_TRUE(window.load());
@@ -432,6 +433,7 @@ TEST(ReplayWithLiveReadings, TheLoadedDayKeepsItsTimesAndTheLiveReadingComesAfte
         }
         EXPECT_TRUE(window.close());
     }
+    EXPECT_TRUE(boxes.calls().empty());
     QFile::remove(dailyLog);
     setClockNow(QDateTime());
 }
