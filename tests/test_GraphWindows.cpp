@@ -199,6 +199,62 @@ TEST_F(GraphWindows, ReadingsFromTheStationAddPointsAndCaptions)
     EXPECT_TRUE(window.close());
 }
 
+// Tiled, eleven windows in a small main window get a few pixels each, or none: the plot area of
+// a chart then has a width of zero or less.
+TEST_F(GraphWindows, EveryWeatherWindowTiledBothWaysAtAnySizeStaysAndTheProgramGoesOn)
+{
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.isOpen());
+    storeLink(1);
+    frmMain window(state);
+    ASSERT_TRUE(window.load());
+    const char* const tools[] = {"miWindPlot", "miWindDirection", "miWindSpeed", "miVaporPressure",
+                                 "miAADA",     "miWeather",       "miRH",        "miABP",
+                                 "miGR",       "miADR",           "miCF"};
+    for (const char* tool : tools)
+        window.toolClick(tool);
+    QMdiArea* mdi = window.mdiArea();
+    ASSERT_EQ(mdi->subWindowList().size(), int(std::size(tools)));
+    // Two hours at one reading a second: more points than columns of pixels in every window.
+    const QString path = QDir(testenv::rootDir()).filePath("tiled.csv");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    WeatherData r = testenv::sampleReading();
+    for (int s = 0; s < 7200; ++s) {
+        r.Temp = 70 + s / 720.0f;
+        r.WD = s % 360;
+        file.write(weatherLogRecord(r, QTime(8, 0).addSecs(s)).toUtf8());
+    }
+    file.close();
+    ASSERT_EQ(LoadLoggedWeather(state, path).records, 7200);
+    frmTrend* ws = frmTrend::instance(*trendDesign("frmWindSpeed"));
+    window.show();
+    const QSize sizes[] = {{1024, 720}, {420, 300}, {200, 160}};
+    for (const QSize& size : sizes) {
+        for (const char* tile : {"miTileHorizontally", "miTileVertically"}) {
+            const QString what = QString("%1x%2 %3").arg(size.width()).arg(size.height()).arg(tile);
+            window.resize(size);
+            QCoreApplication::processEvents();
+            window.toolClick(tile);
+            // A reading arrives: each chart draws on its timer, then the program paints.
+            const qsizetype before = ws->points("WS").size();
+            ASSERT_TRUE(pty.write(kRecord)) << qPrintable(what);
+            ASSERT_TRUE(waitFor([&] { return ws->points("WS").size() > before; }))
+                << qPrintable(what);
+            for (const TrendDesign& d : trendDesigns())
+                frmTrend::instance(d)->redrawNow();
+            window.grab();
+            QCoreApplication::processEvents();
+            ASSERT_EQ(mdi->subWindowList().size(), int(std::size(tools))) << qPrintable(what);
+            for (QMdiSubWindow* sub : mdi->subWindowList())
+                EXPECT_TRUE(sub->isVisible())
+                    << qPrintable(what + " " + sub->widget()->objectName());
+        }
+    }
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.close());
+}
+
 TEST_F(GraphWindows, AWindowOpenedAgainRightAfterItsCloseIsANewOne)
 {
     for (const char* tool : {"miWindSpeed", "miWindPlot", "miWindDirection"}) {

@@ -1,9 +1,14 @@
 #include "app/ViewCommands.h"
 #include "app/frmMain.h"
+#include "graphs/TrendDesign.h"
+#include "graphs/frmTrend.h"
 #include "live/WeatherReplay.h"
+#include "platform/Clock.h"
 #include "shared/WeatherLog.h"
 #include "support/FakeWeatherViews.h"
+#include "support/LinkTestSupport.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/SampleReading.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -323,6 +328,114 @@ TEST(ReplayProgress, TheCommandShowsItsProgressModalToTheMainWindow)
     EXPECT_LT(rose.values, 3000); // stopped
     EXPECT_EQ(window.findChild<QProgressDialog*>("replayProgress"), nullptr);
     EXPECT_TRUE(boxes.calls().empty());
+}
+
+// Every look at the clock a round of events, as on a slow machine or with a slow window.
+struct EveryLookASlice {
+    EveryLookASlice() { setReplaySliceMs(0); }
+    ~EveryLookASlice() { setReplaySliceMs(-1); }
+};
+
+TEST(ReplayProgress, AFileOfLinesThatAreNoRecordsLetsEventsFlowAndHearsItsCancel)
+{
+    CirrodynState state;
+    LogFile log("line-ends.csv");
+    log.raw(QString(64 * 1024, '\r')); // nothing but line ends, as a broken logger leaves them
+    const qint64 size = QFileInfo(log.path).size();
+    EveryLookASlice slices;
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start();
+    std::vector<qint64> told;
+    ReplayOutcome out = LoadLoggedWeather(state, log.path, [&](qint64 read, qint64) {
+        told.push_back(read);
+        return true;
+    });
+    EXPECT_EQ(out.records, 0);
+    EXPECT_EQ(out.unreadable, 0);
+    ASSERT_GE(told.size(), 4u); // told as it went, not only at the end
+    EXPECT_LT(told.front(), size);
+    EXPECT_EQ(told.back(), size);
+    EXPECT_GT(ticks, 0); // the program answered meanwhile
+    // Cancel is heard before the end of the file.
+    told.clear();
+    out = LoadLoggedWeather(state, log.path, [&](qint64 read, qint64) {
+        told.push_back(read);
+        return told.size() < 2;
+    });
+    EXPECT_TRUE(out.cancelled);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_LT(told.back(), size);
+}
+
+// A station reading that arrives while a logged day loads: the day keeps its own times, and the
+// reading, taken at the clock's time of day (earlier than the day's last point), comes after the
+// whole day on the time axis. The daily log takes it at once.
+TEST(ReplayWithLiveReadings, TheLoadedDayKeepsItsTimesAndTheLiveReadingComesAfterIt)
+{
+    using namespace linktest;
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.isOpen());
+    storeLink(1);
+    setClockNow(QDateTime(QDate(2026, 12, 10), QTime(10, 15, 30)));
+    const QString dailyLog = weatherLogPath(clockToday());
+    QFile::remove(dailyLog);
+    CirrodynState state;
+    MsgBoxRecorder boxes(vbOK);
+    {
+        frmMain window(state);
+        ASSERT_TRUE(window.load());
+        for (const TrendDesign& d : trendDesigns())
+            window.toolClick(d.showTool);
+        // Yesterday from 08:00 to 20:00, a reading a minute.
+        LogFile log("yesterday.csv");
+        QString day;
+        std::vector<double> times;
+        WeatherData r = testenv::sampleReading();
+        for (int m = 0; m <= 12 * 60; ++m) {
+            const QTime t = QTime(8, 0).addSecs(60 * m);
+            r.Temp = 60 + m / 60.0f;
+            day += weatherLogRecord(r, t);
+            times.push_back(float(QTime(0, 0).secsTo(t) / 86400.0));
+        }
+        log.raw(day);
+        EveryLookASlice slices;
+        int told = 0;
+        bool liveDuringLoad = false, loggedAtOnce = false;
+        const ReplayOutcome out = LoadLoggedWeather(state, log.path, [&](qint64, qint64) {
+            // Past 13:00 of the loaded day the station sends a reading.
+            if (++told == 5 * 60 + 2) {
+                pty.write(kRecord);
+                liveDuringLoad = waitFor([&] { return !state.reading.sWeatherStatus.isEmpty(); });
+                QFile file(dailyLog);
+                loggedAtOnce = file.open(QIODevice::ReadOnly) && file.readAll().count("\r\n") == 1;
+            }
+            return true;
+        });
+        EXPECT_EQ(out.records, qint64(times.size()));
+        ASSERT_TRUE(liveDuringLoad);
+        EXPECT_TRUE(loggedAtOnce);
+        const double live = 1 + float(QTime(0, 0).secsTo(QTime(10, 15, 30)) / 86400.0);
+        for (const TrendDesign& d : trendDesigns()) {
+            frmTrend* w = frmTrend::instance(d);
+            ASSERT_NE(w, nullptr);
+            for (const TrendPlotDesign& p : d.plots) {
+                const PlotPoints& points = w->points(p.name);
+                const QString what = d.window + " " + p.name;
+                ASSERT_EQ(points.size(), qsizetype(times.size() + 1)) << qPrintable(what);
+                for (size_t i = 0; i < times.size(); ++i)
+                    ASSERT_DOUBLE_EQ(points.key(qsizetype(i)), times[i]) << qPrintable(what) << i;
+                // Charted once, the next day, at its own time (the clock ran on a little).
+                EXPECT_NEAR(points.key(points.size() - 1), live, 10.0 / 86400) << qPrintable(what);
+            }
+        }
+        EXPECT_TRUE(window.close());
+    }
+    EXPECT_TRUE(boxes.calls().empty());
+    QFile::remove(dailyLog);
+    setClockNow(QDateTime());
 }
 
 TEST_F(Replay, ClearViewsEmptiesOpenWindowsInItsOrder)

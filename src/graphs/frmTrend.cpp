@@ -35,7 +35,8 @@ public:
         if (!keys)
             return false;
         const QRect area = keys->axisRect()->rect();
-        if (points.size() <= 2 * qsizetype(area.width())) {
+        // A plot area of no width (tiled, minimised) keeps no columns: nothing fits.
+        if (area.width() <= 0 || points.size() <= 2 * qsizetype(area.width())) {
             const bool changed = points.size() != m_counted || points.generation() != m_generation;
             m_counted = points.size();
             m_generation = points.generation();
@@ -48,11 +49,23 @@ public:
 protected:
     void draw(QCPPainter* painter) override
     {
+        // Runs inside a paint or the redraw timer: what cannot be drawn is left out, never thrown.
+        try {
+            drawPoints(painter);
+        } catch (...) {
+        }
+    }
+
+private:
+    void drawPoints(QCPPainter* painter)
+    {
         QCPAxis* keys = keyAxis();
         QCPAxis* values = valueAxis();
         if (!keys || !values || points.empty())
             return;
         const QRect area = keys->axisRect()->rect();
+        if (area.width() <= 0 || area.height() <= 0)
+            return;
         const qsizetype from = std::max<qsizetype>(0, points.lowerBound(keys->range().lower) - 1);
         const qsizetype to = std::min(points.size(), points.lowerBound(keys->range().upper) + 1);
         QVector<QPointF> line;
@@ -81,7 +94,6 @@ protected:
         painter->drawPolyline(line.constData(), int(line.size()));
     }
 
-private:
     struct Slot {
         bool any = false;
         PlotPoints::Column v{};
@@ -90,6 +102,7 @@ private:
     // changes only the columns from the last one on.
     bool updateColumns(QCPAxis* keys, const QRect& area)
     {
+        const int width = std::max(0, area.width());
         const bool same = m_range == keys->range() && m_area == area
                           && m_generation == points.generation() && !m_columns.empty()
                           && m_counted > 0 && m_counted <= points.size();
@@ -97,12 +110,12 @@ private:
         int start = 0;
         if (same)
             start = std::clamp(int(keys->coordToPixel(points.key(m_counted - 1))) - area.left() - 1,
-                               0, area.width());
+                               0, width);
         else
-            m_columns.assign(size_t(area.width()), Slot());
+            m_columns.assign(size_t(width), Slot());
         qsizetype a = points.lowerBound(keys->pixelToCoord(area.left() + start));
         int lastMoved = -1, newest = -1;
-        for (int i = start; i < area.width(); ++i) {
+        for (int i = start; i < width; ++i) {
             const qsizetype b = points.lowerBound(keys->pixelToCoord(area.left() + i + 1), a);
             const Slot slot = b > a ? Slot{true, points.columnOf(a, b)} : Slot();
             Slot& old = m_columns[size_t(i)];
@@ -574,6 +587,23 @@ void frmTrend::scheduleRedraw(bool all)
 void frmTrend::redrawNow()
 {
     m_redraw.stop();
+    // Runs on the redraw timer: nothing thrown may reach the event loop. What could not be
+    // drawn is drawn whole with the next change.
+    try {
+        redrawPending();
+    } catch (...) {
+        m_paintAll = true;
+    }
+}
+
+void frmTrend::redrawPending()
+{
+    // A chart with no room (tiled small, not yet laid out) has nothing to draw into; with room
+    // again it is drawn whole.
+    if (m_graph->width() <= 0 || m_graph->height() <= 0) {
+        m_paintAll = true;
+        return;
+    }
     QElapsedTimer cost;
     cost.start();
     const double last = lastKey();

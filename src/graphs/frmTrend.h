@@ -93,6 +93,7 @@ private:
     const Plot* find(const QString& name) const;
     void placeCursor(Plot& p);
     void scheduleRedraw(bool all = false);
+    void redrawPending();
     double lastKey() const;
     // True when an axis range changed (the whole chart is drawn again, not only the plots).
     bool updateRanges();

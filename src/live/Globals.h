@@ -7,7 +7,10 @@
 #include "shared/LiveReading.h"
 
 #include <QString>
+#include <QTime>
 #include <functional>
+#include <utility>
+#include <vector>
 
 // Link settings (list indexes): iCommPort 0 none, 1..24 COM1..COM24, 25 TCP/IP.
 struct LinkSettings {
@@ -16,12 +19,20 @@ struct LinkSettings {
     QString sServerHost, sServerPort;
 };
 
+// Live readings that arrive while a logged day loads: what they chart waits for the load's end,
+// so that they go after the day's points and the day keeps its own times.
+struct HeldReadings {
+    bool holding = false;
+    std::vector<std::pair<WeatherData, QTime>> readings; // each with the time it was taken
+};
+
 struct CirrodynState {
     LiveReading reading;  // the live reading and its status text
     WeatherViews views;   // the weather windows' views and open flags
     RaceLogList raceLogs; // the open race log windows and the copied run row
     LinkSettings link;    // the station link's settings
     Switches switches;    // auto updates, delta VP, display mode, logging
+    HeldReadings held;    // live readings waiting for a logged day's load to end
 
     // The main window's status bar: the status text goes to lblStatus, the online call lights
     // lblPluvex. Unset, both do nothing.

@@ -29,6 +29,21 @@ template <typename F> void guarded(F&& body)
     } catch (...) {
     }
 }
+
+// The weather windows' updaters in the fan-out's order; `charts` marks those that add the
+// reading in time (the trends) or to a sum with its needle (the rose).
+struct WindowUpdater {
+    void (*update)(CirrodynState&, WeatherData&, const QTime&);
+    bool charts;
+};
+const WindowUpdater kWindowUpdaters[] = {
+    {UpdateWindPlot, true},  {UpdateWindDirection, false},
+    {UpdateWindSpeed, true}, {UpdateWeatherWindow, false},
+    {UpdateVP, true},        {UpdateAADA, true},
+    {UpdateABP, true},       {UpdateRH, true},
+    {UpdateGR, true},        {UpdateCF, true},
+    {UpdateADR, true},
+};
 } // namespace
 
 void ParseWeatherRecord(CirrodynState& state, const QString& record)
@@ -61,23 +76,30 @@ void runLiveFanOut(CirrodynState& state, WeatherData& reading, const QTime& at)
         state.reading.sWeatherStatus = WeatherStatusLine(reading);
         state.showStatusText(state.reading.sWeatherStatus);
 
-        UpdateWindPlot(state, reading, at);
-        UpdateWindDirection(state, reading, at);
-        UpdateWindSpeed(state, reading, at);
-        UpdateWeatherWindow(state, reading, at);
-        UpdateVP(state, reading, at);
-        UpdateAADA(state, reading, at);
-        UpdateABP(state, reading, at);
-        UpdateRH(state, reading, at);
-        UpdateGR(state, reading, at);
-        UpdateCF(state, reading, at);
-        UpdateADR(state, reading, at);
+        // While a logged day loads, a point at the clock's time among the day's would start a
+        // new day on the time axis for the rest of it: the charts take the reading after the load.
+        const bool hold = state.held.holding;
+        if (hold)
+            state.held.readings.emplace_back(reading, at);
+        for (const WindowUpdater& updater : kWindowUpdaters)
+            if (!hold || !updater.charts)
+                updater.update(state, reading, at);
 
         if (!state.switches.bDisplayMode)
             LogWeather(state.switches, reading);
     } catch (...) {
         // Ends the handling of this reading; the next one starts afresh.
     }
+}
+
+void chartHeldReadings(CirrodynState& state)
+{
+    std::vector<std::pair<WeatherData, QTime>> held;
+    held.swap(state.held.readings);
+    for (auto& [reading, at] : held)
+        for (const WindowUpdater& updater : kWindowUpdaters)
+            if (updater.charts)
+                updater.update(state, reading, at);
 }
 
 void feedRose(CirrodynState& state, const WeatherData& r)

@@ -12,9 +12,14 @@ struct CirrodynState;
 void ParseWeatherRecord(CirrodynState& state, const QString& record);
 
 // The consumers of one reading taken at time `at`, in order: race logs, station-online
-// indicator, status text, weather windows, daily log (not in the display-only instance). Ends
-// silently on an error.
+// indicator, status text, weather windows, daily log (not in the display-only instance). While
+// a logged day loads, the trend windows and the rose take it when the load ends. Ends silently
+// on an error.
 void runLiveFanOut(CirrodynState& state, WeatherData& reading, const QTime& at);
+
+// Charts the readings held while a logged day loaded (state.held), in their order, each at its
+// own time: the trend windows and the rose, as the fan-out would have.
+void chartHeldReadings(CirrodynState& state);
 
 // The live updaters; each touches its window only while the window's flag is set and ends
 // silently at its first failure. Trend points and the dial take the reading's time `at`, so a

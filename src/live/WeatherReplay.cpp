@@ -12,8 +12,17 @@
 namespace {
 // Work between two rounds of event processing: short enough that the program answers.
 constexpr qint64 kSliceMs = 40;
+qint64 g_sliceMs = kSliceMs;
+// The clock is looked at after each record and after each stretch of this many bytes of lines
+// that are none: a file of nothing but line ends yields as well, at little cost per line.
+constexpr qint64 kLookBytes = 4096;
 bool g_replaying = false;
 } // namespace
+
+void setReplaySliceMs(qint64 ms)
+{
+    g_sliceMs = ms < 0 ? kSliceMs : ms;
+}
 
 ReplayOutcome LoadLoggedWeather(CirrodynState& state, const QString& path,
                                 const ReplayProgress& progress)
@@ -24,19 +33,18 @@ ReplayOutcome LoadLoggedWeather(CirrodynState& state, const QString& path,
         return out;
     }
     g_replaying = true;
+    // Live readings handled in the load's gaps are charted after the day's points.
+    state.held.holding = true;
     QTime last;
-    QElapsedTimer slice;
-    slice.start();
-    qint64 fileSize = 0;
-    out.opened = forEachWeatherLogLine(path, [&](QByteArrayView line, qint64 read, qint64 size) {
-        fileSize = size;
+    // Charts one line; false when it is no record.
+    const auto chartLine = [&](QByteArrayView line) {
         if (line.trimmed().isEmpty())
-            return true;
+            return false;
         QTime time;
         WeatherData record;
         if (!readWeatherLogLine(line, time, record)) {
             ++out.unreadable;
-            return true;
+            return false;
         }
         state.reading.udtLoggedWeather = record;
         last = time;
@@ -56,15 +64,26 @@ ReplayOutcome LoadLoggedWeather(CirrodynState& state, const QString& path,
         chartTrend(state, Trend::AADA, record, x);
         feedRose(state, record);
         ++out.records;
-        if (slice.elapsed() >= kSliceMs) {
-            // Told only where events flow anyway: the records between cost nothing more.
-            if (progress && !progress(read, size)) {
-                out.cancelled = true;
-                return false;
-            }
-            QCoreApplication::processEvents();
-            slice.restart();
+        return true;
+    };
+    QElapsedTimer slice;
+    slice.start();
+    qint64 fileSize = 0;
+    qint64 lookedAt = 0;
+    out.opened = forEachWeatherLogLine(path, [&](QByteArrayView line, qint64 read, qint64 size) {
+        fileSize = size;
+        if (!chartLine(line) && read - lookedAt < kLookBytes)
+            return true;
+        lookedAt = read;
+        if (slice.elapsed() < g_sliceMs)
+            return true;
+        // Told only where events flow anyway: the lines between cost nothing more.
+        if (progress && !progress(read, size)) {
+            out.cancelled = true;
+            return false;
         }
+        QCoreApplication::processEvents();
+        slice.restart();
         return true;
     });
     if (progress && out.opened && !out.cancelled)
@@ -72,6 +91,8 @@ ReplayOutcome LoadLoggedWeather(CirrodynState& state, const QString& path,
     // The buffer holds the last record; its time text is written once, not for every record.
     if (last.isValid())
         state.reading.udtLoggedWeather.sTime = formatTime(last, "hh:mm:ssam/pm");
+    state.held.holding = false;
+    chartHeldReadings(state);
     g_replaying = false;
     return out;
 }

@@ -19,11 +19,17 @@ struct ReplayOutcome {
 // How far a replay is: the bytes read of the file's size. False stops the replay.
 using ReplayProgress = std::function<bool(qint64 read, qint64 size)>;
 
-// Replays the log file at path. Events keep flowing while it runs, so a long day does not
-// freeze the program; windows opened or closed meanwhile are taken as they are per record.
-// progress, when given, hears how far it is each time events flow, and once at the end.
+// Replays the log file at path. Events keep flowing while it runs, also through lines that are
+// no records, so a long day does not freeze the program; windows opened or closed meanwhile are
+// taken as they are per record. Live readings that arrive meanwhile are charted when it ends,
+// after the day's points (the daily log takes them at once). progress, when given, hears how far
+// it is each time events flow, and once at the end.
 ReplayOutcome LoadLoggedWeather(CirrodynState& state, const QString& path,
                                 const ReplayProgress& progress = {});
+
+// Test seam: the work between two rounds of events, in ms (0: at every look at the clock); a
+// negative value returns to the program's own.
+void setReplaySliceMs(qint64 ms);
 
 // What the replay says at its end: empty when every record was charted.
 QString replaySkipMessage(const ReplayOutcome& outcome);
