@@ -73,7 +73,8 @@ TEST(CirrodynProgram, StoppedWhileTheFirstStartAsksForAPortItEndsAndWritesItsSet
     ASSERT_TRUE(cirrodyn.waitForFinished(10000)) << "the box kept the program from ending";
     EXPECT_EQ(cirrodyn.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(cirrodyn.exitCode(), 0);
-    EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "1"), "0");
+    // The 9600 bit/s of the station's line that the load took, not the value set behind its back.
+    EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "1"), "5");
 }
 
 TEST(CirrodynProgram, StoppedWhileItsRelayErrorBoxIsUpItEndsAndWritesItsSettings)
