@@ -368,3 +368,46 @@ TEST(CirrodynProgram, ARelativePathOpensTheFileInTheFolderWhereItsStartWasMade)
     }
     EXPECT_FALSE(normal.said().contains("Not able to load Race Log")) << normal.said().constData();
 }
+
+TEST(CirrodynProgram, ARelativePathFromAFolderThatNoLongerExistsOpensNoOtherFile)
+{
+    storeLink(kTcpIpPort);
+    // The normal instance works in a folder with a race log of the same name.
+    QTemporaryDir own, parent;
+    notARaceLog(own.path(), "run.qrl");
+    Start normal({}, own.path());
+    ASSERT_TRUE(waitFor([] { return listening(); }, 15000)) << normal.said().constData();
+
+    const struct {
+        const char* what;
+        const char* shell; // run in the start's folder, which is $1; the program is $2
+    } cases[] = {
+        {"removed", "cd \"$1\" && rmdir \"$1\" && exec \"$2\" run.qrl"},
+        // Another folder at the same place, where the shell's $PWD still points.
+        {"removed and made again",
+         "cd \"$1\" && rmdir \"$1\" && mkdir \"$1\" && echo x > \"$1/run.qrl\" && "
+         "exec \"$2\" run.qrl"},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = parent.filePath(QString("gone %1").arg(++round));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QProcess start;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("CIRRODYN_ANSWER_BOXES", "1");
+        start.setProcessEnvironment(env);
+        start.setWorkingDirectory(folder);
+        start.start("/bin/sh", {"-c", c.shell, "sh", folder, testenv::buildPath("cirrodyn")});
+        ASSERT_TRUE(start.waitForFinished(15000));
+        EXPECT_EQ(start.exitCode(), 1);
+        EXPECT_EQ(start.readAllStandardError(),
+                  "Cirrodyn box [Cirrodyn - Startup]: The folder Cirrodyn was started in no "
+                  "longer exists. / The race log was not opened: / run.qrl\n");
+    }
+    // A path handed over after them is opened; the normal instance's own run.qrl never was.
+    const QString later = notARaceLog(parent.path(), "later.qrl");
+    Start marker({later}, parent.path());
+    EXPECT_TRUE(normal.says(openedSaying(later))) << normal.said().constData();
+    EXPECT_FALSE(normal.said().contains("run.qrl")) << normal.said().constData();
+}

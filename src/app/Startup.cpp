@@ -36,6 +36,10 @@ QString wholePathOf(const QString& commandLine, const QString& folder)
 {
     if (commandLine.isEmpty() || QDir::isAbsolutePath(commandLine))
         return commandLine;
+    // Without the start's folder the file is not known: relative to any other folder (the
+    // normal instance's) it would name another file.
+    if (!QDir::isAbsolutePath(folder))
+        return QString();
     // "." steps and doubled slashes go; ".." stays, for the system to follow past links.
     QStringList steps = commandLine.split(QLatin1Char('/'));
     steps.removeAll(QStringLiteral("."));
@@ -157,7 +161,15 @@ bool startDisplayOnly(frmMain& window)
 
 int Main(QApplication& app, const QString& commandLine, const StartOptions& options)
 {
+    // The start's folder reads empty when it was removed after the shell entered it.
     const QString path = wholePathOf(commandLine, QDir::currentPath());
+    if (path.isEmpty() && !commandLine.isEmpty()) {
+        MsgBox("The folder Cirrodyn was started in no longer exists.\n"
+               "The race log was not opened:\n"
+                   + commandLine,
+               vbExclamation, "Cirrodyn - Startup");
+        return 1;
+    }
     const InstanceLock instances;
     NormalInstanceClaim claim;
     bool displayMode = false;
