@@ -198,10 +198,13 @@ namespace {
 // says (a number, or "stdin": when the test writes the answer's line); stopped at the end of
 // the test however it ends.
 struct Start {
-    Start(const QStringList& arguments, const QString& folder, const QString& answer = "1")
+    Start(const QStringList& arguments, const QString& folder, const QString& answer = "1",
+          int handoffWaitMs = -1)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("CIRRODYN_ANSWER_BOXES", answer);
+        if (handoffWaitMs >= 0)
+            env.insert("CIRRODYN_HANDOFF_WAIT_MS", QString::number(handoffWaitMs));
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(folder);
         process.start(testenv::buildPath("cirrodyn"), arguments);
@@ -410,4 +413,35 @@ TEST(CirrodynProgram, ARelativePathFromAFolderThatNoLongerExistsOpensNoOtherFile
     Start marker({later}, parent.path());
     EXPECT_TRUE(normal.says(openedSaying(later))) << normal.said().constData();
     EXPECT_FALSE(normal.said().contains("run.qrl")) << normal.said().constData();
+}
+
+TEST(CirrodynProgram, APathStartToldTheRaceLogWasNotOpenedLeavesItUnopened)
+{
+    storeLink(kTcpIpPort);
+    QTemporaryDir folder;
+    Start normal({}, folder.path());
+    ASSERT_TRUE(waitFor([] { return listening(); }, 15000)) << normal.said().constData();
+
+    // The normal instance stopped (in a debugger, on a swapping machine) past the start's wait.
+    const auto pid = pid_t(normal.process.processId());
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    struct Resume {
+        pid_t pid;
+        ~Resume() { ::kill(pid, SIGCONT); }
+    } resume{pid};
+    const QString path = notARaceLog(folder.path(), "Mulberry 06-01.qrl");
+    Start given({path}, folder.path(), "1", 1500);
+    ASSERT_TRUE(given.process.waitForFinished(15000));
+    EXPECT_EQ(given.process.exitCode(), 1);
+    EXPECT_EQ(given.said(), "Cirrodyn box [Cirrodyn - Startup]: Cirrodyn runs already but did not "
+                            "answer in time. / The race log was not opened: / "
+                                + path.toUtf8() + "\n");
+
+    // It runs again: a path handed over after that opens; the given-up one never does.
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    const QString later = notARaceLog(folder.path(), "later.qrl");
+    Start next({later}, folder.path());
+    EXPECT_TRUE(normal.says(openedSaying(later))) << normal.said().constData();
+    waitFor([] { return false; }, 500);
+    EXPECT_FALSE(normal.said().contains(path.toUtf8())) << normal.said().constData();
 }

@@ -201,10 +201,8 @@ int Main(QApplication& app, const QString& commandLine, const StartOptions& opti
     QStringList arrived;
     std::unique_ptr<HandoffServer> handoff;
     if (!displayMode) {
-        handoff = std::make_unique<HandoffServer>([&arrived](const QString& later) {
-            arrived << later;
-            return true;
-        });
+        handoff =
+            std::make_unique<HandoffServer>([&arrived](const QString& later) { arrived << later; });
         handoff->listen();
     }
     StartReadAhead readAhead;
