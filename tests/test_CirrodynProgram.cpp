@@ -17,6 +17,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <csignal>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/stat.h>
@@ -444,4 +445,54 @@ TEST(CirrodynProgram, APathStartToldTheRaceLogWasNotOpenedLeavesItUnopened)
     EXPECT_TRUE(normal.says(openedSaying(later))) << normal.said().constData();
     waitFor([] { return false; }, 500);
     EXPECT_FALSE(normal.said().contains(path.toUtf8())) << normal.said().constData();
+}
+
+TEST(CirrodynProgram, ASettingsStoreThatTurnsUnreadableWhileItRunsIsSaidWhenItIsPutAside)
+{
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.isOpen());
+    storeLink(1);
+    QTemporaryDir folder;
+    // A logged reading shows that the window has loaded and the port is open.
+    const QString log =
+        testenv::dataDir() + "/Cirrodyn/" + QDate::currentDate().toString("yyyy-MM-dd") + ".csv";
+    QFile::remove(log);
+    Start cirrodyn({}, folder.path());
+    ASSERT_TRUE(waitFor(
+        [&] {
+            pty.write(kRecord);
+            return QFile::exists(log);
+        },
+        15000))
+        << cirrodyn.said().constData();
+    // A path handed over opens once the start is over, and with it the start's own notice.
+    const QString handed = notARaceLog(folder.path(), "handed.qrl");
+    Start later({handed}, folder.path());
+    ASSERT_TRUE(cirrodyn.says(openedSaying(handed))) << cirrodyn.said().constData();
+    ASSERT_FALSE(cirrodyn.said().contains("Cirrodyn - Settings")) << cirrodyn.said().constData();
+
+    // Replaced by garbage while records arrive, with no journal of the old file beside it.
+    const QString store = settingsStorePath();
+    for (const char* side : {"-wal", "-shm"})
+        QFile::remove(store + side);
+    QFile garbage(store + ".garbage");
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray("not a settings store\n").repeated(64));
+    garbage.close();
+    ASSERT_EQ(::rename(QFile::encodeName(garbage.fileName()).constData(),
+                       QFile::encodeName(store).constData()),
+              0);
+    const QByteArray said = "Cirrodyn box [Cirrodyn - Settings]: The settings file "
+                            + store.toUtf8() + " could not be read. It was kept as "
+                            + store.toUtf8() + ".broken-";
+    EXPECT_TRUE(waitFor(
+        [&] {
+            pty.write(kRecord);
+            return cirrodyn.said().contains(said);
+        },
+        10000))
+        << cirrodyn.said().constData();
+    EXPECT_EQ(QFileInfo(store).dir().entryList({"settings.sqlite.broken-*"}, QDir::Files).size(),
+              1);
+    EXPECT_EQ(cirrodyn.process.state(), QProcess::Running);
 }

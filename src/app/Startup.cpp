@@ -132,6 +132,17 @@ void waitForRelay(const QString& host, const QString& port)
         QThread::msleep(50);
     }
 }
+// What the settings store did with a file it could not use. Said on stderr too: a box may have
+// nobody to read it.
+void saySettingsStoreNotice()
+{
+    const QString notice = takeSettingsStoreNotice();
+    if (notice.isEmpty())
+        return;
+    std::fprintf(stderr, "%s\n", notice.toLocal8Bit().constData());
+    std::fflush(stderr);
+    MsgBox(notice, vbExclamation, "Cirrodyn - Settings");
+}
 } // namespace
 
 bool startDisplayOnly(frmMain& window)
@@ -292,15 +303,20 @@ int Main(QApplication& app, const QString& commandLine, const StartOptions& opti
     if (!state.switches.bDisplayMode)
         showUnsavedRaceLogs();
 
-    const QString notice = takeSettingsStoreNotice();
-    if (!notice.isEmpty()) {
-        // Said on stderr too: a box may have nobody to read it.
-        std::fprintf(stderr, "%s\n", notice.toLocal8Bit().constData());
-        std::fflush(stderr);
-        MsgBox(notice, vbExclamation, "Cirrodyn - Settings");
-    }
+    saySettingsStoreNotice();
+    // A store that turns unreadable from here on is put aside at once: said when it happens.
+    setSettingsStoreNoticeListener([] {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &saySettingsStoreNotice,
+                                  Qt::QueuedConnection);
+    });
+    const struct Unset {
+        ~Unset() { setSettingsStoreNoticeListener(nullptr); }
+    } unset;
     // Stopped while a box of the start was up: the window has closed already.
     if (!window.isVisible())
         return 0;
-    return app.exec();
+    const int status = app.exec();
+    // Put aside by the writes of the close, when no event loop is left to say it.
+    saySettingsStoreNotice();
+    return status;
 }
