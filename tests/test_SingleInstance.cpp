@@ -350,7 +350,9 @@ TEST(SingleInstance, ThePathIsTakenOnlyWhenItsSenderSaysGoAfterTheInstanceIsRead
         socket.write(c.after);
         socket.flush();
         socket.disconnectFromServer();
-        waitFor([] { return false; }, 200);
-        EXPECT_EQ(received, c.taken) << c.sender;
+        // A later start's path comes after whatever this sender left.
+        EXPECT_EQ(handOffFromAnotherStart("/later.ql", name), HandoffResult::Taken) << c.sender;
+        waitFor([&] { return received.contains("/later.ql"); });
+        EXPECT_EQ(received, c.taken + QStringList{"/later.ql"}) << c.sender;
     }
 }
