@@ -17,6 +17,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <csignal>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/stat.h>
@@ -73,7 +74,8 @@ TEST(CirrodynProgram, StoppedWhileTheFirstStartAsksForAPortItEndsAndWritesItsSet
     ASSERT_TRUE(cirrodyn.waitForFinished(10000)) << "the box kept the program from ending";
     EXPECT_EQ(cirrodyn.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(cirrodyn.exitCode(), 0);
-    EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "1"), "0");
+    // The 9600 bit/s of the station's line that the load took, not the value set behind its back.
+    EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "1"), "5");
 }
 
 TEST(CirrodynProgram, StoppedWhileItsRelayErrorBoxIsUpItEndsAndWritesItsSettings)
@@ -197,10 +199,13 @@ namespace {
 // says (a number, or "stdin": when the test writes the answer's line); stopped at the end of
 // the test however it ends.
 struct Start {
-    Start(const QStringList& arguments, const QString& folder, const QString& answer = "1")
+    Start(const QStringList& arguments, const QString& folder, const QString& answer = "1",
+          int handoffWaitMs = -1)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("CIRRODYN_ANSWER_BOXES", answer);
+        if (handoffWaitMs >= 0)
+            env.insert("CIRRODYN_HANDOFF_WAIT_MS", QString::number(handoffWaitMs));
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(folder);
         process.start(testenv::buildPath("cirrodyn"), arguments);
@@ -366,4 +371,128 @@ TEST(CirrodynProgram, ARelativePathOpensTheFileInTheFolderWhereItsStartWasMade)
                                                         << normal.said().constData();
     }
     EXPECT_FALSE(normal.said().contains("Not able to load Race Log")) << normal.said().constData();
+}
+
+TEST(CirrodynProgram, ARelativePathFromAFolderThatNoLongerExistsOpensNoOtherFile)
+{
+    storeLink(kTcpIpPort);
+    // The normal instance works in a folder with a race log of the same name.
+    QTemporaryDir own, parent;
+    notARaceLog(own.path(), "run.qrl");
+    Start normal({}, own.path());
+    ASSERT_TRUE(waitFor([] { return listening(); }, 15000)) << normal.said().constData();
+
+    const struct {
+        const char* what;
+        const char* shell; // run in the start's folder, which is $1; the program is $2
+    } cases[] = {
+        {"removed", "cd \"$1\" && rmdir \"$1\" && exec \"$2\" run.qrl"},
+        // Another folder at the same place, where the shell's $PWD still points.
+        {"removed and made again",
+         "cd \"$1\" && rmdir \"$1\" && mkdir \"$1\" && echo x > \"$1/run.qrl\" && "
+         "exec \"$2\" run.qrl"},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = parent.filePath(QString("gone %1").arg(++round));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QProcess start;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("CIRRODYN_ANSWER_BOXES", "1");
+        start.setProcessEnvironment(env);
+        start.setWorkingDirectory(folder);
+        start.start("/bin/sh", {"-c", c.shell, "sh", folder, testenv::buildPath("cirrodyn")});
+        ASSERT_TRUE(start.waitForFinished(15000));
+        EXPECT_EQ(start.exitCode(), 1);
+        EXPECT_EQ(start.readAllStandardError(),
+                  "Cirrodyn box [Cirrodyn - Startup]: The folder Cirrodyn was started in no "
+                  "longer exists. / The race log was not opened: / run.qrl\n");
+    }
+    // A path handed over after them is opened; the normal instance's own run.qrl never was.
+    const QString later = notARaceLog(parent.path(), "later.qrl");
+    Start marker({later}, parent.path());
+    EXPECT_TRUE(normal.says(openedSaying(later))) << normal.said().constData();
+    EXPECT_FALSE(normal.said().contains("run.qrl")) << normal.said().constData();
+}
+
+TEST(CirrodynProgram, APathStartToldTheRaceLogWasNotOpenedLeavesItUnopened)
+{
+    storeLink(kTcpIpPort);
+    QTemporaryDir folder;
+    Start normal({}, folder.path());
+    ASSERT_TRUE(waitFor([] { return listening(); }, 15000)) << normal.said().constData();
+
+    // The normal instance stopped (in a debugger, on a swapping machine) past the start's wait.
+    const auto pid = pid_t(normal.process.processId());
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    struct Resume {
+        pid_t pid;
+        ~Resume() { ::kill(pid, SIGCONT); }
+    } resume{pid};
+    const QString path = notARaceLog(folder.path(), "Mulberry 06-01.qrl");
+    Start given({path}, folder.path(), "1", 1500);
+    ASSERT_TRUE(given.process.waitForFinished(15000));
+    EXPECT_EQ(given.process.exitCode(), 1);
+    EXPECT_EQ(given.said(), "Cirrodyn box [Cirrodyn - Startup]: Cirrodyn runs already but did not "
+                            "answer in time. / The race log was not opened: / "
+                                + path.toUtf8() + "\n");
+
+    // It runs again: a path handed over after that opens; the given-up one never does.
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    const QString later = notARaceLog(folder.path(), "later.qrl");
+    Start next({later}, folder.path());
+    EXPECT_TRUE(normal.says(openedSaying(later))) << normal.said().constData();
+    waitFor([] { return false; }, 500);
+    EXPECT_FALSE(normal.said().contains(path.toUtf8())) << normal.said().constData();
+}
+
+TEST(CirrodynProgram, ASettingsStoreThatTurnsUnreadableWhileItRunsIsSaidWhenItIsPutAside)
+{
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.isOpen());
+    storeLink(1);
+    QTemporaryDir folder;
+    // A logged reading shows that the window has loaded and the port is open.
+    const QString log =
+        testenv::dataDir() + "/Cirrodyn/" + QDate::currentDate().toString("yyyy-MM-dd") + ".csv";
+    QFile::remove(log);
+    Start cirrodyn({}, folder.path());
+    ASSERT_TRUE(waitFor(
+        [&] {
+            pty.write(kRecord);
+            return QFile::exists(log);
+        },
+        15000))
+        << cirrodyn.said().constData();
+    // A path handed over opens once the start is over, and with it the start's own notice.
+    const QString handed = notARaceLog(folder.path(), "handed.qrl");
+    Start later({handed}, folder.path());
+    ASSERT_TRUE(cirrodyn.says(openedSaying(handed))) << cirrodyn.said().constData();
+    ASSERT_FALSE(cirrodyn.said().contains("Cirrodyn - Settings")) << cirrodyn.said().constData();
+
+    // Replaced by garbage while records arrive, with no journal of the old file beside it.
+    const QString store = settingsStorePath();
+    for (const char* side : {"-wal", "-shm"})
+        QFile::remove(store + side);
+    QFile garbage(store + ".garbage");
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray("not a settings store\n").repeated(64));
+    garbage.close();
+    ASSERT_EQ(::rename(QFile::encodeName(garbage.fileName()).constData(),
+                       QFile::encodeName(store).constData()),
+              0);
+    const QByteArray said = "Cirrodyn box [Cirrodyn - Settings]: The settings file "
+                            + store.toUtf8() + " could not be read. It was kept as "
+                            + store.toUtf8() + ".broken-";
+    EXPECT_TRUE(waitFor(
+        [&] {
+            pty.write(kRecord);
+            return cirrodyn.said().contains(said);
+        },
+        10000))
+        << cirrodyn.said().constData();
+    EXPECT_EQ(QFileInfo(store).dir().entryList({"settings.sqlite.broken-*"}, QDir::Files).size(),
+              1);
+    EXPECT_EQ(cirrodyn.process.state(), QProcess::Running);
 }

@@ -34,15 +34,56 @@ void choose(QComboBox* box, int index)
     QTest::keyClick(box->view(), Qt::Key_Return);
 }
 
-TEST(LinkSettings, AFirstStartWritesTheDefaults)
+TEST(LinkSettings, AFirstStartWritesTheStationsLine)
 {
     CirrodynState state;
     clearStoredLink();
     setLink(state, 0, 0, 0, 0, 0, 0, "", "");
     LoadSerialSettings(state);
-    EXPECT_EQ(storedLink(), QStringList({"0", "0", "0", "0", "0", "0", "localhost", "5555"}));
+    // 9600 bit/s, no parity, 8 data bits, 1 stop bit, no flow control; no port chosen yet.
+    EXPECT_EQ(storedLink(), QStringList({"0", "5", "0", "4", "0", "0", "localhost", "5555"}));
+    EXPECT_EQ(CommSettings(state.link.iBaudRate, state.link.iParity, state.link.iDataBits,
+                           state.link.iStopBits),
+              "9600,N,8,1");
+    EXPECT_EQ(state.link.iCommPort, 0);
+    EXPECT_EQ(state.link.iFlowControl, 0);
     EXPECT_EQ(state.link.sServerHost, "localhost");
     EXPECT_EQ(state.link.sServerPort, "5555");
+}
+
+TEST(LinkSettings, TheMainWindowStoresTheStationsLineForMissingValuesAndKeepsStoredOnes)
+{
+    const struct {
+        const char* what;
+        QStringList stored; // "" for a missing value
+        QStringList atClose;
+    } cases[] = {
+        {"an empty store",
+         {"", "", "", "", "", "", "", ""},
+         {"0", "5", "0", "4", "0", "0", "localhost", "5555"}},
+        {"110 bit/s chosen, the rest missing",
+         {"", "0", "", "", "", "", "", ""},
+         {"0", "0", "0", "4", "0", "0", "localhost", "5555"}},
+        {"every first entry chosen",
+         {"0", "0", "0", "0", "0", "0", "None", "None"},
+         {"0", "0", "0", "0", "0", "0", "None", "None"}},
+        {"4 data bits and flow control chosen",
+         {"", "", "", "0", "", "3", "", ""},
+         {"0", "5", "0", "0", "0", "3", "localhost", "5555"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MsgBoxRecorder boxes(vbOK); // the start asks for a port
+        clearStoredLink();
+        for (int name = 0; name <= 7; ++name)
+            if (!c.stored[name].isEmpty())
+                SetRegistryValue(kSerialPortKey, QString::number(name), c.stored[name]);
+        CirrodynState state;
+        frmMain window(state);
+        ASSERT_TRUE(window.load());
+        EXPECT_TRUE(window.close());
+        EXPECT_EQ(storedLink().join(',').toStdString(), c.atClose.join(',').toStdString());
+    }
 }
 
 TEST(LinkSettings, StoredValuesAreReadAndBadOnesKeepTheSetting)
@@ -63,7 +104,7 @@ TEST(LinkSettings, StoredValuesAreReadAndBadOnesKeepTheSetting)
     EXPECT_EQ(state.link.iDataBits, 4);
     EXPECT_EQ(state.link.sServerHost, "nubilo.local");
     EXPECT_EQ(state.link.sServerPort, "6000");
-    // Missing values were written from the settings as they stood.
+    // A missing value is written as the station's line has it: 1 stop bit.
     EXPECT_EQ(GetRegistryValue(kSerialPortKey, "4"), "0");
     EXPECT_EQ(GetRegistryValue(kSerialPortKey, "0"), "ab");
 
@@ -170,6 +211,32 @@ TEST_F(PortSettingsTest, RestoreDefaultsDisconnectsAndKeepsThePortChoice)
     EXPECT_FALSE(dialog.cmdRestoreDefaults->isEnabled());
     choose(dialog.cboParity, 1);
     EXPECT_TRUE(dialog.cmdRestoreDefaults->isEnabled());
+}
+
+TEST_F(PortSettingsTest, OnAFirstStartTheDialogShowsTheStationsLineAndItsPortOpens)
+{
+    clearStoredLink();
+    CirrodynState first;
+    auto window = std::make_unique<frmMain>(first);
+    ASSERT_TRUE(window->load());
+    ASSERT_FALSE(window->link().portOpen());
+    const size_t atStart = boxes->calls().size(); // the box that asks for a port
+    {
+        frmProperties dialog(window->link());
+        EXPECT_EQ(dialog.cboComPort->currentText(), "None");
+        EXPECT_EQ(dialog.cboBitsPerSecond->currentText(), "9600");
+        EXPECT_EQ(dialog.cboDataBits->currentText(), "8");
+        EXPECT_EQ(dialog.cboParity->currentText(), "None");
+        EXPECT_EQ(dialog.cboStopBits->currentText(), "1");
+        EXPECT_EQ(dialog.cboFlowControl->currentText(), "None");
+        choose(dialog.cboComPort, 1);       // the pseudo-terminal's station
+        dialog.cboHost->setCurrentIndex(0); // no relay
+        dialog.cmdOK->click();
+    }
+    EXPECT_TRUE(window->link().portOpen());
+    EXPECT_EQ(boxes->calls().size(), atStart) << boxes->calls().back().prompt.toStdString();
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(storedLink(), QStringList({"1", "5", "0", "4", "0", "0", "None", "5555"}));
 }
 
 TEST_F(PortSettingsTest, ApplyConnectsOrDisconnectsTheRelayClient)

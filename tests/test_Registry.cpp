@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -419,6 +420,36 @@ TEST(Registry, UnreadableStoreIsPutAsideAndReportedOnce)
         EXPECT_EQ(scratch.asideFiles().size(), 1);
         EXPECT_EQ(takeSettingsStoreNotice(), QString());
     }
+}
+
+TEST(Registry, AStoreThatTurnsUnreadableWhileTheProgramRunsIsToldWhenItIsPutAside)
+{
+    ScratchStore scratch;
+    QStringList told;
+    setSettingsStoreNoticeListener([&told] { told << takeSettingsStoreNotice(); });
+    const struct Unset {
+        ~Unset() { setSettingsStoreNoticeListener(nullptr); }
+    } unset;
+    SetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "7", "6000");
+    EXPECT_TRUE(told.isEmpty());
+    // Another program puts garbage in its place, with no journal of the old file beside it,
+    // while the store is open here.
+    for (const char* side : {"-wal", "-shm"})
+        QFile::remove(settingsStorePath() + side);
+    const QString garbage = settingsStorePath() + ".garbage";
+    writeFile(garbage, QByteArray("not a settings store\n").repeated(64));
+    ASSERT_TRUE(::rename(QFile::encodeName(garbage).constData(),
+                         QFile::encodeName(settingsStorePath()).constData())
+                == 0);
+    EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "7"), kNoKeyValue);
+    ASSERT_EQ(scratch.asideFiles().size(), 1);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains("could not be read")) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(scratch.asideFiles()[0])) << told[0].toStdString();
+    // Once: the fresh store goes on without a word.
+    SetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "7", "6000");
+    EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "7"), "6000");
+    EXPECT_EQ(told.size(), 1);
 }
 
 TEST(Registry, StoreThatCannotBeOpenedIsSaidOnceAndLeftAlone)

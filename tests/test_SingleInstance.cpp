@@ -59,6 +59,8 @@ TEST(SingleInstance, EveryPathArrivesWholeAndUnchanged)
     for (const QString& path : cases)
         EXPECT_EQ(handOffFromAnotherStart(path, name), HandoffResult::Taken)
             << path.left(40).toStdString();
+    // Each is taken when the sender's go comes in, after the sender is done.
+    waitFor([&] { return received.size() >= qsizetype(std::size(cases)); });
     ASSERT_EQ(received.size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(received[int(i)], cases[i]);
@@ -77,7 +79,9 @@ TEST(SingleInstance, TheSenderLearnsWhetherThePathWasTaken)
     };
     for (const auto& c : cases) {
         const QString name = freshName();
-        HandoffServer server([&](const QString&) { return c.takes; });
+        // A server with nobody to take paths refuses them.
+        HandoffServer server(c.takes ? HandoffServer::Receiver([](const QString&) {})
+                                     : HandoffServer::Receiver());
         if (c.listening) {
             ASSERT_TRUE(server.listen(name));
         }
@@ -134,6 +138,7 @@ TEST(SingleInstance, GarbledTalkIsDroppedAndTheServerGoesOn)
     }
     EXPECT_TRUE(received.isEmpty());
     EXPECT_EQ(handOffFromAnotherStart("/tmp/c.qrl", name), HandoffResult::Taken);
+    waitFor([&] { return !received.isEmpty(); });
     EXPECT_EQ(received, QStringList{"/tmp/c.qrl"});
 }
 
@@ -254,6 +259,7 @@ TEST(SingleInstance, AStartWaitsForTheNormalInstanceStillStartingAndHandsItsPath
             QThread::msleep(c.busyAfterListeningMs);
         EXPECT_EQ(later.role(10000), std::optional(StartRole::HandedOver)) << c.what;
         EXPECT_FALSE(later.holdsClaim()) << c.what;
+        waitFor([&] { return !received.isEmpty(); });
         EXPECT_EQ(received, QStringList{"/home/racer/logs/run 1.qrl"}) << c.what;
     }
 }
@@ -294,5 +300,59 @@ TEST(SingleInstance, AStartWhoseNormalInstanceNeverAnswersGivesUpAfterItsWait)
         EXPECT_GE(waited.elapsed(), 700) << listening;
         EXPECT_LT(waited.elapsed(), 5000) << listening;
         EXPECT_FALSE(claim.held()) << listening;
+    }
+}
+
+TEST(SingleInstance, APathWhoseSenderGaveUpIsNeverTaken)
+{
+    const QString name = freshName();
+    NormalInstanceClaim normal(name);
+    ASSERT_TRUE(normal.tryTake());
+    QStringList received;
+    HandoffServer server([&](const QString& path) { received << path; });
+    ASSERT_TRUE(server.listen(name));
+    // The instance serves nothing while the start waits on this thread (stopped, or busy).
+    NormalInstanceClaim claim(name);
+    ASSERT_EQ(claimOrHandOff(claim, "/tmp/given up.qrl", 500, name), StartRole::NoAnswer);
+    // It runs again: the path in its socket is dropped; a later start's is taken.
+    waitFor([] { return false; }, 300);
+    EXPECT_TRUE(received.isEmpty()) << received.join('|').toStdString();
+    EXPECT_EQ(handOffFromAnotherStart("/tmp/later.qrl", name), HandoffResult::Taken);
+    waitFor([&] { return !received.isEmpty(); });
+    EXPECT_EQ(received, QStringList{"/tmp/later.qrl"});
+}
+
+TEST(SingleInstance, ThePathIsTakenOnlyWhenItsSenderSaysGoAfterTheInstanceIsReady)
+{
+    // As the bytes travel: the path, the instance's "R", then the sender's "G" or nothing.
+    const QByteArray message = QByteArray("CDH2\0\0\0\x05", 8) + QByteArray("/\0a\0.\0q\0l\0", 10);
+    const struct {
+        const char* sender;
+        QByteArray after; // what the sender writes once the instance is ready, then it closes
+        QStringList taken;
+    } cases[] = {
+        {"says go", "G", {"/a.ql"}},
+        {"closes without a word", "", {}},
+        {"says something else", "x", {}},
+    };
+    for (const auto& c : cases) {
+        const QString name = freshName();
+        QStringList received;
+        HandoffServer server([&](const QString& path) { received << path; });
+        ASSERT_TRUE(server.listen(name));
+        QLocalSocket socket;
+        socket.connectToServer(instanceSocketPath(name));
+        ASSERT_TRUE(socket.waitForConnected(2000)) << c.sender;
+        socket.write(message);
+        ASSERT_TRUE(waitFor([&] { return socket.bytesAvailable() > 0; }, 3000)) << c.sender;
+        EXPECT_EQ(socket.readAll(), "R") << c.sender;
+        EXPECT_TRUE(received.isEmpty()) << c.sender << ": taken before the sender's go";
+        socket.write(c.after);
+        socket.flush();
+        socket.disconnectFromServer();
+        // A later start's path comes after whatever this sender left.
+        EXPECT_EQ(handOffFromAnotherStart("/later.ql", name), HandoffResult::Taken) << c.sender;
+        waitFor([&] { return received.contains("/later.ql"); });
+        EXPECT_EQ(received, c.taken + QStringList{"/later.ql"}) << c.sender;
     }
 }

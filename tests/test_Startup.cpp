@@ -432,6 +432,12 @@ TEST(Startup, ARelativePathNamesTheFileInTheFolderOfTheStart)
     for (const auto& c : cases)
         EXPECT_EQ(wholePathOf(c.commandLine, "/home/racer/logs"), c.whole)
             << c.commandLine.toStdString();
+    // The start's folder could not be read: a relative path names no file; a whole one stays.
+    for (const QString& folder : {QString(), QString("logs")}) {
+        EXPECT_EQ(wholePathOf("run.qrl", folder), QString()) << folder.toStdString();
+        EXPECT_EQ(wholePathOf("./june/run.qrl", folder), QString()) << folder.toStdString();
+        EXPECT_EQ(wholePathOf("/srv/races/run.qrl", folder), "/srv/races/run.qrl");
+    }
 }
 
 namespace {

@@ -36,6 +36,10 @@ QString wholePathOf(const QString& commandLine, const QString& folder)
 {
     if (commandLine.isEmpty() || QDir::isAbsolutePath(commandLine))
         return commandLine;
+    // Without the start's folder the file is not known: relative to any other folder (the
+    // normal instance's) it would name another file.
+    if (!QDir::isAbsolutePath(folder))
+        return QString();
     // "." steps and doubled slashes go; ".." stays, for the system to follow past links.
     QStringList steps = commandLine.split(QLatin1Char('/'));
     steps.removeAll(QStringLiteral("."));
@@ -128,6 +132,17 @@ void waitForRelay(const QString& host, const QString& port)
         QThread::msleep(50);
     }
 }
+// What the settings store did with a file it could not use. Said on stderr too: a box may have
+// nobody to read it.
+void saySettingsStoreNotice()
+{
+    const QString notice = takeSettingsStoreNotice();
+    if (notice.isEmpty())
+        return;
+    std::fprintf(stderr, "%s\n", notice.toLocal8Bit().constData());
+    std::fflush(stderr);
+    MsgBox(notice, vbExclamation, "Cirrodyn - Settings");
+}
 } // namespace
 
 bool startDisplayOnly(frmMain& window)
@@ -157,7 +172,15 @@ bool startDisplayOnly(frmMain& window)
 
 int Main(QApplication& app, const QString& commandLine, const StartOptions& options)
 {
+    // The start's folder reads empty when it was removed after the shell entered it.
     const QString path = wholePathOf(commandLine, QDir::currentPath());
+    if (path.isEmpty() && !commandLine.isEmpty()) {
+        MsgBox("The folder Cirrodyn was started in no longer exists.\n"
+               "The race log was not opened:\n"
+                   + commandLine,
+               vbExclamation, "Cirrodyn - Startup");
+        return 1;
+    }
     const InstanceLock instances;
     NormalInstanceClaim claim;
     bool displayMode = false;
@@ -189,10 +212,8 @@ int Main(QApplication& app, const QString& commandLine, const StartOptions& opti
     QStringList arrived;
     std::unique_ptr<HandoffServer> handoff;
     if (!displayMode) {
-        handoff = std::make_unique<HandoffServer>([&arrived](const QString& later) {
-            arrived << later;
-            return true;
-        });
+        handoff =
+            std::make_unique<HandoffServer>([&arrived](const QString& later) { arrived << later; });
         handoff->listen();
     }
     StartReadAhead readAhead;
@@ -282,15 +303,20 @@ int Main(QApplication& app, const QString& commandLine, const StartOptions& opti
     if (!state.switches.bDisplayMode)
         showUnsavedRaceLogs();
 
-    const QString notice = takeSettingsStoreNotice();
-    if (!notice.isEmpty()) {
-        // Said on stderr too: a box may have nobody to read it.
-        std::fprintf(stderr, "%s\n", notice.toLocal8Bit().constData());
-        std::fflush(stderr);
-        MsgBox(notice, vbExclamation, "Cirrodyn - Settings");
-    }
+    saySettingsStoreNotice();
+    // A store that turns unreadable from here on is put aside at once: said when it happens.
+    setSettingsStoreNoticeListener([] {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &saySettingsStoreNotice,
+                                  Qt::QueuedConnection);
+    });
+    const struct Unset {
+        ~Unset() { setSettingsStoreNoticeListener(nullptr); }
+    } unset;
     // Stopped while a box of the start was up: the window has closed already.
     if (!window.isVisible())
         return 0;
-    return app.exec();
+    const int status = app.exec();
+    // Put aside by the writes of the close, when no event loop is left to say it.
+    saySettingsStoreNotice();
+    return status;
 }

@@ -24,7 +24,8 @@ struct StartOptions {
 QString commandLineOf(const QStringList& arguments);
 // The command line's path made whole: a relative path names the file in folder, the folder where
 // the start was made (the normal instance that opens it works in another). An absolute or empty
-// path stays as it is.
+// path stays as it is; a relative path with a folder that is not whole (the start's folder could
+// not be read) gives an empty text.
 QString wholePathOf(const QString& commandLine, const QString& folder);
 
 // Runs Cirrodyn; the program's exit code.

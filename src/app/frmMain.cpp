@@ -601,7 +601,6 @@ bool frmMain::HookWindow(HandoffServer* listening)
         activateWindow();
         QMetaObject::invokeMethod(
             this, [this, path] { OpenFile(path); }, Qt::QueuedConnection);
-        return true;
     });
     // A display-only instance asks, to take another screen than this window's, or to stand
     // beside it on the one screen.

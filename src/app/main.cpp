@@ -11,5 +11,11 @@ int main(int argc, char** argv)
     // Every window, the child windows too, shows the program's own picture; read when first shown.
     app.setWindowIcon(QIcon(QStringLiteral(":/pictures/logo.png")));
     installWidgetMessageBoxes();
-    return Main(app, commandLineOf(QCoreApplication::arguments()));
+    StartOptions options;
+    // How long a start with a path waits for the normal instance; shortened by tests.
+    bool set = false;
+    const int waitMs = qEnvironmentVariableIntValue("CIRRODYN_HANDOFF_WAIT_MS", &set);
+    if (set && waitMs >= 0)
+        options.handoffWaitMs = waitMs;
+    return Main(app, commandLineOf(QCoreApplication::arguments()), options);
 }

@@ -6,6 +6,8 @@
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 
+#include <optional>
+
 namespace {
 qint16 LinkSettings::*const kIndexSettings[] = {
     &LinkSettings::iCommPort, &LinkSettings::iBaudRate, &LinkSettings::iParity,
@@ -14,9 +16,17 @@ qint16 LinkSettings::*const kIndexSettings[] = {
 
 void LoadSerialSettings(CirrodynState& state)
 {
+    // A missing line setting starts as the station's own line: the lists' first entries
+    // (110 bit/s, 4 data bits) open no Linux port. The port stays as it is, for the racer to
+    // choose.
+    const StationLine line = stationLine();
+    const std::optional<int> lineDefaults[] = {std::nullopt,  line.baudRate, line.parity,
+                                               line.dataBits, line.stopBits, line.flowControl};
     for (int name = 0; name <= 5; ++name) {
         const QString value = GetRegistryValue(kSerialPortKey, QString::number(name));
         if (value == kNoKeyValue) {
+            if (lineDefaults[name])
+                (state.link.*kIndexSettings[name]) = qint16(*lineDefaults[name]);
             if (!state.switches.bDisplayMode)
                 SetRegistryValue(kSerialPortKey, QString::number(name),
                                  QString::number((state.link.*kIndexSettings[name])));

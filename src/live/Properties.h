@@ -9,8 +9,9 @@ struct CirrodynState;
 // The eight link values "0" to "7" live here.
 inline const QString kSerialPortKey = QStringLiteral("SOFTWARE\\Borvenn\\SerialPort");
 
-// Reads the eight values into the link settings; a missing one is written with its default,
-// except in the display-only instance, which leaves the stored link settings to the normal one.
+// Reads the eight values into the link settings; a missing one takes its default (for the line,
+// the station's own: 9600 8N1, no flow control) and is written, except in the display-only
+// instance, which leaves the stored link settings to the normal one.
 void LoadSerialSettings(CirrodynState& state);
 // Writes the eight values as they stand.
 void SaveSerialSettings(const CirrodynState& state);

@@ -36,6 +36,13 @@ const QStringList& flowControlTexts()
     return texts;
 }
 
+StationLine stationLine()
+{
+    return {int(baudRateTexts().indexOf("9600")), int(parityTexts().indexOf("None")),
+            int(dataBitsTexts().indexOf("8")), int(stopBitsTexts().indexOf("1")),
+            int(flowControlTexts().indexOf("None"))};
+}
+
 QString CommSettings(int baudRate, int parity, int dataBits, int stopBits)
 {
     const auto part = [](const QStringList& list, int index) {

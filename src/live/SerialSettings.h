@@ -12,6 +12,13 @@ const QStringList& dataBitsTexts();    // "4" ... "8"
 const QStringList& stopBitsTexts();    // "1", "2"
 const QStringList& flowControlTexts(); // "None", "Xon / Xoff", "RTS", "RTS / Xon / Xoff"
 
+// The station's own line, 9600 bit/s, no parity, 8 data bits, 1 stop bit, no flow control, as
+// indexes into the lists above: what Restore Defaults chooses and what a first start stores.
+struct StationLine {
+    int baudRate, parity, dataBits, stopBits, flowControl;
+};
+StationLine stationLine();
+
 // Speed, parity letter, data bits, stop bits joined by ","; an index outside its list gives an
 // empty part and the commas stay ("1200,E,7,2").
 QString CommSettings(int baudRate, int parity, int dataBits, int stopBits);

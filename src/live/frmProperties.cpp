@@ -197,11 +197,12 @@ void frmProperties::chooseHostOrPort()
 
 void frmProperties::restoreDefaults()
 {
-    cboBitsPerSecond->setCurrentIndex(baudRateTexts().indexOf("9600"));
-    cboParity->setCurrentIndex(parityTexts().indexOf("None"));
-    cboDataBits->setCurrentIndex(dataBitsTexts().indexOf("8"));
-    cboStopBits->setCurrentIndex(stopBitsTexts().indexOf("1"));
-    cboFlowControl->setCurrentIndex(flowControlTexts().indexOf("None"));
+    const StationLine line = stationLine();
+    cboBitsPerSecond->setCurrentIndex(line.baudRate);
+    cboParity->setCurrentIndex(line.parity);
+    cboDataBits->setCurrentIndex(line.dataBits);
+    cboStopBits->setCurrentIndex(line.stopBits);
+    cboFlowControl->setCurrentIndex(line.flowControl);
     cboHost->setCurrentIndex(0);
     cboPort->setCurrentIndex(0);
     chooseSerialSetting();

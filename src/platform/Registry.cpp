@@ -18,6 +18,7 @@
 #include <QVariant>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -78,6 +79,21 @@ bool isUnopenable(const QSqlError& error)
 std::mutex g_noticeMutex;
 QString g_notice;
 QString g_unopenableTold; // the path last said to be unopenable; cleared when one opens
+std::function<void()> g_noticeListener;
+
+// Keeps notice for takeSettingsStoreNotice and tells the listener, outside the lock: it may
+// take the notice at once.
+void makeNotice(const QString& notice)
+{
+    std::function<void()> listener;
+    {
+        std::lock_guard lock(g_noticeMutex);
+        g_notice = notice;
+        listener = g_noticeListener;
+    }
+    if (listener)
+        listener();
+}
 
 // Says once per store path that the store cannot be used where it stands.
 void noteUnopenable(const QString& path, const QString& reason);
@@ -347,15 +363,18 @@ private:
 
 void noteUnopenable(const QString& path, const QString& reason)
 {
-    std::lock_guard lock(g_noticeMutex);
-    if (g_unopenableTold == path)
-        return;
-    g_unopenableTold = path;
-    g_notice =
+    {
+        std::lock_guard lock(g_noticeMutex);
+        if (g_unopenableTold == path)
+            return;
+        g_unopenableTold = path;
+    }
+    makeNotice(
         QStringLiteral("The settings file %1 could not be opened (%2). It was left as it is, "
                        "and the program goes on with default settings without saving them.")
-            .arg(QDir::toNativeSeparators(path),
-                 reason.trimmed().isEmpty() ? QStringLiteral("no reason given") : reason.trimmed());
+            .arg(QDir::toNativeSeparators(path), reason.trimmed().isEmpty()
+                                                     ? QStringLiteral("no reason given")
+                                                     : reason.trimmed()));
 }
 
 void Store::putAside()
@@ -380,10 +399,9 @@ void Store::putAside()
         if (QFile::exists(side))
             QFile::rename(side, aside + QLatin1String(suffix));
     }
-    std::lock_guard lock(g_noticeMutex);
-    g_notice = QStringLiteral("The settings file %1 could not be read. It was kept as %2, and the "
+    makeNotice(QStringLiteral("The settings file %1 could not be read. It was kept as %2, and the "
                               "program goes on with default settings.")
-                   .arg(QDir::toNativeSeparators(m_path), QDir::toNativeSeparators(aside));
+                   .arg(QDir::toNativeSeparators(m_path), QDir::toNativeSeparators(aside)));
 }
 
 Store& store()
@@ -599,6 +617,12 @@ bool openSettingsStore()
 bool settingsStoreWasBusy()
 {
     return t_busy;
+}
+
+void setSettingsStoreNoticeListener(std::function<void()> listener)
+{
+    std::lock_guard lock(g_noticeMutex);
+    g_noticeListener = std::move(listener);
 }
 
 QString takeSettingsStoreNotice()

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 constexpr quint32 HKEY_CURRENT_USER = 0x80000001u;
 
@@ -96,3 +97,6 @@ bool settingsStoreWasBusy();
 // A store that could not be read is renamed aside and replaced by an empty one; the text
 // that says so is handed out once, here, for the program to show. Empty when nothing happened.
 QString takeSettingsStoreNotice();
+// Called each time such a text is made, on the thread whose call met the store: a program that
+// runs on after its start says it then, not only at the next start. Empty: nobody is called.
+void setSettingsStoreNoticeListener(std::function<void()> listener);

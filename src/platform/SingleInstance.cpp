@@ -1,5 +1,6 @@
 #include "SingleInstance.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLocalServer>
@@ -17,8 +18,10 @@
 
 namespace {
 // A handoff: magic, the text's length in UTF-16 units (32-bit, big-endian), the UTF-16 units.
-// The answer is one byte.
-const QByteArray kMagic = QByteArrayLiteral("CDH1");
+// The instance answers kReady (or kRefused), and opens the path only when the sender, still
+// there, then says kGo: a sender that gave up before the answer came closes instead, so a path
+// it has said was not opened never opens later.
+const QByteArray kMagic = QByteArrayLiteral("CDH2");
 // A question where the window stands: no text; the answer is kTaken and two 32-bit numbers.
 const QByteArray kWhere = QByteArrayLiteral("CDW1");
 constexpr int kHeaderSize = 8;
@@ -26,6 +29,8 @@ constexpr int kHeaderSize = 8;
 constexpr quint32 kMaxUnits = 32768;
 constexpr char kTaken = '1';
 constexpr char kRefused = '0';
+constexpr char kReady = 'R';
+constexpr char kGo = 'G';
 
 QString runtimeFolder()
 {
@@ -122,8 +127,8 @@ StartRole claimOrHandOff(NormalInstanceClaim& claim, const QString& path, int wa
         const qint64 left = waitMs - waited.elapsed();
         if (left <= 0)
             return StartRole::NoAnswer;
-        // Once connected, the answer is awaited for all the time left: a path sent twice would
-        // open twice.
+        // The answer is awaited for all the time left; a try that gave up leaves nothing to
+        // open, so the next one opens the path once.
         if (handOffPath(path, int(left), name) == HandoffResult::Taken)
             return StartRole::HandedOver;
         // Not listening yet, or ending: its claim goes with it.
@@ -133,21 +138,32 @@ StartRole claimOrHandOff(NormalInstanceClaim& claim, const QString& path, int wa
 
 HandoffResult handOffPath(const QString& path, int timeoutMs, const QString& name)
 {
+    // One deadline for the whole exchange: the wait the start says it gave is the wait it gave.
+    const QDeadlineTimer deadline(timeoutMs);
+    const auto left = [&deadline] { return int(deadline.remainingTime()); };
     QLocalSocket socket;
     socket.connectToServer(instanceSocketPath(name));
-    if (!socket.waitForConnected(timeoutMs))
+    if (!socket.waitForConnected(left()))
         return HandoffResult::NoListener;
     socket.write(encode(path));
-    if (!socket.waitForBytesWritten(timeoutMs))
+    if (!socket.waitForBytesWritten(left()))
         return HandoffResult::NoListener;
     while (socket.bytesAvailable() < 1) {
-        if (!socket.waitForReadyRead(timeoutMs))
+        // Given up: the socket closes here, and the instance drops the path it finds later.
+        if (!socket.waitForReadyRead(left()))
             return HandoffResult::NoListener;
     }
     char answer = 0;
     socket.getChar(&answer);
+    if (answer != kReady)
+        return HandoffResult::Refused;
+    // From here the path is the instance's to open, however late it reads this.
+    socket.putChar(kGo);
+    socket.flush();
+    if (socket.bytesToWrite() > 0 || socket.state() != QLocalSocket::ConnectedState)
+        return HandoffResult::NoListener;
     socket.disconnectFromServer();
-    return answer == kTaken ? HandoffResult::Taken : HandoffResult::Refused;
+    return HandoffResult::Taken;
 }
 
 std::optional<QRect> askWhereNormalInstanceStands(int timeoutMs, const QString& name)
@@ -226,7 +242,21 @@ void HandoffServer::onNewConnection()
 
 void HandoffServer::onReadyRead(QLocalSocket* socket)
 {
-    if (socket->property("answered").toBool() || socket->bytesAvailable() < kHeaderSize)
+    if (socket->property("answered").toBool())
+        return;
+    // The sender's go for a path it handed over and was told is ready.
+    const QVariant pending = socket->property("pending");
+    if (pending.isValid()) {
+        char go = 0;
+        if (!socket->getChar(&go))
+            return;
+        socket->setProperty("answered", true);
+        if (go == kGo && m_receiver)
+            m_receiver(pending.toString());
+        socket->disconnectFromServer();
+        return;
+    }
+    if (socket->bytesAvailable() < kHeaderSize)
         return;
     const QByteArray header = socket->peek(kHeaderSize);
     const quint32 units = qFromBigEndian<quint32>(header.constData() + 4);
@@ -258,9 +288,18 @@ void HandoffServer::onReadyRead(QLocalSocket* socket)
     QString path(qsizetype(units), Qt::Uninitialized);
     for (quint32 i = 0; i < units; ++i)
         path[i] = QChar(qFromLittleEndian<quint16>(body.constData() + 2 * i));
-    socket->setProperty("answered", true);
-    const bool taken = m_receiver && m_receiver(path);
-    socket->write(QByteArray(1, taken ? kTaken : kRefused));
+    if (!m_receiver) {
+        socket->setProperty("answered", true);
+        socket->write(QByteArray(1, kRefused));
+        socket->flush();
+        socket->disconnectFromServer();
+        return;
+    }
+    // Not opened yet: the sender may have given up meanwhile (this instance was stopped, or
+    // busy), and then it closes instead of saying go.
+    socket->setProperty("pending", path);
+    socket->write(QByteArray(1, kReady));
     socket->flush();
-    socket->disconnectFromServer();
+    if (socket->bytesAvailable() > 0)
+        onReadyRead(socket);
 }

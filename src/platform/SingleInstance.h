@@ -50,12 +50,13 @@ private:
 };
 
 enum class HandoffResult {
-    Taken,      // the normal instance took the path
-    Refused,    // it answered but did not take it
-    NoListener, // no normal instance listens, or it did not answer in time
+    Taken,      // the normal instance took the path and opens it
+    Refused,    // it answered but takes no paths
+    NoListener, // no normal instance listens, or it did not answer in time: it never opens it
 };
 
-// Sends path, whole and unchanged, to the normal instance and waits for its answer.
+// Sends path, whole and unchanged, to the normal instance and waits for its answer, for at most
+// timeoutMs in all. Once this has given up, the instance drops the path when it reads it.
 HandoffResult handOffPath(const QString& path, int timeoutMs = 5000,
                           const QString& name = QStringLiteral("cirrodyn"));
 
@@ -81,8 +82,9 @@ std::optional<QRect> askWhereNormalInstanceStands(int timeoutMs = 2000,
 class HandoffServer : public QObject {
     Q_OBJECT
 public:
-    // Answers whether the path was taken; runs on the window thread.
-    using Receiver = std::function<bool(const QString& path)>;
+    // Takes a path that its sender has handed over for good; runs on the window thread. A
+    // server without one refuses paths.
+    using Receiver = std::function<void(const QString& path)>;
 
     explicit HandoffServer(Receiver receiver, QObject* parent = nullptr);
     // Who takes the paths from here on (the window, once it is there).
