@@ -40,14 +40,21 @@ quint16 freePort()
     return probe.serverPort();
 }
 
+// Under AddressSanitizer (tools/run-sanitized-tests.sh) freed blocks are held in a quarantine of
+// 256 MB to catch a use after free; a test that measures what nubilo keeps resident gives it none,
+// or it measures the quarantine. A nubilo built without the sanitizer reads no such option.
+enum class Quarantine { Kept, None };
+
 // A nubilo of this test's user: its settings store and runtime folder.
-std::unique_ptr<QProcess> runNubilo()
+std::unique_ptr<QProcess> runNubilo(Quarantine quarantine = Quarantine::Kept)
 {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CONFIG_HOME", testenv::configDir());
     env.insert("XDG_RUNTIME_DIR", testenv::rootDir());
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (quarantine == Quarantine::None)
+        env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":quarantine_size_mb=0");
     process->setProcessEnvironment(env);
     process->start(testenv::buildPath("nubilo"), {});
     process->waitForStarted(kPatienceMs);
@@ -244,7 +251,7 @@ TEST(NubiloProgram, GarbageAndAClientThatNeverReadsKeepMemoryBounded)
     const quint16 port = freePort();
     ASSERT_NE(port, 0);
     SetRegistryValue(nubilo::kSerialPortKey, nubilo::kServerPortValue, QString::number(port));
-    auto nubilo = runNubilo();
+    auto nubilo = runNubilo(Quarantine::None);
     ASSERT_TRUE(listening(*nubilo, port));
 
     QTcpSocket garbage, feeder, display;
