@@ -40,14 +40,24 @@ quint16 freePort()
     return probe.serverPort();
 }
 
+// Under AddressSanitizer (tools/run-sanitized-tests.sh) freed blocks wait in a quarantine of up
+// to 256 MB to catch a use after free, and with detect_stack_use_after_return the frames of each
+// function live in a heap of their own; a test that measures what nubilo keeps resident turns
+// both off for its nubilo, or it measures them (some 470 MB and 9 MB after the flood). A nubilo
+// built without the sanitizer reads no such option.
+enum class SanitizerHeaps { Kept, Off };
+
 // A nubilo of this test's user: its settings store and runtime folder.
-std::unique_ptr<QProcess> runNubilo()
+std::unique_ptr<QProcess> runNubilo(SanitizerHeaps heaps = SanitizerHeaps::Kept)
 {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CONFIG_HOME", testenv::configDir());
     env.insert("XDG_RUNTIME_DIR", testenv::rootDir());
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (heaps == SanitizerHeaps::Off)
+        env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS")
+                                       + ":quarantine_size_mb=0:detect_stack_use_after_return=0");
     process->setProcessEnvironment(env);
     process->start(testenv::buildPath("nubilo"), {});
     process->waitForStarted(kPatienceMs);
@@ -244,7 +254,7 @@ TEST(NubiloProgram, GarbageAndAClientThatNeverReadsKeepMemoryBounded)
     const quint16 port = freePort();
     ASSERT_NE(port, 0);
     SetRegistryValue(nubilo::kSerialPortKey, nubilo::kServerPortValue, QString::number(port));
-    auto nubilo = runNubilo();
+    auto nubilo = runNubilo(SanitizerHeaps::Off);
     ASSERT_TRUE(listening(*nubilo, port));
 
     QTcpSocket garbage, feeder, display;

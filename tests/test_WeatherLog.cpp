@@ -32,6 +32,23 @@ void noteRequest(size_t size)
 }
 } // namespace
 
+#ifdef __SANITIZE_ADDRESS__
+// AddressSanitizer owns the allocator and starts after the first malloc, so the allocator is not
+// taken over here: the sanitizer tells of each block it hands out (malloc, realloc, calloc and
+// new alike). GCC ships no header that declares the hooks; both must be given.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*,
+                                                                          size_t),
+                                                         void (*onFree)(const volatile void*));
+namespace {
+void noteBlock(const volatile void*, size_t size)
+{
+    noteRequest(size);
+}
+void noteFree(const volatile void*) {}
+[[maybe_unused]] const int g_hooked =
+    __sanitizer_install_malloc_and_free_hooks(noteBlock, noteFree);
+} // namespace
+#else
 extern "C" {
 void* __libc_malloc(size_t size) noexcept;
 void* __libc_realloc(void* block, size_t size) noexcept;
@@ -53,6 +70,7 @@ void* calloc(size_t count, size_t size) noexcept
     return __libc_calloc(count, size);
 }
 }
+#endif
 
 namespace {
 
@@ -419,6 +437,7 @@ TEST_F(WeatherLog, AHugeLineCostsNoMoreThanARecord)
     const LargestRequest probe;
     EXPECT_EQ(FindLoggedWeather(switches, QTime(10, 15), kDay).AL, 1023);
     EXPECT_LT(probe.bytes(), 1024u * 1024);
+    EXPECT_GT(probe.bytes(), 0u) << "the probe sees no allocation";
 }
 
 TEST_F(WeatherLog, LinesEndedByACarriageReturnAloneAreEachReadOnce)
