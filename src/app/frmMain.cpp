@@ -281,10 +281,46 @@ protected:
     }
 
 private:
+    // Cut once for each text and width, not on every paint.
     QString shown(int width) const
     {
-        return fontMetrics().elidedText(text(), Qt::ElideRight, width);
+        if (m_shownWidth != width || m_shownFrom != text()) {
+            m_shownFrom = text();
+            m_shownWidth = width;
+            m_shown = fontMetrics().elidedText(m_shownFrom, Qt::ElideRight, width);
+        }
+        return m_shown;
     }
+    mutable QString m_shownFrom, m_shown;
+    mutable int m_shownWidth = -1;
+};
+
+// Holds the status text at the size the bar gives it. The text's own size is never asked: a
+// label of fixed size does not send its text changes up as layout requests, so that a reading
+// repaints the text alone rather than laying out the main window again.
+class StatusTextField : public QWidget {
+public:
+    StatusTextField(QLabel* text, QWidget* parent) : QWidget(parent), m_text(text)
+    {
+        text->setParent(this);
+        text->setFixedSize(0, 0);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+    QSize sizeHint() const override { return {0, lineHeight()}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { m_text->setFixedSize(size()); }
+
+private:
+    // A label's height for one line of its font, whatever the line says.
+    int lineHeight() const
+    {
+        const QMargins margins = m_text->contentsMargins();
+        return m_text->fontMetrics().height() + margins.top() + margins.bottom()
+               + 2 * m_text->margin();
+    }
+    QLabel* m_text;
 };
 } // namespace
 
@@ -314,7 +350,7 @@ void frmMain::buildStatusBar()
     auto* space = new QWidget(sbMain);
     space->setFixedWidth(8);
     // Permanent, so that no message of the bar ever hides the weather or the indicator.
-    sbMain->addPermanentWidget(lblStatus, 1);
+    sbMain->addPermanentWidget(new StatusTextField(lblStatus, sbMain), 1);
     sbMain->addPermanentWidget(lblPluvex);
     sbMain->addPermanentWidget(separator);
     for (QLabel* lock : {lblINS, lblCAPS, lblNUM})
