@@ -227,7 +227,7 @@ void runPosted()
         QCoreApplication::processEvents();
 }
 
-// Counts the caption changes of the sub-windows.
+// Counts the caption changes and the paints of the sub-windows.
 class TitleChanges : public QObject {
 public:
     explicit TitleChanges(QMdiArea* area)
@@ -236,11 +236,13 @@ public:
             sub->installEventFilter(this);
     }
     qint64 changes = 0;
+    qint64 paints = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
         changes += event->type() == QEvent::WindowTitleChange;
+        paints += event->type() == QEvent::Paint;
         return false;
     }
 };
@@ -283,6 +285,7 @@ void BM_LiveReadingAfterADayOnScreen(benchmark::State& state)
     state.counters["draw_ms"] = drawNs / 1e6 / state.iterations();
     state.counters["reading_ms"] = (parseNs + drawNs) / 1e6 / state.iterations();
     state.counters["captions"] = double(titles.changes) / state.iterations();
+    state.counters["frame_paints"] = double(titles.paints) / state.iterations();
     state.SetLabel(window.mdiArea()->subWindowList().size() == 11 ? "eleven windows"
                                                                   : "WINDOWS MISSING");
     setClockNow(QDateTime());
