@@ -7,6 +7,7 @@
 #include "graphs/GraphTools.h"
 #include "live/Globals.h"
 #include "live/Properties.h"
+#include "live/StatusText.h"
 #include "live/WeatherReplay.h"
 #include "live/frmProperties.h"
 #include "live/frmWeather.h"
@@ -144,7 +145,7 @@ frmMain::frmMain(CirrodynState& state, QWidget* parent)
         return chosen;
     };
 
-    m_state.statusSink = [this](const QString& text) { showStatus(text); };
+    m_state.statusSink = [this](const QString& text) { showReadingStatus(text); };
     m_state.stationOnlineSink = [this] { lblPluvex->setEnabled(true); };
     m_link.setStatusSink([this](const QString& text) { showStatus(text); });
     m_helpFile = programFile(QStringLiteral("help/index.html"));
@@ -334,7 +335,7 @@ void frmMain::buildStatusBar()
         label->setToolTip(tip);
         return label;
     };
-    lblStatus = new StatusTextLabel("Waiting for Weather Update...", sbMain);
+    lblStatus = new StatusTextLabel(kWaitingStatus, sbMain);
     lblStatus->setObjectName("lblStatus");
     lblStatus->setToolTip("Current Weather");
     lblPluvex = field("lblPluvex", "Pluvex", "Pluvex Online Status");
@@ -771,7 +772,21 @@ void frmMain::startCalculator()
 
 void frmMain::showStatus(const QString& text)
 {
+    m_statusHeldUntil = QDateTime();
     lblStatus->setText(text);
+}
+
+void frmMain::showLastingStatus(const QString& text)
+{
+    showStatus(text);
+    m_statusHeldUntil = clockNow().addSecs(kLastingStatusSeconds);
+}
+
+void frmMain::showReadingStatus(const QString& text)
+{
+    if (m_statusHeldUntil.isValid() && clockNow() < m_statusHeldUntil)
+        return;
+    showStatus(text);
 }
 
 void frmMain::fillWindowList()
