@@ -21,6 +21,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -203,6 +204,22 @@ TEST_F(MainWindowTest, AStatusTextChangeRepaintsTheTextAloneWithoutALayout)
         [&] { window.showStatus(QString()); },
         [&] { window.showStatus("Comm Error: Break"); },
     };
+    // The text as a label draws it, cut with "…" where it does not fit.
+    auto expectDrawnAsALabel = [&] {
+        QLabel* text = window.lblStatus;
+        QImage drawn(text->size(), QImage::Format_RGB32);
+        drawn.fill(text->palette().color(QPalette::Window));
+        QPainter painter(&drawn);
+        painter.setFont(text->font());
+        painter.setPen(text->palette().color(QPalette::WindowText));
+        const QRect area = text->contentsRect();
+        painter.drawText(
+            area, Qt::AlignLeft | Qt::AlignVCenter,
+            text->fontMetrics().elidedText(text->text(), Qt::ElideRight, area.width()));
+        painter.end();
+        EXPECT_EQ(text->grab().toImage().convertToFormat(QImage::Format_RGB32), drawn)
+            << text->width() << " " << text->text().toStdString();
+    };
     int n = 0;
     for (const auto& change : changes) {
         SCOPED_TRACE(n++);
@@ -225,6 +242,7 @@ TEST_F(MainWindowTest, AStatusTextChangeRepaintsTheTextAloneWithoutALayout)
         EXPECT_EQ(screen.copy(QRect(bar->mapTo(&window, QPoint(0, 0)), bar->size()))
                       .convertToFormat(QImage::Format_RGB32),
                   bar->grab().toImage().convertToFormat(QImage::Format_RGB32));
+        expectDrawnAsALabel();
         for (EventCount* paints : {&barPaints, &pluvexPaints, &statusPaints}) {
             paints->count = 0;
             paints->region = QRegion();
@@ -234,6 +252,15 @@ TEST_F(MainWindowTest, AStatusTextChangeRepaintsTheTextAloneWithoutALayout)
     window.showStatus("Comm Error: Break");
     settle();
     EXPECT_EQ(statusPaints.count, 0);
+    // A reading's line whole, and cut at every width down to a few letters.
+    window.showStatus(
+        "ABP=29.92 Temp=75.3 RH=45 AA=1234 AH=5.8 GR=78 VP=0.4355 DP=52 ADR=0.9876 DA=2345 PA=456 "
+        "WD=270 WS=5 WG=8 AL=1023");
+    for (int width : {1600, 1024, 800, 640, 500, 420}) {
+        window.resize(width, 720);
+        settle();
+        expectDrawnAsALabel();
+    }
     setClockNow(QDateTime());
 }
 

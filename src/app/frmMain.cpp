@@ -34,6 +34,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGlyphRun>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -46,6 +47,7 @@
 #include <QProgressDialog>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTextLayout>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
@@ -270,30 +272,79 @@ protected:
         const QRect area = contentsRect();
         painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
                                        QPalette::WindowText));
-        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, shown(area.width()));
+        prepare(area.width());
+        // The line laid out once for the text, placed as drawText would place it.
+        const QPointF at(area.left(), area.top() + (area.height() - m_lineHeight) / 2);
+        if (!m_cut) {
+            m_line.draw(&painter, at);
+        } else if (m_cutAt >= 0) {
+            // The glyphs before the cut, then "…" after them, as elidedText gives it.
+            for (const QGlyphRun& run : m_line.lineAt(0).glyphRuns(0, m_cutAt))
+                painter.drawGlyphRun(at, run);
+            painter.drawText(at + QPointF(m_cutX, m_lineAscent), kEllipsis);
+        } else {
+            painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                             fontMetrics().elidedText(m_laidOut, Qt::ElideRight, area.width()));
+        }
     }
     bool event(QEvent* e) override
     {
-        if (e->type() == QEvent::ToolTip && shown(contentsRect().width()) != text()) {
-            QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), text(), this);
-            return true;
+        if (e->type() == QEvent::ToolTip) {
+            prepare(contentsRect().width());
+            if (m_cut) {
+                QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), text(), this);
+                return true;
+            }
         }
         return QLabel::event(e);
     }
 
 private:
-    // Cut once for each text and width, not on every paint.
-    QString shown(int width) const
+    static constexpr QChar kEllipsis{0x2026};
+    // The text is laid out once for each text and font, and its cut found once for each width,
+    // not on every paint: a reading's line is shaped once.
+    void prepare(int width)
     {
-        if (m_shownWidth != width || m_shownFrom != text()) {
-            m_shownFrom = text();
-            m_shownWidth = width;
-            m_shown = fontMetrics().elidedText(m_shownFrom, Qt::ElideRight, width);
+        if (m_laidOut != text() || m_lineFont != font()) {
+            m_laidOut = text();
+            m_lineFont = font();
+            m_line.setText(m_laidOut);
+            m_line.setFont(m_lineFont);
+            QTextOption option(Qt::AlignLeft);
+            option.setWrapMode(QTextOption::NoWrap);
+            m_line.setTextOption(option);
+            m_line.setCacheEnabled(true);
+            m_line.beginLayout();
+            QTextLine line = m_line.createLine();
+            m_line.endLayout();
+            m_lineHeight = line.isValid() ? line.height() : 0;
+            m_lineAscent = line.isValid() ? line.ascent() : 0;
+            m_lineWidth = line.isValid() ? line.naturalTextWidth() : 0;
+            m_shownWidth = -1;
         }
-        return m_shown;
+        if (m_shownWidth == width)
+            return;
+        m_shownWidth = width;
+        m_cut = m_lineWidth > width;
+        m_cutAt = -1;
+        // A font without "…" is cut by elidedText, which puts "..." instead.
+        if (!m_cut || !fontMetrics().inFont(kEllipsis))
+            return;
+        const QTextLine line = m_line.lineAt(0);
+        const qreal room = width - fontMetrics().horizontalAdvance(kEllipsis);
+        int n = int(m_laidOut.size());
+        while (n > 0 && (!m_line.isValidCursorPosition(n) || line.cursorToX(n) > room))
+            --n;
+        m_cutAt = n;
+        m_cutX = line.cursorToX(n);
     }
-    mutable QString m_shownFrom, m_shown;
-    mutable int m_shownWidth = -1;
+    QString m_laidOut;
+    QFont m_lineFont;
+    QTextLayout m_line;
+    qreal m_lineHeight = 0, m_lineAscent = 0, m_lineWidth = 0, m_cutX = 0;
+    int m_shownWidth = -1;
+    int m_cutAt = -1;
+    bool m_cut = false;
 };
 
 // Holds the status text at the size the bar gives it. The text's own size is never asked: a
