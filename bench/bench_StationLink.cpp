@@ -6,7 +6,9 @@
 // are done (layout, status field, backing store flush); target under 500 us a record. It leaves
 // out the serial port's own read and the compositor. BM_StatusTextFloor is its floor in the same
 // run: a bare main window of the same size whose status field paints the same two texts in turn,
-// without our code.
+// without our code. Measured at load 20 to 26, the old and new program in turn: 237 to 300 us a
+// record (floor 46 to 57) while every status text laid out the main window again, 93 to 128 us
+// (floor 42 to 51) since the text sits in a field of fixed size and is shaped once.
 #include "app/frmMain.h"
 #include "live/Globals.h"
 #include "live/Properties.h"

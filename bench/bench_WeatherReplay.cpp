@@ -21,7 +21,10 @@
 //    under 1.5 ms (counter "reading_ms"). It leaves out the serial port and the compositor.
 //    BM_TitlesOnScreenFloor is its floor in the same run: the same main window and eleven
 //    tiled windows of Qt alone, their captions and the status field set to the same texts a
-//    reading gives and painted, no chart drawn.
+//    reading gives and painted, no chart drawn. At load 20 to 26, the old and new program in
+//    turn: 1.20 to 1.75 ms (floor 0.78 to 1.30) before, 0.77 to 1.25 ms (floor 0.63 to 0.74)
+//    since the status text no longer lays out the main window and a frame draws its title bar
+//    only when the frame changes, not under the weather panel's boxes.
 #include "app/ViewCommands.h"
 #include "app/frmMain.h"
 #include "graphs/TrendAxis.h"
