@@ -252,6 +252,11 @@ TEST_F(RaceLogDeskTest, AnExportSaysWhereItsFileWentForTenSecondsOfReadings)
         EXPECT_EQ(main->lblStatus->text(), state.reading.sWeatherStatus);
         EXPECT_TRUE(main->lblStatus->text().startsWith("ABP=29.92"));
     }
+    // The computer's clock set back an hour after an export: the next reading shows.
+    main->showLastingStatus("Run 1 exported to Racepak: " + racepakFilePath());
+    setClockNow(clockNow().addSecs(-3600));
+    ParseWeatherRecord(state, QString::fromLatin1(linktest::kRecord));
+    EXPECT_TRUE(main->lblStatus->text().startsWith("ABP=29.92"));
     setClockNow(QDateTime());
 }
 

@@ -835,7 +835,10 @@ void frmMain::showLastingStatus(const QString& text)
 
 void frmMain::showReadingStatus(const QString& text)
 {
-    if (m_statusHeldUntil.isValid() && clockNow() < m_statusHeldUntil)
+    // A clock set back meanwhile does not hold the readings off for longer.
+    const QDateTime now = clockNow();
+    if (m_statusHeldUntil.isValid() && now < m_statusHeldUntil
+        && now >= m_statusHeldUntil.addSecs(-kLastingStatusSeconds))
         return;
     showStatus(text);
 }
