@@ -1,10 +1,19 @@
 // One station record from serial bytes to the day's log line, with the weather panel open and
 // the main window's status bar fed; target: median under 70 microseconds a record, printed as
-// the counter us_per_record.
+// the counter us_per_record. These leave out the paint: the window is never shown.
+// BM_RecordOnScreen is the racer's case: the main window shown (offscreen platform, 1024x720),
+// each record fed through the station link and the event loop run until the repaints it caused
+// are done (layout, status field, backing store flush); target under 500 us a record. It leaves
+// out the serial port's own read and the compositor. BM_StatusTextFloor is its floor in the same
+// run: a bare main window of the same size whose status field paints the same two texts in turn,
+// without our code. Measured at load 20 to 26, the old and new program in turn: 237 to 300 us a
+// record (floor 46 to 57) while every status text laid out the main window again, 93 to 128 us
+// (floor 42 to 51) since the text sits in a field of fixed size and is shaped once.
 #include "app/frmMain.h"
 #include "live/Globals.h"
 #include "live/Properties.h"
 #include "live/Serial.h"
+#include "live/StatusText.h"
 #include "live/frmWeather.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
@@ -17,6 +26,10 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPainter>
+#include <QStatusBar>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -145,5 +158,100 @@ BENCHMARK(BM_PseudoTerminalToLogLine)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// Runs the event loop until what a change posted is done: a paint is posted as an update request,
+// and a layout request may post more paints.
+void runPosted()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+// Counts the paints a widget receives.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    qint64 paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+QString statusOf(const QByteArray& record)
+{
+    WeatherData r;
+    applyStationRecord(r, QString::fromLatin1(record));
+    return WeatherStatusLine(r);
+}
+
+void BM_RecordOnScreen(benchmark::State& state)
+{
+    CirrodynState cirrodyn;
+    MsgBoxRecorder boxes(vbOK);
+    linktest::storeLink(25);
+    frmMain window(cirrodyn);
+    window.load();
+    window.tmrSend.stop();
+    window.tmrMain.stop();
+    window.resize(1024, 720);
+    window.show();
+    runPosted();
+    window.link().ResetReceiveState();
+    const PaintCount statusPaints(window.lblStatus);
+    const QByteArray records[] = {kRecord, kRecord2};
+    qint64 n = 0;
+    {
+        const PerRecord perRecord(state);
+        for (auto _ : state) {
+            window.link().receiveSerial(records[n++ % 2]);
+            runPosted();
+        }
+    }
+    state.SetLabel(statusPaints.paints >= n && window.lblStatus->text().startsWith("ABP=29.9")
+                       ? "status painted"
+                       : "STATUS NOT PAINTED");
+}
+BENCHMARK(BM_RecordOnScreen)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+
+// A field of the status bar that paints its text, as Qt alone would.
+class BareStatusField : public QWidget {
+public:
+    QString text;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text);
+    }
+};
+
+void BM_StatusTextFloor(benchmark::State& state)
+{
+    QMainWindow window;
+    window.setCentralWidget(new QMdiArea);
+    auto* field = new BareStatusField;
+    window.statusBar()->addPermanentWidget(field, 1);
+    window.resize(1024, 720);
+    window.show();
+    runPosted();
+    const PaintCount statusPaints(field);
+    const QString texts[] = {statusOf(kRecord), statusOf(kRecord2)};
+    qint64 n = 0;
+    {
+        const PerRecord perRecord(state);
+        for (auto _ : state) {
+            field->text = texts[n++ % 2];
+            field->update();
+            runPosted();
+        }
+    }
+    state.SetLabel(statusPaints.paints >= n ? "status painted" : "STATUS NOT PAINTED");
+}
+BENCHMARK(BM_StatusTextFloor)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
 } // namespace

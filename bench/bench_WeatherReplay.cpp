@@ -14,7 +14,19 @@
 // its picture and changes only the pixels a reading changes. Of the rest, about a third is the
 // fan-out (log line, status text), another third Qt painting the title bars of the windows whose
 // captions change.
+// These windows sit in a bare MDI area, without the main window and its status bar.
+//  - BM_LiveReadingAfterADayOnScreen is the racer's case: the main window shown at 1024x720, the
+//    eleven weather windows open and tiled in it with a day loaded, each reading through the
+//    fan-out (log line included) and the event loop run until its repaints are done; target
+//    under 1.5 ms (counter "reading_ms"). It leaves out the serial port and the compositor.
+//    BM_TitlesOnScreenFloor is its floor in the same run: the same main window and eleven
+//    tiled windows of Qt alone, their captions and the status field set to the same texts a
+//    reading gives and painted, no chart drawn. At load 20 to 26, the old and new program in
+//    turn: 1.20 to 1.75 ms (floor 0.78 to 1.30) before, 0.77 to 1.25 ms (floor 0.63 to 0.74)
+//    since the status text no longer lays out the main window and a frame draws its title bar
+//    only when the frame changes, not under the weather panel's boxes.
 #include "app/ViewCommands.h"
+#include "app/frmMain.h"
 #include "graphs/TrendAxis.h"
 #include "graphs/TrendDesign.h"
 #include "graphs/frmRosePlot.h"
@@ -22,17 +34,25 @@
 #include "graphs/frmWindDirection.h"
 #include "live/Globals.h"
 #include "live/LiveFanOut.h"
+#include "live/StatusText.h"
 #include "live/WeatherReplay.h"
 #include "platform/Clock.h"
+#include "platform/MessageBox.h"
 #include "shared/WeatherLog.h"
+#include "support/LinkTestSupport.h"
+#include "support/MsgBoxRecorder.h"
 #include "support/SampleReading.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <benchmark/benchmark.h>
 #include <fstream>
 #include <memory>
@@ -191,6 +211,129 @@ void BM_LiveReadingAfterADay(benchmark::State& state)
     QFile::remove(weatherLogPath(QDate(2026, 12, 11)));
 }
 BENCHMARK(BM_LiveReadingAfterADay)->Unit(benchmark::kMillisecond)->Iterations(1000);
+
+// A reading a second apart as the station sends it, the temperature and wind moving.
+QString liveRecord(int n)
+{
+    return QString(" 12/11/2026 00:00:01 29.92 %1 45.0 1234 5.8 78 0.4355 52 0.9876 "
+                   "2345 456 %2 %3 8 1023\r")
+        .arg(70 + (n % 100) / 10.0)
+        .arg((n * 7) % 360)
+        .arg(n % 15);
+}
+
+// Runs the event loop until what a reading posted is done: paints are posted as update
+// requests, and a layout request or the rose's second pass may post more.
+void runPosted()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+// Counts the caption changes and the paints of the sub-windows.
+class TitleChanges : public QObject {
+public:
+    explicit TitleChanges(QMdiArea* area)
+    {
+        for (QMdiSubWindow* sub : area->subWindowList())
+            sub->installEventFilter(this);
+    }
+    qint64 changes = 0;
+    qint64 paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        changes += event->type() == QEvent::WindowTitleChange;
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+void BM_LiveReadingAfterADayOnScreen(benchmark::State& state)
+{
+    CirrodynState cirrodyn;
+    MsgBoxRecorder boxes(vbOK);
+    linktest::storeLink(25);
+    frmMain window(cirrodyn);
+    window.load();
+    window.tmrSend.stop();
+    window.tmrMain.stop();
+    window.resize(1024, 720);
+    window.show();
+    for (const TrendDesign& d : trendDesigns())
+        frmTrend::open(cirrodyn.views, window.mdiArea(), d);
+    frmRosePlot::open(cirrodyn.views, window.mdiArea());
+    frmWindDirection::open(cirrodyn.views, window.mdiArea());
+    window.toolClick("miWeather");
+    window.mdiArea()->tileSubWindows();
+    runPosted();
+    ::LoadLoggedWeather(cirrodyn, dayFile());
+    runPosted();
+    setClockNow(QDateTime(QDate(2026, 12, 11), QTime(0, 0, 1)));
+    const TitleChanges titles(window.mdiArea());
+    int n = 0;
+    double parseNs = 0, drawNs = 0;
+    for (auto _ : state) {
+        const QString record = liveRecord(++n);
+        QElapsedTimer t;
+        t.start();
+        ParseWeatherRecord(cirrodyn, record);
+        parseNs += t.nsecsElapsed();
+        t.restart();
+        runPosted();
+        drawNs += t.nsecsElapsed();
+    }
+    state.counters["fanout_ms"] = parseNs / 1e6 / state.iterations();
+    state.counters["draw_ms"] = drawNs / 1e6 / state.iterations();
+    state.counters["reading_ms"] = (parseNs + drawNs) / 1e6 / state.iterations();
+    state.counters["captions"] = double(titles.changes) / state.iterations();
+    state.counters["frame_paints"] = double(titles.paints) / state.iterations();
+    state.SetLabel(window.mdiArea()->subWindowList().size() == 11 ? "eleven windows"
+                                                                  : "WINDOWS MISSING");
+    setClockNow(QDateTime());
+    QFile::remove(weatherLogPath(QDate(2026, 12, 11)));
+}
+BENCHMARK(BM_LiveReadingAfterADayOnScreen)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(500)
+    ->Repetitions(3);
+
+// The captions that change from one reading of the on-screen bench to the next.
+constexpr int kCaptionsChanged = 6;
+
+void BM_TitlesOnScreenFloor(benchmark::State& state)
+{
+    QMainWindow window;
+    auto* area = new QMdiArea;
+    window.setCentralWidget(area);
+    auto* status = new QLabel;
+    window.statusBar()->addPermanentWidget(status, 1);
+    window.resize(1024, 720);
+    window.show();
+    std::vector<QMdiSubWindow*> subs;
+    for (int i = 0; i < 11; ++i)
+        subs.push_back(area->addSubWindow(new QWidget));
+    for (QMdiSubWindow* sub : subs)
+        sub->show();
+    area->tileSubWindows();
+    runPosted();
+    int n = 0;
+    QElapsedTimer timer;
+    timer.start();
+    for (auto _ : state) {
+        WeatherData r;
+        applyStationRecord(r, liveRecord(++n));
+        // The captions a reading gives, of the same length, in every window.
+        const QString values = WeatherStatusLine(r);
+        for (int i = 0; i < kCaptionsChanged; ++i)
+            subs[i]->setWindowTitle(QString::number(i) + ": " + values.left(40));
+        status->setText(values);
+        runPosted();
+    }
+    state.counters["reading_ms"] = timer.nsecsElapsed() / 1e6 / state.iterations();
+}
+BENCHMARK(BM_TitlesOnScreenFloor)->Unit(benchmark::kMillisecond)->Iterations(500)->Repetitions(3);
 
 double residentMB()
 {

@@ -20,6 +20,7 @@
 #include "racelog/Database.h"
 #include "racelog/RaceLogModel.h"
 #include "racelog/frmLog.h"
+#include "shared/ChildWindow.h"
 #include "shared/PrintableWindow.h"
 #include "shared/TextRules.h"
 #include "shared/WeatherLog.h"
@@ -33,11 +34,13 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScreen>
@@ -785,6 +788,131 @@ QByteArray readAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The caption changes and the paints of a child window's frame.
+struct FrameSpy : QObject {
+    explicit FrameSpy(QWidget* content) : content(content), frame(content->parentWidget())
+    {
+        content->installEventFilter(this);
+        frame->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::WindowTitleChange)
+            ++(watched == content ? contentTitles : frameTitles);
+        if (e->type() == QEvent::Paint && watched == frame)
+            painted += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+    void clear()
+    {
+        contentTitles = frameTitles = 0;
+        painted = QRegion();
+    }
+    QWidget* content;
+    QWidget* frame;
+    int contentTitles = 0;
+    int frameTitles = 0;
+    QRegion painted;
+};
+
+TEST_F(GraphWindows, AReadingSetsAndPaintsOnlyTheCaptionsItChanges)
+{
+    const std::pair<const char*, std::function<void(WeatherData&)>> windows[] = {
+        {"frmVP", [&](WeatherData& r) { UpdateVP(state, r, QTime(10, 0)); }},
+        {"frmWindSpeed", [&](WeatherData& r) { UpdateWindSpeed(state, r, QTime(10, 0)); }},
+        {"frmRosePlot", [&](WeatherData& r) { UpdateWindPlot(state, r, QTime(10, 0)); }},
+        {"frmWindDirection", [&](WeatherData& r) { UpdateWindDirection(state, r, QTime(10, 0)); }},
+    };
+    for (const char* tool : {"miVaporPressure", "miWindSpeed", "miWindPlot", "miWindDirection"})
+        ASSERT_TRUE(runWindowTool(tool, &area)) << tool;
+    area.tileSubWindows();
+    std::vector<std::unique_ptr<FrameSpy>> spies;
+    for (const auto& w : windows) {
+        QWidget* content = openWindow(w.first);
+        ASSERT_NE(content, nullptr) << w.first;
+        spies.push_back(std::make_unique<FrameSpy>(content));
+    }
+    auto feed = [&](WeatherData& r) {
+        for (const auto& w : windows)
+            w.second(r);
+        settle();
+    };
+    WeatherData r = testenv::sampleReading();
+    feed(r);
+    // The same reading again: no caption is set, no frame painted.
+    for (auto& spy : spies)
+        spy->clear();
+    feed(r);
+    for (size_t i = 0; i < spies.size(); ++i) {
+        EXPECT_EQ(spies[i]->contentTitles, 0) << windows[i].first;
+        EXPECT_EQ(spies[i]->frameTitles, 0) << windows[i].first;
+        EXPECT_TRUE(spies[i]->painted.isEmpty()) << windows[i].first;
+    }
+    // A new temperature and wind: each caption changes once, and its frame repaints the title
+    // bar alone, which looks as the frame painted whole.
+    r.Temp += 1;
+    r.VP += 0.01f;
+    r.WS += 2;
+    r.WG += 2;
+    r.WD = (r.WD + 40) % 360;
+    feed(r);
+    for (size_t i = 0; i < spies.size(); ++i) {
+        SCOPED_TRACE(windows[i].first);
+        const FrameSpy& spy = *spies[i];
+        EXPECT_EQ(spy.contentTitles, 1);
+        EXPECT_EQ(spy.frameTitles, 1);
+        EXPECT_FALSE(spy.painted.isEmpty());
+        EXPECT_LE(spy.painted.boundingRect().bottom(), spy.content->geometry().top());
+        const QRect onScreen(spy.frame->mapTo(&area, QPoint(0, 0)), spy.frame->size());
+        const QImage shown = area.screen()->grabWindow(area.winId()).toImage().copy(onScreen);
+        spy.frame->repaint();
+        EXPECT_EQ(shown, area.screen()->grabWindow(area.winId()).toImage().copy(onScreen));
+    }
+}
+
+// Counts the title bars a style draws.
+struct TitleBarCount : QProxyStyle {
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget) const override
+    {
+        titleBars += control == CC_TitleBar;
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+    }
+    mutable int titleBars = 0;
+};
+
+TEST_F(GraphWindows, AChildWindowDrawsItsTitleBarOnlyWhenTheFrameChanges)
+{
+    // Content that is not opaque, as a panel of boxes: Qt paints the frame under each box.
+    auto* content = new QWidget;
+    auto* box = new QLineEdit(content);
+    box->setGeometry(10, 10, 120, 24);
+    content->setWindowTitle("Temp=75.3");
+    QWidget* frame = addChildWindow(&area, content);
+    frame->resize(300, 200);
+    TitleBarCount style;
+    frame->setStyle(&style);
+    frame->show();
+    settle();
+    FrameSpy spy(content);
+    const QImage before = frame->grab().toImage();
+    style.titleBars = 0;
+    box->setText("75.4");
+    settle();
+    EXPECT_FALSE(spy.painted.isEmpty());
+    EXPECT_EQ(style.titleBars, 0);
+    content->setWindowTitle("Temp=75.4");
+    settle();
+    EXPECT_EQ(style.titleBars, 1);
+    // On screen as the frame painted whole.
+    const QRect onScreen(frame->mapTo(&area, QPoint(0, 0)), frame->size());
+    const QImage shown = area.screen()->grabWindow(area.winId()).toImage().copy(onScreen);
+    frame->repaint();
+    EXPECT_EQ(shown, area.screen()->grabWindow(area.winId()).toImage().copy(onScreen));
+    EXPECT_EQ(frame->grab().toImage().size(), before.size());
+    frame->setStyle(nullptr);
 }
 
 TEST_F(GraphWindows, SaveAsPdfWritesTheChartPdfUnderTheChosenName)

@@ -5,6 +5,7 @@
 #include "live/Serial.h"
 #include "live/frmProperties.h"
 #include "live/frmWeather.h"
+#include "platform/Clock.h"
 #include "platform/ComPorts.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
@@ -19,6 +20,9 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -139,6 +143,125 @@ TEST_F(MainWindowTest, HoveringAToolLeavesTheWeatherInTheStatusBar)
     EXPECT_EQ(window.width(), 640);
     EXPECT_TRUE(window.lblPluvex->isVisible());
     EXPECT_LE(window.lblPluvex->geometry().right(), window.statusBar()->width());
+}
+
+// The events of one type that a widget receives, with the area of each paint.
+struct EventCount : QObject {
+    EventCount(QWidget* widget, QEvent::Type type) : type(type)
+    {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == type) {
+            ++count;
+            if (type == QEvent::Paint)
+                region += static_cast<QPaintEvent*>(e)->region();
+        }
+        return false;
+    }
+    QEvent::Type type;
+    int count = 0;
+    QRegion region;
+};
+
+void settle()
+{
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::processEvents();
+}
+
+TEST_F(MainWindowTest, AStatusTextChangeRepaintsTheTextAloneWithoutALayout)
+{
+    // The clock stands still, so that the time field paints nothing meanwhile.
+    setClockNow(QDateTime(QDate(2026, 12, 10), QTime(10, 15, 30)));
+    frmMain window(state);
+    ASSERT_TRUE(window.load());
+    window.resize(1024, 720);
+    window.show();
+    QStatusBar* bar = window.statusBar();
+    window.link().receiveSerial(kRecord);
+    settle();
+    const QRect field = window.lblStatus->geometry();
+    const QSize barSize = bar->size();
+    EXPECT_EQ(window.lblStatus->height(), window.lblPluvex->height());
+    EventCount windowLayouts(&window, QEvent::LayoutRequest);
+    EventCount barLayouts(bar, QEvent::LayoutRequest);
+    EventCount barPaints(bar, QEvent::Paint);
+    EventCount pluvexPaints(window.lblPluvex, QEvent::Paint);
+    EventCount statusPaints(window.lblStatus, QEvent::Paint);
+    const QString longLine =
+        "ABP=29.92 Temp=75.3 RH=45 AA=1234 AH=5.8 GR=78 VP=0.4355 DP=52 ADR=0.9876 DA=2345 PA=456 "
+        "WD=270 WS=5 WG=8 AL=1023 ABP=29.92 Temp=75.3 RH=45 AA=1234 AH=5.8 GR=78 VP=0.4355 DP=52 "
+        "ADR=0.9876 DA=2345 PA=456 WD=270 WS=5 WG=8 AL=1023";
+    // A reading, a line longer than the bar, an empty one, a short message.
+    const std::function<void()> changes[] = {
+        [&] {
+            window.link().receiveSerial(" 12/10/2026 10:15:32 29.93 75.4 45.0 1235 5.8 78 0.4355 "
+                                        "52 0.9876 2346 456 280 6 9 1023\r");
+        },
+        [&] { window.showStatus(longLine); },
+        [&] { window.showStatus(QString()); },
+        [&] { window.showStatus("Comm Error: Break"); },
+    };
+    // The text as a label draws it, cut with "…" where it does not fit.
+    auto expectDrawnAsALabel = [&] {
+        QLabel* text = window.lblStatus;
+        QImage drawn(text->size(), QImage::Format_RGB32);
+        drawn.fill(text->palette().color(QPalette::Window));
+        QPainter painter(&drawn);
+        painter.setFont(text->font());
+        painter.setPen(text->palette().color(QPalette::WindowText));
+        const QRect area = text->contentsRect();
+        painter.drawText(
+            area, Qt::AlignLeft | Qt::AlignVCenter,
+            text->fontMetrics().elidedText(text->text(), Qt::ElideRight, area.width()));
+        painter.end();
+        EXPECT_EQ(text->grab().toImage().convertToFormat(QImage::Format_RGB32), drawn)
+            << text->width() << " " << text->text().toStdString();
+    };
+    int n = 0;
+    for (const auto& change : changes) {
+        SCOPED_TRACE(n++);
+        const QString before = window.lblStatus->text();
+        change();
+        settle();
+        EXPECT_NE(window.lblStatus->text(), before);
+        EXPECT_EQ(statusPaints.count, 1);
+        EXPECT_TRUE(window.lblStatus->rect().contains(statusPaints.region.boundingRect()));
+        EXPECT_EQ(windowLayouts.count, 0);
+        EXPECT_EQ(barLayouts.count, 0);
+        // The bar paints its background under the text only.
+        EXPECT_TRUE(QRect(window.lblStatus->mapTo(bar, QPoint(0, 0)), window.lblStatus->size())
+                        .contains(barPaints.region.boundingRect()));
+        EXPECT_EQ(pluvexPaints.count, 0);
+        EXPECT_EQ(window.lblStatus->geometry(), field);
+        EXPECT_EQ(bar->size(), barSize);
+        // The bar on screen, built from those paints, is the bar painted whole.
+        const QImage screen = window.screen()->grabWindow(window.winId()).toImage();
+        EXPECT_EQ(screen.copy(QRect(bar->mapTo(&window, QPoint(0, 0)), bar->size()))
+                      .convertToFormat(QImage::Format_RGB32),
+                  bar->grab().toImage().convertToFormat(QImage::Format_RGB32));
+        expectDrawnAsALabel();
+        for (EventCount* paints : {&barPaints, &pluvexPaints, &statusPaints}) {
+            paints->count = 0;
+            paints->region = QRegion();
+        }
+    }
+    // The same text again paints nothing.
+    window.showStatus("Comm Error: Break");
+    settle();
+    EXPECT_EQ(statusPaints.count, 0);
+    // A reading's line whole, and cut at every width down to a few letters.
+    window.showStatus(
+        "ABP=29.92 Temp=75.3 RH=45 AA=1234 AH=5.8 GR=78 VP=0.4355 DP=52 ADR=0.9876 DA=2345 PA=456 "
+        "WD=270 WS=5 WG=8 AL=1023");
+    for (int width : {1600, 1024, 800, 640, 500, 420}) {
+        window.resize(width, 720);
+        settle();
+        expectDrawnAsALabel();
+    }
+    setClockNow(QDateTime());
 }
 
 TEST_F(MainWindowTest, NoPortChosenAsksForOneAtLoad)

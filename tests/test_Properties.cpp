@@ -387,7 +387,23 @@ TEST_F(PortSettingsTest, SettingsTheLineCannotTakeAreReported)
     dialog.cmdApply->click();
     EXPECT_EQ(seen.size(), 1);
     EXPECT_TRUE(link.portOpen());
+    // The error no longer holds: the bar says so.
+    EXPECT_EQ(status, "Waiting for Weather Update...");
     setMsgBoxHandler(nullptr);
+}
+
+TEST_F(PortSettingsTest, APortOpenedAtStartTakesAnEarlierErrorAway)
+{
+    setLink(state, 1, 5, 0, 0); // 4 data bits
+    PluvexLink link(state);
+    QString status;
+    link.setStatusSink([&](const QString& text) { status = text; });
+    link.StartSerialComm();
+    EXPECT_TRUE(status.endsWith("4 data bits are not supported")) << status.toStdString();
+    state.link.iDataBits = 4;
+    link.StartSerialComm();
+    EXPECT_TRUE(link.portOpen());
+    EXPECT_EQ(status, "Waiting for Weather Update...");
 }
 
 TEST_F(PortSettingsTest, ChoosingASerialPortStartsFramingAfresh)

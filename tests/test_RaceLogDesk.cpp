@@ -3,6 +3,7 @@
 #include "app/frmMain.h"
 #include "graphs/RaceChartFrame.h"
 #include "live/Globals.h"
+#include "live/LiveFanOut.h"
 #include "live/frmWeather.h"
 #include "platform/Clock.h"
 #include "platform/FileDialog.h"
@@ -207,6 +208,60 @@ TEST_F(RaceLogDeskTest, TheRacepakExportSaysInTheStatusBarWhereItWroteTheFile)
     log->command("miRacepak");
     EXPECT_EQ(main->lblStatus->text(), "Run 1 exported to Racepak: " + racepakFilePath());
     EXPECT_TRUE(QFile::exists(racepakFilePath()));
+}
+
+TEST_F(RaceLogDeskTest, AnExportSaysWhereItsFileWentForTenSecondsOfReadings)
+{
+    const QString workbook = dir.filePath("log.xls");
+    const struct {
+        const char* name;
+        std::function<void(frmLog*)> run;
+        QString said;
+        QString file;
+    } exports[] = {
+        {"Racepak",
+         [](frmLog* log) {
+             ASSERT_TRUE(log->prepareRunPopup(1));
+             log->command("miRacepak");
+         },
+         "Run 1 exported to Racepak: " + racepakFilePath(), racepakFilePath()},
+        {"Excel",
+         [&](frmLog*) {
+             setFileDialogHandler([&](const FileDialogRequest&) { return workbook; });
+             main->toolClick("miExcelExport");
+         },
+         "Race log exported to Excel: " + workbook, workbook},
+    };
+    for (const auto& e : exports) {
+        SCOPED_TRACE(e.name);
+        setClockNow(QDateTime(QDate(2026, 12, 10), QTime(10, 15, 30)));
+        frmLog* log = desk->NewRaceLog(QString());
+        ASSERT_NE(log, nullptr);
+        log->log().setTextMatrix(1, LogCol::ABP, "29.92");
+        log->log().setTextMatrix(1, LogCol::Temp, "60");
+        log->log().setTextMatrix(1, LogCol::VP, "0");
+        ParseWeatherRecord(state, QString::fromLatin1(linktest::kRecord));
+        e.run(log);
+        EXPECT_TRUE(QFile::exists(e.file));
+        EXPECT_EQ(main->lblStatus->text(), e.said);
+        const QDateTime start = clockNow();
+        // A reading a second, as the station sends them: the line stands for ten seconds.
+        for (int second = 1; second < kLastingStatusSeconds; ++second) {
+            setClockNow(start.addSecs(second));
+            ParseWeatherRecord(state, QString::fromLatin1(linktest::kRecord));
+            EXPECT_EQ(main->lblStatus->text(), e.said) << second;
+        }
+        setClockNow(start.addSecs(kLastingStatusSeconds));
+        ParseWeatherRecord(state, QString::fromLatin1(linktest::kRecord));
+        EXPECT_EQ(main->lblStatus->text(), state.reading.sWeatherStatus);
+        EXPECT_TRUE(main->lblStatus->text().startsWith("ABP=29.92"));
+    }
+    // The computer's clock set back an hour after an export: the next reading shows.
+    main->showLastingStatus("Run 1 exported to Racepak: " + racepakFilePath());
+    setClockNow(clockNow().addSecs(-3600));
+    ParseWeatherRecord(state, QString::fromLatin1(linktest::kRecord));
+    EXPECT_TRUE(main->lblStatus->text().startsWith("ABP=29.92"));
+    setClockNow(QDateTime());
 }
 
 TEST_F(RaceLogDeskTest, RaceLogsOfOnePageIdentifierAreToldApartByTheirFiles)

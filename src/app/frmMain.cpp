@@ -7,6 +7,7 @@
 #include "graphs/GraphTools.h"
 #include "live/Globals.h"
 #include "live/Properties.h"
+#include "live/StatusText.h"
 #include "live/WeatherReplay.h"
 #include "live/frmProperties.h"
 #include "live/frmWeather.h"
@@ -33,6 +34,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGlyphRun>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -45,6 +47,7 @@
 #include <QProgressDialog>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTextLayout>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
@@ -144,7 +147,7 @@ frmMain::frmMain(CirrodynState& state, QWidget* parent)
         return chosen;
     };
 
-    m_state.statusSink = [this](const QString& text) { showStatus(text); };
+    m_state.statusSink = [this](const QString& text) { showReadingStatus(text); };
     m_state.stationOnlineSink = [this] { lblPluvex->setEnabled(true); };
     m_link.setStatusSink([this](const QString& text) { showStatus(text); });
     m_helpFile = programFile(QStringLiteral("help/index.html"));
@@ -269,22 +272,107 @@ protected:
         const QRect area = contentsRect();
         painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
                                        QPalette::WindowText));
-        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, shown(area.width()));
+        prepare(area.width());
+        // The line laid out once for the text, placed as drawText would place it.
+        const QPointF at(area.left(), area.top() + (area.height() - m_lineHeight) / 2);
+        if (!m_cut) {
+            m_line.draw(&painter, at);
+        } else if (m_cutAt >= 0) {
+            // The glyphs before the cut, then "…" after them, as elidedText gives it.
+            for (const QGlyphRun& run : m_line.lineAt(0).glyphRuns(0, m_cutAt))
+                painter.drawGlyphRun(at, run);
+            painter.drawText(at + QPointF(m_cutX, m_lineAscent), kEllipsis);
+        } else {
+            painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                             fontMetrics().elidedText(m_laidOut, Qt::ElideRight, area.width()));
+        }
     }
     bool event(QEvent* e) override
     {
-        if (e->type() == QEvent::ToolTip && shown(contentsRect().width()) != text()) {
-            QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), text(), this);
-            return true;
+        if (e->type() == QEvent::ToolTip) {
+            prepare(contentsRect().width());
+            if (m_cut) {
+                QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), text(), this);
+                return true;
+            }
         }
         return QLabel::event(e);
     }
 
 private:
-    QString shown(int width) const
+    static constexpr QChar kEllipsis{0x2026};
+    // The text is laid out once for each text and font, and its cut found once for each width,
+    // not on every paint: a reading's line is shaped once.
+    void prepare(int width)
     {
-        return fontMetrics().elidedText(text(), Qt::ElideRight, width);
+        if (m_laidOut != text() || m_lineFont != font()) {
+            m_laidOut = text();
+            m_lineFont = font();
+            m_line.setText(m_laidOut);
+            m_line.setFont(m_lineFont);
+            QTextOption option(Qt::AlignLeft);
+            option.setWrapMode(QTextOption::NoWrap);
+            m_line.setTextOption(option);
+            m_line.setCacheEnabled(true);
+            m_line.beginLayout();
+            QTextLine line = m_line.createLine();
+            m_line.endLayout();
+            m_lineHeight = line.isValid() ? line.height() : 0;
+            m_lineAscent = line.isValid() ? line.ascent() : 0;
+            m_lineWidth = line.isValid() ? line.naturalTextWidth() : 0;
+            m_shownWidth = -1;
+        }
+        if (m_shownWidth == width)
+            return;
+        m_shownWidth = width;
+        m_cut = m_lineWidth > width;
+        m_cutAt = -1;
+        // A font without "…" is cut by elidedText, which puts "..." instead.
+        if (!m_cut || !fontMetrics().inFont(kEllipsis))
+            return;
+        const QTextLine line = m_line.lineAt(0);
+        const qreal room = width - fontMetrics().horizontalAdvance(kEllipsis);
+        int n = int(m_laidOut.size());
+        while (n > 0 && (!m_line.isValidCursorPosition(n) || line.cursorToX(n) > room))
+            --n;
+        m_cutAt = n;
+        m_cutX = line.cursorToX(n);
     }
+    QString m_laidOut;
+    QFont m_lineFont;
+    QTextLayout m_line;
+    qreal m_lineHeight = 0, m_lineAscent = 0, m_lineWidth = 0, m_cutX = 0;
+    int m_shownWidth = -1;
+    int m_cutAt = -1;
+    bool m_cut = false;
+};
+
+// Holds the status text at the size the bar gives it. The text's own size is never asked: a
+// label of fixed size does not send its text changes up as layout requests, so that a reading
+// repaints the text alone rather than laying out the main window again.
+class StatusTextField : public QWidget {
+public:
+    StatusTextField(QLabel* text, QWidget* parent) : QWidget(parent), m_text(text)
+    {
+        text->setParent(this);
+        text->setFixedSize(0, 0);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    }
+    QSize sizeHint() const override { return {0, lineHeight()}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { m_text->setFixedSize(size()); }
+
+private:
+    // A label's height for one line of its font, whatever the line says.
+    int lineHeight() const
+    {
+        const QMargins margins = m_text->contentsMargins();
+        return m_text->fontMetrics().height() + margins.top() + margins.bottom()
+               + 2 * m_text->margin();
+    }
+    QLabel* m_text;
 };
 } // namespace
 
@@ -298,7 +386,7 @@ void frmMain::buildStatusBar()
         label->setToolTip(tip);
         return label;
     };
-    lblStatus = new StatusTextLabel("Waiting for Weather Update...", sbMain);
+    lblStatus = new StatusTextLabel(kWaitingStatus, sbMain);
     lblStatus->setObjectName("lblStatus");
     lblStatus->setToolTip("Current Weather");
     lblPluvex = field("lblPluvex", "Pluvex", "Pluvex Online Status");
@@ -314,7 +402,7 @@ void frmMain::buildStatusBar()
     auto* space = new QWidget(sbMain);
     space->setFixedWidth(8);
     // Permanent, so that no message of the bar ever hides the weather or the indicator.
-    sbMain->addPermanentWidget(lblStatus, 1);
+    sbMain->addPermanentWidget(new StatusTextField(lblStatus, sbMain), 1);
     sbMain->addPermanentWidget(lblPluvex);
     sbMain->addPermanentWidget(separator);
     for (QLabel* lock : {lblINS, lblCAPS, lblNUM})
@@ -734,7 +822,24 @@ void frmMain::startCalculator()
 
 void frmMain::showStatus(const QString& text)
 {
+    m_statusHeldUntil = QDateTime();
     lblStatus->setText(text);
+}
+
+void frmMain::showLastingStatus(const QString& text)
+{
+    showStatus(text);
+    m_statusHeldUntil = clockNow().addSecs(kLastingStatusSeconds);
+}
+
+void frmMain::showReadingStatus(const QString& text)
+{
+    // A clock set back meanwhile does not hold the readings off for longer.
+    const QDateTime now = clockNow();
+    if (m_statusHeldUntil.isValid() && now < m_statusHeldUntil
+        && now >= m_statusHeldUntil.addSecs(-kLastingStatusSeconds))
+        return;
+    showStatus(text);
 }
 
 void frmMain::fillWindowList()

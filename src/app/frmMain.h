@@ -8,6 +8,7 @@
 #include "shared/ToolTable.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QMainWindow>
 #include <QTimer>
 #include <functional>
@@ -99,6 +100,9 @@ public:
     int& pagerFrequency() override { return m_pager.iPagerFrequency; }
     QString pageMessage() const override;
     void showStatus(const QString& text) override;
+    void showLastingStatus(const QString& text) override;
+    // A reading's status text: it waits while a lasting line stands.
+    void showReadingStatus(const QString& text);
     bool pluvexOnline() const;
 
     QLabel* lblStatus;
@@ -142,6 +146,7 @@ private:
     QTimer m_clock;
     quint32 m_backColor;
     QString m_helpFile;
+    QDateTime m_statusHeldUntil;
     HandoffServer* m_handoff = nullptr;
     std::map<QString, QMenu*> m_bands;
     QToolBar* m_tbMain = nullptr;

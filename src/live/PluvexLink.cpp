@@ -2,6 +2,7 @@
 
 #include "live/Globals.h"
 #include "live/LiveFanOut.h"
+#include "live/StatusText.h"
 #include "platform/MessageBox.h"
 #include "shared/StationRecord.h"
 
@@ -66,6 +67,8 @@ bool PluvexLink::StartSerialComm()
     // A station that never shows up deserves one line saying why.
     if (!m_openFailure.isEmpty())
         showStatus(m_openFailure);
+    else if (m_port->isOpen())
+        showStatus(kWaitingStatus);
     return true;
 }
 

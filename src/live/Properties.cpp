@@ -3,6 +3,7 @@
 #include "live/Globals.h"
 #include "live/PluvexLink.h"
 #include "live/Serial.h"
+#include "live/StatusText.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 
@@ -88,6 +89,9 @@ bool applyPortChoices(PluvexLink& link, const QString& hostText, const QString& 
         if (!link.lastOpenAdvice().isEmpty())
             prompt += "\n\n" + link.lastOpenAdvice();
         MsgBox(prompt, vbCritical, "Cirrodyn");
+    } else {
+        // The error of an earlier Apply no longer holds.
+        link.showStatus(kWaitingStatus);
     }
     // A serial port chosen here starts framing afresh, as at start.
     if (state.link.iCommPort >= 1 && state.link.iCommPort <= kLastComPort)

@@ -7,3 +7,6 @@
 // "SOFTWARE\Borvenn\LogColumns\" does not read exactly "0". The switches are kept and read
 // again when the settings store changed.
 QString WeatherStatusLine(const WeatherData& reading);
+
+// The status text until the first reading of an opened port.
+inline const QString kWaitingStatus = QStringLiteral("Waiting for Weather Update...");

@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -97,7 +98,7 @@ frmLog* RaceLogDesk::newWindow()
     window->setIndex(slot);
     window->setBackColor(m_host.backgroundColor());
     connect(window.get(), &frmLog::statusText, this,
-            [this](const QString& text) { m_host.showStatus(text); });
+            [this](const QString& text) { m_host.showLastingStatus(text); });
     return window.release();
 }
 
@@ -211,7 +212,10 @@ void RaceLogDesk::exportExcel()
     const bool exported = exportLogToExcel(chosen, window->log(), &why);
     progress.hide();
     // The export itself says nothing; a racer who finds no workbook should know why.
-    if (!exported && why != kExcelExportCancelledText)
+    if (exported)
+        m_host.showLastingStatus(QStringLiteral("Race log exported to Excel: ")
+                                 + QDir::toNativeSeparators(chosen));
+    else if (why != kExcelExportCancelledText)
         MsgBox(QStringLiteral("The race log was not exported to Excel:\r\n  ") + why, vbExclamation,
                QStringLiteral("Cirrodyn - Excel Export"));
 }

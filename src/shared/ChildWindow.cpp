@@ -4,6 +4,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QString>
 
@@ -33,12 +34,32 @@ void showChildWindow(QWidget* content)
     shown->activateWindow();
 }
 
+namespace {
+// The frame draws its title bar and border only, laying out and cutting its caption each time.
+// A paint wholly inside the content (a box of the content that is not opaque, under which Qt
+// paints the parents) leaves the frame's drawing out, so that the caption is drawn when the frame
+// itself changes and not with every reading the content shows.
+class ChildFrame : public QMdiSubWindow {
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        const QWidget* content = widget();
+        if (content && content->isVisible() && !isMaximized() && !isMinimized()
+            && content->geometry().contains(event->region().boundingRect()))
+            return;
+        QMdiSubWindow::paintEvent(event);
+    }
+};
+} // namespace
+
 QWidget* addChildWindow(QMdiArea* area, QWidget* content)
 {
     content->setAttribute(Qt::WA_DeleteOnClose);
     if (!area)
         return content;
-    QMdiSubWindow* sub = area->addSubWindow(content);
+    auto* frame = new ChildFrame;
+    frame->setWidget(content);
+    QMdiSubWindow* sub = area->addSubWindow(frame);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     return sub;
 }

@@ -39,7 +39,12 @@ public:
     virtual QColor backgroundColor() const = 0;
     // Shows a line in the status bar, where the weather status stands until the next reading.
     virtual void showStatus(const QString& text) = 0;
+    // Shows a line that the readings leave standing for kLastingStatusSeconds, long enough to
+    // read where a file went.
+    virtual void showLastingStatus(const QString& text) = 0;
 };
+
+constexpr int kLastingStatusSeconds = 10;
 
 using ToolCommand = std::function<void(MainWindowHost& host)>;
 // The command of the tools named "new" and a race log type, and of miNewRaceLog (empty type).
