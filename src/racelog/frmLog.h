@@ -9,6 +9,7 @@
 #include "frmLogCommands.h"
 #include "racelog/RaceLogs.h"
 #include "shared/ChildWindow.h"
+#include "shared/PlacementKeys.h"
 
 #include <QWidget>
 #include <functional>
@@ -20,8 +21,7 @@ class QMdiSubWindow;
 struct LiveReading;
 struct Switches;
 
-inline const QString kRaceLogScreenKey =
-    QStringLiteral("SOFTWARE\\Borvenn\\RaceLog\\ScreenSettings");
+inline const QString kRaceLogScreenKey = screenSettingsKey(QStringLiteral("frmLog"));
 inline const QString kRaceLogFilter =
     QStringLiteral("Cirrodyn Race Log Files (*.qrl) |*.qrl|All Files (*.*) |*.*|");
 
