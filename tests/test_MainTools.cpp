@@ -439,6 +439,44 @@ TEST_F(MainToolsTest, PrintAndPdfGoToTheActiveWindowOrAreRefused)
     }
 }
 
+TEST(CommandTopic, IsTheCaptionWithoutItsMarksAndDots)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Save All", "Save All"},
+        {"Sa&ve", "Save"},
+        {"Print...", "Print"},
+        {"PDF Export...", "PDF Export"},
+        {"Get Slipcard && Weather...", "Get Slipcard & Weather"},
+        {"&About Borvenn...", "About Borvenn"},
+        {"Delete Run# 5", "Delete Run# 5"},
+        {"Tile &Horizontally", "Tile Horizontally"},
+        {"Odd&", "Odd"},
+        {"", ""},
+    };
+    for (const auto& [caption, topic] : cases)
+        EXPECT_EQ(commandTopic(caption), topic) << caption;
+}
+
+TEST_F(MainToolsTest, APrintOrExportThatFailsIsAnsweredAsNotSupported)
+{
+    // A window that has both commands, yet cannot carry one out.
+    class FailingWindow : public QWidget, public PrintableWindow {
+    public:
+        void PrintDocument() override { throw std::runtime_error("no printer"); }
+        void SaveAsPDF() override { throw 3; }
+    };
+    window.setChildWindow("frmCF", [] { return new FailingWindow; });
+    window.toolClick("miCF");
+    for (const char* name : {"miPrint", "miPDFExport"}) {
+        const size_t before = boxes.calls().size();
+        window.toolClick(name);
+        ASSERT_EQ(boxes.calls().size(), before + 1) << name;
+        EXPECT_EQ(boxes.calls().back().prompt, "The Active Form does not support this feature.");
+        EXPECT_EQ(boxes.calls().back().title, "Cirrodyn - Print");
+        EXPECT_EQ(boxes.calls().back().icon(), vbInformation);
+    }
+}
+
 TEST_F(MainToolsTest, ClearViewsAndLoadLoggedWeather)
 {
     QStringList cleared;
@@ -842,29 +880,34 @@ TEST_F(MainToolsTest, AChildWindowPastTheEdgeStaysReachableByScrolling)
 } // namespace
 
 namespace {
-TEST_F(MainToolsTest, ACommandThatFailsIsSaidWithItsNameAndTheProgramGoesOn)
+TEST_F(MainToolsTest, ACommandThatFailsIsSaidByItsCaptionAndTheProgramGoesOn)
 {
-    window.tools().add("miBroken",
+    window.tools().add("miSaveAll",
                        [](MainWindowHost&) { throw std::runtime_error("the disk is gone"); });
-    window.tools().add("miOdd", [](MainWindowHost&) { throw 42; });
+    window.tools().add("miSetDateTime", [](MainWindowHost&) { throw 42; });
+    window.tools().add("miAbout", [](MainWindowHost&) { throw std::runtime_error("no help"); });
     window.tools().setNewRaceLog([](MainWindowHost&, const QString& type) {
         throw std::runtime_error("no room for " + type.toStdString());
     });
     const struct {
         const char* name;
-        const char* prompt;
+        const char* topic; // the caption without its & marks and dots
+        const char* why;
     } cases[] = {
-        {"miBroken", "The command miBroken was not completed:\r\n  the disk is gone"},
-        {"miOdd", "The command miOdd was not completed:\r\n  an error of unknown kind"},
-        {"newDrag", "The command newDrag was not completed:\r\n  no room for Drag"},
+        {"miSaveAll", "Save All", "the disk is gone"},
+        {"miSetDateTime", "Set Date / Time", "an error of unknown kind"},
+        {"miAbout", "About Borvenn", "no help"},
+        {"miNewRaceLog", "New Race Log", "no room for "},
+        {"newDrag", "New Race Log", "no room for Drag"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const size_t before = boxes.calls().size();
         window.toolClick(c.name);
         ASSERT_EQ(boxes.calls().size(), before + 1);
-        EXPECT_EQ(boxes.calls().back().prompt, c.prompt);
-        EXPECT_EQ(boxes.calls().back().title, QString("Cirrodyn - ") + c.name);
+        EXPECT_EQ(boxes.calls().back().prompt,
+                  QString("The command %1 was not completed:\r\n  %2").arg(c.topic, c.why));
+        EXPECT_EQ(boxes.calls().back().title, QString("Cirrodyn - ") + c.topic);
         EXPECT_EQ(boxes.calls().back().icon(), vbCritical);
     }
     // The program goes on: the next command runs, and one that succeeds says nothing.

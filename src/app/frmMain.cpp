@@ -523,7 +523,9 @@ void frmMain::CreateRaceLogListing()
 
 void frmMain::toolClick(const QString& name)
 {
-    m_tools.run(name, *this);
+    // A race log type's tool stands under New Race Log: the racer knows the command by that.
+    const QAction* chosen = tool(name.startsWith(QLatin1String("new")) ? "miNewRaceLog" : name);
+    m_tools.run(name, *this, chosen ? chosen->text() : name);
 }
 
 void frmMain::setChildWindow(const QString& windowName, std::function<QWidget*()> create)
@@ -704,9 +706,17 @@ void frmMain::printActiveWindow(void (PrintableWindow::*command)())
     QMdiSubWindow* active = m_mdiArea->activeSubWindow();
     if (!active)
         return;
-    if (auto* printable = dynamic_cast<PrintableWindow*>(active->widget()))
-        (printable->*command)();
-    else
+    bool done = false;
+    if (auto* printable = dynamic_cast<PrintableWindow*>(active->widget())) {
+        // A window that cannot print or export after all answers as one that has no such
+        // command.
+        try {
+            (printable->*command)();
+            done = true;
+        } catch (...) {
+        }
+    }
+    if (!done)
         MsgBox("The Active Form does not support this feature.", vbInformation, "Cirrodyn - Print");
 }
 

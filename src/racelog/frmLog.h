@@ -88,7 +88,7 @@ public:
     QWidget* openEditor() const;
 
     // A command of the window's pop-ups, by its item name ("miCut", "miRacepak", "miAA"...). One
-    // that throws is said to the racer (runReported).
+    // that throws is said to the racer by the item's caption (runReported).
     void command(const QString& name);
     // The run pop-up made ready for run (current row, ticks, Delete caption); false below the
     // last run. The column pop-up needs no preparation.
