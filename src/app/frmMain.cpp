@@ -16,6 +16,7 @@
 #include "platform/Desktop.h"
 #include "platform/KeyboardState.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageBoxWidgets.h"
 #include "platform/Registry.h"
 #include "platform/SingleInstance.h"
 #include "racelog/RaceLogs.h"
@@ -642,6 +643,7 @@ void frmMain::replayWithProgress(const QString& path)
                              "Cancel", 0, kSteps, this);
     progress.setObjectName("replayProgress");
     progress.setWindowTitle("Cirrodyn - Load Logged Weather");
+    makeRoomForTitle(progress);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(1000);
     progress.setValue(0);
