@@ -199,12 +199,11 @@ TEST_F(MainWindowTest, LumenfoldSaysWhatItWaitsForUntilTheFirstReading)
         QString hint;
     } cases[] = {
         {"None", "None",
-         "Waiting for Weather Update from Nubilo at localhost:5555: in the Cirrodyn that reads "
-         "the station, choose Pluvex -> Properties, enter Host localhost and Port 5555, then "
-         "press OK."},
+         "Waiting for Weather Update: in the Cirrodyn at the station, Pluvex -> Properties, Host "
+         "localhost, Port 5555, OK"},
         {"racepc", "6000",
-         "Waiting for Weather Update from Nubilo at racepc:6000: in the Cirrodyn that reads the "
-         "station, choose Pluvex -> Properties, enter Host racepc and Port 6000, then press OK."},
+         "Waiting for Weather Update: in the Cirrodyn at the station, Pluvex -> Properties, Host "
+         "racepc, Port 6000, OK"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.host);
@@ -212,6 +211,11 @@ TEST_F(MainWindowTest, LumenfoldSaysWhatItWaitsForUntilTheFirstReading)
         frmMain window(state);
         ASSERT_TRUE(window.load());
         EXPECT_EQ(window.lblStatus->text(), c.hint);
+        // Whole in the status bar of the window as it first opens.
+        window.show();
+        QApplication::processEvents();
+        EXPECT_LE(window.lblStatus->fontMetrics().horizontalAdvance(c.hint),
+                  window.lblStatus->contentsRect().width());
         window.tmrMainTick(); // a silent Nubilo changes nothing
         EXPECT_EQ(window.lblStatus->text(), c.hint);
         ParseWeatherRecord(state, testenv::kSampleRecord);

@@ -486,13 +486,11 @@ bool frmMain::load()
             if (m_state.link.sServerPort.isEmpty() || m_state.link.sServerPort == "None")
                 m_state.link.sServerPort = "5555";
             // Nubilo relays only what the Cirrodyn at the station sends it, and that one sends
-            // only once told where to: until the first reading, say how.
-            showStatus("Waiting for Weather Update from Nubilo at " + m_state.link.sServerHost + ":"
-                       + m_state.link.sServerPort
-                       + ": in the Cirrodyn that reads the station, choose Pluvex -> Properties, "
-                         "enter Host "
-                       + m_state.link.sServerHost + " and Port " + m_state.link.sServerPort
-                       + ", then press OK.");
+            // only once told where to: until the first reading, say how, short enough for the
+            // status bar of the window's first size.
+            showStatus("Waiting for Weather Update: in the Cirrodyn at the station, Pluvex -> "
+                       "Properties, Host "
+                       + m_state.link.sServerHost + ", Port " + m_state.link.sServerPort + ", OK");
         } else if (m_state.link.iCommPort != kTcpIpPort) {
             if (!m_link.StartSerialComm())
                 throw std::runtime_error("serial port");
