@@ -8,12 +8,18 @@
 #include "live/frmWeather.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
+#include "platform/FileDialog.h"
 #include "platform/KeyboardState.h"
 #include "platform/MessageBox.h"
+#include "platform/Monitors.h"
 #include "platform/Registry.h"
 #include "platform/SingleInstance.h"
 #include "racelog/RaceLogs.h"
+#include "racelog/frmLog.h"
+#include "reports/frmVPE.h"
+#include "shared/PlacementKeys.h"
 #include "shared/PrintableWindow.h"
+#include "shared/WeatherFields.h"
 #include "support/LinkTestSupport.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/TestEnv.h"
@@ -33,6 +39,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -429,6 +436,44 @@ TEST_F(MainToolsTest, PrintAndPdfGoToTheActiveWindowOrAreRefused)
         EXPECT_EQ(box.prompt, "The Active Form does not support this feature.");
         EXPECT_EQ(box.title, "Cirrodyn - Print");
         EXPECT_EQ(box.icon(), vbInformation);
+    }
+}
+
+TEST(CommandTopic, IsTheCaptionWithoutItsMarksAndDots)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Save All", "Save All"},
+        {"Sa&ve", "Save"},
+        {"Print...", "Print"},
+        {"PDF Export...", "PDF Export"},
+        {"Get Slipcard && Weather...", "Get Slipcard & Weather"},
+        {"&About Borvenn...", "About Borvenn"},
+        {"Delete Run# 5", "Delete Run# 5"},
+        {"Tile &Horizontally", "Tile Horizontally"},
+        {"Odd&", "Odd"},
+        {"", ""},
+    };
+    for (const auto& [caption, topic] : cases)
+        EXPECT_EQ(commandTopic(caption), topic) << caption;
+}
+
+TEST_F(MainToolsTest, APrintOrExportThatFailsIsAnsweredAsNotSupported)
+{
+    // A window that has both commands, yet cannot carry one out.
+    class FailingWindow : public QWidget, public PrintableWindow {
+    public:
+        void PrintDocument() override { throw std::runtime_error("no printer"); }
+        void SaveAsPDF() override { throw 3; }
+    };
+    window.setChildWindow("frmCF", [] { return new FailingWindow; });
+    window.toolClick("miCF");
+    for (const char* name : {"miPrint", "miPDFExport"}) {
+        const size_t before = boxes.calls().size();
+        window.toolClick(name);
+        ASSERT_EQ(boxes.calls().size(), before + 1) << name;
+        EXPECT_EQ(boxes.calls().back().prompt, "The Active Form does not support this feature.");
+        EXPECT_EQ(boxes.calls().back().title, "Cirrodyn - Print");
+        EXPECT_EQ(boxes.calls().back().icon(), vbInformation);
     }
 }
 
@@ -835,29 +880,34 @@ TEST_F(MainToolsTest, AChildWindowPastTheEdgeStaysReachableByScrolling)
 } // namespace
 
 namespace {
-TEST_F(MainToolsTest, ACommandThatFailsIsSaidWithItsNameAndTheProgramGoesOn)
+TEST_F(MainToolsTest, ACommandThatFailsIsSaidByItsCaptionAndTheProgramGoesOn)
 {
-    window.tools().add("miBroken",
+    window.tools().add("miSaveAll",
                        [](MainWindowHost&) { throw std::runtime_error("the disk is gone"); });
-    window.tools().add("miOdd", [](MainWindowHost&) { throw 42; });
+    window.tools().add("miSetDateTime", [](MainWindowHost&) { throw 42; });
+    window.tools().add("miAbout", [](MainWindowHost&) { throw std::runtime_error("no help"); });
     window.tools().setNewRaceLog([](MainWindowHost&, const QString& type) {
         throw std::runtime_error("no room for " + type.toStdString());
     });
     const struct {
         const char* name;
-        const char* prompt;
+        const char* topic; // the caption without its & marks and dots
+        const char* why;
     } cases[] = {
-        {"miBroken", "The command miBroken was not completed:\r\n  the disk is gone"},
-        {"miOdd", "The command miOdd was not completed:\r\n  an error of unknown kind"},
-        {"newDrag", "The command newDrag was not completed:\r\n  no room for Drag"},
+        {"miSaveAll", "Save All", "the disk is gone"},
+        {"miSetDateTime", "Set Date / Time", "an error of unknown kind"},
+        {"miAbout", "About Borvenn", "no help"},
+        {"miNewRaceLog", "New Race Log", "no room for "},
+        {"newDrag", "New Race Log", "no room for Drag"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const size_t before = boxes.calls().size();
         window.toolClick(c.name);
         ASSERT_EQ(boxes.calls().size(), before + 1);
-        EXPECT_EQ(boxes.calls().back().prompt, c.prompt);
-        EXPECT_EQ(boxes.calls().back().title, QString("Cirrodyn - ") + c.name);
+        EXPECT_EQ(boxes.calls().back().prompt,
+                  QString("The command %1 was not completed:\r\n  %2").arg(c.topic, c.why));
+        EXPECT_EQ(boxes.calls().back().title, QString("Cirrodyn - ") + c.topic);
         EXPECT_EQ(boxes.calls().back().icon(), vbCritical);
     }
     // The program goes on: the next command runs, and one that succeeds says nothing.
@@ -868,6 +918,187 @@ TEST_F(MainToolsTest, ACommandThatFailsIsSaidWithItsNameAndTheProgramGoesOn)
     EXPECT_TRUE(ran);
     EXPECT_EQ(boxes.calls().size(), before);
     EXPECT_TRUE(window.isVisible());
+}
+} // namespace
+
+namespace {
+const char* const kPlacedWindows[] = {
+    "frmLog", "frmWindSpeed",   "frmWindDirection", "frmRosePlot", "frmWeather",
+    "frmVP",  "frmAADA",        "frmABP",           "frmGR",       "frmRH",
+    "frmCF",  "frmADR",         "frmGraph",         "frmGraphTS",  "frmGraphET",
+    "frmVPE", "frmReportViewer"};
+
+// No window has a placement yet: each opens where the workspace puts it.
+void forgetPlacements()
+{
+    for (const char* name : kPlacedWindows)
+        for (const char* value : {"WindowState", "Width", "Height", "Top", "Left"})
+            DeleteRegistryValue(screenSettingsKey(name), value);
+}
+
+// A child window in view: wholly inside the workspace where it fits, at its top-left corner
+// where it is larger.
+::testing::AssertionResult inView(QMdiArea* area, const QWidget* frame)
+{
+    const QRect workspace = area->viewport()->rect();
+    const QRect at = frame->geometry();
+    const bool fits = at.width() <= workspace.width() && at.height() <= workspace.height();
+    if (fits ? workspace.contains(at) : at.topLeft() == workspace.topLeft())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "at " << at.x() << "," << at.y() << " " << at.width() << "x" << at.height()
+           << " in a workspace of " << workspace.width() << "x" << workspace.height();
+}
+
+frmLog* newRaceLog(frmMain& window)
+{
+    window.toolClick("miNewRaceLog");
+    QMdiSubWindow* sub = window.mdiArea()->activeSubWindow();
+    return sub ? dynamic_cast<frmLog*>(sub->widget()) : nullptr;
+}
+
+// Every box of the weather panel shows in the workspace.
+::testing::AssertionResult boxesShown(QMdiArea* area, const frmWeather& panel)
+{
+    const QRect workspace = area->viewport()->rect();
+    for (const WeatherField* field : panelFields()) {
+        const QLineEdit* box = panel.box(field->boxName());
+        if (!box || !box->isVisible())
+            return ::testing::AssertionFailure() << field->name << " is not shown";
+        const QRect at(box->mapTo(area->viewport(), QPoint(0, 0)), box->size());
+        if (!workspace.contains(at) || box->visibleRegion().boundingRect() != box->rect())
+            return ::testing::AssertionFailure()
+                   << field->name << " at " << at.x() << "," << at.y() << " outside "
+                   << workspace.width() << "x" << workspace.height();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The main window as it first opens; a race log open, then every view tool's window and each
+// preview one after the other, the earlier ones left open.
+TEST_F(MainToolsTest, EveryWindowOpensInTheWorkspaceOfTheFirstMainWindow)
+{
+    forgetPlacements();
+    ASSERT_EQ(window.size(), QSize(1024, 720));
+    frmLog* log = newRaceLog(window);
+    ASSERT_NE(log, nullptr);
+    QMdiArea* area = window.mdiArea();
+    EXPECT_TRUE(inView(area, area->activeSubWindow())) << "race log";
+    int open = 1;
+    for (const ViewTool& view : viewTools()) {
+        window.toolClick(view.tool);
+        QMdiSubWindow* active = area->activeSubWindow();
+        ASSERT_NE(active, nullptr) << view.tool;
+        EXPECT_EQ(active->widget()->objectName(), view.window);
+        EXPECT_TRUE(inView(area, active)) << view.tool;
+        EXPECT_EQ(area->subWindowList().size(), ++open) << view.tool;
+    }
+    for (const char* sheet : {"miRaceLog", "miIncrementalTimes"}) {
+        log->command(sheet);
+        ASSERT_NE(viewer(), nullptr) << sheet;
+        EXPECT_TRUE(inView(area, windowFrame(viewer()))) << sheet;
+    }
+    frmReportViewer* report = loadReportViewer(area);
+    ASSERT_NE(report, nullptr);
+    showPreview(report);
+    EXPECT_TRUE(inView(area, windowFrame(report)));
+    EXPECT_EQ(area->subWindowList().size(), open + 2); // one viewer, one report viewer
+    EXPECT_TRUE(boxes.calls().empty());
+    log->discard();
+    area->closeAllSubWindows();
+}
+
+TEST_F(MainToolsTest, StoredPlacementsOutsideTheWorkspaceAreMovedInWithTheirSize)
+{
+    forgetPlacements();
+    // Left where a larger main window, or a second screen, had room.
+    for (const char* name : {"frmGraph", "frmWindSpeed", "frmVPE"}) {
+        SetRegistryValue(screenSettingsKey(name), "WindowState", "0");
+        SetRegistryValue(screenSettingsKey(name), "Left", "27000");
+        SetRegistryValue(screenSettingsKey(name), "Top", "18000");
+        SetRegistryValue(screenSettingsKey(name), "Width", "7500");
+        SetRegistryValue(screenSettingsKey(name), "Height", "4500");
+    }
+    frmLog* log = newRaceLog(window);
+    ASSERT_NE(log, nullptr);
+    QMdiArea* area = window.mdiArea();
+    for (const char* tool : {"miGraph", "miWindSpeed"}) {
+        window.toolClick(tool);
+        EXPECT_TRUE(inView(area, area->activeSubWindow())) << tool;
+        EXPECT_EQ(area->activeSubWindow()->size(), QSize(500, 300)) << tool;
+    }
+    log->command("miRaceLog");
+    ASSERT_NE(viewer(), nullptr);
+    EXPECT_TRUE(inView(area, windowFrame(viewer())));
+    EXPECT_EQ(windowFrame(viewer())->size(), QSize(500, 300));
+    log->discard();
+    area->closeAllSubWindows();
+}
+
+TEST_F(MainToolsTest, TheWeatherPanelShowsItsBoxesAloneAndAmongOtherWindows)
+{
+    forgetPlacements();
+    QMdiArea* area = window.mdiArea();
+    window.toolClick("miWeather");
+    ASSERT_NE(weatherPanel(state), nullptr);
+    EXPECT_TRUE(boxesShown(area, *weatherPanel(state)));
+    window.toolClick("miClose");
+    ASSERT_TRUE(waitFor([&] { return area->subWindowList().isEmpty(); }, 2000));
+
+    // Opened first among others, and again with its placement stored.
+    forgetPlacements();
+    frmLog* log = newRaceLog(window);
+    ASSERT_NE(log, nullptr);
+    for (const char* tool : {"miGraph", "miGraphTS", "miVaporPressure", "miWeather"})
+        window.toolClick(tool);
+    ASSERT_NE(weatherPanel(state), nullptr);
+    EXPECT_TRUE(boxesShown(area, *weatherPanel(state)));
+    window.toolClick("miClose");
+    ASSERT_TRUE(waitFor([&] { return weatherPanel(state) == nullptr; }, 2000));
+    window.toolClick("miABP");
+    window.toolClick("miWeather");
+    ASSERT_NE(weatherPanel(state), nullptr);
+    EXPECT_TRUE(boxesShown(area, *weatherPanel(state)));
+    log->discard();
+    area->closeAllSubWindows();
+}
+
+// Each kind of window keeps its placement under the key the table gives it.
+TEST_F(MainToolsTest, EachWindowStoresItsPlacementUnderItsKeyOfTheTable)
+{
+    forgetPlacements();
+    frmLog* log = newRaceLog(window);
+    ASSERT_NE(log, nullptr);
+    for (const ViewTool& view : viewTools())
+        window.toolClick(view.tool);
+    log->command("miRaceLog");
+    showPreview(loadReportViewer(window.mdiArea()));
+    QStringList seen;
+    // Saved to a file of its own as it closes.
+    QTemporaryDir folder;
+    const QString saved = folder.filePath("placements.qrl");
+    setFileDialogHandler([&saved](const FileDialogRequest&) { return saved; });
+    for (QMdiSubWindow* sub : window.mdiArea()->subWindowList()) {
+        const QString name = sub->widget()->objectName();
+        const QString key = screenSettingsKey(name);
+        ASSERT_FALSE(key.isEmpty()) << name.toStdString();
+        // The two graphs that share a key each write it as they close.
+        for (const char* value : {"WindowState", "Width", "Height", "Top", "Left"})
+            DeleteRegistryValue(key, value);
+        const int i = int(seen.size());
+        sub->setGeometry(10 + 3 * i, 20, 400 + i, 300);
+        sub->close();
+        ASSERT_TRUE(waitFor([&] { return GetRegistryValue(key, "Width") != kNoKeyValue; }))
+            << name.toStdString();
+        EXPECT_EQ(GetRegistryValue(key, "Width"), QString::number((400 + i) * 15))
+            << name.toStdString();
+        EXPECT_EQ(GetRegistryValue(key, "Left"), QString::number((10 + 3 * i) * 15))
+            << name.toStdString();
+        seen << name;
+    }
+    setFileDialogHandler(nullptr);
+    for (const char* name : kPlacedWindows)
+        EXPECT_TRUE(seen.contains(name)) << name;
 }
 } // namespace
 

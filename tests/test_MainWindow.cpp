@@ -1,6 +1,7 @@
 // The main window's load and close steps, its status bar and the commands it has so far.
 #include "app/frmMain.h"
 #include "live/Globals.h"
+#include "live/LiveFanOut.h"
 #include "live/Properties.h"
 #include "live/Serial.h"
 #include "live/frmProperties.h"
@@ -11,6 +12,7 @@
 #include "platform/Registry.h"
 #include "support/LinkTestSupport.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/SampleReading.h"
 #include "support/TestEnv.h"
 
 #include <QAction>
@@ -309,6 +311,46 @@ TEST_F(MainWindowTest, TheDisplayOnlyInstanceOpensNoPort)
         EXPECT_FALSE(window.pluvexOnline());
         EXPECT_EQ(pty.readAvailable(), "");
     }
+}
+
+TEST_F(MainWindowTest, LumenfoldSaysWhatItWaitsForUntilTheFirstReading)
+{
+    state.switches.bDisplayMode = true;
+    const struct {
+        const char* host;
+        const char* port;
+        QString hint;
+    } cases[] = {
+        {"None", "None",
+         "Waiting for Weather Update: in the Cirrodyn at the station, Pluvex -> Properties, Host "
+         "localhost, Port 5555, OK"},
+        {"racepc", "6000",
+         "Waiting for Weather Update: in the Cirrodyn at the station, Pluvex -> Properties, Host "
+         "racepc, Port 6000, OK"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        storeLink(1, c.host, c.port);
+        frmMain window(state);
+        ASSERT_TRUE(window.load());
+        EXPECT_EQ(window.lblStatus->text(), c.hint);
+        // Whole in the status bar of the window as it first opens.
+        window.show();
+        QApplication::processEvents();
+        EXPECT_LE(window.lblStatus->fontMetrics().horizontalAdvance(c.hint),
+                  window.lblStatus->contentsRect().width());
+        window.tmrMainTick(); // a silent Nubilo changes nothing
+        EXPECT_EQ(window.lblStatus->text(), c.hint);
+        ParseWeatherRecord(state, testenv::kSampleRecord);
+        EXPECT_TRUE(window.lblStatus->text().startsWith("ABP=29.92 Temp=75.3"))
+            << window.lblStatus->text().toStdString();
+    }
+    // The normal instance reads the station itself: nothing to tell.
+    state.switches.bDisplayMode = false;
+    storeLink(1);
+    frmMain normal(state);
+    ASSERT_TRUE(normal.load());
+    EXPECT_EQ(normal.lblStatus->text(), "Waiting for Weather Update...");
 }
 
 // Every value in the settings store, as "key path\value name" = text, and every key.

@@ -52,6 +52,26 @@ TEST(Monitors, KeepInsideMovesAndShrinksIntoTheArea)
     EXPECT_EQ(keepInside(QRect(5, 5, 10, 10), QRect()), QRect(5, 5, 10, 10));
 }
 
+TEST(Monitors, MoveInsideKeepsTheSizeAndTakesTheCornerWhenTooLarge)
+{
+    const QRect area(0, 0, 800, 600);
+    const struct {
+        QRect in;
+        QRect out;
+    } cases[] = {
+        {{10, 10, 100, 100}, {10, 10, 100, 100}},       // inside already
+        {{5000, 5000, 100, 100}, {700, 500, 100, 100}}, // past the right and bottom edges
+        {{-300, -20, 100, 100}, {0, 0, 100, 100}},      // past the left and top edges
+        {{300, 550, 500, 200}, {300, 400, 500, 200}},   // below the bottom only
+        {{0, 0, 800, 600}, {0, 0, 800, 600}},           // just fits
+        {{100, 100, 801, 100}, {0, 0, 801, 100}},       // too wide: the corner, size kept
+        {{100, -50, 300, 700}, {0, 0, 300, 700}},       // too tall
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(moveInside(c.in, area), c.out) << c.in.x() << "," << c.in.y();
+    EXPECT_EQ(moveInside(QRect(5, 5, 10, 10), QRect()), QRect(5, 5, 10, 10));
+}
+
 TEST(Monitors, BesideRectTakesTheSideWithMoreRoom)
 {
     const QRect area(0, 0, 1920, 1080);

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -219,4 +220,31 @@ TEST(MessageBoxLayer, TheWidgetBoxIsWideEnoughForItsTitle)
             << c.title.toStdString();
     }
     setMsgBoxHandler(previous);
+}
+
+TEST(MessageBoxLayer, AProgressDialogIsWideEnoughForItsTitle)
+{
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    // The program's two progress dialogs, with labels shorter than their titles need.
+    const std::pair<const char*, const char*> cases[] = {
+        {"Cirrodyn - Load Logged Weather", "Loading the weather of a.csv..."},
+        {"Cirrodyn - Excel Export", "Exporting..."},
+    };
+    for (const auto& [title, label] : cases) {
+        QProgressDialog progress(label, "Cancel", 0, 10);
+        progress.setWindowTitle(title);
+        makeRoomForTitle(progress);
+        progress.show();
+        progress.setValue(5);
+        QApplication::processEvents();
+        EXPECT_GE(progress.width(), metrics.horizontalAdvance(title) + 6 * metrics.height())
+            << title;
+        // Its room is a floor: a longer label still widens it.
+        const int wide = progress.width();
+        progress.setLabelText(QString(label) + QString(200, 'x'));
+        QApplication::processEvents();
+        EXPECT_GT(progress.width(), wide) << title;
+    }
 }

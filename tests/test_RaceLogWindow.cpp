@@ -829,8 +829,8 @@ TEST_F(RaceLogWindowTest, ACommandThatFailsIsSaidAndTheWindowGoesOn)
     frmLog::previewHandler = nullptr;
     ASSERT_EQ(boxes.calls().size(), before + 1);
     EXPECT_EQ(boxes.calls().back().prompt,
-              "The command miRaceLog was not completed:\r\n  the printer is gone");
-    EXPECT_EQ(boxes.calls().back().title, "Cirrodyn - miRaceLog");
+              "The command Race Log was not completed:\r\n  the printer is gone");
+    EXPECT_EQ(boxes.calls().back().title, "Cirrodyn - Race Log");
     // The window goes on: its next command runs.
     w->command("miNewRun");
     EXPECT_EQ(w->gridModel->rowCount(), 2);

@@ -1,6 +1,6 @@
-#include "app/ViewCommands.h"
 #include "platform/Registry.h"
 #include "shared/ChildWindow.h"
+#include "shared/PlacementKeys.h"
 #include "shared/WindowPlacement.h"
 
 #include <QGuiApplication>
@@ -127,6 +127,49 @@ TEST_F(Placement, StoredValuesAreReadAsNumbers)
     }
 }
 
+TEST_F(Placement, AChildWindowOpensInsideTheWorkspaceWithItsSizeKept)
+{
+    // The workspace is what the area shows of its child windows.
+    const QRect workspace = area.viewport()->rect();
+    ASSERT_GT(workspace.width(), 600 + 100);
+    ASSERT_GT(workspace.height(), 300 + 100);
+    const int right = workspace.width() - 600, bottom = workspace.height() - 300;
+    struct Case {
+        const char* what;
+        int left, top, width, height; // pixels, stored as twips
+        QRect placed;
+    };
+    const Case cases[] = {
+        {"inside: as stored", 40, 60, 600, 300, {40, 60, 600, 300}},
+        {"past the right edge", right + 50, 60, 600, 300, {right, 60, 600, 300}},
+        {"below the bottom", 40, bottom + 200, 600, 300, {40, bottom, 600, 300}},
+        {"left of and above the corner", -200, -90, 600, 300, {0, 0, 600, 300}},
+        {"taller than the workspace",
+         80,
+         40,
+         600,
+         workspace.height() + 10,
+         {0, 0, 600, workspace.height() + 10}},
+        {"wider than the workspace",
+         80,
+         40,
+         workspace.width() + 10,
+         300,
+         {0, 0, workspace.width() + 10, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store({{"WindowState", "0"}});
+        SetRegistryValue(kKey, "Left", QString::number(c.left * 15));
+        SetRegistryValue(kKey, "Top", QString::number(c.top * 15));
+        SetRegistryValue(kKey, "Width", QString::number(c.width * 15));
+        SetRegistryValue(kKey, "Height", QString::number(c.height * 15));
+        QMdiSubWindow* w = newWindow();
+        LoadFormSettings(kKey, w);
+        EXPECT_EQ(w->geometry(), c.placed);
+    }
+}
+
 TEST(Scale, StoredZoomIsKeptInItsRange)
 {
     const QString key = "SOFTWARE\\Borvenn\\Main\\ScreenSettings";
@@ -250,7 +293,6 @@ TEST_F(Placement, ALoadedWindowIsTheOpenOneAndKeepsItsFramesPlacement)
 
 TEST_F(Placement, AWindowSavedOnAMonitorThatIsGoneOpensInSight)
 {
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
     // Far right and far below of any screen there is, and far left and above.
     store({{"WindowState", "0"},
            {"Width", "9000"},
@@ -260,7 +302,7 @@ TEST_F(Placement, AWindowSavedOnAMonitorThatIsGoneOpensInSight)
     QMdiSubWindow* w = newWindow();
     LoadFormSettings(kKey, w);
     EXPECT_EQ(w->size(), QSize(600, 300));
-    EXPECT_TRUE(QRect(QPoint(0, 0), screen.size()).contains(w->geometry())) << w->geometry().x();
+    EXPECT_TRUE(area.viewport()->rect().contains(w->geometry())) << w->geometry().x();
 
     QWidget top;
     top.setGeometry(100, 100, 400, 300);

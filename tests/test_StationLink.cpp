@@ -337,20 +337,22 @@ TEST_F(StationLinkTest, TheRelayClientSaysWhatFailedAndWhatToDo)
 {
     storeLink(kTcpIpPort);
     loadWindow();
+    const QString withAndWithout =
+        "\nWith Nubilo: start it, then press Apply under Pluvex->Properties.\nWithout Nubilo: "
+        "choose None as the host under Pluvex->Properties (Restore Defaults does that), then "
+        "press OK.";
     const struct {
         const char* what;
         bool listening; // a server takes the connection, then drops it
         bool displayMode;
-        QString failed;
+        QString error; // the client's code and the system's words for it
         QString advice;
     } cases[] = {
-        {"nobody listens", false, false, "Connection refused",
-         "Nubilo does not run there, or listens on another port. Start it, then press Apply "
-         "under Pluvex->Properties."},
-        {"Nubilo ends", true, false, "The remote host closed the connection",
-         "Press Apply under Pluvex->Properties to connect again."},
-        {"Lumenfold's Nubilo is gone", false, true, "Connection refused",
-         "Lumenfold does not connect again by itself: close it and start it again."},
+        {"nobody listens", false, false, "Error 0: Connection refused", withAndWithout},
+        {"Nubilo ends", true, false, "Error 1: The remote host closed the connection",
+         withAndWithout},
+        {"Lumenfold's Nubilo is gone", false, true, "Error 0: Connection refused",
+         " Lumenfold does not connect again by itself: close it and start it again."},
     };
     for (const auto& c : cases) {
         boxes.reset();
@@ -371,11 +373,9 @@ TEST_F(StationLinkTest, TheRelayClientSaysWhatFailedAndWhatToDo)
         const MsgBoxCall& box = boxes->calls()[0];
         EXPECT_EQ(box.title, "Network Connection") << c.what;
         EXPECT_EQ(box.icon(), vbCritical) << c.what;
-        // The system's words, not Qt's number for them.
-        EXPECT_TRUE(box.prompt.startsWith("The connection to Nubilo at 127.0.0.1:" + port
-                                          + " failed: " + c.failed + ".\n\n"))
+        EXPECT_EQ(box.prompt, c.error + "\n\nThe connection to Nubilo at 127.0.0.1:" + port
+                                  + " failed." + c.advice)
             << box.prompt.toStdString();
-        EXPECT_TRUE(box.prompt.endsWith(c.advice)) << box.prompt.toStdString();
         EXPECT_FALSE(window->link().relayConnected()) << c.what;
     }
     state.switches.bDisplayMode = false;

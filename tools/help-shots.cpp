@@ -34,6 +34,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
+#include <QIcon>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -421,6 +422,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
+    // The icon the program's windows show, as Cirrodyn sets it at its start.
+    app.setWindowIcon(QIcon(QStringLiteral(":/pictures/logo.png")));
     if (argc < 2) {
         QTextStream(stderr) << "usage: help-shots FOLDER\n";
         return 2;

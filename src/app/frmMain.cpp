@@ -17,6 +17,7 @@
 #include "platform/Desktop.h"
 #include "platform/KeyboardState.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageBoxWidgets.h"
 #include "platform/Registry.h"
 #include "platform/SingleInstance.h"
 #include "racelog/RaceLogs.h"
@@ -572,6 +573,12 @@ bool frmMain::load()
                 m_state.link.sServerHost = "localhost";
             if (m_state.link.sServerPort.isEmpty() || m_state.link.sServerPort == "None")
                 m_state.link.sServerPort = "5555";
+            // Nubilo relays only what the Cirrodyn at the station sends it, and that one sends
+            // only once told where to: until the first reading, say how, short enough for the
+            // status bar of the window's first size.
+            showStatus("Waiting for Weather Update: in the Cirrodyn at the station, Pluvex -> "
+                       "Properties, Host "
+                       + m_state.link.sServerHost + ", Port " + m_state.link.sServerPort + ", OK");
         } else if (m_state.link.iCommPort != kTcpIpPort) {
             if (!m_link.StartSerialComm())
                 throw std::runtime_error("serial port");
@@ -611,7 +618,9 @@ void frmMain::CreateRaceLogListing()
 
 void frmMain::toolClick(const QString& name)
 {
-    m_tools.run(name, *this);
+    // A race log type's tool stands under New Race Log: the racer knows the command by that.
+    const QAction* chosen = tool(name.startsWith(QLatin1String("new")) ? "miNewRaceLog" : name);
+    m_tools.run(name, *this, chosen ? chosen->text() : name);
 }
 
 void frmMain::setChildWindow(const QString& windowName, std::function<QWidget*()> create)
@@ -727,6 +736,7 @@ void frmMain::replayWithProgress(const QString& path)
                              "Cancel", 0, kSteps, this);
     progress.setObjectName("replayProgress");
     progress.setWindowTitle("Cirrodyn - Load Logged Weather");
+    makeRoomForTitle(progress);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(1000);
     progress.setValue(0);
@@ -791,9 +801,17 @@ void frmMain::printActiveWindow(void (PrintableWindow::*command)())
     QMdiSubWindow* active = m_mdiArea->activeSubWindow();
     if (!active)
         return;
-    if (auto* printable = dynamic_cast<PrintableWindow*>(active->widget()))
-        (printable->*command)();
-    else
+    bool done = false;
+    if (auto* printable = dynamic_cast<PrintableWindow*>(active->widget())) {
+        // A window that cannot print or export after all answers as one that has no such
+        // command.
+        try {
+            (printable->*command)();
+            done = true;
+        } catch (...) {
+        }
+    }
+    if (!done)
         MsgBox("The Active Form does not support this feature.", vbInformation, "Cirrodyn - Print");
 }
 

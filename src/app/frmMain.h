@@ -34,7 +34,8 @@ public:
     // form!" has been shown and the program must end).
     bool load();
 
-    // Runs the command of a tool by its name; a command's error ends the click silently.
+    // Runs the command of a tool by its name; a command that fails is said by the tool's
+    // caption.
     void toolClick(const QString& name);
     // The commands by tool name; the race log, chart and report windows add theirs.
     ToolTable& tools() { return m_tools; }

@@ -1,12 +1,9 @@
 #include "TrendDesign.h"
 
+#include "shared/PlacementKeys.h"
+
 namespace {
 constexpr quint32 kYellow = 0xFFFF00, kRed = 0xFF0000, kGreen = 0x00FF00;
-const QString kKeyRoot = QStringLiteral("SOFTWARE\\Borvenn\\");
-QString placementKeyOf(const char* name)
-{
-    return kKeyRoot + name + "\\ScreenSettings";
-}
 
 TrendPlotDesign plot(const char* name, double lo, double hi, quint32 rgb, const char* item = "",
                      const char* itemCaption = "", quint32 cursorRgb = kYellow)
@@ -24,7 +21,7 @@ const std::vector<TrendDesign>& trendDesigns()
          {plot("WS", 1, 10, 0x1BFAEF, "miWSCursor", "WS Cursor")},
          0.3,
          1,
-         placementKeyOf("WindSpeed"),
+         screenSettingsKey(QStringLiteral("frmWindSpeed")),
          Trend::WindSpeed,
          "miWindSpeed",
          "WS"},
@@ -35,7 +32,7 @@ const std::vector<TrendDesign>& trendDesigns()
           plot("TEMP", 0, 1, kRed, "miTempCursor", "Temp Cursor", kRed)},
          0.2,
          1,
-         placementKeyOf("VaporPressure"),
+         screenSettingsKey(QStringLiteral("frmVP")),
          Trend::VP,
          "miVaporPressure",
          "VP"},
@@ -46,7 +43,7 @@ const std::vector<TrendDesign>& trendDesigns()
           plot("DA", 2000, 3000, kGreen, "miDACursor", "DA Cursor", kGreen)},
          0.2,
          1,
-         placementKeyOf("AADA"),
+         screenSettingsKey(QStringLiteral("frmAADA")),
          Trend::AADA,
          "miAADA",
          "AA"},
@@ -56,7 +53,7 @@ const std::vector<TrendDesign>& trendDesigns()
          {plot("ABP", 1, 10, 0xFF00FF, "miABPCursor", "ABP Cursor")},
          0.3,
          1,
-         placementKeyOf("ABP"),
+         screenSettingsKey(QStringLiteral("frmABP")),
          Trend::ABP,
          "miABP",
          "ABP"},
@@ -66,7 +63,7 @@ const std::vector<TrendDesign>& trendDesigns()
          {plot("GR", 1, 10, 0x00FFFF, "miGRCursor", "GR Cursor")},
          0.3,
          1,
-         placementKeyOf("GR"),
+         screenSettingsKey(QStringLiteral("frmGR")),
          Trend::GR,
          "miGR",
          "GR"},
@@ -76,7 +73,7 @@ const std::vector<TrendDesign>& trendDesigns()
          {plot("RH", 1, 10, kGreen, "miRHCursor", "RH Cursor"), plot("TEMP", 1, 10, kRed)},
          0.2,
          1,
-         placementKeyOf("RH"),
+         screenSettingsKey(QStringLiteral("frmRH")),
          Trend::RH,
          "miRH",
          "RH"},
@@ -86,7 +83,7 @@ const std::vector<TrendDesign>& trendDesigns()
          {plot("CF", 1, 10, 0xD926C7, "miCFCursor", "CF Cursor")},
          0.3,
          1,
-         placementKeyOf("CF"),
+         screenSettingsKey(QStringLiteral("frmCF")),
          Trend::CF,
          "miCF",
          "CF"},
@@ -96,7 +93,7 @@ const std::vector<TrendDesign>& trendDesigns()
          {plot("ADR", 1, 10, 0xFF0080, "miADRCursor", "ADR Cursor")},
          0.3,
          1,
-         placementKeyOf("ADR"),
+         screenSettingsKey(QStringLiteral("frmADR")),
          Trend::ADR,
          "miADR",
          "ADR"},

@@ -2,6 +2,7 @@
 
 #include "ChartCursor.h"
 #include "platform/MessageBox.h"
+#include "shared/PlacementKeys.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -17,7 +18,7 @@ const QColor kPlotColors[] = {{255, 255, 255}, {0, 255, 0},     {255, 80, 80},  
 
 frmGraph::frmGraph(RaceLogList& raceLogs, QWidget* parent)
     : RaceChartFrame(raceLogs, "frmGraph", QStringLiteral("Run / Weather Information"),
-                     QStringLiteral("SOFTWARE\\Borvenn\\Graph\\ScreenSettings"), true, parent)
+                     screenSettingsKey(QStringLiteral("frmGraph")), true, parent)
 {
     m_cboChart = new QComboBox(this);
     m_cboChart->setObjectName("cboChart");

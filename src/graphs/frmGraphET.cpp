@@ -2,6 +2,7 @@
 
 #include "platform/MessageBox.h"
 #include "racelog/frmKeyFilter.h"
+#include "shared/PlacementKeys.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -11,7 +12,7 @@
 
 frmGraphET::frmGraphET(RaceLogList& raceLogs, QWidget* parent)
     : RaceChartFrame(raceLogs, "frmGraphET", QStringLiteral(" Performance Factor"),
-                     QStringLiteral("SOFTWARE\\Borvenn\\GraphTS\\ScreenSettings"), false, parent)
+                     screenSettingsKey(QStringLiteral("frmGraphET")), false, parent)
 {
     m_txtPF = new QLineEdit(this);
     m_txtPF->setObjectName("txtPF");

@@ -1,6 +1,7 @@
 #include "frmGraphTS.h"
 
 #include "ChartCursor.h"
+#include "shared/PlacementKeys.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -9,7 +10,7 @@
 
 frmGraphTS::frmGraphTS(RaceLogList& raceLogs, QWidget* parent)
     : RaceChartFrame(raceLogs, "frmGraphTS", TsrRatio::kCaption,
-                     QStringLiteral("SOFTWARE\\Borvenn\\GraphTS\\ScreenSettings"), true, parent)
+                     screenSettingsKey(QStringLiteral("frmGraphTS")), true, parent)
 {
     addControl(cboGraph());
     addControl(cboCursors());

@@ -1,6 +1,7 @@
 #include "frmRosePlot.h"
 
 #include "shared/ChildWindow.h"
+#include "shared/PlacementKeys.h"
 #include "shared/TextRules.h"
 
 #include <QCloseEvent>
@@ -14,8 +15,7 @@
 #include <cmath>
 
 namespace {
-const QString kScreenSettings =
-    QStringLiteral("SOFTWARE\\Borvenn\\WindDirectionSpeed\\ScreenSettings");
+const QString kScreenSettings = screenSettingsKey(QStringLiteral("frmRosePlot"));
 
 QLabel* windLabel(const QString& name, const QString& text, QWidget* parent)
 {

@@ -1,6 +1,7 @@
 #include "frmWindDirection.h"
 
 #include "shared/ChildWindow.h"
+#include "shared/PlacementKeys.h"
 
 #include <QCloseEvent>
 #include <QFontMetricsF>
@@ -13,7 +14,7 @@
 #include <cmath>
 
 namespace {
-const QString kScreenSettings = QStringLiteral("SOFTWARE\\Borvenn\\WindDirection\\ScreenSettings");
+const QString kScreenSettings = screenSettingsKey(QStringLiteral("frmWindDirection"));
 
 struct DialGeometry {
     explicit DialGeometry(QSize size)

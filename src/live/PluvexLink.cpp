@@ -259,31 +259,17 @@ void PluvexLink::receiveRelay(const QByteArray& bytes)
 
 QString PluvexLink::relayErrorText(QAbstractSocket::SocketError error) const
 {
-    QString advice;
-    if (m_state.switches.bDisplayMode) {
-        advice = "Lumenfold does not connect again by itself: close it and start it again.";
-    } else {
-        switch (error) {
-        case QAbstractSocket::ConnectionRefusedError:
-            advice = "Nubilo does not run there, or listens on another port. Start it, then "
-                     "press Apply under Pluvex->Properties.";
-            break;
-        case QAbstractSocket::HostNotFoundError:
-            advice = "Check the host under Pluvex->Properties, then press Apply.";
-            break;
-        case QAbstractSocket::RemoteHostClosedError:
-            advice = "Nubilo ended, or dropped this computer for falling behind. Press Apply "
-                     "under Pluvex->Properties to connect again.";
-            break;
-        default:
-            advice = "Check the network, and the host and port under Pluvex->Properties; then "
-                     "press Apply.";
-            break;
-        }
-    }
-    // The system's words, not Qt's number for the error.
-    return "The connection to Nubilo at " + m_relayHost + ":" + m_relayPort
-           + " failed: " + IPPort.errorString() + ".\n\n" + advice;
+    // The client's own line first, its code and the system's words; then what to do, for a
+    // racer who runs Nubilo and for one who never meant to.
+    const QString said = "Error " + QString::number(int(error)) + ": " + IPPort.errorString();
+    if (m_state.switches.bDisplayMode)
+        return said + "\n\nThe connection to Nubilo at " + m_relayHost + ":" + m_relayPort
+               + " failed. Lumenfold does not connect again by itself: close it and start it "
+                 "again.";
+    return said + "\n\nThe connection to Nubilo at " + m_relayHost + ":" + m_relayPort
+           + " failed.\nWith Nubilo: start it, then press Apply under Pluvex->Properties.\n"
+             "Without Nubilo: choose None as the host under Pluvex->Properties (Restore Defaults "
+             "does that), then press OK.";
 }
 
 void PluvexLink::onRelayError(QAbstractSocket::SocketError error)

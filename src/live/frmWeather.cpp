@@ -2,6 +2,7 @@
 
 #include "live/Globals.h"
 #include "shared/ChildWindow.h"
+#include "shared/PlacementKeys.h"
 #include "shared/WeatherFields.h"
 
 #include <QApplication>
@@ -13,7 +14,7 @@
 #include <QMdiSubWindow>
 
 namespace {
-const QString kScreenSettings = QStringLiteral("SOFTWARE\\Borvenn\\Weather\\ScreenSettings");
+const QString kScreenSettings = screenSettingsKey(QStringLiteral("frmWeather"));
 // The box's frame and its text margins on both sides.
 constexpr int kBoxChrome = 2 * (2 + 2) + 2;
 

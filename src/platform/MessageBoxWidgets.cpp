@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 #include <QSpacerItem>
 
+#include <algorithm>
 #include <unistd.h>
 
 namespace {
@@ -56,19 +57,6 @@ int titleBarWidth(const QString& title)
     return metrics.horizontalAdvance(title) + 8 * metrics.height();
 }
 
-// The window manager draws the title in a bold face between its buttons; Qt sizes a box for
-// its title in the plain face with little room beside it, so a title longer than the text was
-// cut short.
-void makeRoomForTitle(QMessageBox& box, const QString& title)
-{
-    auto* grid = qobject_cast<QGridLayout*>(box.layout());
-    if (!grid)
-        return;
-    grid->addItem(
-        new QSpacerItem(titleBarWidth(title), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
-        grid->rowCount(), 0, 1, grid->columnCount());
-}
-
 // A box that a script answers when it chooses: written to the error output, it stays up, with
 // events running as under a box on the screen, until a line of the standard input brings the
 // answer. At the input's end (or once the program is told to end) it takes its default button.
@@ -106,6 +94,19 @@ int answerFromInput(const MsgBoxCall& call)
 }
 } // namespace
 
+void makeRoomForTitle(QDialog& dialog)
+{
+    const int width = titleBarWidth(dialog.windowTitle());
+    // A message box sets its own fixed size from its layout: the room goes into the layout.
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+        grid && qobject_cast<QMessageBox*>(&dialog)) {
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+        return;
+    }
+    dialog.setMinimumWidth(std::max(dialog.minimumWidth(), width));
+}
+
 int showMessageBox(const MsgBoxCall& call)
 {
     QMessageBox box(iconOf(call.icon()), call.title, call.prompt, QMessageBox::NoButton,
@@ -119,7 +120,7 @@ int showMessageBox(const MsgBoxCall& call)
     const int def = call.defaultButton();
     if (def < int(answers.size()))
         box.setDefaultButton(qobject_cast<QPushButton*>(answers[def].first));
-    makeRoomForTitle(box, call.title);
+    makeRoomForTitle(box);
     box.exec();
     for (const auto& [button, answer] : answers)
         if (box.clickedButton() == button)

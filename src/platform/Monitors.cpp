@@ -130,6 +130,15 @@ QRect keepInside(const QRect& r, const QRect& area)
     return out;
 }
 
+QRect moveInside(const QRect& r, const QRect& area)
+{
+    if (area.isEmpty())
+        return r;
+    if (r.width() > area.width() || r.height() > area.height())
+        return QRect(area.topLeft(), r.size());
+    return keepInside(r, area);
+}
+
 QRect besideRect(const QRect& other, const QSize& size, const QRect& area)
 {
     QRect r(QPoint(0, other.top()), size);

@@ -48,6 +48,9 @@ private:
 
 // The rectangle r moved (and, when larger, shrunk) so that it lies inside area.
 QRect keepInside(const QRect& r, const QRect& area);
+// The rectangle r moved, its size kept: wholly inside area where it fits, at area's top-left
+// corner where it is wider or taller.
+QRect moveInside(const QRect& r, const QRect& area);
 // A rectangle of size beside other within area: on the side with more room, next to other or,
 // where the room is short, as far from it as area allows (moved and shrunk as keepInside does);
 // its top at other's.

@@ -361,7 +361,7 @@ void frmLog::command(const QString& name)
     QPointer<frmLog> alive(this);
     if (const LogCommand* run = findLogCommand(name)) {
         const LogCommandScope scope{*this, *m_panel, m_log, m_raceLogs, m_reading, m_switches};
-        runReported(name, [&] { (*run)(scope); });
+        runReported(m_popups.caption(name), [&] { (*run)(scope); });
     }
     // Boxes of the commands let events run: the window may have been closed meanwhile.
     if (alive)

@@ -9,6 +9,7 @@
 #include "frmLogCommands.h"
 #include "racelog/RaceLogs.h"
 #include "shared/ChildWindow.h"
+#include "shared/PlacementKeys.h"
 
 #include <QWidget>
 #include <functional>
@@ -20,8 +21,7 @@ class QMdiSubWindow;
 struct LiveReading;
 struct Switches;
 
-inline const QString kRaceLogScreenKey =
-    QStringLiteral("SOFTWARE\\Borvenn\\RaceLog\\ScreenSettings");
+inline const QString kRaceLogScreenKey = screenSettingsKey(QStringLiteral("frmLog"));
 inline const QString kRaceLogFilter =
     QStringLiteral("Cirrodyn Race Log Files (*.qrl) |*.qrl|All Files (*.*) |*.*|");
 
@@ -88,7 +88,7 @@ public:
     QWidget* openEditor() const;
 
     // A command of the window's pop-ups, by its item name ("miCut", "miRacepak", "miAA"...). One
-    // that throws is said to the racer (runReported).
+    // that throws is said to the racer by the item's caption (runReported).
     void command(const QString& name);
     // The run pop-up made ready for run (current row, ticks, Delete caption); false below the
     // last run. The column pop-up needs no preparation.

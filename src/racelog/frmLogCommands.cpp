@@ -251,3 +251,12 @@ void LogPopups::tickColumns(const RaceLogModel& log)
         if (auto* item = m_showColumn->findChild<QAction*>(logColumnItemName(c)); item)
             item->setChecked(log.columnItemChecked(c));
 }
+
+QString LogPopups::caption(const QString& name) const
+{
+    for (const QMenu* menu : {m_row, m_column, m_showColumn})
+        for (const QAction* item : menu->actions())
+            if (item->objectName() == name)
+                return item->text();
+    return name;
+}

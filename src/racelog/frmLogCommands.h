@@ -39,6 +39,8 @@ public:
     void prepareRun(int run, bool reference);
     // The Show Column items ticked as the race log shows its columns.
     void tickColumns(const RaceLogModel& log);
+    // The caption of the item of that name as the pop-ups show it; the name for none.
+    QString caption(const QString& name) const;
 
 private:
     QMenu* m_row;

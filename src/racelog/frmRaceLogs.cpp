@@ -8,6 +8,7 @@
 #include "platform/BusyCursor.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageBoxWidgets.h"
 #include "platform/Registry.h"
 #include "shared/ChildWindow.h"
 #include "shared/Support.h"
@@ -204,6 +205,7 @@ void RaceLogDesk::exportExcel()
     QProgressDialog progress(QStringLiteral("Exporting the race log to Excel..."),
                              QStringLiteral("Cancel"), 0, 0, m_host.window());
     progress.setWindowTitle(QStringLiteral("Cirrodyn - Excel Export"));
+    makeRoomForTitle(progress);
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(0);
     connect(&progress, &QProgressDialog::canceled, &progress, [] { cancelExcelExport(); });

@@ -3,6 +3,7 @@
 #include "platform/MessageBox.h"
 #include "racelog/RaceLogFolder.h"
 #include "shared/ChildWindow.h"
+#include "shared/PlacementKeys.h"
 #include "shared/Support.h"
 #include "shared/WindowPlacement.h"
 
@@ -82,7 +83,8 @@ void PageView::paintEvent(QPaintEvent*)
 }
 
 frmPreview::frmPreview(const PreviewConfig& config, QWidget* parent)
-    : QWidget(parent), m_config(config), m_load(this, config.placementKey, config.objectName)
+    : QWidget(parent), m_config(config),
+      m_load(this, screenSettingsKey(QString::fromLatin1(config.objectName)), config.objectName)
 {
     setObjectName(config.objectName);
     setWindowTitle(config.caption);

@@ -31,9 +31,8 @@ private:
 };
 
 struct PreviewConfig {
-    const char* objectName;
+    const char* objectName; // also names its placement key
     const char* caption;
-    const char* placementKey;
     QRectF outputArea;
     const char* fontName; // nullptr: the document's default
     const char* title;

@@ -13,7 +13,6 @@
 namespace {
 const PreviewConfig kViewer{"frmVPE",
                             "Viewer",
-                            "SOFTWARE\\Borvenn\\View\\ScreenSettings",
                             QRectF(QPointF(100, 100), QPointF(1900, 2600)),
                             "Tahoma",
                             "Cirrodyn - Viewer",
@@ -23,7 +22,6 @@ const PreviewConfig kViewer{"frmVPE",
                             true};
 const PreviewConfig kReportViewer{"frmReportViewer",
                                   "Report Viewer",
-                                  "SOFTWARE\\Borvenn\\Report\\ScreenSettings",
                                   QRectF(QPointF(100, 100), QPointF(2060, 2694)),
                                   nullptr,
                                   "Cirrodyn - Report",

@@ -24,13 +24,13 @@ bool ToolTable::runs(const QString& name) const
     return name.startsWith(QLatin1String("new")) && m_newRaceLog;
 }
 
-bool ToolTable::run(const QString& name, MainWindowHost& host) const
+bool ToolTable::run(const QString& name, MainWindowHost& host, const QString& caption) const
 {
     if (!runs(name))
         return false;
     const bool untyped = name == QLatin1String("miNewRaceLog");
     const auto found = m_commands.find(name);
-    runReported(name, [&] {
+    runReported(caption, [&] {
         if (!untyped && found != m_commands.end())
             found->second(host);
         else
@@ -39,7 +39,20 @@ bool ToolTable::run(const QString& name, MainWindowHost& host) const
     return true;
 }
 
-bool runReported(const QString& name, const std::function<void()>& command)
+QString commandTopic(const QString& caption)
+{
+    QString topic;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        // "&&" stands for one "&"; a single one marks the key of the letter after it.
+        if (caption[i] == QLatin1Char('&') && ++i == caption.size())
+            break;
+        topic += caption[i];
+    }
+    topic.remove(QStringLiteral("..."));
+    return topic.trimmed();
+}
+
+bool runReported(const QString& caption, const std::function<void()>& command)
 {
     QString why;
     try {
@@ -51,8 +64,9 @@ bool runReported(const QString& name, const std::function<void()>& command)
         why = QStringLiteral("an error of unknown kind");
     }
     // Said outside the handler: the box lets events run, and they may throw in their turn.
-    MsgBox(QStringLiteral("The command ") + name + QStringLiteral(" was not completed:\r\n  ")
+    const QString topic = commandTopic(caption);
+    MsgBox(QStringLiteral("The command ") + topic + QStringLiteral(" was not completed:\r\n  ")
                + why,
-           vbCritical, QStringLiteral("Cirrodyn - ") + name);
+           vbCritical, QStringLiteral("Cirrodyn - ") + topic);
     return false;
 }

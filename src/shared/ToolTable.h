@@ -58,8 +58,9 @@ public:
     void setNewRaceLog(NewRaceLogCommand command) { m_newRaceLog = std::move(command); }
     // Runs the command of name: an exact match (letter case counts) first, else a name that
     // begins with "new" creates a race log of the type after it. False when nothing ran. A
-    // command that throws is said as runReported says it.
-    bool run(const QString& name, MainWindowHost& host) const;
+    // command that throws is said as runReported says it, by caption, the caption of the tool
+    // that the racer chose.
+    bool run(const QString& name, MainWindowHost& host, const QString& caption) const;
     // True when run would find a command for name.
     bool runs(const QString& name) const;
 
@@ -68,7 +69,11 @@ private:
     NewRaceLogCommand m_newRaceLog;
 };
 
-// Runs command, the command of the tool or pop-up item name. One that throws ends there and is
-// said to the racer with its name and what went wrong ("Cirrodyn - " and the name), rather than
-// ending the program or passing unseen; false then.
-bool runReported(const QString& name, const std::function<void()>& command);
+// The topic a command is said by: its caption without its & marks and dots ("Save All" for
+// "Save All", "Print" for "Print...", "Get Slipcard & Weather" for "Get Slipcard && Weather...").
+QString commandTopic(const QString& caption);
+
+// Runs command, the command of the tool or pop-up item of that caption. One that throws ends
+// there and is said to the racer by the command's topic and what went wrong (titled
+// "Cirrodyn - " and the topic), rather than ending the program or passing unseen; false then.
+bool runReported(const QString& caption, const std::function<void()>& command);

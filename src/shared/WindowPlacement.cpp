@@ -56,8 +56,8 @@ void setTwips(QWidget* w, Edge edge, double twips)
 }
 
 // A window saved on a monitor that is gone, or on a larger desktop, comes back where it can be
-// seen: a top-level window on a screen that exists now, a child window within the size of the
-// desktop, from its parent's corner.
+// seen: a top-level window on a screen that exists now; a child window inside the workspace it
+// opens in, as far as it fits, with its size kept.
 void keepOnScreens(QWidget* w)
 {
     const QRect frame = outer(w);
@@ -71,6 +71,11 @@ void keepOnScreens(QWidget* w)
         const QRect inside = keepInside(frame, m->workArea());
         w->resize(w->size() - (frame.size() - inside.size()));
         w->move(inside.topLeft());
+        return;
+    }
+    // The workspace has its size once it is shown; before, the desktop's size bounds it.
+    if (const QWidget* workspace = w->parentWidget(); workspace && workspace->isVisible()) {
+        w->move(moveInside(frame, workspace->rect()).topLeft());
         return;
     }
     QRect desktop;
