@@ -348,10 +348,10 @@ TEST_F(StationLinkTest, TheRelayClientSaysWhatFailedAndWhatToDo)
         QString error; // the client's code and the system's words for it
         QString advice;
     } cases[] = {
-        {"nobody listens", false, false, "Error 0: Connection refused", withAndWithout},
-        {"Nubilo ends", true, false, "Error 1: The remote host closed the connection",
+        {"nobody listens", false, false, "Error 111: Connection refused", withAndWithout},
+        {"Nubilo ends", true, false, "Error 104: The remote host closed the connection",
          withAndWithout},
-        {"Lumenfold's Nubilo is gone", false, true, "Error 0: Connection refused",
+        {"Lumenfold's Nubilo is gone", false, true, "Error 111: Connection refused",
          " Lumenfold does not connect again by itself: close it and start it again."},
     };
     for (const auto& c : cases) {

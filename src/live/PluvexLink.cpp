@@ -4,6 +4,7 @@
 #include "live/LiveFanOut.h"
 #include "live/StatusText.h"
 #include "platform/MessageBox.h"
+#include "platform/SocketErrors.h"
 #include "shared/StationRecord.h"
 
 PluvexLink::PluvexLink(CirrodynState& state, QObject* parent,
@@ -261,7 +262,8 @@ QString PluvexLink::relayErrorText(QAbstractSocket::SocketError error) const
 {
     // The client's own line first, its code and the system's words; then what to do, for a
     // racer who runs Nubilo and for one who never meant to.
-    const QString said = "Error " + QString::number(int(error)) + ": " + IPPort.errorString();
+    const QString said =
+        "Error " + QString::number(socketErrorCode(error)) + ": " + IPPort.errorString();
     if (m_state.switches.bDisplayMode)
         return said + "\n\nThe connection to Nubilo at " + m_relayHost + ":" + m_relayPort
                + " failed. Lumenfold does not connect again by itself: close it and start it "

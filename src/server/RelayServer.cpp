@@ -2,6 +2,7 @@
 
 #include "RelayRecord.h"
 #include "platform/Clock.h"
+#include "platform/SocketErrors.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -69,7 +70,7 @@ RelayServer::RelayServer(QObject* parent)
 {
     connect(m_server, &QTcpServer::newConnection, this, &RelayServer::onNewConnection);
     connect(m_server, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError error) {
-        onServerError(int(error), m_server->errorString());
+        onServerError(socketErrorCode(error), m_server->errorString());
         // The listener pauses after a failed accept (no file handles left, say); listening
         // goes on, a moment later so that a lasting shortage does not spin.
         QTimer::singleShot(kResumeAcceptMs, this, [this] { m_server->resumeAccepting(); });
@@ -309,7 +310,7 @@ void RelayServer::forward(qint16 senderId, const QByteArray& bytes)
         }
         // A failed send is logged and the others are still served.
         if (socket->write(bytes) != bytes.size())
-            onServerError(int(socket->error()), socket->errorString());
+            onServerError(socketErrorCode(socket->error()), socket->errorString());
         else if (socket->bytesToWrite() > kMaxUnsent)
             stuck.push_back(id);
     }
