@@ -258,6 +258,30 @@ TEST_F(GraphWindows, EveryWeatherWindowTiledBothWaysAtAnySizeStaysAndTheProgramG
     EXPECT_TRUE(window.close());
 }
 
+// A narrow (tiled) trend window labels no more times than fit side by side.
+TEST_F(GraphWindows, TheTimeLabelsOfANarrowWindowDoNotRunIntoEachOther)
+{
+    frmTrend* w = open("frmABP");
+    ASSERT_NE(w, nullptr);
+    QCPAxis* time = w->graph()->xAxis;
+    const QFontMetrics metrics(time->tickLabelFont());
+    for (int width : {60, 90, 160, 300, 700, 1100}) {
+        w->parentWidget()->resize(width, 300);
+        w->graph()->replot();
+        const QVector<double> ticks = time->tickVector();
+        const QVector<QString> labels = time->tickVectorLabels();
+        ASSERT_EQ(ticks.size(), labels.size());
+        for (int i = 1; i < ticks.size(); ++i) {
+            const double gap = time->coordToPixel(ticks[i]) - time->coordToPixel(ticks[i - 1]);
+            const int room =
+                (metrics.horizontalAdvance(labels[i - 1]) + metrics.horizontalAdvance(labels[i]))
+                / 2;
+            EXPECT_GT(gap, room) << width << " px: " << qPrintable(labels[i - 1]) << " and "
+                                 << qPrintable(labels[i]);
+        }
+    }
+}
+
 TEST_F(GraphWindows, AWindowOpenedAgainRightAfterItsCloseIsANewOne)
 {
     for (const char* tool : {"miWindSpeed", "miWindPlot", "miWindDirection"}) {

@@ -149,15 +149,24 @@ private:
     qsizetype m_counted = 0;
 };
 
-// Ticks on whole seconds, minutes or hours of the day, labelled with the time of day.
+// Ticks on whole seconds, minutes or hours of the day, labelled with the time of day; no more
+// of them than the axis has room for side by side, so that a narrow (tiled) window's labels do
+// not run into each other.
 class TimeOfDayTicker : public QCPAxisTicker {
+public:
+    explicit TimeOfDayTicker(const QCPAxis* axis) : m_axis(axis) {}
+
 protected:
     double getTickStep(const QCPRange& range) override
     {
         static const double steps[] = {1,     2,     5,     10,    15,     30,    60,
                                        120,   300,   600,   900,   1800,   3600,  7200,
                                        10800, 21600, 43200, 86400, 172800, 604800};
-        const double wanted = range.size() * 86400 / qMax(1, tickCount());
+        if (m_labelRoom == 0)
+            m_labelRoom = qMax(1, QFontMetrics(m_axis->tickLabelFont())
+                                      .horizontalAdvance(QStringLiteral("00:00:00a  ")));
+        const int room = m_axis->axisRect()->width() / m_labelRoom;
+        const double wanted = range.size() * 86400 / qBound(1, room, qMax(1, tickCount()));
         for (double s : steps)
             if (s >= wanted)
                 return s / 86400;
@@ -167,6 +176,10 @@ protected:
     {
         return timeOfDayLabel(tick);
     }
+
+private:
+    const QCPAxis* m_axis;
+    int m_labelRoom = 0; // the width one label takes with its gap, measured once
 };
 
 void styleAxis(QCPAxis* axis, const QColor& color)
@@ -207,7 +220,7 @@ frmTrend::frmTrend(WeatherViews& views, const TrendDesign& design, QWidget* pare
     m_graph->layer("main")->setMode(QCPLayer::lmBuffered);
 
     QCPAxis* time = m_graph->xAxis;
-    time->setTicker(QSharedPointer<QCPAxisTicker>(new TimeOfDayTicker));
+    time->setTicker(QSharedPointer<QCPAxisTicker>(new TimeOfDayTicker(time)));
     styleAxis(time, Qt::white);
     time->setRange(design.xMin, design.xMax);
 
