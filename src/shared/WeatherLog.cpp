@@ -64,7 +64,7 @@ void LogWeather(Switches& switches, const WeatherData& reading)
     const auto lookUp = [&] {
         const QString folder = GetDataFolder("\\Cirrodyn");
         const bool found = folder != kFolderNotValid;
-        const QString path = dayFile(found ? folder : programFolder(), now.date());
+        QString path = dayFile(found ? folder : programFolder(), now.date());
         last = found ? DayFile{base, now.date(), path} : DayFile();
         return path;
     };
