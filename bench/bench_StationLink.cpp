@@ -12,7 +12,8 @@
 // look taken once a second, the clock's zone once a second and the log's folder once a day change
 // it within its noise (load 3 to 4: 88 to 94 us before, 71 to 117 after, floor 45 to 48): with
 // its caches warm a look at the store costs a few microseconds here, against about a tenth of the
-// real program's CPU a record under X.
+// real program's CPU a record under X. Counted by callgrind, a record's own work (the link's
+// receive, without the paint) went from 100k to 71k instructions.
 #include "app/frmMain.h"
 #include "live/Globals.h"
 #include "live/Properties.h"
