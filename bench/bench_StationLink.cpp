@@ -8,7 +8,12 @@
 // run: a bare main window of the same size whose status field paints the same two texts in turn,
 // without our code. Measured at load 20 to 26, the old and new program in turn: 237 to 300 us a
 // record (floor 46 to 57) while every status text laid out the main window again, 93 to 128 us
-// (floor 42 to 51) since the text sits in a field of fixed size and is shaped once.
+// (floor 42 to 51) since the text sits in a field of fixed size and is shaped once. The settings
+// look taken once a second, the clock's zone once a second and the log's folder once a day change
+// it within its noise (load 3 to 4: 88 to 94 us before, 71 to 117 after, floor 45 to 48): with
+// its caches warm a look at the store costs a few microseconds here, against about a tenth of the
+// real program's CPU a record under X. Counted by callgrind, a record's own work (the link's
+// receive, without the paint) went from 100k to 71k instructions.
 #include "app/frmMain.h"
 #include "live/Globals.h"
 #include "live/Properties.h"

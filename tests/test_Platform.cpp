@@ -11,6 +11,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -141,6 +142,32 @@ TEST(ClockSeam, TestSetsDateAndTime)
     EXPECT_EQ(clockTime().hour(), 23);
     setClockNow(QDateTime());
     EXPECT_LE(qAbs(clockNow().secsTo(QDateTime::currentDateTime())), 1);
+}
+
+// The clock keeps the zone's offset for a second at most: a zone chosen while the program runs
+// shows from the next second on, with its own offset.
+TEST(ClockSeam, AZoneChosenWhileRunningShowsFromTheNextSecond)
+{
+    const QByteArray oldTz = qgetenv("TZ");
+    const bool hadTz = qEnvironmentVariableIsSet("TZ");
+    for (const char* zone : {"Asia/Kolkata", "America/St_Johns", "Europe/Paris", "UTC"}) {
+        SCOPED_TRACE(zone);
+        clockNow();
+        qputenv("TZ", zone);
+        const qint64 second = QDateTime::currentSecsSinceEpoch();
+        while (QDateTime::currentSecsSinceEpoch() == second)
+            QThread::msleep(5);
+        const QDateTime clock = clockNow();
+        const QDateTime local = QDateTime::currentDateTime();
+        EXPECT_EQ(clock.offsetFromUtc(), local.offsetFromUtc());
+        EXPECT_LE(qAbs(clock.msecsTo(local)), 1000);
+        EXPECT_LE(qAbs(QDateTime(clock.date(), clock.time()).msecsTo(local)), 1000)
+            << "the date and time read as local ones";
+    }
+    if (hadTz)
+        qputenv("TZ", oldTz);
+    else
+        qunsetenv("TZ");
 }
 
 TEST(DataFolderLookup, CreatesTheSubFolderUnderTheDataFolder)

@@ -709,3 +709,77 @@ TEST(RegistryCheckOnce, OneCheckServesAScopeAndWritesOfThisProcessStillShowAtOnc
         EXPECT_EQ(second.values().value("a"), "3");
     }
 }
+
+// A scope given an interval takes an earlier scope's look at the store while that is younger than
+// the interval: another program's change shows once it is older, this process's writes and a
+// store at another path at once.
+TEST(RegistryCheckOnce, AnEarlierLookServesScopesForTheIntervalOnly)
+{
+    using namespace std::chrono_literals;
+    const QString key = "SOFTWARE\\Test\\Interval";
+    SetRegistryValue(key, "a", "1");
+    RegistryKeyCache kept(key);
+    RawStore raw;
+    const auto scopedRefresh = [&](std::chrono::milliseconds reuseFor) {
+        const RegistryCheckOnce once(reuseFor);
+        return kept.refresh();
+    };
+    EXPECT_TRUE(scopedRefresh(1h));
+
+    raw.exec("UPDATE RegValues SET data = '2' WHERE norm = 'a'", {});
+    EXPECT_FALSE(scopedRefresh(1h)) << "within the interval";
+    EXPECT_EQ(kept.values().value("a"), "1");
+    SetRegistryValue(key, "b", "x");
+    EXPECT_TRUE(scopedRefresh(1h)) << "a write of this process";
+    EXPECT_EQ(kept.values().value("a"), "2");
+
+    raw.exec("UPDATE RegValues SET data = '3' WHERE norm = 'a'", {});
+    QThread::msleep(60);
+    EXPECT_TRUE(scopedRefresh(50ms)) << "once the look is older than the interval";
+    EXPECT_EQ(kept.values().value("a"), "3");
+    raw.exec("UPDATE RegValues SET data = '4' WHERE norm = 'a'", {});
+    EXPECT_TRUE(scopedRefresh(0ms)) << "a scope without an interval looks again";
+    EXPECT_EQ(kept.values().value("a"), "4");
+
+    {
+        ScratchStore scratch;
+        EXPECT_TRUE(scopedRefresh(1h)) << "the store at another path";
+        EXPECT_EQ(kept.values().value("a"), kNoKeyValue);
+    }
+    EXPECT_TRUE(scopedRefresh(1h));
+    EXPECT_EQ(kept.values().value("a"), "4");
+}
+
+// A store that turns unreadable under a scope of the interval is said once the interval is over.
+TEST(RegistryCheckOnce, AStoreTurnedUnreadableIsToldAfterTheInterval)
+{
+    using namespace std::chrono_literals;
+    ScratchStore scratch;
+    QStringList told;
+    setSettingsStoreNoticeListener([&told] { told << takeSettingsStoreNotice(); });
+    const struct Unset {
+        ~Unset() { setSettingsStoreNoticeListener(nullptr); }
+    } unset;
+    SetRegistryValue("SOFTWARE\\Borvenn\\LogColumns", "AH", "0");
+    RegistryKeyCache kept("SOFTWARE\\Borvenn\\LogColumns");
+    {
+        const RegistryCheckOnce once(50ms);
+        ASSERT_TRUE(kept.refresh());
+    }
+    for (const char* side : {"-wal", "-shm"})
+        QFile::remove(settingsStorePath() + side);
+    const QString garbage = settingsStorePath() + ".garbage";
+    writeFile(garbage, QByteArray("not a settings store\n").repeated(64));
+    ASSERT_TRUE(::rename(QFile::encodeName(garbage).constData(),
+                         QFile::encodeName(settingsStorePath()).constData())
+                == 0);
+    QThread::msleep(60);
+    {
+        const RegistryCheckOnce once(50ms);
+        EXPECT_TRUE(kept.refresh());
+    }
+    EXPECT_EQ(kept.values().value("AH"), kNoKeyValue);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains("could not be read")) << told[0].toStdString();
+    EXPECT_EQ(scratch.asideFiles().size(), 1);
+}

@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -69,13 +70,17 @@ TEST(SettingsCli, WritesAndReadsAreSeenAtOnceBothWays)
 }
 
 // The settings a reading needs are kept between readings; what the tool changes in between
-// shows with the next one.
-TEST(SettingsCli, TheNextReadingSeesWhatTheToolChanged)
+// shows with the first reading once the fan-out's check interval has passed.
+TEST(SettingsCli, AReadingAfterTheCheckIntervalSeesWhatTheToolChanged)
 {
     setClockNow(QDateTime(QDate(2026, 12, 10), QTime(10, 15, 30)));
     CirrodynState state;
     const QString record = QString::fromLatin1(testenv::kSampleRecord);
     const QString columns = "SOFTWARE\\Borvenn\\LogColumns\\";
+    const auto afterTheInterval = [&] {
+        QThread::msleep(quint64(kSettingsCheckInterval.count()) + 20);
+        ParseWeatherRecord(state, record);
+    };
     // The first reading stores the log's path; from the second on nothing is written here.
     ParseWeatherRecord(state, record);
     ParseWeatherRecord(state, record);
@@ -84,17 +89,22 @@ TEST(SettingsCli, TheNextReadingSeesWhatTheToolChanged)
     const QString path = weatherLogPath(clockToday());
 
     ASSERT_EQ(runTool({"set", columns, "AH", "0"}).status, 0);
-    ParseWeatherRecord(state, record);
+    afterTheInterval();
     EXPECT_EQ(state.reading.sWeatherStatus, QString(full).remove("AH=5.8 "));
 
-    // The path is stored again with every logged reading.
+    // The path is stored again when another program changed it.
     ASSERT_EQ(runTool({"set", "SOFTWARE\\Borvenn", "WeatherLog", "elsewhere"}).status, 0);
-    ParseWeatherRecord(state, record);
+    afterTheInterval();
     EXPECT_EQ(runTool({"get", "SOFTWARE\\Borvenn", "WeatherLog"}).out, path + "\n");
 
     ASSERT_EQ(runTool({"delete", columns, "AH"}).status, 0);
-    ParseWeatherRecord(state, record);
+    afterTheInterval();
     EXPECT_EQ(state.reading.sWeatherStatus, full);
+
+    // A change made here shows with the very next reading.
+    SetRegistryValue(columns, "AH", "0");
+    ParseWeatherRecord(state, record);
+    EXPECT_EQ(state.reading.sWeatherStatus, QString(full).remove("AH=5.8 "));
     setClockNow(QDateTime());
 }
 

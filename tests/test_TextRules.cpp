@@ -244,3 +244,18 @@ TEST(TextRules, ColoursAndTwips)
     EXPECT_EQ(twipsToPixels(1440), 96);
     EXPECT_EQ(pixelsToTwips(1), 15);
 }
+
+// A time of day is written from its own fields, whatever the zone; an invalid one as midnight.
+TEST(TextRules, TimeOfDayText)
+{
+    const struct {
+        QTime time;
+        const char* text;
+    } cases[] = {
+        {QTime(10, 15, 30), "10:15:30am"}, {QTime(0, 0, 4), "12:00:04am"},
+        {QTime(12, 0, 0), "12:00:00pm"},   {QTime(23, 59, 59, 999), "11:59:59pm"},
+        {QTime(), "12:00:00am"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatTime(c.time, "hh:mm:ssam/pm"), c.text) << c.text;
+}

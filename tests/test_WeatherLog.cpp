@@ -200,6 +200,30 @@ TEST_F(WeatherLog, LogWeatherAppendsOneLineAndStoresThePath)
     EXPECT_FALSE(switches.bLoggingWeather);
 }
 
+// The day's file is kept between readings; a folder taken away meanwhile is made again, and a
+// data location changed meanwhile is followed, at the next reading.
+TEST_F(WeatherLog, TheNextReadingFollowsAFolderRemovedOrMovedMeanwhile)
+{
+    const QByteArray line =
+        "\"10:15:30am\",29.92,75.3,45,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n";
+    setClockNow(QDateTime(kDay, QTime(10, 15, 30)));
+    LogWeather(switches, reading.udtWeather);
+    ASSERT_TRUE(QDir(weatherLogFolder()).removeRecursively());
+    LogWeather(switches, reading.udtWeather);
+    EXPECT_EQ(readFile(testenv::dataDir() + "/Cirrodyn/2026-12-10.csv"), line);
+
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    const QString elsewhere = testenv::rootDir() + "/elsewhere";
+    qputenv("XDG_DATA_HOME", elsewhere.toUtf8());
+    LogWeather(switches, reading.udtWeather);
+    qputenv("XDG_DATA_HOME", oldData);
+    EXPECT_EQ(readFile(elsewhere + "/Cirrodyn/2026-12-10.csv"), line);
+    EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\", "WeatherLog"),
+              elsewhere + "/Cirrodyn/2026-12-10.csv");
+    LogWeather(switches, reading.udtWeather);
+    EXPECT_EQ(readFile(testenv::dataDir() + "/Cirrodyn/2026-12-10.csv"), line + line);
+}
+
 TEST_F(WeatherLog, FirstReadingAfterMidnightStartsTheNextDaysFile)
 {
     setClockNow(QDateTime(kDay, QTime(23, 59, 59)));

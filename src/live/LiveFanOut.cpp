@@ -55,9 +55,10 @@ void ParseWeatherRecord(CirrodynState& state, const QString& record)
 
 void runLiveFanOut(CirrodynState& state, WeatherData& reading, const QTime& at)
 {
-    // The status text and the log keep the settings they read; one look at the store per
-    // reading tells both whether those changed.
-    const RegistryCheckOnce settingsCheck;
+    // The status text and the log keep the settings they read; one look at the store tells
+    // both whether those changed. At most one a second: a change made here shows with the next
+    // reading, one made by another program within the second.
+    const RegistryCheckOnce settingsCheck(kSettingsCheckInterval);
     try {
         // By index: a prediction's message box lets windows open and close meanwhile.
         for (size_t slot = 0; slot < state.raceLogs.RaceLogs.size(); ++slot) {

@@ -3,7 +3,13 @@
 
 #include <QTime>
 
+#include <chrono>
+
 enum class Trend;
+
+// How long the fan-out takes the settings it keeps as they were read, when nothing was written
+// through this program meanwhile: another program's change shows within it.
+inline constexpr std::chrono::milliseconds kSettingsCheckInterval{1000};
 
 struct CirrodynState;
 

@@ -3,6 +3,7 @@
 // date asks here, so that a test can set the time.
 #include <QDateTime>
 
+// The local time, with the zone's offset from UTC (a zone chosen anew shows within a second).
 QDateTime clockNow();
 QDate clockToday();
 QTime clockTime();

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -222,6 +223,11 @@ public:
 
     // This thread's connection; 0 while none is open.
     quint64 connectionId() const { return m_connectionId; }
+    // True while connection is the open one and the store's path has not moved.
+    bool stillOn(quint64 connection) const
+    {
+        return connection != 0 && connection == m_connectionId && m_path == settingsStorePath();
+    }
 
     void check(const QSqlError& error) const
     {
@@ -745,19 +751,24 @@ StoreState storeState()
 }
 
 thread_local int t_checkScopes = 0;
-thread_local StoreState t_checked; // the check of the open scope, once made
+thread_local StoreState t_checked; // the check of the open scope or of an earlier one
+thread_local QElapsedTimer t_checkedAt;
 } // namespace
 
-RegistryCheckOnce::RegistryCheckOnce()
+RegistryCheckOnce::RegistryCheckOnce(std::chrono::milliseconds reuseFor)
 {
-    if (t_checkScopes++ == 0)
+    if (t_checkScopes++ > 0)
+        return;
+    const bool reuse = reuseFor.count() > 0 && t_checkedAt.isValid()
+                       && !t_checkedAt.hasExpired(reuseFor.count())
+                       && store().stillOn(t_checked.connection);
+    if (!reuse)
         t_checked = StoreState();
 }
 
 RegistryCheckOnce::~RegistryCheckOnce()
 {
-    if (--t_checkScopes == 0)
-        t_checked = StoreState();
+    --t_checkScopes;
 }
 
 RegistryKeyCache::RegistryKeyCache(const QString& keyPath, quint32 root)
@@ -774,8 +785,10 @@ bool RegistryKeyCache::refresh()
     StoreState now = t_checked;
     if (t_checkScopes == 0 || now.connection == 0) {
         now = storeState();
-        if (t_checkScopes > 0)
+        if (t_checkScopes > 0) {
             t_checked = now;
+            t_checkedAt.start();
+        }
     }
     if (now.connection != 0 && now.connection == m_connection && now.dataVersion == m_dataVersion
         && writes == m_writes)

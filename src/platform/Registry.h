@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <chrono>
 #include <functional>
 
 constexpr quint32 HKEY_CURRENT_USER = 0x80000001u;
@@ -75,10 +76,14 @@ private:
 
 // While one lives, the refresh() calls of its thread ask the store once whether it changed
 // instead of once per key: one station record reads settings at several places. Writes through
-// this process are still seen at once, other programs' from the next scope on.
+// this process are still seen at once, other programs' from the next scope on. A scope given
+// an interval takes the answer of an earlier scope of its thread that is younger than it, on the
+// same open store: up to fifteen records a second then cost one look at the store a second, and
+// another program's change (or a store turned unreadable) shows within the interval.
 class RegistryCheckOnce {
 public:
-    RegistryCheckOnce();
+    RegistryCheckOnce() : RegistryCheckOnce(std::chrono::milliseconds(0)) {}
+    explicit RegistryCheckOnce(std::chrono::milliseconds reuseFor);
     ~RegistryCheckOnce();
     RegistryCheckOnce(const RegistryCheckOnce&) = delete;
     RegistryCheckOnce& operator=(const RegistryCheckOnce&) = delete;

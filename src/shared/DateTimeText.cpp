@@ -173,10 +173,9 @@ bool IsDate(const QString& text)
     return parseDateTime(text).has_value();
 }
 
-QString formatDateTime(const QDateTime& at, const QString& p)
+namespace {
+QString formatFields(const QDate& date, const QTime& time, const QString& p)
 {
-    const QDate date = at.date();
-    const QTime time = at.time();
     // An hour is on a 12-hour clock when a marker appears in the pattern.
     const bool twelve = p.contains(QLatin1String("am/pm"), Qt::CaseInsensitive)
                         || p.contains(QLatin1String("a/p"), Qt::CaseInsensitive);
@@ -239,7 +238,17 @@ QString formatDateTime(const QDateTime& at, const QString& p)
     return out;
 }
 
+} // namespace
+
+QString formatDateTime(const QDateTime& at, const QString& pattern)
+{
+    return formatFields(at.date(), at.time(), pattern);
+}
+
 QString formatTime(const QTime& time, const QString& pattern)
 {
-    return formatDateTime(wallClock(dayZero(), time), pattern);
+    // Straight from the fields: a local date-time of day zero, made only to read them back, asks
+    // the system's zone every time, and every logged reading formats its time. An invalid time
+    // reads as midnight, as that date-time took it.
+    return formatFields(dayZero(), time.isValid() ? time : QTime(0, 0), pattern);
 }

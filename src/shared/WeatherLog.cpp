@@ -9,11 +9,19 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <array>
 
 #include <sys/file.h>
+
+namespace {
+QString dayFile(const QString& folder, const QDate& day)
+{
+    return QDir(folder).filePath(day.toString(u"yyyy-MM-dd") + ".csv");
+}
+} // namespace
 
 QString weatherLogFolder()
 {
@@ -23,7 +31,7 @@ QString weatherLogFolder()
 
 QString weatherLogPath(const QDate& day)
 {
-    return QDir(weatherLogFolder()).filePath(day.toString(u"yyyy-MM-dd") + ".csv");
+    return dayFile(weatherLogFolder(), day);
 }
 
 QString weatherLogRecord(const WeatherData& r, const QTime& time)
@@ -42,25 +50,51 @@ void LogWeather(Switches& switches, const WeatherData& reading)
     // Today is taken afresh for every reading: the first one after midnight starts a new file.
     // Day and time come from one reading of the clock, so a line never lands in the wrong day.
     const QDateTime now = clockNow();
-    const QString path = weatherLogPath(now.date());
+    // The day's file as last opened: its folder is looked up (and made when missing) again only
+    // for another day or data location, or when the file does not open. A folder that could not
+    // be had is looked up at every reading, so that the log moves to it once it can be.
+    struct DayFile {
+        QString base;
+        QDate day;
+        QString path;
+    };
+    thread_local DayFile last;
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const bool known = !last.path.isEmpty() && last.day == now.date() && last.base == base;
+    const auto lookUp = [&] {
+        const QString folder = GetDataFolder("\\Cirrodyn");
+        const bool found = folder != kFolderNotValid;
+        QString path = dayFile(found ? folder : programFolder(), now.date());
+        last = found ? DayFile{base, now.date(), path} : DayFile();
+        return path;
+    };
+    const QString path = known ? last.path : lookUp();
     // The path changes once a day: it is written only when the stored one differs, which is
     // kept and read again only when the store changed (also when another program changed it).
     thread_local RegistryKeyCache stored(QStringLiteral("SOFTWARE\\Borvenn\\"));
     stored.refresh();
     if (stored.values().value(QStringLiteral("WeatherLog")) != path)
         SetRegistryValue("SOFTWARE\\Borvenn\\", "WeatherLog", path);
+    // Unbuffered: the one line goes out in one write, and the last byte is read alone.
+    constexpr QIODevice::OpenMode kAppend =
+        QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered;
     QFile file(path);
-    if (file.open(QIODevice::ReadWrite | QIODevice::Append)) {
+    bool opened = file.open(kAppend);
+    if (!opened && known) {
+        file.setFileName(lookUp());
+        opened = file.open(kAppend);
+    }
+    if (opened) {
         // Another program appending to the file at the same moment could show its line half
         // written to the check below, which would then start a needless empty line.
         ::flock(file.handle(), LOCK_EX);
         QByteArray line = weatherLogRecord(reading, now.time()).toUtf8();
         // A last line cut short by a power loss would swallow this one: start a new line.
-        char last = '\n';
-        if (file.size() > 0 && file.seek(file.size() - 1) && file.getChar(&last) && last != '\n')
+        char lastByte = '\n';
+        const qint64 size = file.size();
+        if (size > 0 && file.seek(size - 1) && file.getChar(&lastByte) && lastByte != '\n')
             line.prepend("\r\n");
         file.write(line);
-        file.flush();
         ::flock(file.handle(), LOCK_UN);
     }
     switches.bLoggingWeather = false;
