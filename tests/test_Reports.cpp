@@ -166,14 +166,17 @@ TEST_F(ReportsTest, RaceLogCommandsByItemName)
     EXPECT_EQ(showRaceLogSheet(&area, log, "miAnnotations", "x"), nullptr);
 }
 
-TEST_F(ReportsTest, CaptionStaysWhenTheIdentIsEmpty)
+// A race log with no page identifier and no date hands over " ": no empty title bar.
+TEST_F(ReportsTest, CaptionStaysWhenTheIdentIsEmptyOrBlank)
 {
     RaceLogModel log = logOf({});
     frmVPE* window = loadViewer(&area);
     window->ShowTimes(log, "");
     EXPECT_EQ(window->windowTitle(), "Viewer");
     window->ShowIncrementalTimes(log, " ");
-    EXPECT_EQ(window->windowTitle(), " ");
+    EXPECT_EQ(window->windowTitle(), "Viewer");
+    window->ShowTimes(log, " 12/13/2026");
+    EXPECT_EQ(window->windowTitle(), " 12/13/2026");
 }
 
 TEST_F(ReportsTest, TimeSheetPdfShowsItsRowsInOrder)

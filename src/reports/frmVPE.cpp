@@ -59,9 +59,11 @@ frmVPE::frmVPE(QWidget* parent) : frmPreview(kViewer, parent) {}
 
 frmReportViewer::frmReportViewer(QWidget* parent) : frmPreview(kReportViewer, parent) {}
 
+// A race log with neither page identifier nor date gives a title of one blank: the viewer keeps
+// its own caption rather than show an empty title bar.
 void frmVPE::ShowTimes(const RaceLogModel& grdLog, const QString& sIdent)
 {
-    if (!sIdent.isEmpty())
+    if (!sIdent.trimmed().isEmpty())
         setWindowTitle(sIdent);
     drawRaceLogSheet(document(), timeSheetTable(grdLog));
     refresh();
@@ -69,7 +71,7 @@ void frmVPE::ShowTimes(const RaceLogModel& grdLog, const QString& sIdent)
 
 void frmVPE::ShowIncrementalTimes(const RaceLogModel& grdLog, const QString& sIdent)
 {
-    if (!sIdent.isEmpty())
+    if (!sIdent.trimmed().isEmpty())
         setWindowTitle(sIdent);
     setScale(LoadScale());
     drawRaceLogSheet(document(), incrementalTimesTable(grdLog));
