@@ -14,6 +14,7 @@
 // its caches warm a look at the store costs a few microseconds here, against about a tenth of the
 // real program's CPU a record under X. Counted by callgrind, a record's own work (the link's
 // receive, without the paint) went from 100k to 71k instructions.
+#include "FedMainWindow.h"
 #include "app/frmMain.h"
 #include "live/Globals.h"
 #include "live/Properties.h"
@@ -73,13 +74,9 @@ qint64 logSize()
 // The framing loop's own entry: bytes as the port's receive event hands them over.
 void BM_SerialBytesToLogLine(benchmark::State& state)
 {
-    CirrodynState cirrodyn;
-    MsgBoxRecorder boxes(vbOK);
-    linktest::storeLink(25);
-    frmMain window(cirrodyn);
-    window.load();
-    window.tmrSend.stop();
-    window.tmrMain.stop();
+    FedMainWindow fed;
+    CirrodynState& cirrodyn = fed.state;
+    frmMain& window = fed.window;
     window.toolClick("miWeather");
     window.link().ResetReceiveState();
     // Two records in turn, so that the status bar and the panel really change each time.
@@ -195,15 +192,9 @@ QString statusOf(const QByteArray& record)
 
 void BM_RecordOnScreen(benchmark::State& state)
 {
-    CirrodynState cirrodyn;
-    MsgBoxRecorder boxes(vbOK);
-    linktest::storeLink(25);
-    frmMain window(cirrodyn);
-    window.load();
-    window.tmrSend.stop();
-    window.tmrMain.stop();
-    window.resize(1024, 720);
-    window.show();
+    FedMainWindow fed;
+    frmMain& window = fed.window;
+    fed.showOnScreen();
     runPosted();
     window.link().ResetReceiveState();
     const PaintCount statusPaints(window.lblStatus);

@@ -25,6 +25,7 @@
 //    turn: 1.20 to 1.75 ms (floor 0.78 to 1.30) before, 0.77 to 1.25 ms (floor 0.63 to 0.74)
 //    since the status text no longer lays out the main window and a frame draws its title bar
 //    only when the frame changes, not under the weather panel's boxes.
+#include "FedMainWindow.h"
 #include "app/ViewCommands.h"
 #include "app/frmMain.h"
 #include "graphs/TrendAxis.h"
@@ -252,15 +253,10 @@ protected:
 
 void BM_LiveReadingAfterADayOnScreen(benchmark::State& state)
 {
-    CirrodynState cirrodyn;
-    MsgBoxRecorder boxes(vbOK);
-    linktest::storeLink(25);
-    frmMain window(cirrodyn);
-    window.load();
-    window.tmrSend.stop();
-    window.tmrMain.stop();
-    window.resize(1024, 720);
-    window.show();
+    FedMainWindow fed;
+    CirrodynState& cirrodyn = fed.state;
+    frmMain& window = fed.window;
+    fed.showOnScreen();
     for (const TrendDesign& d : trendDesigns())
         frmTrend::open(cirrodyn.views, window.mdiArea(), d);
     frmRosePlot::open(cirrodyn.views, window.mdiArea());
