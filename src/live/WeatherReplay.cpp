@@ -33,8 +33,18 @@ ReplayOutcome LoadLoggedWeather(CirrodynState& state, const QString& path,
         return out;
     }
     g_replaying = true;
-    // Live readings handled in the load's gaps are charted after the day's points.
+    // Live readings handled in the load's gaps are charted after the day's points, however the
+    // load ends: a hold left standing would stop the charts for good.
     state.held.holding = true;
+    const struct End {
+        CirrodynState& state;
+        ~End()
+        {
+            state.held.holding = false;
+            chartHeldReadings(state);
+            g_replaying = false;
+        }
+    } end{state};
     QTime last;
     // Charts one line; false when it is no record.
     const auto chartLine = [&](QByteArrayView line) {
@@ -91,9 +101,6 @@ ReplayOutcome LoadLoggedWeather(CirrodynState& state, const QString& path,
     // The buffer holds the last record; its time text is written once, not for every record.
     if (last.isValid())
         state.reading.udtLoggedWeather.sTime = formatTime(last, "hh:mm:ssam/pm");
-    state.held.holding = false;
-    chartHeldReadings(state);
-    g_replaying = false;
     return out;
 }
 
