@@ -852,11 +852,12 @@ void frmMain::showLastingStatus(const QString& text)
 
 void frmMain::showReadingStatus(const QString& text)
 {
-    // A clock set back meanwhile does not hold the readings off for longer.
-    const QDateTime now = clockNow();
-    if (m_statusHeldUntil.isValid() && now < m_statusHeldUntil
-        && now >= m_statusHeldUntil.addSecs(-kLastingStatusSeconds))
-        return;
+    if (m_statusHeldUntil.isValid()) {
+        // A clock set back meanwhile does not hold the readings off for longer.
+        const QDateTime now = clockNow();
+        if (now < m_statusHeldUntil && now >= m_statusHeldUntil.addSecs(-kLastingStatusSeconds))
+            return;
+    }
     showStatus(text);
 }
 
