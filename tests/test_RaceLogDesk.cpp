@@ -166,10 +166,12 @@ TEST_F(RaceLogDeskTest, OpeningAFileShowsItAndAMissingOneIsSaid)
     EXPECT_EQ(logIn(1), nullptr);
 
     // The open dialog remembers the folder of the file chosen.
+    const QString another = savedLog("another.qrl");
+    DeleteRegistryValue(kRaceLogPathKey, "0"); // as the save left it, it would show nothing
     FileDialogRequest asked;
     setFileDialogHandler([&](const FileDialogRequest& r) {
         asked = r;
-        return path;
+        return another;
     });
     main->toolClick("miOpenRaceLog");
     EXPECT_EQ(asked.title, "Open Race Log");
