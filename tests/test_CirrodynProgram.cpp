@@ -3,7 +3,11 @@
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "platform/SingleInstance.h"
+#include "racelog/Database.h"
+#include "racelog/frmLog.h"
 #include "support/LinkTestSupport.h"
+#include "support/MsgBoxRecorder.h"
+#include "support/SampleRaceLog.h"
 #include "support/TestEnv.h"
 
 #include <QDate>
@@ -21,6 +25,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace linktest;
 
@@ -414,6 +419,58 @@ TEST(CirrodynProgram, ARelativePathFromAFolderThatNoLongerExistsOpensNoOtherFile
     Start marker({later}, parent.path());
     EXPECT_TRUE(normal.says(openedSaying(later))) << normal.said().constData();
     EXPECT_FALSE(normal.said().contains("run.qrl")) << normal.said().constData();
+}
+
+// One race log reached four ways is one window: the edit in it (the adjusted altitude of a
+// reading) is what the system's stop saves, not the file as a later, stale window read it.
+TEST(CirrodynProgram, ARaceLogFileGivenAgainByAnyNameStaysInOneWindowAndKeepsItsEditAtTheStop)
+{
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.isOpen());
+    storeLink(1);
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath("X.qrl");
+    {
+        MsgBoxRecorder boxes(vbOK);
+        ASSERT_TRUE(writeLogFile(path, testenv::sampleLog())); // its adjusted altitude 2150
+    }
+    ASSERT_TRUE(QFile::link(path, QDir(folder.path()).filePath("symbolic.qrl")));
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(),
+                     QFile::encodeName(QDir(folder.path()).filePath("hard.qrl")).constData()),
+              0);
+    const QString log =
+        testenv::dataDir() + "/Cirrodyn/" + QDate::currentDate().toString("yyyy-MM-dd") + ".csv";
+    QFile::remove(log);
+    DeleteRegistryKey("SOFTWARE\\Borvenn\\RaceLog", "ScreenSettings");
+
+    Start first({path}, folder.path());
+    // The race log window has loaded once it has written its placement; the port is open then.
+    ASSERT_TRUE(
+        waitFor([] { return GetRegistryValue(kRaceLogScreenKey, "Width") != kNoKeyValue; }, 15000))
+        << first.said().constData();
+    // One reading, logged after it has reached the window: its adjusted altitude is the edit.
+    pty.write(kRecord);
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(log); }, 15000)) << first.said().constData();
+
+    for (const QString& again :
+         {path, QString("./X.qrl"), QString("symbolic.qrl"), QString("hard.qrl")}) {
+        Start later({again}, folder.path());
+        ASSERT_TRUE(later.process.waitForFinished(15000)) << again.toStdString();
+        EXPECT_EQ(later.process.exitCode(), 0) << again.toStdString();
+    }
+    // Paths handed over open in the order they came: once this one has, the others have too.
+    const QString marker = notARaceLog(folder.path(), "marker.qrl");
+    Start last({marker}, folder.path());
+    ASSERT_TRUE(first.says(openedSaying(marker))) << first.said().constData();
+
+    ::kill(pid_t(first.process.processId()), SIGTERM);
+    ASSERT_TRUE(first.process.waitForFinished(15000));
+    EXPECT_EQ(first.said().count("Save Race Log?: Do you want to save the information for:"), 1)
+        << first.said().constData();
+    RaceLogModel saved = testenv::loadedLog();
+    ASSERT_TRUE(loadLog(path, saved));
+    EXPECT_EQ(saved.txtAA, "1234");
+    EXPECT_EQ(saved.cellText(1, LogCol::RT), ".5123");
 }
 
 TEST(CirrodynProgram, APathStartToldTheRaceLogWasNotOpenedLeavesItUnopened)

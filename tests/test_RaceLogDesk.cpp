@@ -166,10 +166,12 @@ TEST_F(RaceLogDeskTest, OpeningAFileShowsItAndAMissingOneIsSaid)
     EXPECT_EQ(logIn(1), nullptr);
 
     // The open dialog remembers the folder of the file chosen.
+    const QString another = savedLog("another.qrl");
+    DeleteRegistryValue(kRaceLogPathKey, "0"); // as the save left it, it would show nothing
     FileDialogRequest asked;
     setFileDialogHandler([&](const FileDialogRequest& r) {
         asked = r;
-        return path;
+        return another;
     });
     main->toolClick("miOpenRaceLog");
     EXPECT_EQ(asked.title, "Open Race Log");
@@ -355,6 +357,93 @@ TEST_F(RaceLogDeskTest, CloseAllStopsAtALogWhoseSaveFails)
     EXPECT_EQ(state.raceLogs.RaceLogs.size(), 2u);
     EXPECT_EQ(boxes.calls().back().prompt, "Unable to create log database!");
     setFileDialogHandler([](const FileDialogRequest&) { return QString(); });
+}
+
+// One race log file is open in one window, whatever road and name lead to it: a second, stale
+// window would save over the edit saved in the first when they close in slot order.
+TEST_F(RaceLogDeskTest, AFileOpenInAWindowComesToTheFrontInsteadOfOpeningAgain)
+{
+    const QString path = dir.filePath("held.qrl");
+    ASSERT_TRUE(writeLogFile(path, testenv::sampleLog()));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    ASSERT_TRUE(QFile::link(path, dir.filePath("link.qrl")));
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(),
+                     QFile::encodeName(dir.filePath("hard.qrl")).constData()),
+              0);
+    main->OpenFile(path);
+    frmLog* held = logIn(0);
+    ASSERT_NE(held, nullptr);
+    auto* heldSub = qobject_cast<QMdiSubWindow*>(held->parentWidget());
+    main->toolClick("miNewRaceLog");
+    frmLog* other = logIn(1);
+    auto* otherSub = qobject_cast<QMdiSubWindow*>(other->parentWidget());
+
+    const struct {
+        const char* road;
+        QString path;
+        bool dialog; // File -> Open rather than a path handed over
+        bool minimised;
+    } roads[] = {
+        {"the same path", path, false, false},
+        {"another path", dir.path() + "/sub/../held.qrl", false, true},
+        {"a symbolic link", dir.filePath("link.qrl"), false, false},
+        {"a hard link", dir.filePath("hard.qrl"), false, false},
+        {"File -> Open of a link", dir.filePath("link.qrl"), true, true},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.road);
+        main->mdiArea()->setActiveSubWindow(otherSub);
+        if (road.minimised)
+            heldSub->showMinimized();
+        const size_t boxesBefore = boxes.calls().size();
+        if (road.dialog) {
+            setFileDialogHandler([&road](const FileDialogRequest&) { return road.path; });
+            main->toolClick("miOpenRaceLog");
+            setFileDialogHandler([](const FileDialogRequest&) { return QString(); });
+        } else {
+            main->OpenFile(road.path);
+        }
+        EXPECT_EQ(main->mdiArea()->subWindowList().size(), 2);
+        EXPECT_EQ(main->mdiArea()->activeSubWindow(), heldSub);
+        EXPECT_FALSE(heldSub->isMinimized());
+        EXPECT_EQ(boxes.calls().size(), boxesBefore);
+    }
+    EXPECT_EQ(held->sFilePath(), path);
+
+    // Save As onto the held file from the other window is refused, and so is its close through
+    // a Save As onto it: its runs would go over the held window's, or the held window's over them.
+    other->log().setTextMatrix(1, LogCol::RT, "0.75");
+    boxes.setAnswer(vbOK);
+    setFileDialogHandler([&](const FileDialogRequest&) { return dir.filePath("hard.qrl"); });
+    main->mdiArea()->setActiveSubWindow(otherSub);
+    const QString refused = "The race log was not saved:\r\n  " + dir.filePath("hard.qrl")
+                            + "\r\nThat file is open in the race log window " + held->windowTitle()
+                            + ".\r\nChoose another file, or close that window first.";
+    for (const char* step : {"miSaveAs", "miClose"}) {
+        SCOPED_TRACE(step);
+        const size_t boxesBefore = boxes.calls().size();
+        main->toolClick(step);
+        ASSERT_EQ(boxes.calls().size(), boxesBefore + 1);
+        EXPECT_EQ(boxes.calls().back().prompt, refused);
+        EXPECT_EQ(boxes.calls().back().title, "Cirrodyn - Save Race Log");
+        EXPECT_EQ(boxes.calls().back().icon(), vbExclamation);
+        EXPECT_EQ(logIn(1), other);
+        EXPECT_EQ(other->sFilePath(), "");
+    }
+    setFileDialogHandler([](const FileDialogRequest&) { return QString(); });
+
+    // Run 3's 60 ft typed and saved in the held window stays in the file when every window saves
+    // as the program closes.
+    held->log().setTextMatrix(3, LogCol::ft60, "1.234");
+    held->refresh();
+    main->mdiArea()->setActiveSubWindow(heldSub);
+    boxes.setAnswer(vbYes);
+    main->toolClick("miSave");
+    main->toolClick("miCloseAll");
+    RaceLogModel saved = testenv::loadedLog();
+    ASSERT_TRUE(loadLog(path, saved));
+    EXPECT_EQ(saved.cellText(3, LogCol::ft60), "1.2340");
+    EXPECT_EQ(saved.cellText(1, LogCol::RT), ".5123");
 }
 
 TEST_F(RaceLogDeskTest, RaceLogWindowsTakeTheMainWindowsBackgroundWhenTheyOpen)

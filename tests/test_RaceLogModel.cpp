@@ -5,7 +5,11 @@
 #include "racelog/RaceLogs.h"
 #include "support/MsgBoxRecorder.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 RaceLogModel loadedLog()
@@ -367,4 +371,77 @@ TEST_F(RaceLogModelTest, StripeGridTintsEvenRunsFromTwoOn)
     log.stripeGrid();
     for (int r = 0; r < log.Rows(); ++r)
         EXPECT_EQ(log.rowTinted(r), r == 2 || r == 4) << r;
+}
+
+namespace {
+// An open window as the list sees it: its slot and its file.
+struct FiledWindow : RaceLogWindow {
+    explicit FiledWindow(QString path) : path(std::move(path)) {}
+    int iIndex() const override { return 0; }
+    void setTxtAA(const QString&) override {}
+    void setTxtVP(const QString&) override {}
+    void updatePredictions() override {}
+    QString sPagerMessage() const override { return {}; }
+    int chkPagerPredictions() const override { return 0; }
+    QString txtPageIdentifier() const override { return {}; }
+    QString sFilePath() const override { return path; }
+    QString path;
+};
+} // namespace
+
+// A file is held by the window whose file it is, by whatever name it is reached; a name that
+// reaches no file yet is held by the window bound to that very name.
+TEST(RaceLogListHolding, AFileIsKnownByWhatItIsNotByItsName)
+{
+    QTemporaryDir dir;
+    const QString held = dir.filePath("held.qrl");
+    const QString other = dir.filePath("other.qrl");
+    for (const QString& path : {held, other}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QDir().mkdir(dir.filePath("sub")));
+    ASSERT_TRUE(QFile::link(held, dir.filePath("link.qrl")));
+    ASSERT_TRUE(QFile::link("held.qrl", dir.filePath("relative link.qrl")));
+    ASSERT_EQ(::link(QFile::encodeName(held).constData(),
+                     QFile::encodeName(dir.filePath("hard.qrl")).constData()),
+              0);
+    const QString notYet = dir.filePath("not yet.qrl");
+
+    RaceLogList list;
+    FiledWindow unsaved{QString()};
+    FiledWindow holder{held};
+    FiledWindow otherHolder{other};
+    FiledWindow naming{notYet};
+    list.takeRaceLogSlot(&unsaved);
+    list.takeRaceLogSlot(&holder);
+    list.takeRaceLogSlot(&otherHolder);
+    list.takeRaceLogSlot(&naming);
+
+    const struct {
+        const char* what;
+        QString path;
+        RaceLogWindow* holder;
+    } cases[] = {
+        {"the same path", held, &holder},
+        {"another path", dir.path() + "/sub/../held.qrl", &holder},
+        {"a symbolic link", dir.filePath("link.qrl"), &holder},
+        {"a relative symbolic link", dir.filePath("relative link.qrl"), &holder},
+        {"a hard link", dir.filePath("hard.qrl"), &holder},
+        {"another file", other, &otherHolder},
+        {"a file no window holds", dir.filePath("sub"), nullptr},
+        {"a name with no file yet", dir.path() + "/sub/../not yet.qrl", &naming},
+        {"another name with no file", dir.filePath("none.qrl"), nullptr},
+        {"no name", QString(), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(list.holding(c.path), c.holder);
+        // The window itself is not another window holding its file.
+        if (c.holder) {
+            EXPECT_EQ(list.holding(c.path, c.holder), nullptr);
+        }
+    }
+    list.releaseRaceLogSlot(&holder);
+    EXPECT_EQ(list.holding(dir.filePath("hard.qrl")), nullptr);
 }

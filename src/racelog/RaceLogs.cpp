@@ -1,6 +1,7 @@
 #include "RaceLogs.h"
 
 #include "OpenRaceLog.h"
+#include "platform/FileIdentity.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -90,4 +91,12 @@ OpenRaceLog* RaceLogList::find(const RaceLogRef& ref) const
     if (raceLogGeneration(ref.slot) != ref.generation)
         return nullptr;
     return dynamic_cast<OpenRaceLog*>(RaceLogs[size_t(ref.slot)]);
+}
+
+RaceLogWindow* RaceLogList::holding(const QString& path, const RaceLogWindow* except) const
+{
+    for (RaceLogWindow* window : RaceLogs)
+        if (window && window != except && sameFile(window->sFilePath(), path))
+            return window;
+    return nullptr;
 }

@@ -66,6 +66,10 @@ struct RaceLogList {
     QString sameIdentifierNote(const RaceLogWindow* window) const;
     // The race log window the entry was made for, or nullptr when it has closed since.
     OpenRaceLog* find(const RaceLogRef& ref) const;
+    // The open window other than except whose file is the file at path, however either is named
+    // (another path, a symbolic or a hard link); nullptr when none holds it. One file in two
+    // windows would have the later save undo the earlier.
+    RaceLogWindow* holding(const QString& path, const RaceLogWindow* except = nullptr) const;
 
 private:
     std::vector<quint64> m_generations; // per slot, beside RaceLogs

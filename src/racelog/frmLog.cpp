@@ -222,6 +222,21 @@ bool frmLog::saveLog(const QString& sPath, QString* whyNot)
         QCoreApplication::processEvents();
         if (chosen.isEmpty())
             return true; // Cancel: nothing written, the window keeps its file
+        // The other window would save its own runs over these, or these over its own.
+        if (const RaceLogWindow* other = m_raceLogs.holding(chosen, this)) {
+            const auto* shown = dynamic_cast<const QWidget*>(other);
+            const QString caption =
+                shown ? shown->windowTitle()
+                      : QStringLiteral("Race Log# ") + QString::number(other->iIndex() + 1);
+            const QString why =
+                QStringLiteral("The race log was not saved:\r\n  ") + chosen
+                + QStringLiteral("\r\nThat file is open in the race log window ") + caption
+                + QStringLiteral(".\r\nChoose another file, or close that window first.");
+            if (whyNot)
+                *whyNot = why;
+            MsgBox(why, vbExclamation, QStringLiteral("Cirrodyn - Save Race Log"));
+            return false;
+        }
         const QString title = QFileInfo(chosen).fileName();
         SetRegistryValue(kRaceLogPathKey, QStringLiteral("0"), GetTextBefore(chosen, title));
         logFile(chosen, title);

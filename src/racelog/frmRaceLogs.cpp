@@ -133,6 +133,13 @@ bool RaceLogDesk::LoadRaceLog(const QString& sPath, const QString& sTitle)
     const QFileInfo file(sPath);
     if (sPath.isEmpty() || sTitle.isEmpty() || !file.isFile() || file.isHidden())
         return false;
+    // A file already open comes to the front in its window, however it was reached: a second,
+    // stale window would save over what the first has saved.
+    if (RaceLogWindow* held = m_raceLogs.holding(sPath)) {
+        if (auto* window = dynamic_cast<frmLog*>(held))
+            bringForward(window);
+        return true;
+    }
     frmLog* window = newWindow();
     if (!window)
         return false;
@@ -151,6 +158,17 @@ bool RaceLogDesk::LoadRaceLog(const QString& sPath, const QString& sTitle)
     m_area->setActiveSubWindow(sub);
     window->setFocus();
     return true;
+}
+
+void RaceLogDesk::bringForward(frmLog* window)
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    if (!sub)
+        return;
+    if (sub->isMinimized())
+        sub->showNormal();
+    m_area->setActiveSubWindow(sub);
+    window->setFocus();
 }
 
 void RaceLogDesk::openRaceLog()

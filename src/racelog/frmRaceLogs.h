@@ -23,7 +23,8 @@ public:
     // The desk of a main window, made (with its tools and the New Race Log list) on first use.
     static RaceLogDesk& of(MainWindowHost& host);
 
-    // A new window for the file: false when there is no such file or no window was made.
+    // A new window for the file, or the window that holds it already brought to the front:
+    // false when there is no such file or no window was made.
     bool LoadRaceLog(const QString& sPath, const QString& sTitle);
     // A new race log of a type (empty: the untyped defaults).
     frmLog* NewRaceLog(const QString& sRaceLogType);
@@ -44,6 +45,7 @@ private:
     explicit RaceLogDesk(MainWindowHost& host);
     frmLog* activeRaceLog() const;
     frmLog* newWindow();
+    void bringForward(frmLog* window);
     void openRaceLog();
     void save();
     void saveAs();
