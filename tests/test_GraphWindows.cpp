@@ -858,9 +858,13 @@ TEST_F(GraphWindows, AReadingSetsAndPaintsOnlyTheCaptionsItChanges)
         ASSERT_NE(content, nullptr) << w.first;
         spies.push_back(std::make_unique<FrameSpy>(content));
     }
+    // A still picture: the charts draw now what their timers would draw later, so that no
+    // redraw lands between the grabs compared below.
     auto feed = [&](WeatherData& r) {
         for (const auto& w : windows)
             w.second(r);
+        for (const char* trend : {"frmVP", "frmWindSpeed"})
+            frmTrend::instance(*trendDesign(trend))->redrawNow();
         settle();
     };
     WeatherData r = testenv::sampleReading();
