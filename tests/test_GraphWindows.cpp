@@ -960,6 +960,8 @@ TEST_F(GraphWindows, AChildWindowDrawsItsTitleBarOnlyWhenTheFrameChanges)
     auto* content = new QWidget;
     auto* box = new QLineEdit(content);
     box->setGeometry(10, 10, 120, 24);
+    // Read only, its cursor does not blink: nothing but the changes below paints the frame.
+    box->setReadOnly(true);
     content->setWindowTitle("Temp=75.3");
     QWidget* frame = addChildWindow(&area, content);
     frame->resize(300, 200);
