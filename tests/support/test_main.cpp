@@ -39,9 +39,9 @@ void startFreshFolders()
     qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
 }
 
-// Qt answers a pixel read outside its picture with 0 (and ignores such a write) and only warns:
-// a check made so holds whatever is drawn. Every test program fails the test that makes one,
-// however the pixel is reached.
+// Qt answers a pixel read outside its picture with a made-up value (and ignores such a write)
+// and only warns: a check made so holds whatever is drawn. Every test program fails the test
+// that makes one, however the pixel is reached.
 QtMessageHandler g_qtMessages = nullptr;
 
 void failPixelsOutsideThePicture(QtMsgType type, const QMessageLogContext& context,
