@@ -16,16 +16,26 @@
 // captions change.
 // These windows sit in a bare MDI area, without the main window and its status bar.
 //  - BM_LiveReadingAfterADayOnScreen is the racer's case: the main window shown at 1024x720, the
-//    eleven weather windows open and tiled in it with a day loaded, each reading through the
-//    fan-out (log line included) and the event loop run until its repaints are done; target
-//    under 1.5 ms (counter "reading_ms"). It leaves out the serial port and the compositor.
-//    BM_TitlesOnScreenFloor is its floor in the same run: the same main window and eleven
-//    tiled windows of Qt alone, their captions and the status field set to the same texts a
-//    reading gives and painted, no chart drawn. At load 20 to 26, the old and new program in
-//    turn: 1.20 to 1.75 ms (floor 0.78 to 1.30) before, 0.77 to 1.25 ms (floor 0.63 to 0.74)
-//    since the status text no longer lays out the main window and a frame draws its title bar
-//    only when the frame changes, not under the weather panel's boxes.
+//    eleven weather windows open and tiled in it by Window -> Tile Horizontally with a day
+//    loaded, the clock a second on with each reading, each reading through the fan-out (log line
+//    included) and the event loop run until its repaints are done; target under 1.5 ms (counter
+//    "reading_ms"). It leaves out the serial port and the compositor. Its floor is measured
+//    reading by reading in the same run (counters "floor_ms" and "x_floor", the ratio): a Qt main
+//    window of the same size with eleven windows tiled by the same code and the program's own
+//    status field, their captions and the status text set to the same texts a reading gives and
+//    painted, no chart drawn. BM_TitlesOnScreenFloor times that floor alone.
+//    At load 20 to 26, the old and new program in turn: 1.20 to 1.75 ms (floor 0.78 to 1.30)
+//    before, 0.77 to 1.25 ms (floor 0.63 to 0.74) since the status text no longer lays out the
+//    main window and a frame draws its title bar only when the frame changes, not under the
+//    weather panel's boxes. Those floors kept a status label that laid out their window with
+//    each text, the windows were tiled in Qt's grid and the readings came a millisecond apart on
+//    the clock: 4 of the 6 changed captions repainted and the charts seldom had a new column to
+//    draw, which hid the ratio (0.61 to 1.0 ms against a floor of 0.65 to 1.0 at load 32 to 37).
+//    Tiled as the menu tiles, the clock moving and the floor as above, in the same runs at load
+//    28 to 37: 1.05 to 1.69 ms, 1.26 to 1.38 times the floor (0.82 to 1.27 ms), all 6 changed
+//    captions repainting in each.
 #include "FedMainWindow.h"
+#include "app/MainWindowParts.h"
 #include "app/ViewCommands.h"
 #include "app/frmMain.h"
 #include "graphs/TrendAxis.h"
@@ -251,8 +261,50 @@ protected:
     }
 };
 
+// The captions that change from one reading of the on-screen bench to the next.
+constexpr int kCaptionsChanged = 6;
+
+// The on-screen floor: a Qt main window of the same size with eleven windows, tiled as the
+// Window menu tiles them, and the program's own status field. A reading sets the captions and
+// the status text it gives, and they are painted; no chart is drawn.
+struct TitlesFloor {
+    TitlesFloor()
+    {
+        window.setCentralWidget(area);
+        status = addStatusTextField(window.statusBar(), QString());
+        window.resize(1024, 720);
+        window.show();
+        for (int i = 0; i < 11; ++i)
+            subs.push_back(area->addSubWindow(new QWidget));
+        for (QMdiSubWindow* sub : subs)
+            sub->show();
+        tileSubWindows(area, kTile);
+        runPosted();
+    }
+    void reading(int n)
+    {
+        WeatherData r;
+        applyStationRecord(r, liveRecord(n));
+        // The captions a reading gives, of the same length, in every window.
+        const QString values = WeatherStatusLine(r);
+        for (int i = 0; i < kCaptionsChanged; ++i)
+            subs[size_t(i)]->setWindowTitle(QString::number(i) + ": " + values.left(40));
+        status->setText(values);
+        runPosted();
+    }
+    // Window -> Tile Horizontally: one above the other.
+    static constexpr Qt::Orientation kTile = Qt::Vertical;
+    QMainWindow window;
+    QMdiArea* area = new QMdiArea;
+    QLabel* status = nullptr;
+    std::vector<QMdiSubWindow*> subs;
+};
+
 void BM_LiveReadingAfterADayOnScreen(benchmark::State& state)
 {
+    // The floor is measured reading by reading beside the program, so that both see the same
+    // load; the program's window is shown last and is the active one.
+    TitlesFloor floor;
     FedMainWindow fed;
     CirrodynState& cirrodyn = fed.state;
     frmMain& window = fed.window;
@@ -262,16 +314,21 @@ void BM_LiveReadingAfterADayOnScreen(benchmark::State& state)
     frmRosePlot::open(cirrodyn.views, window.mdiArea());
     frmWindDirection::open(cirrodyn.views, window.mdiArea());
     window.toolClick("miWeather");
-    window.mdiArea()->tileSubWindows();
+    window.toolClick("miTileHorizontally");
     runPosted();
     ::LoadLoggedWeather(cirrodyn, dayFile());
     runPosted();
-    setClockNow(QDateTime(QDate(2026, 12, 11), QTime(0, 0, 1)));
+    // The clock moves a second with each reading, as at the track, so that the charts draw the
+    // new points as they do there rather than finding them in the column drawn last.
+    const QDateTime start(QDate(2026, 12, 11), QTime(0, 0, 1));
+    setClockNow(start);
     const TitleChanges titles(window.mdiArea());
+    const TitleChanges floorTitles(floor.area);
     int n = 0;
-    double parseNs = 0, drawNs = 0;
+    double parseNs = 0, drawNs = 0, floorNs = 0;
     for (auto _ : state) {
         const QString record = liveRecord(++n);
+        setClockNow(start.addSecs(n));
         QElapsedTimer t;
         t.start();
         ParseWeatherRecord(cirrodyn, record);
@@ -279,12 +336,19 @@ void BM_LiveReadingAfterADayOnScreen(benchmark::State& state)
         t.restart();
         runPosted();
         drawNs += t.nsecsElapsed();
+        t.restart();
+        floor.reading(n);
+        floorNs += t.nsecsElapsed();
     }
-    state.counters["fanout_ms"] = parseNs / 1e6 / state.iterations();
-    state.counters["draw_ms"] = drawNs / 1e6 / state.iterations();
-    state.counters["reading_ms"] = (parseNs + drawNs) / 1e6 / state.iterations();
-    state.counters["captions"] = double(titles.changes) / state.iterations();
-    state.counters["frame_paints"] = double(titles.paints) / state.iterations();
+    const double readings = double(state.iterations());
+    state.counters["fanout_ms"] = parseNs / 1e6 / readings;
+    state.counters["draw_ms"] = drawNs / 1e6 / readings;
+    state.counters["reading_ms"] = (parseNs + drawNs) / 1e6 / readings;
+    state.counters["floor_ms"] = floorNs / 1e6 / readings;
+    state.counters["x_floor"] = (parseNs + drawNs) / floorNs;
+    state.counters["captions"] = double(titles.changes) / readings;
+    state.counters["frame_paints"] = double(titles.paints) / readings;
+    state.counters["floor_frame_paints"] = double(floorTitles.paints) / readings;
     state.SetLabel(window.mdiArea()->subWindowList().size() == 11 ? "eleven windows"
                                                                   : "WINDOWS MISSING");
     setClockNow(QDateTime());
@@ -295,38 +359,15 @@ BENCHMARK(BM_LiveReadingAfterADayOnScreen)
     ->Iterations(500)
     ->Repetitions(3);
 
-// The captions that change from one reading of the on-screen bench to the next.
-constexpr int kCaptionsChanged = 6;
-
+// The floor alone.
 void BM_TitlesOnScreenFloor(benchmark::State& state)
 {
-    QMainWindow window;
-    auto* area = new QMdiArea;
-    window.setCentralWidget(area);
-    auto* status = new QLabel;
-    window.statusBar()->addPermanentWidget(status, 1);
-    window.resize(1024, 720);
-    window.show();
-    std::vector<QMdiSubWindow*> subs;
-    for (int i = 0; i < 11; ++i)
-        subs.push_back(area->addSubWindow(new QWidget));
-    for (QMdiSubWindow* sub : subs)
-        sub->show();
-    area->tileSubWindows();
-    runPosted();
+    TitlesFloor floor;
     int n = 0;
     QElapsedTimer timer;
     timer.start();
-    for (auto _ : state) {
-        WeatherData r;
-        applyStationRecord(r, liveRecord(++n));
-        // The captions a reading gives, of the same length, in every window.
-        const QString values = WeatherStatusLine(r);
-        for (int i = 0; i < kCaptionsChanged; ++i)
-            subs[i]->setWindowTitle(QString::number(i) + ": " + values.left(40));
-        status->setText(values);
-        runPosted();
-    }
+    for (auto _ : state)
+        floor.reading(++n);
     state.counters["reading_ms"] = timer.nsecsElapsed() / 1e6 / state.iterations();
 }
 BENCHMARK(BM_TitlesOnScreenFloor)->Unit(benchmark::kMillisecond)->Iterations(500)->Repetitions(3);

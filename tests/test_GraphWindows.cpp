@@ -45,6 +45,8 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <cmath>
+#include <gmock/gmock.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
 #include <set>
@@ -587,19 +589,21 @@ int changedOutside(const QImage& a, const QImage& b, const QRegion& area)
 TEST(RosePicture, LinesPointWhereTheWindBlowsFromHeadAndTailWindGreenOverBlue)
 {
     // Wind from 195 degrees: rose angles 253 to 264, down and a little left of the centre;
-    // 253 to 255 are side wind (blue), 256 on within 14 degrees of tail wind (green).
+    // 253 to 255 are side wind (blue), 256 on within 14 degrees of tail wind (green). Taller
+    // than wide, the picture has room below the outer ring.
     WindRose rose;
     qint16 direction = 195;
     ASSERT_TRUE(rose.setValue(5, direction));
-    const QSize size(200, 200);
+    const QSize size(200, 300);
+    const QPoint centre(100, 150);
     RosePicture picture; // without the needle
     picture.takeIn(rose, size);
     QImage image = picture.image();
     const QRgb green = qRgb(10, 200, 10), blue = qRgb(10, 10, 200), red = qRgb(255, 0, 0);
     // The colours within a pixel of the point at radius r along a rose angle.
-    const auto near = [&image](double degrees, double r) {
+    const auto near = [&image, centre](double degrees, double r) {
         const double a = degrees * M_PI / 180;
-        const QPoint p(int(100 + r * std::cos(a)), int(100 - r * std::sin(a)));
+        const QPoint p(int(centre.x() + r * std::cos(a)), int(centre.y() - r * std::sin(a)));
         std::set<QRgb> colours;
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
@@ -610,16 +614,55 @@ TEST(RosePicture, LinesPointWhereTheWindBlowsFromHeadAndTailWindGreenOverBlue)
     EXPECT_FALSE(near(253, 90).count(green));
     EXPECT_TRUE(near(262, 90).count(green));
     EXPECT_FALSE(near(262, 90).count(blue));
+    // The largest sum reaches the outer ring (radius 100).
+    EXPECT_TRUE(near(258, 96).count(green));
     // Where the lines meet at the centre, the green ones lie on top.
-    EXPECT_EQ(image.pixel(100, 100), green);
+    EXPECT_EQ(image.pixel(centre), green);
     // Nothing the other way, and nothing beyond the outer ring.
     for (double degrees : {73.0, 90.0, 258.0})
-        for (double r : degrees == 258.0 ? std::vector<double>{104} : std::vector<double>{30, 60})
+        for (double r :
+             degrees == 258.0 ? std::vector<double>{104, 120} : std::vector<double>{30, 60})
             EXPECT_FALSE(near(degrees, r).count(green) || near(degrees, r).count(blue))
                 << degrees << " " << r;
     // The needle on top, at the reading's direction.
     image = RosePicture::whole(rose, size);
     EXPECT_TRUE(near(255, 50).count(red));
+}
+
+// Every test program fails a test that reaches a pixel outside its picture, read or written.
+TEST(PixelReads, OutsideThePictureFailTheTestThatMakesThem)
+{
+    QImage image(200, 200, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    struct Case {
+        const char* what;
+        std::function<void()> touch;
+        const char* failure; // nullptr: none
+    };
+    const Case cases[] = {
+        {"below", [&] { (void)image.pixel(77, 200); },
+         "QImage::pixel: coordinate (77,200) out of range"},
+        {"left, as a colour", [&] { (void)image.pixelColor(-1, 5); },
+         "QImage::pixelColor: coordinate (-1,5) out of range"},
+        {"right, written", [&] { image.setPixel(200, 0, 0); },
+         "QImage::setPixel: coordinate (200,0) out of range"},
+        {"the last pixel", [&] { (void)image.pixel(199, 199); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::testing::TestPartResultArray failures;
+        {
+            const ::testing::ScopedFakeTestPartResultReporter intercept(
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD,
+                &failures);
+            c.touch();
+        }
+        ASSERT_EQ(failures.size(), c.failure ? 1 : 0);
+        if (c.failure) {
+            EXPECT_TRUE(failures.GetTestPartResult(0).nonfatally_failed());
+            EXPECT_THAT(failures.GetTestPartResult(0).message(), ::testing::HasSubstr(c.failure));
+        }
+    }
 }
 
 TEST(RosePicture, DrawnReadingByReadingItEqualsTheRoseDrawnWhole)
@@ -858,9 +901,13 @@ TEST_F(GraphWindows, AReadingSetsAndPaintsOnlyTheCaptionsItChanges)
         ASSERT_NE(content, nullptr) << w.first;
         spies.push_back(std::make_unique<FrameSpy>(content));
     }
+    // A still picture: the charts draw now what their timers would draw later, so that no
+    // redraw lands between the grabs compared below.
     auto feed = [&](WeatherData& r) {
         for (const auto& w : windows)
             w.second(r);
+        for (const char* trend : {"frmVP", "frmWindSpeed"})
+            frmTrend::instance(*trendDesign(trend))->redrawNow();
         settle();
     };
     WeatherData r = testenv::sampleReading();
@@ -913,6 +960,8 @@ TEST_F(GraphWindows, AChildWindowDrawsItsTitleBarOnlyWhenTheFrameChanges)
     auto* content = new QWidget;
     auto* box = new QLineEdit(content);
     box->setGeometry(10, 10, 120, 24);
+    // Read only, its cursor does not blink: nothing but the changes below paints the frame.
+    box->setReadOnly(true);
     content->setWindowTitle("Temp=75.3");
     QWidget* frame = addChildWindow(&area, content);
     frame->resize(300, 200);

@@ -179,6 +179,9 @@ TEST_F(MainWindowTest, AStatusTextChangeRepaintsTheTextAloneWithoutALayout)
     setClockNow(QDateTime(QDate(2026, 12, 10), QTime(10, 15, 30)));
     frmMain window(state);
     ASSERT_TRUE(window.load());
+    // Nor do the poll and page timers: a poll turns the indicator off, a slow run sees one.
+    window.tmrSend.stop();
+    window.tmrMain.stop();
     window.resize(1024, 720);
     window.show();
     QStatusBar* bar = window.statusBar();

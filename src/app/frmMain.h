@@ -132,7 +132,6 @@ private:
     void loadLoggedWeatherCommand();
     void replayWithProgress(const QString& path);
     void toggleOption(const QString& toolName, bool& flag);
-    void tile(Qt::Orientation orientation);
     void closeAllChildWindows();
     void printActiveWindow(void (PrintableWindow::*command)());
     void refreshBars();

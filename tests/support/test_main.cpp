@@ -10,6 +10,7 @@ using TestApplication = QCoreApplication;
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -36,6 +37,21 @@ void startFreshFolders()
     qputenv("XDG_CONFIG_HOME", testenv::configDir().toUtf8());
     qputenv("XDG_DATA_HOME", testenv::dataDir().toUtf8());
     qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+}
+
+// Qt answers a pixel read outside its picture with a made-up value (and ignores such a write)
+// and only warns: a check made so holds whatever is drawn. Every test program fails the test
+// that makes one, however the pixel is reached.
+QtMessageHandler g_qtMessages = nullptr;
+
+void failPixelsOutsideThePicture(QtMsgType type, const QMessageLogContext& context,
+                                 const QString& message)
+{
+    static const QRegularExpression outside("^QImage::\\w+: coordinate .* out of range");
+    if (type == QtWarningMsg && outside.match(message).hasMatch())
+        ADD_FAILURE() << message.toStdString();
+    if (g_qtMessages)
+        g_qtMessages(type, context, message);
 }
 
 class FreshFolders : public ::testing::EmptyTestEventListener {
@@ -84,6 +100,7 @@ int main(int argc, char** argv)
     static QTemporaryDir root;
     g_root = &root;
     startFreshFolders();
+    g_qtMessages = qInstallMessageHandler(failPixelsOutsideThePicture);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TestApplication app(argc, argv);
