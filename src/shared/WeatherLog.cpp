@@ -81,6 +81,14 @@ QString loggedAt(const QDateTime& at)
     return at.date().toString(u"yyyy-MM-dd") + ' ' + formatTime(at.time(), "hh:mm:ssam/pm");
 }
 
+// "1 reading of <when>" or "<count> readings from <first> to <last>".
+QString readingsText(qsizetype count, const QDateTime& first, const QDateTime& last)
+{
+    if (count == 1)
+        return "1 reading of " + loggedAt(first);
+    return QString("%1 readings from %2 to %3").arg(count).arg(loggedAt(first), loggedAt(last));
+}
+
 void sayOnErrorOutput(const QString& text)
 {
     std::fprintf(stderr, "Cirrodyn: %s\n", text.toLocal8Bit().constData());
@@ -188,10 +196,9 @@ void WeatherLogWriter::sayDropped()
 {
     if (m_dropped.count == 0)
         return;
-    sayOnErrorOutput(QString("%1 readings from %2 to %3 were not logged: the weather log was "
-                             "locked by another program.")
-                         .arg(m_dropped.count)
-                         .arg(loggedAt(m_dropped.first), loggedAt(m_dropped.last)));
+    sayOnErrorOutput(readingsText(m_dropped.count, m_dropped.first, m_dropped.last)
+                     + (m_dropped.count == 1 ? " was" : " were")
+                     + " not logged: the weather log was locked by another program.");
     m_dropped = Dropped();
 }
 
@@ -200,10 +207,9 @@ void WeatherLogWriter::close()
     writeKept();
     sayDropped();
     for (const Kept& kept : m_kept)
-        sayOnErrorOutput(QString("%1 readings from %2 to %3 could not be written to the weather "
-                                 "log %4: another program holds it locked.")
-                             .arg(kept.count)
-                             .arg(loggedAt(kept.first), loggedAt(kept.last), kept.path));
+        sayOnErrorOutput(readingsText(kept.count, kept.first, kept.last)
+                         + " could not be written to the weather log " + kept.path
+                         + ": another program holds it locked.");
     m_kept.clear();
     m_keptCount = 0;
     m_retry->stop();

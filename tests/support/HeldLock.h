@@ -21,7 +21,8 @@ public:
                       std::chrono::seconds safety = std::chrono::seconds(30))
         : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644))
     {
-        m_held = m_fd >= 0 && ::flock(m_fd, operation | LOCK_NB) == 0;
+        // Waits only for a holder that lets go by itself (a program's write of a line).
+        m_held = m_fd >= 0 && ::flock(m_fd, operation) == 0;
         if (!m_held)
             return;
         m_safety = std::thread([this, safety] {
