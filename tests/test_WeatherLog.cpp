@@ -457,6 +457,28 @@ TEST_F(WeatherLog, TheCloseTriesTheKeptLinesOnceMoreAndSaysWhatCouldNotBeWritten
     }
 }
 
+// Lines that waited for a lock and then cannot be written (here the file has become a folder)
+// are not lost unsaid.
+TEST_F(WeatherLog, KeptLinesThatCannotBeWrittenOnceFreeAreSaid)
+{
+    const QString path = weatherLogPath(kDay);
+    writeFile(path, "");
+    HeldLock lock(path);
+    for (int al = 1; al <= 2; ++al) {
+        setClockNow(QDateTime(kDay, QTime(10, 0, al)));
+        LogWeather(switches, log, marked(al));
+    }
+    ASSERT_EQ(log.keptLines(), 2);
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkdir(path));
+    ErrorOutput output;
+    EXPECT_TRUE(log.writeKept());
+    EXPECT_EQ(output.text(), "Cirrodyn: 2 readings from 2026-12-10 10:00:01am to 2026-12-10 "
+                             "10:00:02am could not be written to the weather log "
+                                 + path + ".\n");
+    EXPECT_TRUE(QDir().rmdir(path));
+}
+
 TEST_F(WeatherLog, AReadingArrivingDuringASearchIsNotLogged)
 {
     setClockNow(QDateTime(kDay, QTime(10, 15, 30)));

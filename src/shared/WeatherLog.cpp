@@ -154,7 +154,7 @@ void WeatherLogWriter::append(const WeatherData& reading, const QDateTime& now)
     const QByteArray line = weatherLogRecord(reading, now.time()).toUtf8();
     // Behind the lines already kept for the same file, so that the file takes them in order.
     if (m_kept.empty() || m_kept.back().path != path)
-        m_kept.push_back(Kept{path, {}, 0, now, now});
+        m_kept.push_back(Kept{path, {}, 0, now, now, false});
     Kept& kept = m_kept.back();
     kept.lines += line;
     ++kept.count;
@@ -172,12 +172,18 @@ bool WeatherLogWriter::writeKept()
             ++it;
             continue;
         }
-        // A file that cannot be written loses its lines, silently, as a single reading would.
-        if (appendLines(it->path, it->lines) == Write::Locked) {
+        const Write write = appendLines(it->path, it->lines);
+        if (write == Write::Locked) {
+            it->waited = true;
             locked << it->path;
             ++it;
             continue;
         }
+        // A file that cannot be written loses its lines, silently as a single reading would;
+        // lines that waited for a lock are not lost unsaid.
+        if (write == Write::Failed && it->waited)
+            sayOnErrorOutput(readingsText(it->count, it->first, it->last)
+                             + " could not be written to the weather log " + it->path + ".");
         m_keptCount -= it->count;
         it = m_kept.erase(it);
     }

@@ -59,6 +59,7 @@ private:
         QByteArray lines;
         qsizetype count = 0;
         QDateTime first, last;
+        bool waited = false; // found locked at least once
     };
     struct DayFile {
         QString base;
