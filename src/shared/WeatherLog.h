@@ -81,8 +81,8 @@ private:
     std::unique_ptr<QTimer> m_retry;
 };
 
-// Appends reading to today's file through log. Silent; skipped while switches.bLoggingWeather
-// is set.
+// Appends reading to today's file through log; skipped while switches.bLoggingWeather is set.
+// Says nothing but what log says of lines a lock kept out.
 void LogWeather(Switches& switches, WeatherLogWriter& log, const WeatherData& reading);
 
 // The values of the first record of runDay's file logged in the clock minute of runTime, sDate
