@@ -78,7 +78,7 @@ void BM_LogWeather(benchmark::State& state)
     cirrodyn.reading.udtWeather.VP = 0.4355f;
     cirrodyn.reading.udtWeather.AL = 1023;
     for (auto _ : state)
-        LogWeather(cirrodyn.switches, cirrodyn.reading.udtWeather);
+        LogWeather(cirrodyn.switches, cirrodyn.weatherLog, cirrodyn.reading.udtWeather);
     QFile::remove(weatherLogPath(QDate::currentDate()));
 }
 BENCHMARK(BM_LogWeather)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

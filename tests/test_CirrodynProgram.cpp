@@ -5,6 +5,8 @@
 #include "platform/SingleInstance.h"
 #include "racelog/Database.h"
 #include "racelog/frmLog.h"
+#include "shared/WeatherLog.h"
+#include "support/HeldLock.h"
 #include "support/LinkTestSupport.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/SampleRaceLog.h"
@@ -552,4 +554,69 @@ TEST(CirrodynProgram, ASettingsStoreThatTurnsUnreadableWhileItRunsIsSaidWhenItIs
     EXPECT_EQ(QFileInfo(store).dir().entryList({"settings.sqlite.broken-*"}, QDir::Files).size(),
               1);
     EXPECT_EQ(cirrodyn.process.state(), QProcess::Running);
+}
+
+// Another program (here, this test) holds the day's weather log locked while readings arrive on
+// the serial line: the window goes on meanwhile, and a path handed over opens; once the lock is
+// let go the file holds every reading, once each and in order, no line cut.
+TEST(CirrodynProgram, ADayLogLockedByAnotherProgramHoldsUpNeitherTheWindowNorAReading)
+{
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.isOpen());
+    storeLink(1);
+    QTemporaryDir folder;
+    const QString log =
+        testenv::dataDir() + "/Cirrodyn/" + QDate::currentDate().toString("yyyy-MM-dd") + ".csv";
+    QFile::remove(log);
+    Start cirrodyn({}, folder.path());
+    ASSERT_TRUE(waitFor(
+        [&] {
+            pty.write(kRecord);
+            return QFile::exists(log);
+        },
+        15000))
+        << cirrodyn.said().constData();
+    const auto content = [&log] {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    // Held long past the handoff's wait, unless the test lets go first.
+    HeldLock lock(log, LOCK_EX, std::chrono::seconds(120));
+    ASSERT_TRUE(lock.held());
+    const QByteArray before = content();
+    // Each reading told apart by its ambient light, the record's last value.
+    constexpr int kReadings = 30;
+    for (int light = 1; light <= kReadings; ++light)
+        ASSERT_TRUE(
+            pty.write(QByteArray(kRecord).replace("1023\r", QByteArray::number(light) + '\r')));
+
+    const QString path = notARaceLog(folder.path(), "handed.qrl");
+    Start later({path}, folder.path());
+    ASSERT_TRUE(later.process.waitForFinished(60000));
+    EXPECT_EQ(later.process.exitCode(), 0) << later.said().constData();
+    EXPECT_TRUE(cirrodyn.says(openedSaying(path))) << cirrodyn.said().constData();
+    EXPECT_TRUE(lock.held());
+    EXPECT_EQ(content(), before);
+
+    lock.release();
+    const QByteArray last = ",8," + QByteArray::number(kReadings) + "\r\n";
+    ASSERT_TRUE(waitFor([&] { return content().endsWith(last); }, 15000))
+        << content().mid(before.size()).constData();
+    // The sample records sent before the lock may have been read after it: they come first.
+    QList<qint32> lights;
+    for (const QByteArray& line : content().mid(before.size()).split('\n')) {
+        if (line.isEmpty())
+            continue;
+        QTime time;
+        WeatherData values;
+        ASSERT_TRUE(line.endsWith('\r') && readWeatherLogLine(line.chopped(1), time, values))
+            << line.constData();
+        if (values.AL != 1023 || !lights.isEmpty())
+            lights << values.AL;
+    }
+    QList<qint32> expected;
+    for (int light = 1; light <= kReadings; ++light)
+        expected << light;
+    EXPECT_EQ(lights, expected);
 }

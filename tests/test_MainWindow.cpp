@@ -10,6 +10,9 @@
 #include "platform/ComPorts.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
+#include "shared/WeatherLog.h"
+#include "support/ErrorOutput.h"
+#include "support/HeldLock.h"
 #include "support/LinkTestSupport.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/SampleReading.h"
@@ -436,6 +439,29 @@ TEST_F(MainWindowTest, CloseWaitsForTheWeatherLog)
     EXPECT_TRUE(window.link().portOpen());
     state.switches.bLoggingWeather = false;
     EXPECT_TRUE(window.close());
+}
+
+// A reading kept for a day's log that another program holds locked does not hold the close up:
+// the close tries it once more and says on the error output what could not be written.
+TEST_F(MainWindowTest, CloseWithAReadingKeptForALockedLogSaysWhatCouldNotBeWritten)
+{
+    const QDate day(2026, 12, 10);
+    setClockNow(QDateTime(day, QTime(10, 15, 30)));
+    frmMain window(state);
+    ASSERT_TRUE(window.load());
+    HeldLock lock(weatherLogPath(day));
+    ASSERT_TRUE(lock.held());
+    ParseWeatherRecord(state, kRecord);
+    EXPECT_FALSE(lock.gaveUp()) << "the reading waited for the lock";
+    ErrorOutput output;
+    EXPECT_TRUE(window.close());
+    const QString said = output.text();
+    setClockNow(QDateTime());
+    EXPECT_TRUE(boxes.calls().empty());
+    EXPECT_EQ(said, "Cirrodyn: 1 reading of 2026-12-10 10:15:30am could not be written to the "
+                    "weather log "
+                        + weatherLogPath(day) + ": another program holds it locked.\n");
+    EXPECT_EQ(state.weatherLog.keptLines(), 0);
 }
 
 TEST_F(MainWindowTest, CommandsOpenThePortSettingsAndTheWeatherPanel)

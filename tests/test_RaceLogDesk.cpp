@@ -14,6 +14,7 @@
 #include "racelog/UnsavedRaceLogs.h"
 #include "racelog/frmLog.h"
 #include "racelog/frmRaceLogs.h"
+#include "support/ErrorOutput.h"
 #include "support/LinkTestSupport.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/RaceLogWidgets.h"
@@ -559,40 +560,6 @@ TEST(UnsavedRaceLogs, StoppedByTheSystemTheirRunsGoToAFileOfTheirOwn)
     }
     setClockNow(QDateTime());
 }
-
-// What the code under test writes to the error output meanwhile.
-class ErrorOutput {
-public:
-    ErrorOutput()
-    {
-        std::fflush(stderr);
-        m_saved = ::dup(STDERR_FILENO);
-        if (m_file.open())
-            ::dup2(m_file.handle(), STDERR_FILENO);
-    }
-    ~ErrorOutput() { restore(); }
-    ErrorOutput(const ErrorOutput&) = delete;
-    ErrorOutput& operator=(const ErrorOutput&) = delete;
-    QString text()
-    {
-        restore();
-        m_file.seek(0);
-        return QString::fromLocal8Bit(m_file.readAll());
-    }
-
-private:
-    void restore()
-    {
-        std::fflush(stderr);
-        if (m_saved >= 0) {
-            ::dup2(m_saved, STDERR_FILENO);
-            ::close(m_saved);
-            m_saved = -1;
-        }
-    }
-    QTemporaryFile m_file;
-    int m_saved = -1;
-};
 
 // Stopped by the system with no place left to keep a race log (its file, the race log folder and
 // the data folder all on a full disk): the stop is not refused; the error output names each log

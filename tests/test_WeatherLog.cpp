@@ -2,6 +2,8 @@
 #include "platform/Registry.h"
 #include "shared/LiveReading.h"
 #include "shared/WeatherLog.h"
+#include "support/ErrorOutput.h"
+#include "support/HeldLock.h"
 #include "support/SampleReading.h"
 #include "support/TestEnv.h"
 
@@ -90,23 +92,6 @@ const QDate kDay(2026, 12, 10);
 
 using testenv::sampleReading;
 
-// The processes and threads waiting for a lock on file, as /proc/locks lists them.
-int lockWaiterCount(const QFile& file)
-{
-    struct stat info {};
-    if (::fstat(file.handle(), &info) != 0)
-        return 0;
-    QFile locks("/proc/locks");
-    if (!locks.open(QIODevice::ReadOnly | QIODevice::Text))
-        return 0;
-    const QByteArray inode = ':' + QByteArray::number(qulonglong(info.st_ino)) + ' ';
-    int waiting = 0;
-    for (const QByteArray& line : locks.readAll().split('\n'))
-        if (line.contains("->") && line.contains(inode))
-            ++waiting;
-    return waiting;
-}
-
 QByteArray readFile(const QString& path)
 {
     QFile file(path);
@@ -124,6 +109,7 @@ class WeatherLog : public ::testing::Test {
 protected:
     LiveReading reading;
     Switches switches;
+    WeatherLogWriter log;
     void SetUp() override
     {
         for (const QString& name : QDir(weatherLogFolder()).entryList({"*.csv"}))
@@ -187,10 +173,10 @@ TEST_F(WeatherLog, LogWeatherAppendsOneLineAndStoresThePath)
     // A comma as the user's decimal separator changes nothing in the file.
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     setClockNow(QDateTime(kDay, QTime(10, 15, 30)));
-    LogWeather(switches, reading.udtWeather);
+    LogWeather(switches, log, reading.udtWeather);
     SetRegistryValue("SOFTWARE\\Borvenn\\", "WeatherLog", "changed meanwhile");
     reading.udtWeather.RH = 46;
-    LogWeather(switches, reading.udtWeather);
+    LogWeather(switches, log, reading.udtWeather);
     const QString path = weatherLogPath(kDay);
     EXPECT_EQ(
         readFile(path),
@@ -207,29 +193,29 @@ TEST_F(WeatherLog, TheNextReadingFollowsAFolderRemovedOrMovedMeanwhile)
     const QByteArray line =
         "\"10:15:30am\",29.92,75.3,45,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n";
     setClockNow(QDateTime(kDay, QTime(10, 15, 30)));
-    LogWeather(switches, reading.udtWeather);
+    LogWeather(switches, log, reading.udtWeather);
     ASSERT_TRUE(QDir(weatherLogFolder()).removeRecursively());
-    LogWeather(switches, reading.udtWeather);
+    LogWeather(switches, log, reading.udtWeather);
     EXPECT_EQ(readFile(testenv::dataDir() + "/Cirrodyn/2026-12-10.csv"), line);
 
     const QByteArray oldData = qgetenv("XDG_DATA_HOME");
     const QString elsewhere = testenv::rootDir() + "/elsewhere";
     qputenv("XDG_DATA_HOME", elsewhere.toUtf8());
-    LogWeather(switches, reading.udtWeather);
+    LogWeather(switches, log, reading.udtWeather);
     qputenv("XDG_DATA_HOME", oldData);
     EXPECT_EQ(readFile(elsewhere + "/Cirrodyn/2026-12-10.csv"), line);
     EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\", "WeatherLog"),
               elsewhere + "/Cirrodyn/2026-12-10.csv");
-    LogWeather(switches, reading.udtWeather);
+    LogWeather(switches, log, reading.udtWeather);
     EXPECT_EQ(readFile(testenv::dataDir() + "/Cirrodyn/2026-12-10.csv"), line + line);
 }
 
 TEST_F(WeatherLog, FirstReadingAfterMidnightStartsTheNextDaysFile)
 {
     setClockNow(QDateTime(kDay, QTime(23, 59, 59)));
-    LogWeather(switches, reading.udtWeather);
+    LogWeather(switches, log, reading.udtWeather);
     setClockNow(QDateTime(kDay.addDays(1), QTime(0, 0, 4)));
-    LogWeather(switches, reading.udtWeather);
+    LogWeather(switches, log, reading.udtWeather);
     EXPECT_TRUE(readFile(weatherLogPath(kDay)).startsWith("\"11:59:59pm\","));
     EXPECT_EQ(readFile(weatherLogPath(kDay)).count('\n'), 1);
     EXPECT_TRUE(readFile(weatherLogPath(kDay.addDays(1))).startsWith("\"12:00:04am\","));
@@ -244,7 +230,7 @@ TEST_F(WeatherLog, ALineNeverLandsInTheOtherDaysFile)
     setClockNow(QDateTime(kDay, QTime(23, 59, 59, 500)));
     const QDateTime stop(kDay.addDays(1), QTime(0, 0, 0, 500));
     for (int i = 0; i < 200000 && clockNow() < stop; ++i)
-        LogWeather(switches, reading.udtWeather);
+        LogWeather(switches, log, reading.udtWeather);
     const QByteArray before = readFile(weatherLogPath(kDay));
     const QByteArray after = readFile(weatherLogPath(kDay.addDays(1)));
     ASSERT_FALSE(before.isEmpty());
@@ -262,7 +248,7 @@ TEST_F(WeatherLog, ALineCutByAPowerLossDoesNotSwallowTheNextReading)
         SCOPED_TRACE(broken.toStdString());
         writeFile(weatherLogPath(kDay), broken);
         setClockNow(QDateTime(kDay, QTime(10, 15, 30)));
-        LogWeather(switches, reading.udtWeather);
+        LogWeather(switches, log, reading.udtWeather);
         const QByteArray content = readFile(weatherLogPath(kDay));
         EXPECT_TRUE(content.startsWith(broken));
         EXPECT_TRUE(content.endsWith("\n\"10:15:30am\",29.92,75.3,45,1234,5.8,78,0.4355,52,0.9876,"
@@ -271,7 +257,7 @@ TEST_F(WeatherLog, ALineCutByAPowerLossDoesNotSwallowTheNextReading)
     }
     // A whole last line gets nothing added before the next one.
     writeFile(weatherLogPath(kDay), "\"10:14:58am\",1,2,3,4,5,6,7,8,9,10,11,12,13,14,15\r\n");
-    LogWeather(switches, reading.udtWeather);
+    LogWeather(switches, log, reading.udtWeather);
     EXPECT_EQ(readFile(weatherLogPath(kDay)).count("\r\n"), 2);
 }
 
@@ -291,21 +277,213 @@ TEST_F(WeatherLog, ALineAnotherProgramIsWritingIsNotTakenForACutOne)
     ASSERT_EQ(::flock(writer.handle(), LOCK_EX), 0);
     writer.write(other.left(30));
 
-    std::thread logging([this] { LogWeather(switches, reading.udtWeather); });
-    // The logging thread is blocked on the lock once the system lists it as waiting for it.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return lockWaiterCount(writer) > 0; }, 5000));
+    // Kept while the other program holds the file, written once it has let go.
+    LogWeather(switches, log, reading.udtWeather);
+    EXPECT_EQ(log.keptLines(), 1);
     writer.write(other.mid(30));
     ::flock(writer.handle(), LOCK_UN);
-    logging.join();
+    EXPECT_TRUE(log.writeKept());
     writer.close();
     EXPECT_EQ(readFile(weatherLogPath(kDay)), other + mine);
+}
+
+namespace {
+// The sample reading with ambient light al, as logged at time.
+WeatherData marked(int al)
+{
+    WeatherData r = sampleReading();
+    r.AL = al;
+    return r;
+}
+QByteArray lineOf(int al, const QTime& time)
+{
+    return weatherLogRecord(marked(al), time).toUtf8();
+}
+} // namespace
+
+// Another program holds the day's file (a backup writing, a script reading the day): logging
+// does not wait for it; the lines are kept and written once each, in order, when it lets go, by
+// the next reading or by the retry timer when no reading comes.
+TEST_F(WeatherLog, ALockedDayFileDoesNotHoldTheReadingBackAndGetsEveryLineOnceInOrder)
+{
+    struct Case {
+        const char* what;
+        int lock;
+        bool nextReading; // else the timer writes them
+    };
+    const Case cases[] = {
+        {"written by another program, freed before the next reading", LOCK_EX, true},
+        {"read by a script, freed before the next reading", LOCK_SH, true},
+        {"written by another program, freed when no reading comes", LOCK_EX, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = weatherLogPath(kDay);
+        writeFile(path, "");
+        QByteArray expected;
+        const auto logAt = [&](int al) {
+            const QTime time(10, 0, al);
+            setClockNow(QDateTime(kDay, time));
+            LogWeather(switches, log, marked(al));
+            expected += lineOf(al, time);
+        };
+        logAt(1);
+        ASSERT_EQ(readFile(path), expected);
+        const QByteArray before = expected;
+        HeldLock lock(path, c.lock);
+        ASSERT_TRUE(lock.held());
+        for (int al = 2; al <= 4; ++al) {
+            logAt(al);
+            ASSERT_FALSE(lock.gaveUp()) << "the log waited for the other program's lock";
+            EXPECT_EQ(readFile(path), before);
+            EXPECT_EQ(log.keptLines(), al - 1);
+            EXPECT_FALSE(switches.bLoggingWeather);
+        }
+        lock.release();
+        if (c.nextReading)
+            logAt(5);
+        else
+            EXPECT_TRUE(testenv::waitFor([&] { return log.keptLines() == 0; }));
+        EXPECT_EQ(readFile(path), expected);
+        EXPECT_EQ(log.keptLines(), 0);
+        // Nothing kept is written a second time.
+        logAt(6);
+        EXPECT_EQ(readFile(path), expected);
+    }
+}
+
+// Lines kept while the old day's file is locked go to that file; the new day's lines go to
+// their own file meanwhile, whatever the old one's lock.
+TEST_F(WeatherLog, LinesKeptOverMidnightGoEachToTheirOwnDaysFile)
+{
+    const QDate next = kDay.addDays(1);
+    const auto logAt = [&](const QDate& day, const QTime& time, int al) {
+        setClockNow(QDateTime(day, time));
+        LogWeather(switches, log, marked(al));
+        return lineOf(al, time);
+    };
+    QByteArray old = logAt(kDay, QTime(23, 59, 57), 1);
+    HeldLock lock(weatherLogPath(kDay));
+    ASSERT_TRUE(lock.held());
+    QByteArray kept = logAt(kDay, QTime(23, 59, 58), 2);
+    kept += logAt(kDay, QTime(23, 59, 59), 3);
+    QByteArray fresh = logAt(next, QTime(0, 0, 1), 4);
+    EXPECT_FALSE(lock.gaveUp());
+    EXPECT_EQ(readFile(weatherLogPath(kDay)), old);
+    EXPECT_EQ(readFile(weatherLogPath(next)), fresh);
+    EXPECT_EQ(log.keptLines(), 2);
+
+    lock.release();
+    fresh += logAt(next, QTime(0, 0, 2), 5);
+    EXPECT_EQ(readFile(weatherLogPath(kDay)), old + kept);
+    EXPECT_EQ(readFile(weatherLogPath(next)), fresh);
+}
+
+// The kept lines are bounded; past the bound readings are dropped, and the error output says
+// when that starts and, once the file takes lines again, which readings were lost.
+TEST_F(WeatherLog, KeptLinesAreBoundedAndTheDroppedReadingsAreSaid)
+{
+    WeatherLogWriter small(3);
+    const QString path = weatherLogPath(kDay);
+    QByteArray expected;
+    const auto logAt = [&](int al, bool lands) {
+        const QTime time(10, 0, al);
+        setClockNow(QDateTime(kDay, time));
+        LogWeather(switches, small, marked(al));
+        if (lands)
+            expected += lineOf(al, time);
+    };
+    logAt(1, true);
+    ErrorOutput said;
+    {
+        HeldLock lock(path);
+        for (int al = 2; al <= 7; ++al)
+            logAt(al, al <= 4);
+        EXPECT_EQ(small.keptLines(), 3);
+        EXPECT_FALSE(lock.gaveUp());
+    }
+    logAt(8, true);
+    EXPECT_EQ(readFile(path), expected);
+    EXPECT_EQ(said.text(),
+              "Cirrodyn: the weather log " + path
+                  + " is locked by another program: 3 readings wait for it, and those from "
+                    "2026-12-10 10:00:05am on are not logged until it is free.\n"
+                    "Cirrodyn: 3 readings from 2026-12-10 10:00:05am to 2026-12-10 10:00:07am "
+                    "were not logged: the weather log was locked by another program.\n");
+}
+
+// At the program's end the kept lines are tried once more; those the lock still keeps out are
+// named on the error output and let go, never written later.
+TEST_F(WeatherLog, TheCloseTriesTheKeptLinesOnceMoreAndSaysWhatCouldNotBeWritten)
+{
+    struct Case {
+        const char* what;
+        bool freedBeforeClose;
+        QString said;
+    };
+    const QString path = weatherLogPath(kDay);
+    const Case cases[] = {
+        {"freed before the close", true, ""},
+        {"still locked at the close", false,
+         "Cirrodyn: 2 readings from 2026-12-10 10:00:02am to 2026-12-10 10:00:03am could not "
+         "be written to the weather log "
+             + path + ": another program holds it locked.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(path, "");
+        const QByteArray first = lineOf(1, QTime(10, 0, 1));
+        const QByteArray kept = lineOf(2, QTime(10, 0, 2)) + lineOf(3, QTime(10, 0, 3));
+        QString said;
+        {
+            WeatherLogWriter closing;
+            setClockNow(QDateTime(kDay, QTime(10, 0, 1)));
+            LogWeather(switches, closing, marked(1));
+            HeldLock lock(path);
+            for (int al = 2; al <= 3; ++al) {
+                setClockNow(QDateTime(kDay, QTime(10, 0, al)));
+                LogWeather(switches, closing, marked(al));
+            }
+            ASSERT_EQ(closing.keptLines(), 2);
+            if (c.freedBeforeClose)
+                lock.release();
+            ErrorOutput output;
+            closing.close();
+            said = output.text();
+            EXPECT_EQ(closing.keptLines(), 0);
+        }
+        EXPECT_EQ(said, c.said);
+        EXPECT_EQ(readFile(path), c.freedBeforeClose ? first + kept : first);
+    }
+}
+
+// Lines that waited for a lock and then cannot be written (here the file has become a folder)
+// are not lost unsaid.
+TEST_F(WeatherLog, KeptLinesThatCannotBeWrittenOnceFreeAreSaid)
+{
+    const QString path = weatherLogPath(kDay);
+    writeFile(path, "");
+    HeldLock lock(path);
+    for (int al = 1; al <= 2; ++al) {
+        setClockNow(QDateTime(kDay, QTime(10, 0, al)));
+        LogWeather(switches, log, marked(al));
+    }
+    ASSERT_EQ(log.keptLines(), 2);
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkdir(path));
+    ErrorOutput output;
+    EXPECT_TRUE(log.writeKept());
+    EXPECT_EQ(output.text(), "Cirrodyn: 2 readings from 2026-12-10 10:00:01am to 2026-12-10 "
+                             "10:00:02am could not be written to the weather log "
+                                 + path + ".\n");
+    EXPECT_TRUE(QDir().rmdir(path));
 }
 
 TEST_F(WeatherLog, AReadingArrivingDuringASearchIsNotLogged)
 {
     setClockNow(QDateTime(kDay, QTime(10, 15, 30)));
     switches.bLoggingWeather = true;
-    LogWeather(switches, reading.udtWeather);
+    LogWeather(switches, log, reading.udtWeather);
     EXPECT_FALSE(QFile::exists(weatherLogPath(kDay)));
     EXPECT_TRUE(switches.bLoggingWeather);
 }
@@ -416,7 +594,7 @@ TEST_F(WeatherLog, WhatIsLoggedIsFoundAgain)
     r.ADR = 1.234568f;
     reading.udtWeather = r;
     setClockNow(QDateTime(kDay, QTime(21, 47, 3)));
-    LogWeather(switches, reading.udtWeather);
+    LogWeather(switches, log, reading.udtWeather);
     WeatherData found = FindLoggedWeather(switches, QTime(21, 47), kDay);
     r.sDate.clear();
     EXPECT_EQ(found, r);
@@ -430,7 +608,7 @@ TEST_F(WeatherLog, WhatIsLoggedIsFoundAgain)
     r.AL = std::numeric_limits<qint32>::max();
     reading.udtWeather = r;
     setClockNow(QDateTime(kDay, QTime(21, 48, 3)));
-    LogWeather(switches, reading.udtWeather);
+    LogWeather(switches, log, reading.udtWeather);
     EXPECT_EQ(FindLoggedWeather(switches, QTime(21, 48), kDay), r);
 }
 

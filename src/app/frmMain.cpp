@@ -776,6 +776,9 @@ bool frmMain::unload()
         if (m_link.relayConnected())
             m_link.disconnectRelay();
         m_link.StopSerialComm();
+        // No reading comes after this: lines still kept for a locked log are tried once more,
+        // and those that cannot be written are said on the error output.
+        m_state.weatherLog.close();
         // Lumenfold's settings are those the normal instance had when Lumenfold started, with
         // the relay's defaults in place of "None": written back, they would undo the racer's.
         if (!m_state.switches.bDisplayMode) {

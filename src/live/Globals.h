@@ -5,6 +5,7 @@
 #include "graphs/WeatherWindows.h"
 #include "racelog/RaceLogs.h"
 #include "shared/LiveReading.h"
+#include "shared/WeatherLog.h"
 
 #include <QString>
 #include <QTime>
@@ -27,12 +28,13 @@ struct HeldReadings {
 };
 
 struct CirrodynState {
-    LiveReading reading;  // the live reading and its status text
-    WeatherViews views;   // the weather windows' views and open flags
-    RaceLogList raceLogs; // the open race log windows and the copied run row
-    LinkSettings link;    // the station link's settings
-    Switches switches;    // auto updates, delta VP, display mode, logging
-    HeldReadings held;    // live readings waiting for a logged day's load to end
+    LiveReading reading;         // the live reading and its status text
+    WeatherViews views;          // the weather windows' views and open flags
+    RaceLogList raceLogs;        // the open race log windows and the copied run row
+    LinkSettings link;           // the station link's settings
+    Switches switches;           // auto updates, delta VP, display mode, logging
+    HeldReadings held;           // live readings waiting for a logged day's load to end
+    WeatherLogWriter weatherLog; // the daily log's files and the lines kept from a locked one
 
     // The main window's status bar: the status text goes to lblStatus, the online call lights
     // lblPluvex. Unset, both do nothing.

@@ -87,7 +87,7 @@ void runLiveFanOut(CirrodynState& state, WeatherData& reading, const QTime& at)
                 updater.update(state, reading, at);
 
         if (!state.switches.bDisplayMode)
-            LogWeather(state.switches, reading);
+            LogWeather(state.switches, state.weatherLog, reading);
     } catch (...) {
         // Ends the handling of this reading; the next one starts afresh.
     }

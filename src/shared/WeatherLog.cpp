@@ -10,9 +10,12 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdio>
 
 #include <sys/file.h>
 
@@ -42,61 +45,190 @@ QString weatherLogRecord(const WeatherData& r, const QTime& time)
     return line + "\r\n";
 }
 
-void LogWeather(Switches& switches, const WeatherData& reading)
+namespace {
+// Appending, unbuffered: the kept lines go out in one write, and the last byte is read alone.
+constexpr QIODevice::OpenMode kAppend =
+    QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered;
+
+enum class Write { Done, Locked, Failed };
+
+// Appends lines to the file at path unless another program holds it locked; never waits.
+Write appendLines(const QString& path, QByteArray lines)
 {
-    if (switches.bLoggingWeather)
-        return;
-    switches.bLoggingWeather = true;
-    // Today is taken afresh for every reading: the first one after midnight starts a new file.
-    // Day and time come from one reading of the clock, so a line never lands in the wrong day.
-    const QDateTime now = clockNow();
-    // The day's file as last opened: its folder is looked up (and made when missing) again only
-    // for another day or data location, or when the file does not open. A folder that could not
-    // be had is looked up at every reading, so that the log moves to it once it can be.
-    struct DayFile {
-        QString base;
-        QDate day;
-        QString path;
-    };
-    thread_local DayFile last;
+    QFile file(path);
+    if (!file.open(kAppend)) {
+        // The folder may have been taken away meanwhile: it is made again, once.
+        if (GetDataFolder("\\Cirrodyn") == kFolderNotValid || !file.open(kAppend))
+            return Write::Failed;
+    }
+    // Another program appending to the file at the same moment could show its line half
+    // written to the check below, which would then start a needless empty line. Its lock (or a
+    // reader's) is not waited for: the lines are kept for a later try.
+    if (::flock(file.handle(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        return Write::Locked;
+    // A last line cut short by a power loss would swallow the first one: start a new line.
+    char lastByte = '\n';
+    const qint64 size = file.size();
+    if (size > 0 && file.seek(size - 1) && file.getChar(&lastByte) && lastByte != '\n')
+        lines.prepend("\r\n");
+    const bool written = file.write(lines) == lines.size();
+    ::flock(file.handle(), LOCK_UN);
+    return written ? Write::Done : Write::Failed;
+}
+
+QString loggedAt(const QDateTime& at)
+{
+    return at.date().toString(u"yyyy-MM-dd") + ' ' + formatTime(at.time(), "hh:mm:ssam/pm");
+}
+
+// "1 reading of <when>" or "<count> readings from <first> to <last>".
+QString readingsText(qsizetype count, const QDateTime& first, const QDateTime& last)
+{
+    if (count == 1)
+        return "1 reading of " + loggedAt(first);
+    return QString("%1 readings from %2 to %3").arg(count).arg(loggedAt(first), loggedAt(last));
+}
+
+void sayOnErrorOutput(const QString& text)
+{
+    std::fprintf(stderr, "Cirrodyn: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+} // namespace
+
+WeatherLogWriter::WeatherLogWriter(qsizetype keptMax)
+    : m_keptMax(keptMax), m_retry(std::make_unique<QTimer>())
+{
+    m_retry->setSingleShot(true);
+    m_retry->setInterval(kWeatherLogRetry);
+    QObject::connect(m_retry.get(), &QTimer::timeout, m_retry.get(), [this] { writeKept(); });
+}
+
+WeatherLogWriter::~WeatherLogWriter()
+{
+    close();
+}
+
+QString WeatherLogWriter::dayPath(const QDate& day)
+{
+    // The day's file as last looked up: its folder is looked up (and made when missing) again
+    // only for another day or data location. A folder that could not be had is looked up at
+    // every reading, so that the log moves to it once it can be.
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    const bool known = !last.path.isEmpty() && last.day == now.date() && last.base == base;
-    const auto lookUp = [&] {
-        const QString folder = GetDataFolder("\\Cirrodyn");
-        const bool found = folder != kFolderNotValid;
-        QString path = dayFile(found ? folder : programFolder(), now.date());
-        last = found ? DayFile{base, now.date(), path} : DayFile();
-        return path;
-    };
-    const QString path = known ? last.path : lookUp();
+    if (!m_dayFile.path.isEmpty() && m_dayFile.day == day && m_dayFile.base == base)
+        return m_dayFile.path;
+    const QString folder = GetDataFolder("\\Cirrodyn");
+    const bool found = folder != kFolderNotValid;
+    QString path = dayFile(found ? folder : programFolder(), day);
+    m_dayFile = found ? DayFile{base, day, path} : DayFile();
+    return path;
+}
+
+void WeatherLogWriter::append(const WeatherData& reading, const QDateTime& now)
+{
+    const QString path = dayPath(now.date());
     // The path changes once a day: it is written only when the stored one differs, which is
     // kept and read again only when the store changed (also when another program changed it).
     thread_local RegistryKeyCache stored(QStringLiteral("SOFTWARE\\Borvenn\\"));
     stored.refresh();
     if (stored.values().value(QStringLiteral("WeatherLog")) != path)
         SetRegistryValue("SOFTWARE\\Borvenn\\", "WeatherLog", path);
-    // Unbuffered: the one line goes out in one write, and the last byte is read alone.
-    constexpr QIODevice::OpenMode kAppend =
-        QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered;
-    QFile file(path);
-    bool opened = file.open(kAppend);
-    if (!opened && known) {
-        file.setFileName(lookUp());
-        opened = file.open(kAppend);
+
+    // At the bound the kept lines are tried first: a lock freed by now makes room for this one.
+    if (m_keptCount >= m_keptMax)
+        writeKept();
+    if (m_keptCount >= m_keptMax) {
+        if (m_dropped.count == 0) {
+            m_dropped.first = now;
+            sayOnErrorOutput(QString("the weather log %1 is locked by another program: %2 "
+                                     "readings wait for it, and those from %3 on are not logged "
+                                     "until it is free.")
+                                 .arg(m_kept.empty() ? path : m_kept.front().path)
+                                 .arg(m_keptCount)
+                                 .arg(loggedAt(now)));
+        }
+        ++m_dropped.count;
+        m_dropped.last = now;
+        return;
     }
-    if (opened) {
-        // Another program appending to the file at the same moment could show its line half
-        // written to the check below, which would then start a needless empty line.
-        ::flock(file.handle(), LOCK_EX);
-        QByteArray line = weatherLogRecord(reading, now.time()).toUtf8();
-        // A last line cut short by a power loss would swallow this one: start a new line.
-        char lastByte = '\n';
-        const qint64 size = file.size();
-        if (size > 0 && file.seek(size - 1) && file.getChar(&lastByte) && lastByte != '\n')
-            line.prepend("\r\n");
-        file.write(line);
-        ::flock(file.handle(), LOCK_UN);
+    const QByteArray line = weatherLogRecord(reading, now.time()).toUtf8();
+    // Behind the lines already kept for the same file, so that the file takes them in order.
+    if (m_kept.empty() || m_kept.back().path != path)
+        m_kept.push_back(Kept{path, {}, 0, now, now, false});
+    Kept& kept = m_kept.back();
+    kept.lines += line;
+    ++kept.count;
+    kept.last = now;
+    ++m_keptCount;
+    writeKept();
+}
+
+bool WeatherLogWriter::writeKept()
+{
+    // A file found locked keeps its later lines back too, those of another day's file go on.
+    QStringList locked;
+    for (auto it = m_kept.begin(); it != m_kept.end();) {
+        if (locked.contains(it->path)) {
+            ++it;
+            continue;
+        }
+        const Write write = appendLines(it->path, it->lines);
+        if (write == Write::Locked) {
+            it->waited = true;
+            locked << it->path;
+            ++it;
+            continue;
+        }
+        // A file that cannot be written loses its lines, silently as a single reading would;
+        // lines that waited for a lock are not lost unsaid.
+        if (write == Write::Failed && it->waited)
+            sayOnErrorOutput(readingsText(it->count, it->first, it->last)
+                             + " could not be written to the weather log " + it->path + ".");
+        m_keptCount -= it->count;
+        it = m_kept.erase(it);
     }
+    if (m_keptCount < m_keptMax)
+        sayDropped();
+    if (m_kept.empty()) {
+        m_retry->stop();
+        return true;
+    }
+    if (!m_retry->isActive())
+        m_retry->start();
+    return false;
+}
+
+void WeatherLogWriter::sayDropped()
+{
+    if (m_dropped.count == 0)
+        return;
+    sayOnErrorOutput(readingsText(m_dropped.count, m_dropped.first, m_dropped.last)
+                     + (m_dropped.count == 1 ? " was" : " were")
+                     + " not logged: the weather log was locked by another program.");
+    m_dropped = Dropped();
+}
+
+void WeatherLogWriter::close()
+{
+    writeKept();
+    sayDropped();
+    for (const Kept& kept : m_kept)
+        sayOnErrorOutput(readingsText(kept.count, kept.first, kept.last)
+                         + " could not be written to the weather log " + kept.path
+                         + ": another program holds it locked.");
+    m_kept.clear();
+    m_keptCount = 0;
+    m_retry->stop();
+}
+
+void LogWeather(Switches& switches, WeatherLogWriter& log, const WeatherData& reading)
+{
+    if (switches.bLoggingWeather)
+        return;
+    switches.bLoggingWeather = true;
+    // Today is taken afresh for every reading: the first one after midnight starts a new file.
+    // Day and time come from one reading of the clock, so a line never lands in the wrong day.
+    log.append(reading, clockNow());
     switches.bLoggingWeather = false;
 }
 

@@ -5,9 +5,15 @@
 #include "shared/LiveReading.h"
 #include <QByteArrayView>
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QTime>
+#include <chrono>
+#include <deque>
 #include <functional>
+#include <memory>
+
+class QTimer;
 
 // The folder of the log files: GetDataFolder("\Cirrodyn"), or the program's folder.
 QString weatherLogFolder();
@@ -16,9 +22,68 @@ QString weatherLogPath(const QDate& day);
 // One log line of reading, logged at time, with its CR LF.
 QString weatherLogRecord(const WeatherData& reading, const QTime& time);
 
-// Appends reading to today's file and stores its path as "WeatherLog" under
-// "SOFTWARE\Borvenn\". Silent; skipped while switches.bLoggingWeather is set.
-void LogWeather(Switches& switches, const WeatherData& reading);
+// How many lines are kept at most while another program holds a day's file locked: four hours
+// of readings at 15 a second (about 20 MB).
+inline constexpr qsizetype kWeatherLogKeptMax = 4 * 3600 * 15;
+// How soon kept lines are tried again when no reading comes first.
+inline constexpr std::chrono::milliseconds kWeatherLogRetry{250};
+
+// Writes the lines of the daily log. The window thread never waits on another program's lock on
+// a day's file (a backup, a script reading the day): a line whose file is locked is kept, and the
+// kept lines go out in order, once, with the next reading or a short timer once the lock is free.
+// Each line keeps the file of the day it was logged in. Used by one thread.
+class WeatherLogWriter {
+public:
+    explicit WeatherLogWriter(qsizetype keptMax = kWeatherLogKeptMax);
+    // Closes as close() does.
+    ~WeatherLogWriter();
+    WeatherLogWriter(const WeatherLogWriter&) = delete;
+    WeatherLogWriter& operator=(const WeatherLogWriter&) = delete;
+
+    // Logs reading at now in that day's file, and stores the file's path as "WeatherLog" under
+    // "SOFTWARE\Borvenn\". Past keptMax kept lines the line is dropped, and the error output
+    // says so when the dropping starts and when it ends.
+    void append(const WeatherData& reading, const QDateTime& now);
+    // Writes the kept lines whose files are free now, each file's in order; true when none is
+    // left kept.
+    bool writeKept();
+    // Lines waiting for a lock.
+    qsizetype keptLines() const { return m_keptCount; }
+    // At the program's end: the kept lines are tried once more, and those that still cannot be
+    // written are named on the error output (how many, their times, the file) and let go.
+    void close();
+
+private:
+    struct Kept {
+        QString path;
+        QByteArray lines;
+        qsizetype count = 0;
+        QDateTime first, last;
+        bool waited = false; // found locked at least once
+    };
+    struct DayFile {
+        QString base;
+        QDate day;
+        QString path;
+    };
+    struct Dropped {
+        qsizetype count = 0;
+        QDateTime first, last;
+    };
+    QString dayPath(const QDate& day);
+    void sayDropped();
+
+    qsizetype m_keptMax;
+    std::deque<Kept> m_kept;
+    qsizetype m_keptCount = 0;
+    Dropped m_dropped;
+    DayFile m_dayFile;
+    std::unique_ptr<QTimer> m_retry;
+};
+
+// Appends reading to today's file through log; skipped while switches.bLoggingWeather is set.
+// Says nothing but what log says of lines a lock kept out.
+void LogWeather(Switches& switches, WeatherLogWriter& log, const WeatherData& reading);
 
 // The values of the first record of runDay's file logged in the clock minute of runTime, sDate
 // and sTime empty; the empty reading when there is none. Lines that cannot be read are skipped.
