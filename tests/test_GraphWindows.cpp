@@ -282,6 +282,59 @@ TEST_F(GraphWindows, TheTimeLabelsOfANarrowWindowDoNotRunIntoEachOther)
     }
 }
 
+// Narrowed as Tile narrows it (one resize from its own size, no second replot), a trend window
+// draws its time labels clear of each other at every plot width: the labels as the chart laid
+// them out, each centred under its tick, those wholly inside the chart being drawn.
+TEST_F(GraphWindows, TimeLabelsDrawnAfterOneResizeNeverMeetAtAnyPlotWidth)
+{
+    struct Case {
+        const char* window;
+        int hours; // of readings on the chart
+    };
+    const Case cases[] = {{"frmAADA", 3}, {"frmWindSpeed", 30}, {"frmCF", 24 * 8}};
+    for (const Case& c : cases) {
+        frmTrend* w = open(c.window);
+        ASSERT_NE(w, nullptr) << c.window;
+        const QString plot = trendDesign(c.window)->plots[0].name;
+        for (int s = 0; s <= c.hours * 3600; s += 60)
+            w->chart(plot, std::fmod((8 * 3600 + s) / 86400.0, 1.0), 1000 + s % 7);
+        w->redrawNow();
+        QWidget* frame = w->parentWidget();
+        QCustomPlot* graph = w->graph();
+        QCPAxis* time = graph->xAxis;
+        const QFontMetrics metrics(time->tickLabelFont());
+        for (int plotWidth = 20; plotWidth <= 400; ++plotWidth) {
+            frame->resize(640, 300);
+            QCoreApplication::processEvents();
+            const int chrome = frame->width() - time->axisRect()->width();
+            frame->resize(plotWidth + chrome, 300);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(time->axisRect()->width(), plotWidth) << c.window;
+            const QVector<double> ticks = time->tickVector();
+            const QVector<QString> labels = time->tickVectorLabels();
+            ASSERT_EQ(ticks.size(), labels.size());
+            std::vector<std::pair<QRectF, QString>> drawn;
+            for (int i = 0; i < ticks.size(); ++i) {
+                if (labels[i].isEmpty())
+                    continue;
+                const double width = metrics.boundingRect(labels[i]).width();
+                const QRectF rect(time->coordToPixel(ticks[i]) - width / 2, 0, width, 1);
+                if (rect.left() >= 0 && rect.right() <= graph->width())
+                    drawn.emplace_back(rect, labels[i]);
+            }
+            std::sort(drawn.begin(), drawn.end(),
+                      [](const auto& a, const auto& b) { return a.first.left() < b.first.left(); });
+            for (size_t i = 1; i < drawn.size(); ++i)
+                EXPECT_LT(drawn[i - 1].first.right(), drawn[i].first.left())
+                    << c.window << " at " << plotWidth << " px: " << qPrintable(drawn[i - 1].second)
+                    << " and " << qPrintable(drawn[i].second);
+            if (HasFailure())
+                break;
+        }
+        frame->close();
+    }
+}
+
 TEST_F(GraphWindows, AWindowOpenedAgainRightAfterItsCloseIsANewOne)
 {
     for (const char* tool : {"miWindSpeed", "miWindPlot", "miWindDirection"}) {

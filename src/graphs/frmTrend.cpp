@@ -182,6 +182,23 @@ private:
     int m_labelRoom = 0; // the width one label takes with its gap, measured once
 };
 
+// The chart lays out its ticks before its axes, for the width the axes had before: after a
+// resize (Tile) they would be made for the old width. When the layout changes the plot's width
+// it is laid out again, with ticks for the width they are drawn in.
+class TrendPlot : public QCustomPlot {
+public:
+    using QCustomPlot::QCustomPlot;
+
+protected:
+    void updateLayout() override
+    {
+        const int before = axisRect()->width();
+        QCustomPlot::updateLayout();
+        if (axisRect()->width() != before)
+            QCustomPlot::updateLayout();
+    }
+};
+
 void styleAxis(QCPAxis* axis, const QColor& color)
 {
     axis->setBasePen(QPen(color));
@@ -194,7 +211,7 @@ void styleAxis(QCPAxis* axis, const QColor& color)
 } // namespace
 
 frmTrend::frmTrend(WeatherViews& views, const TrendDesign& design, QWidget* parent)
-    : QWidget(parent), m_views(views), m_design(design), m_graph(new QCustomPlot(this)),
+    : QWidget(parent), m_views(views), m_design(design), m_graph(new TrendPlot(this)),
       m_options(new QMenu(this)), m_load(this, design.placementKey, design.window)
 {
     setObjectName(design.window);
