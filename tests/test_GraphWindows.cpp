@@ -335,6 +335,52 @@ TEST_F(GraphWindows, TimeLabelsDrawnAfterOneResizeNeverMeetAtAnyPlotWidth)
     }
 }
 
+// Tiled one above the other, a trend window draws its value labels clear of each other at every
+// plot height, on each value axis: the labels as the chart laid them out after one resize, each
+// centred beside its tick, those wholly inside the chart being drawn.
+TEST_F(GraphWindows, ValueLabelsDrawnAfterOneResizeNeverMeetAtAnyPlotHeight)
+{
+    frmTrend* w = open("frmAADA");
+    ASSERT_NE(w, nullptr);
+    for (int s = 0; s <= 3 * 3600; s += 60) {
+        w->chart("AA", (8 * 3600 + s) / 86400.0, 1230 + s % 37);
+        w->chart("DA", (8 * 3600 + s) / 86400.0, 2330 + s % 41);
+    }
+    w->redrawNow();
+    QWidget* frame = w->parentWidget();
+    QCustomPlot* graph = w->graph();
+    QCPAxisRect* plotArea = graph->axisRect();
+    for (int plotHeight = 4; plotHeight <= 300; ++plotHeight) {
+        frame->resize(640, 400);
+        QCoreApplication::processEvents();
+        const int chrome = frame->height() - plotArea->height();
+        frame->resize(640, plotHeight + chrome);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(plotArea->height(), plotHeight);
+        for (const char* name : {"AA", "DA"}) {
+            QCPAxis* axis = w->axis(name);
+            const int height = QFontMetrics(axis->tickLabelFont()).height();
+            const QVector<double> ticks = axis->tickVector();
+            const QVector<QString> labels = axis->tickVectorLabels();
+            ASSERT_EQ(ticks.size(), labels.size());
+            std::vector<std::pair<QRectF, QString>> drawn;
+            for (int i = 0; i < ticks.size(); ++i) {
+                const QRectF rect(0, axis->coordToPixel(ticks[i]) - height / 2.0, 1, height);
+                if (!labels[i].isEmpty() && rect.top() >= 0 && rect.bottom() <= graph->height())
+                    drawn.emplace_back(rect, labels[i]);
+            }
+            std::sort(drawn.begin(), drawn.end(),
+                      [](const auto& a, const auto& b) { return a.first.top() < b.first.top(); });
+            for (size_t i = 1; i < drawn.size(); ++i)
+                EXPECT_LT(drawn[i - 1].first.bottom(), drawn[i].first.top())
+                    << name << " at " << plotHeight << " px: " << qPrintable(drawn[i - 1].second)
+                    << " and " << qPrintable(drawn[i].second);
+        }
+        if (HasFailure())
+            break;
+    }
+}
+
 TEST_F(GraphWindows, AWindowOpenedAgainRightAfterItsCloseIsANewOne)
 {
     for (const char* tool : {"miWindSpeed", "miWindPlot", "miWindDirection"}) {
