@@ -282,10 +282,58 @@ TEST_F(GraphWindows, TheTimeLabelsOfANarrowWindowDoNotRunIntoEachOther)
     }
 }
 
+// The tick labels a trend window draws, as its chart laid them out: each beside its tick, on
+// the outer side of its axis, those wholly inside the chart.
+std::vector<std::pair<QRectF, QString>> drawnTickLabels(frmTrend* w)
+{
+    QCustomPlot* graph = w->graph();
+    const QRect plot = graph->axisRect()->rect();
+    std::vector<std::pair<QRectF, QString>> drawn;
+    for (QCPAxis* axis : graph->axisRect()->axes()) {
+        if (!axis->visible() || !axis->tickLabels())
+            continue;
+        const QFontMetrics metrics(axis->tickLabelFont());
+        const int distance = std::max({0, axis->tickLengthOut(), axis->subTickLengthOut()})
+                             + axis->tickLabelPadding() + axis->offset();
+        const QVector<double> ticks = axis->tickVector();
+        const QVector<QString> labels = axis->tickVectorLabels();
+        EXPECT_EQ(ticks.size(), labels.size());
+        for (int i = 0; i < ticks.size() && i < labels.size(); ++i) {
+            if (labels[i].isEmpty())
+                continue;
+            const QSizeF size = metrics.boundingRect(labels[i]).size();
+            const double at = axis->coordToPixel(ticks[i]);
+            QPointF topLeft;
+            if (axis->axisType() == QCPAxis::atBottom)
+                topLeft = {at - size.width() / 2, double(plot.bottom() + distance)};
+            else if (axis->axisType() == QCPAxis::atLeft)
+                topLeft = {plot.left() - distance - size.width(), at - size.height() / 2};
+            else if (axis->axisType() == QCPAxis::atRight)
+                topLeft = {double(plot.right() + distance), at - size.height() / 2};
+            else
+                continue;
+            const QRectF rect(topLeft, size);
+            if (QRectF(graph->rect()).contains(rect))
+                drawn.emplace_back(rect, labels[i]);
+        }
+    }
+    return drawn;
+}
+
+// Two drawn labels of a trend window that meet, or none.
+QString labelsThatMeet(frmTrend* w)
+{
+    const auto drawn = drawnTickLabels(w);
+    for (size_t i = 0; i < drawn.size(); ++i)
+        for (size_t j = i + 1; j < drawn.size(); ++j)
+            if (drawn[i].first.intersects(drawn[j].first))
+                return drawn[i].second + " and " + drawn[j].second;
+    return QString();
+}
+
 // Narrowed as Tile narrows it (one resize from its own size, no second replot), a trend window
-// draws its time labels clear of each other at every plot width: the labels as the chart laid
-// them out, each centred under its tick, those wholly inside the chart being drawn.
-TEST_F(GraphWindows, TimeLabelsDrawnAfterOneResizeNeverMeetAtAnyPlotWidth)
+// draws its labels clear of each other at every plot width.
+TEST_F(GraphWindows, LabelsDrawnAfterOneResizeNeverMeetAtAnyPlotWidth)
 {
     struct Case {
         const char* window;
@@ -300,84 +348,60 @@ TEST_F(GraphWindows, TimeLabelsDrawnAfterOneResizeNeverMeetAtAnyPlotWidth)
             w->chart(plot, std::fmod((8 * 3600 + s) / 86400.0, 1.0), 1000 + s % 7);
         w->redrawNow();
         QWidget* frame = w->parentWidget();
-        QCustomPlot* graph = w->graph();
-        QCPAxis* time = graph->xAxis;
-        const QFontMetrics metrics(time->tickLabelFont());
+        QCPAxisRect* plotArea = w->graph()->axisRect();
         for (int plotWidth = 20; plotWidth <= 400; ++plotWidth) {
             frame->resize(640, 300);
             QCoreApplication::processEvents();
-            const int chrome = frame->width() - time->axisRect()->width();
+            const int chrome = frame->width() - plotArea->width();
             frame->resize(plotWidth + chrome, 300);
             QCoreApplication::processEvents();
-            ASSERT_EQ(time->axisRect()->width(), plotWidth) << c.window;
-            const QVector<double> ticks = time->tickVector();
-            const QVector<QString> labels = time->tickVectorLabels();
-            ASSERT_EQ(ticks.size(), labels.size());
-            std::vector<std::pair<QRectF, QString>> drawn;
-            for (int i = 0; i < ticks.size(); ++i) {
-                if (labels[i].isEmpty())
-                    continue;
-                const double width = metrics.boundingRect(labels[i]).width();
-                const QRectF rect(time->coordToPixel(ticks[i]) - width / 2, 0, width, 1);
-                if (rect.left() >= 0 && rect.right() <= graph->width())
-                    drawn.emplace_back(rect, labels[i]);
-            }
-            std::sort(drawn.begin(), drawn.end(),
-                      [](const auto& a, const auto& b) { return a.first.left() < b.first.left(); });
-            for (size_t i = 1; i < drawn.size(); ++i)
-                EXPECT_LT(drawn[i - 1].first.right(), drawn[i].first.left())
-                    << c.window << " at " << plotWidth << " px: " << qPrintable(drawn[i - 1].second)
-                    << " and " << qPrintable(drawn[i].second);
-            if (HasFailure())
-                break;
+            ASSERT_EQ(plotArea->width(), plotWidth) << c.window;
+            const QString meet = labelsThatMeet(w);
+            ASSERT_TRUE(meet.isEmpty())
+                << c.window << " at " << plotWidth << " px: " << qPrintable(meet);
         }
         frame->close();
     }
 }
 
-// Tiled one above the other, a trend window draws its value labels clear of each other at every
-// plot height, on each value axis: the labels as the chart laid them out after one resize, each
-// centred beside its tick, those wholly inside the chart being drawn.
-TEST_F(GraphWindows, ValueLabelsDrawnAfterOneResizeNeverMeetAtAnyPlotHeight)
+// Lowered as Tile lowers it, a trend window draws its labels clear of each other at every plot
+// height: the value labels of each axis, and the time labels beside them.
+TEST_F(GraphWindows, LabelsDrawnAfterOneResizeNeverMeetAtAnyPlotHeight)
 {
-    frmTrend* w = open("frmAADA");
-    ASSERT_NE(w, nullptr);
-    for (int s = 0; s <= 3 * 3600; s += 60) {
-        w->chart("AA", (8 * 3600 + s) / 86400.0, 1230 + s % 37);
-        w->chart("DA", (8 * 3600 + s) / 86400.0, 2330 + s % 41);
-    }
-    w->redrawNow();
-    QWidget* frame = w->parentWidget();
-    QCustomPlot* graph = w->graph();
-    QCPAxisRect* plotArea = graph->axisRect();
-    for (int plotHeight = 4; plotHeight <= 300; ++plotHeight) {
-        frame->resize(640, 400);
-        QCoreApplication::processEvents();
-        const int chrome = frame->height() - plotArea->height();
-        frame->resize(640, plotHeight + chrome);
-        QCoreApplication::processEvents();
-        ASSERT_EQ(plotArea->height(), plotHeight);
-        for (const char* name : {"AA", "DA"}) {
-            QCPAxis* axis = w->axis(name);
-            const int height = QFontMetrics(axis->tickLabelFont()).height();
-            const QVector<double> ticks = axis->tickVector();
-            const QVector<QString> labels = axis->tickVectorLabels();
-            ASSERT_EQ(ticks.size(), labels.size());
-            std::vector<std::pair<QRectF, QString>> drawn;
-            for (int i = 0; i < ticks.size(); ++i) {
-                const QRectF rect(0, axis->coordToPixel(ticks[i]) - height / 2.0, 1, height);
-                if (!labels[i].isEmpty() && rect.top() >= 0 && rect.bottom() <= graph->height())
-                    drawn.emplace_back(rect, labels[i]);
-            }
-            std::sort(drawn.begin(), drawn.end(),
-                      [](const auto& a, const auto& b) { return a.first.top() < b.first.top(); });
-            for (size_t i = 1; i < drawn.size(); ++i)
-                EXPECT_LT(drawn[i - 1].first.bottom(), drawn[i].first.top())
-                    << name << " at " << plotHeight << " px: " << qPrintable(drawn[i - 1].second)
-                    << " and " << qPrintable(drawn[i].second);
+    struct Case {
+        const char* window;
+        int width;         // of the window
+        QTime from;        // the first reading
+        int seconds, step; // of readings
+    };
+    // Hours of readings, and minutes that put a time label at the end of the plot, beside the
+    // value labels.
+    const Case cases[] = {{"frmAADA", 640, {10, 15}, 3 * 3600, 60},
+                          {"frmVP", 300, {10, 15}, 3 * 3600, 60},
+                          {"frmADR", 1016, {10, 15, 58}, 120, 1},
+                          {"frmRH", 1016, {10, 15, 59}, 110, 1}};
+    for (const Case& c : cases) {
+        frmTrend* w = open(c.window);
+        ASSERT_NE(w, nullptr) << c.window;
+        for (int s = 0; s <= c.seconds; s += c.step)
+            for (const TrendPlotDesign& p : trendDesign(c.window)->plots)
+                w->chart(p.name, (c.from.msecsSinceStartOfDay() / 1000 + s) / 86400.0,
+                         1230 + s % 37);
+        w->redrawNow();
+        QWidget* frame = w->parentWidget();
+        QCPAxisRect* plotArea = w->graph()->axisRect();
+        for (int plotHeight = 4; plotHeight <= 300; ++plotHeight) {
+            frame->resize(c.width, 400);
+            QCoreApplication::processEvents();
+            const int chrome = frame->height() - plotArea->height();
+            frame->resize(c.width, plotHeight + chrome);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(plotArea->height(), plotHeight) << c.window;
+            const QString meet = labelsThatMeet(w);
+            ASSERT_TRUE(meet.isEmpty())
+                << c.window << " at " << plotHeight << " px: " << qPrintable(meet);
         }
-        if (HasFailure())
-            break;
+        frame->close();
     }
 }
 

@@ -156,6 +156,25 @@ class TimeOfDayTicker : public QCPAxisTicker {
 public:
     explicit TimeOfDayTicker(const QCPAxis* axis) : m_axis(axis) {}
 
+    void generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision,
+                  QVector<double>& ticks, QVector<double>* subTicks,
+                  QVector<QString>* tickLabels) override
+    {
+        QCPAxisTicker::generate(range, locale, formatChar, precision, ticks, subTicks, tickLabels);
+        if (!tickLabels)
+            return;
+        // A label stays under the plot: past its ends it would run into the value labels.
+        const QFontMetrics metrics(m_axis->tickLabelFont());
+        const QRect plot = m_axis->axisRect()->rect();
+        for (qsizetype i = 0; i < ticks.size() && i < tickLabels->size(); ++i) {
+            QString& label = (*tickLabels)[i];
+            const double half = metrics.boundingRect(label).width() / 2.0;
+            const double at = m_axis->coordToPixel(ticks[i]);
+            if (at - half < plot.left() || at + half > plot.left() + plot.width())
+                label.clear();
+        }
+    }
+
 protected:
     double getTickStep(const QCPRange& range) override
     {
