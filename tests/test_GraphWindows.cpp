@@ -34,6 +34,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -403,6 +404,28 @@ TEST_F(GraphWindows, LabelsDrawnAfterOneResizeNeverMeetAtAnyPlotHeight)
         }
         frame->close();
     }
+}
+
+// However low the rose window is tiled, its two wind labels are not drawn over each other.
+TEST_F(GraphWindows, TheRoseWindowsWindLabelsNeverMeet)
+{
+    ASSERT_TRUE(runWindowTool("miWindPlot", &area));
+    frmRosePlot* rose = frmRosePlot::instance();
+    ASSERT_NE(rose, nullptr);
+    const QLabel* head = rose->findChild<QLabel*>("lblHeadWind");
+    const QLabel* tail = rose->findChild<QLabel*>("lblTailWind");
+    ASSERT_TRUE(head && tail);
+    for (int height = 1; height <= 200; ++height) {
+        rose->parentWidget()->resize(300, height);
+        QCoreApplication::processEvents();
+        if (!head->isHidden() && !tail->isHidden()) {
+            EXPECT_FALSE(head->geometry().intersects(tail->geometry()))
+                << rose->height() << " px high";
+        }
+    }
+    // With room, both show.
+    EXPECT_FALSE(head->isHidden());
+    EXPECT_FALSE(tail->isHidden());
 }
 
 TEST_F(GraphWindows, AWindowOpenedAgainRightAfterItsCloseIsANewOne)
