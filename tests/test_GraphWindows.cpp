@@ -34,6 +34,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -282,6 +283,151 @@ TEST_F(GraphWindows, TheTimeLabelsOfANarrowWindowDoNotRunIntoEachOther)
                                  << qPrintable(labels[i]);
         }
     }
+}
+
+// The tick labels a trend window draws, as its chart laid them out: each beside its tick, on
+// the outer side of its axis, those wholly inside the chart.
+std::vector<std::pair<QRectF, QString>> drawnTickLabels(frmTrend* w)
+{
+    QCustomPlot* graph = w->graph();
+    const QRect plot = graph->axisRect()->rect();
+    std::vector<std::pair<QRectF, QString>> drawn;
+    for (QCPAxis* axis : graph->axisRect()->axes()) {
+        if (!axis->visible() || !axis->tickLabels())
+            continue;
+        const QFontMetrics metrics(axis->tickLabelFont());
+        const int distance = std::max({0, axis->tickLengthOut(), axis->subTickLengthOut()})
+                             + axis->tickLabelPadding() + axis->offset();
+        const QVector<double> ticks = axis->tickVector();
+        const QVector<QString> labels = axis->tickVectorLabels();
+        EXPECT_EQ(ticks.size(), labels.size());
+        for (int i = 0; i < ticks.size() && i < labels.size(); ++i) {
+            if (labels[i].isEmpty())
+                continue;
+            const QSizeF size = metrics.boundingRect(labels[i]).size();
+            const double at = axis->coordToPixel(ticks[i]);
+            QPointF topLeft;
+            if (axis->axisType() == QCPAxis::atBottom)
+                topLeft = {at - size.width() / 2, double(plot.bottom() + distance)};
+            else if (axis->axisType() == QCPAxis::atLeft)
+                topLeft = {plot.left() - distance - size.width(), at - size.height() / 2};
+            else if (axis->axisType() == QCPAxis::atRight)
+                topLeft = {double(plot.right() + distance), at - size.height() / 2};
+            else
+                continue;
+            const QRectF rect(topLeft, size);
+            if (QRectF(graph->rect()).contains(rect))
+                drawn.emplace_back(rect, labels[i]);
+        }
+    }
+    return drawn;
+}
+
+// Two drawn labels of a trend window that meet, or none.
+QString labelsThatMeet(frmTrend* w)
+{
+    const auto drawn = drawnTickLabels(w);
+    for (size_t i = 0; i < drawn.size(); ++i)
+        for (size_t j = i + 1; j < drawn.size(); ++j)
+            if (drawn[i].first.intersects(drawn[j].first))
+                return drawn[i].second + " and " + drawn[j].second;
+    return QString();
+}
+
+// Narrowed as Tile narrows it (one resize from its own size, no second replot), a trend window
+// draws its labels clear of each other at every plot width.
+TEST_F(GraphWindows, LabelsDrawnAfterOneResizeNeverMeetAtAnyPlotWidth)
+{
+    struct Case {
+        const char* window;
+        int hours; // of readings on the chart
+    };
+    const Case cases[] = {{"frmAADA", 3}, {"frmWindSpeed", 30}, {"frmCF", 24 * 8}};
+    for (const Case& c : cases) {
+        frmTrend* w = open(c.window);
+        ASSERT_NE(w, nullptr) << c.window;
+        const QString plot = trendDesign(c.window)->plots[0].name;
+        for (int s = 0; s <= c.hours * 3600; s += 60)
+            w->chart(plot, std::fmod((8 * 3600 + s) / 86400.0, 1.0), 1000 + s % 7);
+        w->redrawNow();
+        QWidget* frame = w->parentWidget();
+        QCPAxisRect* plotArea = w->graph()->axisRect();
+        for (int plotWidth = 20; plotWidth <= 400; ++plotWidth) {
+            frame->resize(640, 300);
+            QCoreApplication::processEvents();
+            const int chrome = frame->width() - plotArea->width();
+            frame->resize(plotWidth + chrome, 300);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(plotArea->width(), plotWidth) << c.window;
+            const QString meet = labelsThatMeet(w);
+            ASSERT_TRUE(meet.isEmpty())
+                << c.window << " at " << plotWidth << " px: " << qPrintable(meet);
+        }
+        frame->close();
+    }
+}
+
+// Lowered as Tile lowers it, a trend window draws its labels clear of each other at every plot
+// height: the value labels of each axis, and the time labels beside them.
+TEST_F(GraphWindows, LabelsDrawnAfterOneResizeNeverMeetAtAnyPlotHeight)
+{
+    struct Case {
+        const char* window;
+        int width;         // of the window
+        QTime from;        // the first reading
+        int seconds, step; // of readings
+    };
+    // Hours of readings, and minutes that put a time label at the end of the plot, beside the
+    // value labels.
+    const Case cases[] = {{"frmAADA", 640, {10, 15}, 3 * 3600, 60},
+                          {"frmVP", 300, {10, 15}, 3 * 3600, 60},
+                          {"frmADR", 1016, {10, 15, 58}, 120, 1},
+                          {"frmRH", 1016, {10, 15, 59}, 110, 1}};
+    for (const Case& c : cases) {
+        frmTrend* w = open(c.window);
+        ASSERT_NE(w, nullptr) << c.window;
+        for (int s = 0; s <= c.seconds; s += c.step)
+            for (const TrendPlotDesign& p : trendDesign(c.window)->plots)
+                w->chart(p.name, (c.from.msecsSinceStartOfDay() / 1000 + s) / 86400.0,
+                         1230 + s % 37);
+        w->redrawNow();
+        QWidget* frame = w->parentWidget();
+        QCPAxisRect* plotArea = w->graph()->axisRect();
+        for (int plotHeight = 4; plotHeight <= 300; ++plotHeight) {
+            frame->resize(c.width, 400);
+            QCoreApplication::processEvents();
+            const int chrome = frame->height() - plotArea->height();
+            frame->resize(c.width, plotHeight + chrome);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(plotArea->height(), plotHeight) << c.window;
+            const QString meet = labelsThatMeet(w);
+            ASSERT_TRUE(meet.isEmpty())
+                << c.window << " at " << plotHeight << " px: " << qPrintable(meet);
+        }
+        frame->close();
+    }
+}
+
+// However low the rose window is tiled, its two wind labels are not drawn over each other.
+TEST_F(GraphWindows, TheRoseWindowsWindLabelsNeverMeet)
+{
+    ASSERT_TRUE(runWindowTool("miWindPlot", &area));
+    frmRosePlot* rose = frmRosePlot::instance();
+    ASSERT_NE(rose, nullptr);
+    const QLabel* head = rose->findChild<QLabel*>("lblHeadWind");
+    const QLabel* tail = rose->findChild<QLabel*>("lblTailWind");
+    ASSERT_TRUE(head && tail);
+    for (int height = 1; height <= 200; ++height) {
+        rose->parentWidget()->resize(300, height);
+        QCoreApplication::processEvents();
+        if (!head->isHidden() && !tail->isHidden()) {
+            EXPECT_FALSE(head->geometry().intersects(tail->geometry()))
+                << rose->height() << " px high";
+        }
+    }
+    // With room, both show.
+    EXPECT_FALSE(head->isHidden());
+    EXPECT_FALSE(tail->isHidden());
 }
 
 TEST_F(GraphWindows, AWindowOpenedAgainRightAfterItsCloseIsANewOne)

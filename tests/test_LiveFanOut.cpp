@@ -19,6 +19,7 @@
 #include <QMdiSubWindow>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <map>
 #include <stdexcept>
 
 namespace {
@@ -585,6 +586,71 @@ TEST_F(LiveFanOut, WeatherPanelChangesOnlyWhatAReadingChanged)
     for (QLabel* label : panel->findChildren<QLabel*>())
         EXPECT_EQ(label->font().styleStrategy(), QFont::PreferDefault)
             << label->objectName().toStdString();
+}
+
+// Resizing the panel leaves its labels and boxes where they are and as large as they are: a
+// smaller panel shows what fits of them, never a label over a value.
+TEST_F(LiveFanOut, WeatherPanelKeepsItsLabelsAndBoxesInPlaceAtAnySize)
+{
+    // Opened at its own size, whatever another test left.
+    for (const char* value : {"WindowState", "Width", "Height", "Top", "Left"})
+        DeleteRegistryValue("SOFTWARE\\Borvenn\\Weather\\ScreenSettings", value);
+    // About the workspace of the main window as it first opens.
+    QMdiArea area;
+    area.resize(1016, 620);
+    area.show();
+    auto* panel = qobject_cast<frmWeather*>(openWeatherPanel(state, &area));
+    ASSERT_NE(panel, nullptr);
+    ParseWeatherRecord(state, kFull);
+    QMdiSubWindow* frame = area.subWindowList().first();
+    QCoreApplication::processEvents();
+    // Each label and box in the panel's own coordinates.
+    auto places = [panel] {
+        std::map<QString, QRect> at;
+        for (QWidget* w : panel->findChildren<QWidget*>())
+            if (qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w))
+                at[w->objectName()] = QRect(w->mapTo(panel, QPoint(0, 0)), w->size());
+        return at;
+    };
+    const std::map<QString, QRect> first = places();
+    ASSERT_EQ(first.size(), 30u);
+    // Opened, it shows every label and box whole.
+    for (const auto& [name, rect] : first)
+        EXPECT_TRUE(panel->rect().contains(rect)) << qPrintable(name);
+    struct Case {
+        const char* what;
+        QSize size;
+    };
+    const Case cases[] = {
+        {"as it opened", frame->size()},
+        {"tiled three across", {1016 / 3, 620}},
+        {"tiled three across in a smaller main window", {240, 400}},
+        {"small", {200, 150}},
+        {"one of eleven tiled one above the other", {1016, 620 / 11}},
+        {"large", {1016, 620}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame->resize(c.size);
+        QCoreApplication::processEvents();
+        const std::map<QString, QRect> now = places();
+        auto text = [](const QRect& r) {
+            return QString("%1,%2 %3x%4")
+                .arg(r.x())
+                .arg(r.y())
+                .arg(r.width())
+                .arg(r.height())
+                .toStdString();
+        };
+        for (const auto& [name, rect] : now)
+            EXPECT_EQ(text(rect), text(first.at(name))) << qPrintable(name);
+        for (const auto& [label, labelRect] : now)
+            for (const auto& [box, boxRect] : now)
+                if (label.startsWith("lbl") && box.startsWith("txt")) {
+                    EXPECT_FALSE(labelRect.intersects(boxRect))
+                        << qPrintable(label) << " meets " << qPrintable(box);
+                }
+    }
 }
 
 TEST_F(LiveFanOut, WeatherPanelComesBackAsItWasLeft)

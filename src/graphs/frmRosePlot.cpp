@@ -148,6 +148,8 @@ void frmRosePlot::resizeEvent(QResizeEvent*)
     m_plot->setGeometry(rect());
     lblHeadWind->setGeometry(0, twipsToPixels(60), width(), lblHeadWind->height());
     lblTailWind->setGeometry(0, height() - lblTailWind->height(), width(), lblTailWind->height());
+    // Too low for both, the lower would be drawn over the upper: it shows again with room.
+    lblTailWind->setVisible(!lblTailWind->geometry().intersects(lblHeadWind->geometry()));
     m_plot->update();
 }
 

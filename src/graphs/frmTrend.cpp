@@ -156,6 +156,25 @@ class TimeOfDayTicker : public QCPAxisTicker {
 public:
     explicit TimeOfDayTicker(const QCPAxis* axis) : m_axis(axis) {}
 
+    void generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision,
+                  QVector<double>& ticks, QVector<double>* subTicks,
+                  QVector<QString>* tickLabels) override
+    {
+        QCPAxisTicker::generate(range, locale, formatChar, precision, ticks, subTicks, tickLabels);
+        if (!tickLabels)
+            return;
+        // A label stays under the plot: past its ends it would run into the value labels.
+        const QFontMetrics metrics(m_axis->tickLabelFont());
+        const QRect plot = m_axis->axisRect()->rect();
+        for (qsizetype i = 0; i < ticks.size() && i < tickLabels->size(); ++i) {
+            QString& label = (*tickLabels)[i];
+            const double half = metrics.boundingRect(label).width() / 2.0;
+            const double at = m_axis->coordToPixel(ticks[i]);
+            if (at - half < plot.left() || at + half > plot.left() + plot.width())
+                label.clear();
+        }
+    }
+
 protected:
     double getTickStep(const QCPRange& range) override
     {
@@ -182,6 +201,58 @@ private:
     int m_labelRoom = 0; // the width one label takes with its gap, measured once
 };
 
+// The chart's own value ticks, but no more of them than the axis has room for one above the
+// other, so that a low (tiled) window's labels do not run into each other.
+class ValueTicker : public QCPAxisTicker {
+public:
+    explicit ValueTicker(const QCPAxis* axis) : m_axis(axis) {}
+
+protected:
+    double getTickStep(const QCPRange& range) override
+    {
+        const double step = QCPAxisTicker::getTickStep(range);
+        if (m_labelRoom == 0)
+            m_labelRoom = qMax(1, QFontMetrics(m_axis->tickLabelFont()).height() * 3 / 2);
+        const int room = m_axis->axisRect()->height() / m_labelRoom;
+        if (room >= 1 && step * room >= range.size())
+            return step;
+        // The next round step that leaves each label its room; with no room for one, a step
+        // longer than the range, so that one tick at most falls into it.
+        const double wanted = room < 1 ? range.size() * 1.01 : range.size() / room;
+        if (!(wanted > 0) || !std::isfinite(wanted))
+            return step;
+        const double magnitude = std::pow(10.0, std::floor(std::log10(wanted)));
+        for (double mantissa : {1.0, 2.0, 2.5, 5.0})
+            if (mantissa * magnitude >= wanted)
+                return mantissa * magnitude;
+        return 10 * magnitude;
+    }
+
+private:
+    const QCPAxis* m_axis;
+    int m_labelRoom = 0; // the height one label takes with its gap, measured once
+};
+
+// The chart lays out its ticks before its axes, for the size the plot had before: after a
+// resize (Tile) they would be made for the old size. When the layout changes the plot's size it
+// is laid out again, with ticks for the size they are drawn in (the value labels' width moves
+// the plot's edge once more).
+class TrendPlot : public QCustomPlot {
+public:
+    using QCustomPlot::QCustomPlot;
+
+protected:
+    void updateLayout() override
+    {
+        for (int pass = 0; pass < 3; ++pass) {
+            const QSize before = axisRect()->size();
+            QCustomPlot::updateLayout();
+            if (axisRect()->size() == before)
+                break;
+        }
+    }
+};
+
 void styleAxis(QCPAxis* axis, const QColor& color)
 {
     axis->setBasePen(QPen(color));
@@ -194,7 +265,7 @@ void styleAxis(QCPAxis* axis, const QColor& color)
 } // namespace
 
 frmTrend::frmTrend(WeatherViews& views, const TrendDesign& design, QWidget* parent)
-    : QWidget(parent), m_views(views), m_design(design), m_graph(new QCustomPlot(this)),
+    : QWidget(parent), m_views(views), m_design(design), m_graph(new TrendPlot(this)),
       m_options(new QMenu(this)), m_load(this, design.placementKey, design.window)
 {
     setObjectName(design.window);
@@ -230,6 +301,7 @@ frmTrend::frmTrend(WeatherViews& views, const TrendDesign& design, QWidget* pare
         p.design = pd;
         p.axis = i == 0 ? m_graph->yAxis : m_graph->yAxis2;
         p.axis->setVisible(true);
+        p.axis->setTicker(QSharedPointer<QCPAxisTicker>(new ValueTicker(p.axis)));
         p.axis->setRange(pd.yMin, pd.yMax);
         styleAxis(p.axis, rgb(pd.rgb));
         if (i > 0)

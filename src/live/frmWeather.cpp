@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 namespace {
 const QString kScreenSettings = screenSettingsKey(QStringLiteral("frmWeather"));
@@ -43,15 +45,20 @@ frmWeather::frmWeather(CirrodynState& state, QWidget* parent)
     // every reading that changes it.
     QFont boxFont = font;
     boxFont.setStyleStrategy(QFont::PreferNoShaping);
-    auto* grid = new QGridLayout(this);
+    // The labels and boxes keep their places and sizes whatever the panel's size: they lie on a
+    // sheet of their own size, and a smaller panel shows what fits of it, with scroll bars.
+    m_sheet = new QWidget;
+    m_sheet->setObjectName("sheet");
+    auto* grid = new QGridLayout(m_sheet);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
     int i = 0;
     // Three to a row, in the panel's reading order.
     for (const WeatherField* info : panelFields()) {
-        auto* label = new QLabel(QString::fromLatin1(info->label), this);
+        auto* label = new QLabel(QString::fromLatin1(info->label), m_sheet);
         label->setObjectName("lbl" + QString::fromLatin1(info->name));
         label->setFont(font);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        auto* box = new QLineEdit(this);
+        auto* box = new QLineEdit(m_sheet);
         box->setObjectName(info->boxName());
         box->setFont(boxFont);
         box->setToolTip(QString::fromLatin1(info->toolTip));
@@ -63,9 +70,21 @@ frmWeather::frmWeather(CirrodynState& state, QWidget* parent)
         m_boxes[box->objectName()] = box;
         ++i;
     }
-    // Resizing the panel leaves its contents where they are.
-    grid->setColumnStretch(6, 1);
-    grid->setRowStretch(5, 1);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    // Made at the sheet's size: scroll bars come and go only after the next event, and a panel
+    // opened at its own size shows none.
+    scroll->resize(m_sheet->sizeHint());
+    scroll->setWidget(m_sheet);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+}
+
+QSize frmWeather::sizeHint() const
+{
+    // Opened, the panel shows its whole sheet.
+    return m_sheet->sizeHint();
 }
 
 frmWeather::~frmWeather()

@@ -18,6 +18,7 @@ public:
 
     void setCaption(const QString& caption) override;
     void setBoxText(const QString& box, const QString& text) override;
+    QSize sizeHint() const override;
 
     // A text box by its name ("txtABP" ...), for the window's own users and tests.
     QLineEdit* box(const QString& name) const;
@@ -33,6 +34,7 @@ protected:
 
 private:
     CirrodynState& m_state;
+    QWidget* m_sheet; // the labels and boxes, at their own size
     std::map<QString, QLineEdit*> m_boxes;
     ChildWindowLoad m_load;
 };
