@@ -41,13 +41,13 @@ TEST(LinkSettings, AFirstStartWritesTheStationsLine)
     setLink(state, 0, 0, 0, 0, 0, 0, "", "");
     LoadSerialSettings(state);
     // 9600 bit/s, no parity, 8 data bits, 1 stop bit, no flow control; no port chosen yet.
-    EXPECT_EQ(storedLink(), QStringList({"0", "5", "0", "4", "0", "0", "localhost", "5555"}));
+    EXPECT_EQ(storedLink(), QStringList({"0", "5", "0", "4", "0", "0", "None", "5555"}));
     EXPECT_EQ(CommSettings(state.link.iBaudRate, state.link.iParity, state.link.iDataBits,
                            state.link.iStopBits),
               "9600,N,8,1");
     EXPECT_EQ(state.link.iCommPort, 0);
     EXPECT_EQ(state.link.iFlowControl, 0);
-    EXPECT_EQ(state.link.sServerHost, "localhost");
+    EXPECT_EQ(state.link.sServerHost, "None");
     EXPECT_EQ(state.link.sServerPort, "5555");
 }
 
@@ -60,16 +60,16 @@ TEST(LinkSettings, TheMainWindowStoresTheStationsLineForMissingValuesAndKeepsSto
     } cases[] = {
         {"an empty store",
          {"", "", "", "", "", "", "", ""},
-         {"0", "5", "0", "4", "0", "0", "localhost", "5555"}},
+         {"0", "5", "0", "4", "0", "0", "None", "5555"}},
         {"110 bit/s chosen, the rest missing",
          {"", "0", "", "", "", "", "", ""},
-         {"0", "0", "0", "4", "0", "0", "localhost", "5555"}},
+         {"0", "0", "0", "4", "0", "0", "None", "5555"}},
         {"every first entry chosen",
          {"0", "0", "0", "0", "0", "0", "None", "None"},
          {"0", "0", "0", "0", "0", "0", "None", "None"}},
         {"4 data bits and flow control chosen",
          {"", "", "", "0", "", "3", "", ""},
-         {"0", "5", "0", "0", "0", "3", "localhost", "5555"}},
+         {"0", "5", "0", "0", "0", "3", "None", "5555"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -176,8 +176,9 @@ TEST_F(PortSettingsTest, ComEntriesShowTheirDevices)
 TEST_F(PortSettingsTest, ChoosingTcpIpFillsOnlyEmptyBoxes)
 {
     PluvexLink link(state);
-    setLink(state, 0, 0, 0, 0, 0, 0, "", "");
-    {
+    for (const char* host : {"", "None"}) {
+        SCOPED_TRACE(host);
+        setLink(state, 0, 0, 0, 0, 0, 0, host, "");
         frmProperties dialog(link);
         choose(dialog.cboComPort, kTcpIpPort);
         EXPECT_EQ(dialog.cboHost->currentText(), "localhost");
@@ -229,10 +230,12 @@ TEST_F(PortSettingsTest, OnAFirstStartTheDialogShowsTheStationsLineAndItsPortOpe
         EXPECT_EQ(dialog.cboParity->currentText(), "None");
         EXPECT_EQ(dialog.cboStopBits->currentText(), "1");
         EXPECT_EQ(dialog.cboFlowControl->currentText(), "None");
-        choose(dialog.cboComPort, 1);       // the pseudo-terminal's station
-        dialog.cboHost->setCurrentIndex(0); // no relay
+        // No Nubilo named yet, so the first OK tries none.
+        EXPECT_EQ(dialog.cboHost->currentText(), "None");
+        choose(dialog.cboComPort, 1); // the pseudo-terminal's station
         dialog.cmdOK->click();
     }
+    EXPECT_EQ(first.link.sServerHost, "None");
     EXPECT_TRUE(window->link().portOpen());
     EXPECT_EQ(boxes->calls().size(), atStart) << boxes->calls().back().prompt.toStdString();
     EXPECT_TRUE(window->close());

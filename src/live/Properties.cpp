@@ -42,7 +42,9 @@ void LoadSerialSettings(CirrodynState& state)
         QString name;
         QString* setting;
         QString fallback;
-    } texts[] = {{"6", &state.link.sServerHost, "localhost"},
+    } texts[] = {// No relay until the racer names one: a first OK with the station's port must not
+                 // try a Nubilo that is not there.
+                 {"6", &state.link.sServerHost, "None"},
                  {"7", &state.link.sServerPort, "5555"}};
     for (const auto& text : texts) {
         const QString value = GetRegistryValue(kSerialPortKey, text.name);

@@ -171,7 +171,8 @@ void frmProperties::chooseComPort(int index)
     cmdApply->setEnabled(true);
     if (index != kTcpIpPort)
         return;
-    if (cboHost->currentText().isEmpty()) {
+    // TCP/IP chosen with no relay named yet: offer the one on this machine.
+    if (cboHost->currentText().isEmpty() || cboHost->currentText() == "None") {
         cboHost->setCurrentIndex(cboHost->findText("localhost"));
         chooseHostOrPort();
     }
