@@ -308,6 +308,25 @@ TEST(CirrodynProgram, AStartWithAPathWhileTheFirstSitsAtItsStartBoxEndsAndTheFir
     EXPECT_TRUE(listening());
 }
 
+TEST(CirrodynProgram, APathTakenWhileTheFirstSitsAtItsStartBoxIsOpenedWhenItIsStoppedThere)
+{
+    clearStoredLink();
+    QTemporaryDir folder;
+    Start first({}, folder.path(), "stdin");
+    ASSERT_TRUE(first.says("Cirrodyn box [Cirrodyn - Communications]: Please go to "))
+        << first.said().constData();
+    const QString path = notARaceLog(folder.path(), "Mulberry 06-01.qrl");
+    Start second({path}, folder.path());
+    ASSERT_TRUE(second.process.waitForFinished(5000)) << "the second start did not end";
+    EXPECT_EQ(second.process.exitCode(), 0);
+
+    // Stopped with its box still up: the path its start was told is taken opens before the close.
+    ::kill(pid_t(first.process.processId()), SIGTERM);
+    ASSERT_TRUE(first.process.waitForFinished(15000)) << first.said().constData();
+    EXPECT_EQ(first.process.exitCode(), 0);
+    EXPECT_EQ(first.said().count(path.toUtf8()), 1) << first.said().constData();
+}
+
 TEST(CirrodynProgram, TenStartsWithAPathAtOnceLeaveOneInstanceWithTenRaceLogs)
 {
     // On TCP/IP with a relay: two normal instances would each connect.
@@ -533,8 +552,10 @@ TEST(CirrodynProgram, APathStartRacingTheStopOfTheInstanceIsOpenedOrSaidNotOpene
         },
         30000))
         << given.said().constData();
+    // The stopped instance names the path only when it opens it; its stop answers the box of
+    // the open by itself, written otherwise than a box answered while it runs.
     const qsizetype opened =
-        normal.said().count(openedSaying(path)) + given.said().count(openedSaying(path));
+        normal.said().count(path.toUtf8()) + given.said().count(openedSaying(path));
     if (given.process.state() == QProcess::NotRunning && given.process.exitCode() != 0) {
         EXPECT_EQ(given.process.exitCode(), 1);
         EXPECT_TRUE(given.said().contains("The race log was not opened: / " + path.toUtf8()))
