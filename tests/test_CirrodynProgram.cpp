@@ -308,6 +308,25 @@ TEST(CirrodynProgram, AStartWithAPathWhileTheFirstSitsAtItsStartBoxEndsAndTheFir
     EXPECT_TRUE(listening());
 }
 
+TEST(CirrodynProgram, APathTakenWhileTheFirstSitsAtItsStartBoxIsOpenedWhenItIsStoppedThere)
+{
+    clearStoredLink();
+    QTemporaryDir folder;
+    Start first({}, folder.path(), "stdin");
+    ASSERT_TRUE(first.says("Cirrodyn box [Cirrodyn - Communications]: Please go to "))
+        << first.said().constData();
+    const QString path = notARaceLog(folder.path(), "Mulberry 06-01.qrl");
+    Start second({path}, folder.path());
+    ASSERT_TRUE(second.process.waitForFinished(5000)) << "the second start did not end";
+    EXPECT_EQ(second.process.exitCode(), 0);
+
+    // Stopped with its box still up: the path its start was told is taken opens before the close.
+    ::kill(pid_t(first.process.processId()), SIGTERM);
+    ASSERT_TRUE(first.process.waitForFinished(15000)) << first.said().constData();
+    EXPECT_EQ(first.process.exitCode(), 0);
+    EXPECT_EQ(first.said().count(path.toUtf8()), 1) << first.said().constData();
+}
+
 TEST(CirrodynProgram, TenStartsWithAPathAtOnceLeaveOneInstanceWithTenRaceLogs)
 {
     // On TCP/IP with a relay: two normal instances would each connect.
@@ -504,6 +523,49 @@ TEST(CirrodynProgram, APathStartToldTheRaceLogWasNotOpenedLeavesItUnopened)
     EXPECT_TRUE(normal.says(openedSaying(later))) << normal.said().constData();
     waitFor([] { return false; }, 500);
     EXPECT_FALSE(normal.said().contains(path.toUtf8())) << normal.said().constData();
+}
+
+// The stop comes after the instance said it is ready for a path and before it read the start's
+// go: the path is opened, by it or by the start that takes its place, or the start says it was
+// not; never a start that ends in silence with the path opened nowhere.
+TEST(CirrodynProgram, APathStartRacingTheStopOfTheInstanceIsOpenedOrSaidNotOpened)
+{
+    storeLink(kTcpIpPort);
+    QTemporaryDir folder;
+    const QString own = notARaceLog(folder.path(), "own.qrl");
+    qputenv("CIRRODYN_TEST_STOP_WHEN_READY", "1");
+    Start normal({own}, folder.path());
+    qunsetenv("CIRRODYN_TEST_STOP_WHEN_READY");
+    // Its own path open: the window is up, and a stop closes it.
+    ASSERT_TRUE(normal.says(openedSaying(own))) << normal.said().constData();
+    ASSERT_TRUE(waitFor([] { return listening(); }, 15000)) << normal.said().constData();
+
+    const QString path = notARaceLog(folder.path(), "Mulberry 06-01.qrl");
+    Start given({path}, folder.path());
+    ASSERT_TRUE(normal.process.waitForFinished(15000)) << normal.said().constData();
+    EXPECT_EQ(normal.process.exitCode(), 0);
+    // Ended, or the normal instance in the stopped one's place.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return given.process.state() == QProcess::NotRunning
+                   || given.said().contains(openedSaying(path));
+        },
+        30000))
+        << given.said().constData();
+    // The stopped instance names the path only when it opens it; its stop answers the box of
+    // the open by itself, written otherwise than a box answered while it runs.
+    const qsizetype opened =
+        normal.said().count(path.toUtf8()) + given.said().count(openedSaying(path));
+    if (given.process.state() == QProcess::NotRunning && given.process.exitCode() != 0) {
+        EXPECT_EQ(given.process.exitCode(), 1);
+        EXPECT_TRUE(given.said().contains("The race log was not opened: / " + path.toUtf8()))
+            << given.said().constData();
+        EXPECT_EQ(opened, 0) << normal.said().constData();
+    } else {
+        EXPECT_EQ(opened, 1) << "exit " << given.process.exitCode() << "\nstopped:\n"
+                             << normal.said().constData() << "\ngiven:\n"
+                             << given.said().constData();
+    }
 }
 
 TEST(CirrodynProgram, ASettingsStoreThatTurnsUnreadableWhileItRunsIsSaidWhenItIsPutAside)

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
 #include <QUuid>
@@ -71,22 +72,31 @@ TEST(SingleInstance, TheSenderLearnsWhetherThePathWasTaken)
     const struct {
         bool listening;
         bool takes;
+        bool stopsWhenReady; // its stop begins after it said ready, before it read the go
         HandoffResult expected;
     } cases[] = {
-        {true, true, HandoffResult::Taken},
-        {true, false, HandoffResult::Refused},
-        {false, false, HandoffResult::NoListener},
+        {true, true, false, HandoffResult::Taken},
+        {true, false, false, HandoffResult::Refused},
+        {true, true, true, HandoffResult::Refused},
+        {false, false, false, HandoffResult::NoListener},
     };
     for (const auto& c : cases) {
         const QString name = freshName();
+        QStringList received;
         // A server with nobody to take paths refuses them.
-        HandoffServer server(c.takes ? HandoffServer::Receiver([](const QString&) {})
+        HandoffServer server(c.takes ? HandoffServer::Receiver(
+                                 [&received](const QString& path) { received << path; })
                                      : HandoffServer::Receiver());
+        if (c.stopsWhenReady)
+            server.setOnReady([&server] { server.setReceiver(nullptr); });
         if (c.listening) {
             ASSERT_TRUE(server.listen(name));
         }
-        EXPECT_EQ(handOffFromAnotherStart("/tmp/a.qrl", name, 2000), c.expected)
-            << c.listening << c.takes;
+        const HandoffResult result = handOffFromAnotherStart("/tmp/a.qrl", name, 2000);
+        EXPECT_EQ(result, c.expected) << c.listening << c.takes << c.stopsWhenReady;
+        // The sender's word is the truth: taken means received, anything else means not.
+        EXPECT_EQ(received.size(), result == HandoffResult::Taken ? 1 : 0)
+            << c.listening << c.takes << c.stopsWhenReady;
     }
 }
 
@@ -324,21 +334,28 @@ TEST(SingleInstance, APathWhoseSenderGaveUpIsNeverTaken)
 
 TEST(SingleInstance, ThePathIsTakenOnlyWhenItsSenderSaysGoAfterTheInstanceIsReady)
 {
-    // As the bytes travel: the path, the instance's "R", then the sender's "G" or nothing.
+    // As the bytes travel: the path, the instance's "R", then the sender's "G" or nothing, and
+    // the instance's word to a sender still there.
     const QByteArray message = QByteArray("CDH2\0\0\0\x05", 8) + QByteArray("/\0a\0.\0q\0l\0", 10);
     const struct {
         const char* sender;
-        QByteArray after; // what the sender writes once the instance is ready, then it closes
+        QByteArray after; // what the sender writes once the instance is ready
+        bool waits;       // for the instance's word; else it closes at once (it gave up)
+        bool stopBegan;   // the instance's stop began between its "R" and the sender's go
+        QByteArray word;
         QStringList taken;
     } cases[] = {
-        {"says go", "G", {"/a.ql"}},
-        {"closes without a word", "", {}},
-        {"says something else", "x", {}},
+        {"says go", "G", true, false, "1", {"/a.ql"}},
+        {"says go and gives up at once", "G", false, false, "", {}},
+        {"says go after the stop began", "G", true, true, "0", {}},
+        {"closes without a word", "", false, false, "", {}},
+        {"says something else", "x", true, false, "0", {}},
     };
     for (const auto& c : cases) {
         const QString name = freshName();
         QStringList received;
-        HandoffServer server([&](const QString& path) { received << path; });
+        const HandoffServer::Receiver receiver = [&](const QString& path) { received << path; };
+        HandoffServer server(receiver);
         ASSERT_TRUE(server.listen(name));
         QLocalSocket socket;
         socket.connectToServer(instanceSocketPath(name));
@@ -347,12 +364,62 @@ TEST(SingleInstance, ThePathIsTakenOnlyWhenItsSenderSaysGoAfterTheInstanceIsRead
         ASSERT_TRUE(waitFor([&] { return socket.bytesAvailable() > 0; }, 3000)) << c.sender;
         EXPECT_EQ(socket.readAll(), "R") << c.sender;
         EXPECT_TRUE(received.isEmpty()) << c.sender << ": taken before the sender's go";
+        if (c.stopBegan)
+            server.setReceiver(nullptr);
         socket.write(c.after);
         socket.flush();
+        if (c.waits) {
+            EXPECT_TRUE(waitFor(
+                [&] {
+                    return socket.bytesAvailable() > 0
+                           || socket.state() == QLocalSocket::UnconnectedState;
+                },
+                3000))
+                << c.sender;
+            EXPECT_EQ(socket.readAll(), c.word) << c.sender;
+        }
         socket.disconnectFromServer();
-        // A later start's path comes after whatever this sender left.
+        // A refused close: it takes paths again. A later start's path comes after whatever
+        // this sender left.
+        server.setReceiver(receiver);
         EXPECT_EQ(handOffFromAnotherStart("/later.ql", name), HandoffResult::Taken) << c.sender;
         waitFor([&] { return received.contains("/later.ql"); });
         EXPECT_EQ(received, c.taken + QStringList{"/later.ql"}) << c.sender;
+    }
+}
+
+TEST(SingleInstance, TheSenderCountsThePathTakenOnlyOnTheInstancesWordAfterItsGo)
+{
+    // The instance as the bytes travel: it reads the path (18 bytes), says "R", reads the go,
+    // then says its word, or ends without one.
+    const struct {
+        const char* instance;
+        QByteArray word;
+        HandoffResult expected;
+    } cases[] = {
+        {"takes it", "1", HandoffResult::Taken},
+        {"began its stop", "0", HandoffResult::Refused},
+        {"ended", "", HandoffResult::NoListener},
+    };
+    for (const auto& c : cases) {
+        const QString name = freshName();
+        QLocalServer instance;
+        ASSERT_TRUE(instance.listen(instanceSocketPath(name))) << c.instance;
+        QByteArray heard;
+        QObject::connect(&instance, &QLocalServer::newConnection, [&] {
+            QLocalSocket* socket = instance.nextPendingConnection();
+            QObject::connect(socket, &QLocalSocket::readyRead, socket, [&, socket] {
+                heard += socket->readAll();
+                if (heard.size() == 18)
+                    socket->write("R");
+                else if (heard.size() == 19 && c.word.isEmpty())
+                    socket->abort();
+                else if (heard.size() == 19)
+                    socket->write(c.word);
+                socket->flush();
+            });
+        });
+        EXPECT_EQ(handOffFromAnotherStart("/a.ql", name, 3000), c.expected) << c.instance;
+        EXPECT_EQ(heard.right(1), "G") << c.instance;
     }
 }

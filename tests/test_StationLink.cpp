@@ -252,7 +252,9 @@ TEST_F(StationLinkTest, RelayedRecordsTakeTheFanOutOnceAndAreNotSentOn)
         parsed << record;
         ParseWeatherRecord(state, record);
     });
+    // Each record at the same time, as the station's are, however long the test took so far.
     const auto send = [&](const QByteArray& bytes) {
+        setClockNow(kNow);
         nubilo->write(bytes);
         nubilo->flush();
     };

@@ -24,6 +24,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
+#include <csignal>
 #include <cstdio>
 #include <thread>
 
@@ -210,10 +211,14 @@ int Main(QApplication& app, const QString& commandLine, const StartOptions& opti
     // The normal instance listens before it shows or loads anything: the paths of later starts
     // wait here, in the order they came, until the window is there to open them.
     QStringList arrived;
+    const HandoffServer::Receiver takeArrived = [&arrived](const QString& later) {
+        arrived << later;
+    };
     std::unique_ptr<HandoffServer> handoff;
     if (!displayMode) {
-        handoff =
-            std::make_unique<HandoffServer>([&arrived](const QString& later) { arrived << later; });
+        handoff = std::make_unique<HandoffServer>(takeArrived);
+        if (options.stopWhenReady)
+            handoff->setOnReady([] { ::raise(SIGTERM); });
         handoff->listen();
     }
     StartReadAhead readAhead;
@@ -234,21 +239,36 @@ int Main(QApplication& app, const QString& commandLine, const StartOptions& opti
     openSettingsStore();
     frmMain window(state);
     bool stopRequested = false;
+    // The paths taken while the window was not there yet: their starts were told they open.
+    const auto openArrived = [&window, &arrived] {
+        while (!arrived.isEmpty())
+            window.OpenFile(arrived.takeFirst());
+    };
+    // Nobody is there to answer what a stop asks: each box takes its default button (a race
+    // log that has a file is saved to it), a file dialog is cancelled, and a race log without
+    // a file is kept in a file of its own. Gives back the boxes' handler before.
+    const auto answerForNobody = [] {
+        MsgBoxHandler boxes = msgBoxHandler();
+        setMsgBoxHandler([](const MsgBoxCall& call) { return defaultAnswer(call); });
+        setFileDialogHandler([](const FileDialogRequest&) { return QString(); });
+        return boxes;
+    };
     // Stopped by the system: close as the user would, so that the close steps still run.
-    onTermSignals([&window, &stopRequested, &state] {
+    onTermSignals([&] {
+        // A stop takes no more paths (the window's close sees to it once it has the listener).
+        if (handoff)
+            handoff->setReceiver(nullptr);
         if (window.isVisible()) {
             state.switches.stoppedBySystem = true;
-            // Nobody is there to answer what the close asks: each box takes its default
-            // button (a race log that has a file is saved to it), a file dialog is cancelled,
-            // and a race log without a file is kept in a file of its own.
-            const MsgBoxHandler boxes = msgBoxHandler();
-            setMsgBoxHandler([](const MsgBoxCall& call) { return defaultAnswer(call); });
-            setFileDialogHandler([](const FileDialogRequest&) { return QString(); });
+            const MsgBoxHandler boxes = answerForNobody();
+            openArrived();
             window.close();
             if (window.isVisible()) {
                 state.switches.stoppedBySystem = false;
                 setMsgBoxHandler(boxes);
                 setFileDialogHandler(nullptr);
+                if (handoff)
+                    handoff->setReceiver(takeArrived);
             }
         } else {
             stopRequested = true; // still loading
@@ -279,6 +299,9 @@ int Main(QApplication& app, const QString& commandLine, const StartOptions& opti
     QCoreApplication::processEvents();
     splash.reset();
     if (stopRequested) {
+        state.switches.stoppedBySystem = true;
+        answerForNobody();
+        openArrived();
         window.close();
         return 0;
     }
@@ -292,9 +315,10 @@ int Main(QApplication& app, const QString& commandLine, const StartOptions& opti
         // Paths that come while these open join the queue, behind those already there.
         if (!path.isEmpty())
             window.OpenFile(path);
-        while (!arrived.isEmpty())
-            window.OpenFile(arrived.takeFirst());
-        window.HookWindow(handoff.release());
+        openArrived();
+        // Stopped meanwhile: the window has closed, and the listener it never had refuses.
+        if (window.isVisible())
+            window.HookWindow(handoff.release());
     }
 
     if (state.switches.bDisplayMode && !startDisplayOnly(window))

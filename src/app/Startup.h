@@ -18,6 +18,9 @@ struct StartOptions {
     // How long a start with a path waits for the normal instance, while that one is starting,
     // to take the path.
     int handoffWaitMs = 20000;
+    // The normal instance stops itself (as at SIGTERM) each time it has told a later start that
+    // it is ready for its path: the stop then comes between the handoff's steps (for tests).
+    bool stopWhenReady = false;
 };
 
 // The command line as one path: the program's arguments joined by blanks, unchanged otherwise.

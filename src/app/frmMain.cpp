@@ -565,15 +565,15 @@ bool frmMain::HookWindow(HandoffServer* listening)
         listening->setParent(this);
     }
     // The path is opened after the sender has its answer, so a box of the open keeps no
-    // second start waiting.
+    // second start waiting; the close opens those still waiting first.
     listening->setReceiver([this](const QString& path) {
         // Forward, restored when minimised, as the racer expects of the program that opens it.
         if (isMinimized())
             showNormal();
         raise();
         activateWindow();
-        QMetaObject::invokeMethod(
-            this, [this, path] { OpenFile(path); }, Qt::QueuedConnection);
+        m_takenPaths << path;
+        QMetaObject::invokeMethod(this, &frmMain::openTakenPaths, Qt::QueuedConnection);
     });
     // A display-only instance asks, to take another screen than this window's, or to stand
     // beside it on the one screen.
@@ -754,11 +754,27 @@ void frmMain::tmrSendTick()
     m_pager.tick();
 }
 
+void frmMain::openTakenPaths()
+{
+    while (!m_takenPaths.isEmpty())
+        OpenFile(m_takenPaths.takeFirst());
+}
+
 bool frmMain::unload()
 {
+    // A close takes no more paths, and opens those it took before: their starts were told so.
+    // A refused close takes paths again.
+    if (m_handoff)
+        m_handoff->setReceiver(nullptr);
+    openTakenPaths();
+    const auto refused = [this] {
+        if (m_handoff)
+            HookWindow(m_handoff);
+        return false;
+    };
     m_mdiArea->closeAllSubWindows();
     if (!m_mdiArea->subWindowList().isEmpty())
-        return false;
+        return refused();
     tmrSend.stop();
     tmrMain.stop();
     if (m_state.switches.bLoggingWeather) {
@@ -769,7 +785,7 @@ bool frmMain::unload()
             // The program runs on: polls, pages and the online indicator go on with it.
             tmrSend.start();
             tmrMain.start();
-            return false;
+            return refused();
         }
     }
     try {

@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QMainWindow>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 #include <map>
@@ -137,6 +138,8 @@ private:
     void refreshBars();
     void startCalculator();
     bool unload();
+    // Opens the paths the handoff took, in the order they came.
+    void openTakenPaths();
 
     CirrodynState& m_state;
     QMdiArea* m_mdiArea;
@@ -148,6 +151,7 @@ private:
     QString m_helpFile;
     QDateTime m_statusHeldUntil;
     HandoffServer* m_handoff = nullptr;
+    QStringList m_takenPaths;
     std::map<QString, QMenu*> m_bands;
     QToolBar* m_tbMain = nullptr;
     QMenu* m_windowList = nullptr;

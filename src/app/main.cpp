@@ -17,5 +17,6 @@ int main(int argc, char** argv)
     const int waitMs = qEnvironmentVariableIntValue("CIRRODYN_HANDOFF_WAIT_MS", &set);
     if (set && waitMs >= 0)
         options.handoffWaitMs = waitMs;
+    options.stopWhenReady = qEnvironmentVariableIsSet("CIRRODYN_TEST_STOP_WHEN_READY");
     return Main(app, commandLineOf(QCoreApplication::arguments()), options);
 }

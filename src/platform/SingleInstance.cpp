@@ -18,9 +18,11 @@
 
 namespace {
 // A handoff: magic, the text's length in UTF-16 units (32-bit, big-endian), the UTF-16 units.
-// The instance answers kReady (or kRefused), and opens the path only when the sender, still
-// there, then says kGo: a sender that gave up before the answer came closes instead, so a path
-// it has said was not opened never opens later.
+// The instance answers kReady (or kRefused); the sender, still there, says kGo (a sender that
+// gave up before the answer came closes instead); the instance then answers kTaken and opens
+// the path, or kRefused when its stop began meanwhile. The instance takes the path only once its
+// kTaken has reached the sender's socket: a sender that gave up waiting has closed it, and the
+// path it has said was not opened never opens later.
 const QByteArray kMagic = QByteArrayLiteral("CDH2");
 // A question where the window stands: no text; the answer is kTaken and two 32-bit numbers.
 const QByteArray kWhere = QByteArrayLiteral("CDW1");
@@ -157,13 +159,19 @@ HandoffResult handOffPath(const QString& path, int timeoutMs, const QString& nam
     socket.getChar(&answer);
     if (answer != kReady)
         return HandoffResult::Refused;
-    // From here the path is the instance's to open, however late it reads this.
     socket.putChar(kGo);
     socket.flush();
     if (socket.bytesToWrite() > 0 || socket.state() != QLocalSocket::ConnectedState)
         return HandoffResult::NoListener;
+    // Taken only on the instance's word: one that began its stop before it read the go refuses,
+    // and one that ended closes without a word.
+    while (socket.bytesAvailable() < 1 && socket.waitForReadyRead(left())) {
+    }
+    // Given up, or closed without a word: the instance has not taken the path.
+    if (!socket.getChar(&answer))
+        return HandoffResult::NoListener;
     socket.disconnectFromServer();
-    return HandoffResult::Taken;
+    return answer == kTaken ? HandoffResult::Taken : HandoffResult::Refused;
 }
 
 std::optional<QRect> askWhereNormalInstanceStands(int timeoutMs, const QString& name)
@@ -251,7 +259,15 @@ void HandoffServer::onReadyRead(QLocalSocket* socket)
         if (!socket->getChar(&go))
             return;
         socket->setProperty("answered", true);
-        if (go == kGo && m_receiver)
+        // No receiver any more: the instance's stop began after it said ready.
+        const bool takes = go == kGo && m_receiver;
+        socket->write(QByteArray(1, takes ? kTaken : kRefused));
+        socket->flush();
+        // The word reached the sender's socket (a sender that gave up has closed it): only
+        // then is the path this instance's to open.
+        const bool told =
+            socket->bytesToWrite() == 0 && socket->state() == QLocalSocket::ConnectedState;
+        if (takes && told)
             m_receiver(pending.toString());
         socket->disconnectFromServer();
         return;
@@ -300,6 +316,8 @@ void HandoffServer::onReadyRead(QLocalSocket* socket)
     socket->setProperty("pending", path);
     socket->write(QByteArray(1, kReady));
     socket->flush();
+    if (m_onReady)
+        m_onReady();
     if (socket->bytesAvailable() > 0)
         onReadyRead(socket);
 }

@@ -51,7 +51,7 @@ private:
 
 enum class HandoffResult {
     Taken,      // the normal instance took the path and opens it
-    Refused,    // it answered but takes no paths
+    Refused,    // it answered but takes no paths, or none since its stop began
     NoListener, // no normal instance listens, or it did not answer in time: it never opens it
 };
 
@@ -91,6 +91,9 @@ public:
     void setReceiver(Receiver receiver) { m_receiver = std::move(receiver); }
     // Answers where the instance's window stands.
     void setLocator(std::function<QRect()> locator) { m_locator = std::move(locator); }
+    // Runs right after a sender was told the instance is ready for its path, before its go is
+    // read: a seam for what happens between the two steps.
+    void setOnReady(std::function<void()> onReady) { m_onReady = std::move(onReady); }
     ~HandoffServer() override;
 
     // Listens on the socket of name; a socket left by an instance that died is replaced.
@@ -104,5 +107,6 @@ private:
 
     Receiver m_receiver;
     std::function<QRect()> m_locator;
+    std::function<void()> m_onReady;
     QLocalServer* m_server;
 };
