@@ -688,12 +688,12 @@ TEST_F(MainToolsTest, StatusFieldsShowTheKeyboardLocksTimeAndDate)
     EXPECT_EQ(window.lblINS->text(), "INS");
     EXPECT_EQ(window.lblCAPS->text(), "CAPS");
     EXPECT_EQ(window.lblNUM->text(), "NUM");
-    setClockNow(QDateTime(QDate(2008, 3, 5), QTime(14, 7, 0)));
+    setClockSteps(QDateTime(QDate(2008, 3, 5), QTime(14, 7, 0)));
     window.updateStatusFields();
     EXPECT_EQ(window.lblTIME->text(), QLocale().toString(QTime(14, 7), QLocale::ShortFormat));
     EXPECT_EQ(window.lblDATE->text(), QLocale().toString(QDate(2008, 3, 5), QLocale::ShortFormat));
     // The clock runs on by itself.
-    setClockNow(QDateTime(QDate(2009, 4, 6), QTime(9, 30, 0)));
+    setClockSteps(QDateTime(QDate(2009, 4, 6), QTime(9, 30, 0)));
     EXPECT_TRUE(waitFor(
         [&] {
             return window.lblDATE->text()

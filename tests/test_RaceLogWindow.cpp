@@ -49,7 +49,7 @@ protected:
         for (const char* name : {"PF", "TSR", "TargetET", "CarNumber"})
             DeleteRegistryValue(kDefaultsKey, name);
         DeleteRegistryValue(kRaceLogPathKey, "0");
-        setClockNow(QDateTime(QDate(2026, 7, 4), QTime(14, 5, 9)));
+        setClockSteps(QDateTime(QDate(2026, 7, 4), QTime(14, 5, 9)));
         state.switches.bAutoUpdates = true;
     }
     void TearDown() override

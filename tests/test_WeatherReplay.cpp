@@ -4,6 +4,7 @@
 #include "graphs/frmTrend.h"
 #include "live/WeatherReplay.h"
 #include "platform/Clock.h"
+#include "platform/DayNumber.h"
 #include "shared/WeatherLog.h"
 #include "support/FakeWeatherViews.h"
 #include "support/LinkTestSupport.h"
@@ -404,11 +405,15 @@ TEST(ReplayWithLiveReadings, TheLoadedDayKeepsItsTimesAndTheLiveReadingComesAfte
         EveryLookASlice slices;
         int told = 0;
         bool liveDuringLoad = false, loggedAtOnce = false;
+        // The live reading is charted the next day at the clock's time when it came.
+        double liveEarliest = 0, liveLatest = 0;
         const ReplayOutcome out = LoadLoggedWeather(state, log.path, [&](qint64, qint64) {
             // Past 13:00 of the loaded day the station sends a reading.
             if (++told == 5 * 60 + 2) {
+                liveEarliest = 1 + float(toDayFraction(clockTime()));
                 pty.write(kRecord);
                 liveDuringLoad = waitFor([&] { return !state.reading.sWeatherStatus.isEmpty(); });
+                liveLatest = 1 + float(toDayFraction(clockTime()));
                 QFile file(dailyLog);
                 loggedAtOnce = file.open(QIODevice::ReadOnly) && file.readAll().count("\r\n") == 1;
             }
@@ -417,7 +422,6 @@ TEST(ReplayWithLiveReadings, TheLoadedDayKeepsItsTimesAndTheLiveReadingComesAfte
         EXPECT_EQ(out.records, qint64(times.size()));
         ASSERT_TRUE(liveDuringLoad);
         EXPECT_TRUE(loggedAtOnce);
-        const double live = 1 + float(QTime(0, 0).secsTo(QTime(10, 15, 30)) / 86400.0);
         for (const TrendDesign& d : trendDesigns()) {
             frmTrend* w = frmTrend::instance(d);
             ASSERT_NE(w, nullptr);
@@ -427,8 +431,8 @@ TEST(ReplayWithLiveReadings, TheLoadedDayKeepsItsTimesAndTheLiveReadingComesAfte
                 ASSERT_EQ(points.size(), qsizetype(times.size() + 1)) << qPrintable(what);
                 for (size_t i = 0; i < times.size(); ++i)
                     ASSERT_DOUBLE_EQ(points.key(qsizetype(i)), times[i]) << qPrintable(what) << i;
-                // Charted once, the next day, at its own time (the clock ran on a little).
-                EXPECT_NEAR(points.key(points.size() - 1), live, 10.0 / 86400) << qPrintable(what);
+                EXPECT_GE(points.key(points.size() - 1), liveEarliest) << qPrintable(what);
+                EXPECT_LE(points.key(points.size() - 1), liveLatest) << qPrintable(what);
             }
         }
         EXPECT_TRUE(window.close());
