@@ -227,7 +227,7 @@ TEST_F(RaceLogWindowTest, PanelFieldsSelectTheirTextOnFocusAndCellEditorsKeepThe
         f.field->setText(f.text);
         w->gridLog->setFocus();
         f.field->setFocus();
-        EXPECT_TRUE(testenv::waitFor([&] { return f.field->selectedText() == f.text; }, 2000));
+        EXPECT_TRUE(testenv::waitFor([&] { return f.field->selectedText() == f.text; }));
     }
 
     // The key that opened the editor stays the entry's start, caret behind it.

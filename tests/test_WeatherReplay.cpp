@@ -13,6 +13,7 @@
 #include "support/TestEnv.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
@@ -263,15 +264,19 @@ TEST(ReplayProgress, IsToldWhereEventsFlowAndOnceAtTheEnd)
     LogFile log("progress.csv");
     const qint64 size = QFileInfo(slowDay(log, 300)).size();
     std::vector<std::pair<qint64, qint64>> told;
+    QElapsedTimer took;
+    took.start();
     const ReplayOutcome out = LoadLoggedWeather(state, log.path, [&](qint64 read, qint64 all) {
         told.emplace_back(read, all);
         return true;
     });
+    const qint64 tookMs = took.elapsed();
     EXPECT_EQ(out.records, 300);
     EXPECT_FALSE(out.cancelled);
-    // 300 ms of work: a few reports, not one per record.
+    // 300 ms of work at the least: a few reports, one a slice of 40 ms at the most however
+    // long a busy machine made it take, and the one at the end; not one per record.
     ASSERT_GE(told.size(), 3u);
-    EXPECT_LT(told.size(), 300u / 4);
+    EXPECT_LE(qint64(told.size()), tookMs / 40 + 1);
     for (size_t i = 1; i < told.size(); ++i) {
         EXPECT_GT(told[i].first, told[i - 1].first);
         EXPECT_EQ(told[i].second, size);
