@@ -415,10 +415,10 @@ TEST(ReplayWithLiveReadings, TheLoadedDayKeepsItsTimesAndTheLiveReadingComesAfte
         const ReplayOutcome out = LoadLoggedWeather(state, log.path, [&](qint64, qint64) {
             // Past 13:00 of the loaded day the station sends a reading.
             if (++told == 5 * 60 + 2) {
-                liveEarliest = 1 + float(toDayFraction(clockTime()));
+                liveEarliest = 1.0 + float(toDayFraction(clockTime()));
                 pty.write(kRecord);
                 liveDuringLoad = waitFor([&] { return !state.reading.sWeatherStatus.isEmpty(); });
-                liveLatest = 1 + float(toDayFraction(clockTime()));
+                liveLatest = 1.0 + float(toDayFraction(clockTime()));
                 QFile file(dailyLog);
                 loggedAtOnce = file.open(QIODevice::ReadOnly) && file.readAll().count("\r\n") == 1;
             }
