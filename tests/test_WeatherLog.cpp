@@ -227,8 +227,9 @@ TEST_F(WeatherLog, FirstReadingAfterMidnightStartsTheNextDaysFile)
 // old day's file is from before midnight and every line of the new day's file from after it.
 TEST_F(WeatherLog, ALineNeverLandsInTheOtherDaysFile)
 {
-    // The clock moves a millisecond at each reading; midnight falls between any two readings
-    // of a line, whichever reading of the line is its first.
+    // The clock moves a millisecond at each reading. Started on an even and on an odd
+    // millisecond, midnight falls between two readings of one line in one of the rounds, were
+    // a line to read the clock twice.
     for (const int startMs : {500, 501}) {
         SCOPED_TRACE(startMs);
         const QDate day = kDay.addDays(2 * (startMs - 500)); // each round its own two days
