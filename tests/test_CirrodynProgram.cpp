@@ -37,27 +37,22 @@ TEST(CirrodynProgram, StoppedByTheSystemItStillWritesItsSettingsAtClose)
     ASSERT_TRUE(pty.isOpen());
     storeLink(1);
 
-    // A logged reading shows that the window has loaded and the port is open; a log that an
-    // earlier test of this process left would show it before the program is up.
-    const QString log =
-        testenv::dataDir() + "/Cirrodyn/" + QDate::currentDate().toString("yyyy-MM-dd") + ".csv";
-    QFile::remove(log);
+    // A logged reading shows that the window has loaded and the port is open (each test has a
+    // data folder of its own).
     QProcess cirrodyn;
     cirrodyn.setProcessChannelMode(QProcess::ForwardedChannels);
     cirrodyn.start(testenv::buildPath("cirrodyn"), {});
     ASSERT_TRUE(cirrodyn.waitForStarted());
 
-    ASSERT_TRUE(waitFor(
-        [&] {
-            pty.write(kRecord);
-            return QFile::exists(log);
-        },
-        10000));
+    ASSERT_TRUE(waitFor([&] {
+        pty.write(kRecord);
+        return testenv::dayLogWritten();
+    }));
 
     // Changed behind its back; the close writes the link settings it holds back.
     SetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "1", "9");
     ::kill(pid_t(cirrodyn.processId()), SIGTERM);
-    ASSERT_TRUE(cirrodyn.waitForFinished(10000));
+    ASSERT_TRUE(cirrodyn.waitForFinished(testenv::kPatienceMs));
     EXPECT_EQ(cirrodyn.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(cirrodyn.exitCode(), 0);
     EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "1"), "5");
@@ -72,13 +67,14 @@ TEST(CirrodynProgram, StoppedWhileTheFirstStartAsksForAPortItEndsAndWritesItsSet
     cirrodyn.setProcessChannelMode(QProcess::ForwardedChannels);
     cirrodyn.start(testenv::buildPath("cirrodyn"), {});
     ASSERT_TRUE(cirrodyn.waitForStarted());
-    ASSERT_TRUE(waitFor(
-        [] { return GetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "7") == "5555"; }, 10000));
+    ASSERT_TRUE(
+        waitFor([] { return GetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "7") == "5555"; }));
     waitFor([] { return false; }, 300);
 
     SetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "1", "9");
     ::kill(pid_t(cirrodyn.processId()), SIGTERM);
-    ASSERT_TRUE(cirrodyn.waitForFinished(10000)) << "the box kept the program from ending";
+    ASSERT_TRUE(cirrodyn.waitForFinished(testenv::kPatienceMs))
+        << "the box kept the program from ending";
     EXPECT_EQ(cirrodyn.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(cirrodyn.exitCode(), 0);
     // The 9600 bit/s of the station's line that the load took, not the value set behind its back.
@@ -105,14 +101,15 @@ TEST(CirrodynProgram, StoppedWhileItsRelayErrorBoxIsUpItEndsAndWritesItsSettings
     cirrodyn.start(testenv::buildPath("cirrodyn"), {});
     ASSERT_TRUE(cirrodyn.waitForStarted());
     // The link connects at start; dropping it brings up the "Network Connection" box.
-    ASSERT_TRUE(waitFor([&] { return nubilo.hasPendingConnections(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return nubilo.hasPendingConnections(); }));
     std::unique_ptr<QTcpSocket> client(nubilo.nextPendingConnection());
     client->abort();
     waitFor([] { return false; }, 500);
 
     SetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "1", "9");
     ::kill(pid_t(cirrodyn.processId()), SIGTERM);
-    ASSERT_TRUE(cirrodyn.waitForFinished(10000)) << "the box kept the program from ending";
+    ASSERT_TRUE(cirrodyn.waitForFinished(testenv::kPatienceMs))
+        << "the box kept the program from ending";
     EXPECT_EQ(cirrodyn.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(cirrodyn.exitCode(), 0);
     EXPECT_NE(GetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "1"), "9");
@@ -159,12 +156,11 @@ TEST(CirrodynProgram, TheTryScriptReadsTheSimulatorEveryRunAndLeavesTheUsersSett
         QDir(testenv::dataPath("../../tools")).absoluteFilePath("try-cirrodyn.sh");
     ASSERT_TRUE(QFile::exists(script));
     const QString tryDir = testenv::rootDir() + "/try";
-    const QString log =
-        tryDir + "/data/Cirrodyn/" + QDate::currentDate().toString("yyyy-MM-dd") + ".csv";
+    const QString tryData = tryDir + "/data";
 
     // The second run is the one that used to find Com1 already set and skip the simulator.
     for (int round = 1; round <= 2; ++round) {
-        QFile::remove(log);
+        QDir(tryData + "/Cirrodyn").removeRecursively();
         QProcess run;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("BUILD_DIR", testenv::buildPath(""));
@@ -180,15 +176,15 @@ TEST(CirrodynProgram, TheTryScriptReadsTheSimulatorEveryRunAndLeavesTheUsersSett
                 cirrodyn = childrenRunning(run.processId(), "cirrodyn");
                 return !cirrodyn.isEmpty();
             },
-            10000))
+            testenv::kPatienceMs))
             << run.readAll().constData();
         ASSERT_EQ(cirrodyn.size(), 1);
         // Readings logged in the try folders: the simulator feeds Cirrodyn.
-        ASSERT_TRUE(waitFor([&] { return QFile::exists(log); }, 10000))
+        ASSERT_TRUE(waitFor([&] { return testenv::dayLogWritten(tryData); }))
             << "round " << round << ": " << run.readAll().constData();
 
         ::kill(pid_t(run.processId()), SIGTERM);
-        ASSERT_TRUE(run.waitForFinished(10000));
+        ASSERT_TRUE(run.waitForFinished(testenv::kPatienceMs));
         EXPECT_FALSE(runningNotZombie(cirrodyn[0])) << "Cirrodyn was left running";
         if (runningNotZombie(cirrodyn[0]))
             ::kill(pid_t(cirrodyn[0]), SIGKILL);
@@ -223,7 +219,7 @@ struct Start {
         if (process.state() == QProcess::NotRunning)
             return;
         ::kill(pid_t(process.processId()), SIGTERM);
-        if (!process.waitForFinished(10000))
+        if (!process.waitForFinished(testenv::kPatienceMs))
             process.kill();
     }
     // All it has said so far.
@@ -233,7 +229,7 @@ struct Start {
         return m_said;
     }
     // Waits until it has said text.
-    bool says(const QByteArray& text, int ms = 15000)
+    bool says(const QByteArray& text, int ms = testenv::kPatienceMs)
     {
         return waitFor([&] { return said().contains(text); }, ms);
     }
@@ -296,7 +292,8 @@ TEST(CirrodynProgram, AStartWithAPathWhileTheFirstSitsAtItsStartBoxEndsAndTheFir
 
     const QString path = notARaceLog(folder.path(), "Mulberry 06-01.qrl");
     Start second({path}, folder.path());
-    ASSERT_TRUE(second.process.waitForFinished(5000)) << "the second start did not end";
+    ASSERT_TRUE(second.process.waitForFinished(testenv::kPatienceMs))
+        << "the second start did not end";
     EXPECT_EQ(second.process.exitCode(), 0);
     EXPECT_EQ(second.said(), "");
     EXPECT_FALSE(first.said().contains(path.toUtf8())) << "opened with the box still up";
@@ -347,7 +344,7 @@ TEST(CirrodynProgram, TenStartsWithAPathAtOnceLeaveOneInstanceWithTenRaceLogs)
             return start->process.state() == QProcess::NotRunning;
         });
     };
-    ASSERT_TRUE(waitFor([&] { return ended() == 9; }, 30000)) << ended() << " ended";
+    ASSERT_TRUE(waitFor([&] { return ended() == 9; })) << ended() << " ended";
     Start* normal = nullptr;
     for (const auto& start : starts) {
         if (start->process.state() != QProcess::NotRunning) {
@@ -364,7 +361,7 @@ TEST(CirrodynProgram, TenStartsWithAPathAtOnceLeaveOneInstanceWithTenRaceLogs)
     }
     EXPECT_EQ(cirrodynsRunning(), 1);
     // One connection to the relay.
-    EXPECT_TRUE(waitFor([&] { return nubilo.hasPendingConnections(); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return nubilo.hasPendingConnections(); }));
     std::unique_ptr<QTcpSocket> link(nubilo.nextPendingConnection());
     EXPECT_FALSE(nubilo.hasPendingConnections());
 }
@@ -380,7 +377,7 @@ TEST(CirrodynProgram, ARelativePathOpensTheFileInTheFolderWhereItsStartWasMade)
 
     Start normal({"run.qrl"}, first.path());
     EXPECT_TRUE(normal.says(openedSaying(named[0]))) << normal.said().constData();
-    ASSERT_TRUE(waitFor([] { return listening(); }, 10000));
+    ASSERT_TRUE(waitFor([] { return listening(); }));
     const struct {
         const QTemporaryDir* folder;
         QString argument;
@@ -391,7 +388,8 @@ TEST(CirrodynProgram, ARelativePathOpensTheFileInTheFolderWhereItsStartWasMade)
     };
     for (const auto& c : cases) {
         Start later({c.argument}, c.folder->path());
-        ASSERT_TRUE(later.process.waitForFinished(5000)) << c.argument.toStdString();
+        ASSERT_TRUE(later.process.waitForFinished(testenv::kPatienceMs))
+            << c.argument.toStdString();
         EXPECT_EQ(later.process.exitCode(), 0);
         EXPECT_TRUE(normal.says(openedSaying(c.opens))) << c.argument.toStdString() << "\n"
                                                         << normal.said().constData();
@@ -406,7 +404,7 @@ TEST(CirrodynProgram, ARelativePathFromAFolderThatNoLongerExistsOpensNoOtherFile
     QTemporaryDir own, parent;
     notARaceLog(own.path(), "run.qrl");
     Start normal({}, own.path());
-    ASSERT_TRUE(waitFor([] { return listening(); }, 15000)) << normal.said().constData();
+    ASSERT_TRUE(waitFor([] { return listening(); })) << normal.said().constData();
 
     const struct {
         const char* what;
@@ -429,7 +427,7 @@ TEST(CirrodynProgram, ARelativePathFromAFolderThatNoLongerExistsOpensNoOtherFile
         start.setProcessEnvironment(env);
         start.setWorkingDirectory(folder);
         start.start("/bin/sh", {"-c", c.shell, "sh", folder, testenv::buildPath("cirrodyn")});
-        ASSERT_TRUE(start.waitForFinished(15000));
+        ASSERT_TRUE(start.waitForFinished(testenv::kPatienceMs));
         EXPECT_EQ(start.exitCode(), 1);
         EXPECT_EQ(start.readAllStandardError(),
                   "Cirrodyn box [Cirrodyn - Startup]: The folder Cirrodyn was started in no "
@@ -459,24 +457,20 @@ TEST(CirrodynProgram, ARaceLogFileGivenAgainByAnyNameStaysInOneWindowAndKeepsIts
     ASSERT_EQ(::link(QFile::encodeName(path).constData(),
                      QFile::encodeName(QDir(folder.path()).filePath("hard.qrl")).constData()),
               0);
-    const QString log =
-        testenv::dataDir() + "/Cirrodyn/" + QDate::currentDate().toString("yyyy-MM-dd") + ".csv";
-    QFile::remove(log);
     DeleteRegistryKey("SOFTWARE\\Borvenn\\RaceLog", "ScreenSettings");
 
     Start first({path}, folder.path());
     // The race log window has loaded once it has written its placement; the port is open then.
-    ASSERT_TRUE(
-        waitFor([] { return GetRegistryValue(kRaceLogScreenKey, "Width") != kNoKeyValue; }, 15000))
+    ASSERT_TRUE(waitFor([] { return GetRegistryValue(kRaceLogScreenKey, "Width") != kNoKeyValue; }))
         << first.said().constData();
     // One reading, logged after it has reached the window: its adjusted altitude is the edit.
     pty.write(kRecord);
-    ASSERT_TRUE(waitFor([&] { return QFile::exists(log); }, 15000)) << first.said().constData();
+    ASSERT_TRUE(waitFor([] { return testenv::dayLogWritten(); })) << first.said().constData();
 
     for (const QString& again :
          {path, QString("./X.qrl"), QString("symbolic.qrl"), QString("hard.qrl")}) {
         Start later({again}, folder.path());
-        ASSERT_TRUE(later.process.waitForFinished(15000)) << again.toStdString();
+        ASSERT_TRUE(later.process.waitForFinished(testenv::kPatienceMs)) << again.toStdString();
         EXPECT_EQ(later.process.exitCode(), 0) << again.toStdString();
     }
     // Paths handed over open in the order they came: once this one has, the others have too.
@@ -485,7 +479,7 @@ TEST(CirrodynProgram, ARaceLogFileGivenAgainByAnyNameStaysInOneWindowAndKeepsIts
     ASSERT_TRUE(first.says(openedSaying(marker))) << first.said().constData();
 
     ::kill(pid_t(first.process.processId()), SIGTERM);
-    ASSERT_TRUE(first.process.waitForFinished(15000));
+    ASSERT_TRUE(first.process.waitForFinished(testenv::kPatienceMs));
     EXPECT_EQ(first.said().count("Save Race Log?: Do you want to save the information for:"), 1)
         << first.said().constData();
     RaceLogModel saved = testenv::loadedLog();
@@ -499,7 +493,7 @@ TEST(CirrodynProgram, APathStartToldTheRaceLogWasNotOpenedLeavesItUnopened)
     storeLink(kTcpIpPort);
     QTemporaryDir folder;
     Start normal({}, folder.path());
-    ASSERT_TRUE(waitFor([] { return listening(); }, 15000)) << normal.said().constData();
+    ASSERT_TRUE(waitFor([] { return listening(); })) << normal.said().constData();
 
     // The normal instance stopped (in a debugger, on a swapping machine) past the start's wait.
     const auto pid = pid_t(normal.process.processId());
@@ -510,18 +504,20 @@ TEST(CirrodynProgram, APathStartToldTheRaceLogWasNotOpenedLeavesItUnopened)
     } resume{pid};
     const QString path = notARaceLog(folder.path(), "Mulberry 06-01.qrl");
     Start given({path}, folder.path(), "1", 1500);
-    ASSERT_TRUE(given.process.waitForFinished(15000));
+    ASSERT_TRUE(given.process.waitForFinished(testenv::kPatienceMs));
     EXPECT_EQ(given.process.exitCode(), 1);
     EXPECT_EQ(given.said(), "Cirrodyn box [Cirrodyn - Startup]: Cirrodyn runs already but did not "
                             "answer in time. / The race log was not opened: / "
                                 + path.toUtf8() + "\n");
 
-    // It runs again: a path handed over after that opens; the given-up one never does.
+    // It runs again: a path handed over after that opens; the given-up one never does. The
+    // given-up start's connection waits ahead of the later one's, and a path is opened only on
+    // its sender's go, which a start that has ended never gives: once the later path has opened,
+    // the given-up one has been seen and dropped.
     ASSERT_EQ(::kill(pid, SIGCONT), 0);
     const QString later = notARaceLog(folder.path(), "later.qrl");
     Start next({later}, folder.path());
     EXPECT_TRUE(normal.says(openedSaying(later))) << normal.said().constData();
-    waitFor([] { return false; }, 500);
     EXPECT_FALSE(normal.said().contains(path.toUtf8())) << normal.said().constData();
 }
 
@@ -575,17 +571,11 @@ TEST(CirrodynProgram, ASettingsStoreThatTurnsUnreadableWhileItRunsIsSaidWhenItIs
     storeLink(1);
     QTemporaryDir folder;
     // A logged reading shows that the window has loaded and the port is open.
-    const QString log =
-        testenv::dataDir() + "/Cirrodyn/" + QDate::currentDate().toString("yyyy-MM-dd") + ".csv";
-    QFile::remove(log);
     Start cirrodyn({}, folder.path());
-    ASSERT_TRUE(waitFor(
-        [&] {
-            pty.write(kRecord);
-            return QFile::exists(log);
-        },
-        15000))
-        << cirrodyn.said().constData();
+    ASSERT_TRUE(waitFor([&] {
+        pty.write(kRecord);
+        return testenv::dayLogWritten();
+    })) << cirrodyn.said().constData();
     // A path handed over opens once the start is over, and with it the start's own notice.
     const QString handed = notARaceLog(folder.path(), "handed.qrl");
     Start later({handed}, folder.path());
@@ -606,13 +596,10 @@ TEST(CirrodynProgram, ASettingsStoreThatTurnsUnreadableWhileItRunsIsSaidWhenItIs
     const QByteArray said = "Cirrodyn box [Cirrodyn - Settings]: The settings file "
                             + store.toUtf8() + " could not be read. It was kept as "
                             + store.toUtf8() + ".broken-";
-    EXPECT_TRUE(waitFor(
-        [&] {
-            pty.write(kRecord);
-            return cirrodyn.said().contains(said);
-        },
-        10000))
-        << cirrodyn.said().constData();
+    EXPECT_TRUE(waitFor([&] {
+        pty.write(kRecord);
+        return cirrodyn.said().contains(said);
+    })) << cirrodyn.said().constData();
     EXPECT_EQ(QFileInfo(store).dir().entryList({"settings.sqlite.broken-*"}, QDir::Files).size(),
               1);
     EXPECT_EQ(cirrodyn.process.state(), QProcess::Running);
@@ -631,13 +618,10 @@ TEST(CirrodynProgram, ADayLogLockedByAnotherProgramHoldsUpNeitherTheWindowNorARe
         testenv::dataDir() + "/Cirrodyn/" + QDate::currentDate().toString("yyyy-MM-dd") + ".csv";
     QFile::remove(log);
     Start cirrodyn({}, folder.path());
-    ASSERT_TRUE(waitFor(
-        [&] {
-            pty.write(kRecord);
-            return QFile::exists(log);
-        },
-        15000))
-        << cirrodyn.said().constData();
+    ASSERT_TRUE(waitFor([&] {
+        pty.write(kRecord);
+        return QFile::exists(log);
+    })) << cirrodyn.said().constData();
     const auto content = [&log] {
         QFile file(log);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -663,7 +647,7 @@ TEST(CirrodynProgram, ADayLogLockedByAnotherProgramHoldsUpNeitherTheWindowNorARe
 
     lock.release();
     const QByteArray last = ",8," + QByteArray::number(kReadings) + "\r\n";
-    ASSERT_TRUE(waitFor([&] { return content().endsWith(last); }, 15000))
+    ASSERT_TRUE(waitFor([&] { return content().endsWith(last); }))
         << content().mid(before.size()).constData();
     // The sample records sent before the lock may have been read after it: they come first.
     QList<qint32> lights;

@@ -16,6 +16,7 @@
 #include "live/LiveFanOut.h"
 #include "live/WeatherReplay.h"
 #include "platform/Clock.h"
+#include "platform/DayNumber.h"
 #include "platform/Registry.h"
 #include "racelog/Database.h"
 #include "racelog/RaceLogModel.h"
@@ -165,8 +166,12 @@ TEST_F(GraphWindows, ReadingsFromTheStationAddPointsAndCaptions)
     window.toolClick("miWindDirection");
     frmTrend* vp = frmTrend::instance(*trendDesign("frmVP"));
     ASSERT_NE(vp, nullptr);
+    // The point's time is the clock's when the reading came: between these two readings of it.
+    const auto dayFraction = [] { return float(toDayFraction(clockTime())); };
+    const double earliest = dayFraction();
     ASSERT_TRUE(pty.write(kRecord));
     ASSERT_TRUE(waitFor([&] { return points(vp, "VP") == 1; }));
+    const double latest = dayFraction();
     struct Case {
         const char* window;
         const char* caption;
@@ -182,7 +187,6 @@ TEST_F(GraphWindows, ReadingsFromTheStationAddPointsAndCaptions)
         {"frmCF", "", {{"CF", *correctionFactor(29.92f, 75.3f, 0.4355f)}}},
         {"frmADR", "Air Density Ratio: 0.9876", {{"ADR", 0.9876f}}},
     };
-    const double x = float(QTime(0, 0).secsTo(clockTime()) / 86400.0);
     for (const Case& c : cases) {
         frmTrend* w = frmTrend::instance(*trendDesign(c.window));
         const QString caption =
@@ -193,7 +197,8 @@ TEST_F(GraphWindows, ReadingsFromTheStationAddPointsAndCaptions)
         for (const auto& [plot, y] : c.points) {
             ASSERT_EQ(points(w, plot), 1) << c.window << " " << plot;
             EXPECT_NEAR(w->points(plot).value(0), y, 1e-6) << c.window;
-            EXPECT_NEAR(w->points(plot).key(0), x, 2.0 / 86400) << c.window;
+            EXPECT_GE(w->points(plot).key(0), earliest) << c.window;
+            EXPECT_LE(w->points(plot).key(0), latest) << c.window;
         }
     }
     EXPECT_EQ(frmRosePlot::instance()->windowTitle(),

@@ -131,7 +131,7 @@ protected:
     CirrodynState state;
     void SetUp() override
     {
-        setClockNow(QDateTime(QDate(2026, 12, 10), QTime(10, 15, 30)));
+        setClockSteps(QDateTime(QDate(2026, 12, 10), QTime(10, 15, 30)));
         QFile::remove(weatherLogPath(clockToday()));
         for (const char* name : kSwitches)
             DeleteRegistryValue(kLogColumns, name);

@@ -408,9 +408,9 @@ TEST_F(MainToolsTest, ShowWindowLoadsOnceAndBringsToTheFront)
     window.toolClick("miCascade");
     EXPECT_NE(subs[0]->pos(), subs[1]->pos());
     window.toolClick("miClose");
-    EXPECT_TRUE(waitFor([&] { return window.mdiArea()->subWindowList().size() == 2; }, 2000));
+    EXPECT_TRUE(waitFor([&] { return window.mdiArea()->subWindowList().size() == 2; }));
     window.toolClick("miCloseAll");
-    EXPECT_TRUE(waitFor([&] { return window.mdiArea()->subWindowList().isEmpty(); }, 2000));
+    EXPECT_TRUE(waitFor([&] { return window.mdiArea()->subWindowList().isEmpty(); }));
     EXPECT_FALSE(state.views.bWeatherOpen);
 }
 
@@ -688,18 +688,16 @@ TEST_F(MainToolsTest, StatusFieldsShowTheKeyboardLocksTimeAndDate)
     EXPECT_EQ(window.lblINS->text(), "INS");
     EXPECT_EQ(window.lblCAPS->text(), "CAPS");
     EXPECT_EQ(window.lblNUM->text(), "NUM");
-    setClockNow(QDateTime(QDate(2008, 3, 5), QTime(14, 7, 0)));
+    setClockSteps(QDateTime(QDate(2008, 3, 5), QTime(14, 7, 0)));
     window.updateStatusFields();
     EXPECT_EQ(window.lblTIME->text(), QLocale().toString(QTime(14, 7), QLocale::ShortFormat));
     EXPECT_EQ(window.lblDATE->text(), QLocale().toString(QDate(2008, 3, 5), QLocale::ShortFormat));
-    // The clock runs on by itself.
-    setClockNow(QDateTime(QDate(2009, 4, 6), QTime(9, 30, 0)));
-    EXPECT_TRUE(waitFor(
-        [&] {
-            return window.lblDATE->text()
-                   == QLocale().toString(QDate(2009, 4, 6), QLocale::ShortFormat);
-        },
-        3000));
+    // The fields follow the clock by themselves.
+    setClockSteps(QDateTime(QDate(2009, 4, 6), QTime(9, 30, 0)));
+    EXPECT_TRUE(waitFor([&] {
+        return window.lblDATE->text()
+               == QLocale().toString(QDate(2009, 4, 6), QLocale::ShortFormat);
+    }));
 }
 
 } // namespace
@@ -720,7 +718,7 @@ TEST_F(MainToolsTest, APathHandedOverOpensAsARaceLogAndBringsTheWindowForward)
         result = handOffPath("/home/racer/logs/Cedar Park.qrl");
         done = true;
     });
-    EXPECT_TRUE(waitFor([&] { return done.load() && !loaded.isEmpty(); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return done.load() && !loaded.isEmpty(); }));
     second.join();
     EXPECT_EQ(result, HandoffResult::Taken);
     EXPECT_EQ(loaded, QStringList{"/home/racer/logs/Cedar Park.qrl|Cedar Park.qrl"});
@@ -792,7 +790,7 @@ TEST_F(MainToolsTest, FileNewRaceLogMakesAnUntypedRaceLogAndOffersTheTypesBeside
     QAction* background = window.bandTool("miTools", "miBackgroundColor");
     open(tools);
     QTest::mouseClick(tools, Qt::LeftButton, {}, tools->actionGeometry(background).center());
-    EXPECT_TRUE(waitFor([&] { return window.band("tbColor")->isVisible(); }, 2000));
+    EXPECT_TRUE(waitFor([&] { return window.band("tbColor")->isVisible(); }));
     EXPECT_TRUE(tools->isVisible());
     EXPECT_EQ(created.size(), 4);
     EXPECT_EQ(window.BackColor(), kWorkspaceColor);
@@ -838,7 +836,7 @@ TEST_F(MainToolsTest, TheInsertKeyTogglesTheInsField)
         QApplication::sendEvent(window.windowHandle(), &insert); // as the keyboard delivers it
         const bool expected = (press % 2 == 1) ? !before : before;
         EXPECT_EQ(keyboardLocks().insert, expected) << press;
-        EXPECT_TRUE(waitFor([&] { return window.lblINS->isEnabled() == expected; }, 2000)) << press;
+        EXPECT_TRUE(waitFor([&] { return window.lblINS->isEnabled() == expected; })) << press;
     }
 }
 } // namespace
@@ -870,12 +868,10 @@ TEST_F(MainToolsTest, AChildWindowPastTheEdgeStaysReachableByScrolling)
     QMdiSubWindow* sub = window.mdiArea()->activeSubWindow();
     ASSERT_NE(sub, nullptr);
     sub->setGeometry(1500, 1200, 300, 200);
-    EXPECT_TRUE(waitFor(
-        [&] {
-            return window.mdiArea()->horizontalScrollBar()->maximum() > 0
-                   && window.mdiArea()->verticalScrollBar()->maximum() > 0;
-        },
-        2000));
+    EXPECT_TRUE(waitFor([&] {
+        return window.mdiArea()->horizontalScrollBar()->maximum() > 0
+               && window.mdiArea()->verticalScrollBar()->maximum() > 0;
+    }));
 }
 } // namespace
 
@@ -1043,7 +1039,7 @@ TEST_F(MainToolsTest, TheWeatherPanelShowsItsBoxesAloneAndAmongOtherWindows)
     ASSERT_NE(weatherPanel(state), nullptr);
     EXPECT_TRUE(boxesShown(area, *weatherPanel(state)));
     window.toolClick("miClose");
-    ASSERT_TRUE(waitFor([&] { return area->subWindowList().isEmpty(); }, 2000));
+    ASSERT_TRUE(waitFor([&] { return area->subWindowList().isEmpty(); }));
 
     // Opened first among others, and again with its placement stored.
     forgetPlacements();
@@ -1054,7 +1050,7 @@ TEST_F(MainToolsTest, TheWeatherPanelShowsItsBoxesAloneAndAmongOtherWindows)
     ASSERT_NE(weatherPanel(state), nullptr);
     EXPECT_TRUE(boxesShown(area, *weatherPanel(state)));
     window.toolClick("miClose");
-    ASSERT_TRUE(waitFor([&] { return weatherPanel(state) == nullptr; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return weatherPanel(state) == nullptr; }));
     window.toolClick("miABP");
     window.toolClick("miWeather");
     ASSERT_NE(weatherPanel(state), nullptr);

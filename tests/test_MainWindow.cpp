@@ -179,7 +179,7 @@ void settle()
 TEST_F(MainWindowTest, AStatusTextChangeRepaintsTheTextAloneWithoutALayout)
 {
     // The clock stands still, so that the time field paints nothing meanwhile.
-    setClockNow(QDateTime(QDate(2026, 12, 10), QTime(10, 15, 30)));
+    setClockSteps(QDateTime(QDate(2026, 12, 10), QTime(10, 15, 30)));
     frmMain window(state);
     ASSERT_TRUE(window.load());
     // Nor do the poll and page timers: a poll turns the indicator off, a slow run sees one.
@@ -446,7 +446,7 @@ TEST_F(MainWindowTest, CloseWaitsForTheWeatherLog)
 TEST_F(MainWindowTest, CloseWithAReadingKeptForALockedLogSaysWhatCouldNotBeWritten)
 {
     const QDate day(2026, 12, 10);
-    setClockNow(QDateTime(day, QTime(10, 15, 30)));
+    setClockSteps(QDateTime(day, QTime(10, 15, 30)));
     frmMain window(state);
     ASSERT_TRUE(window.load());
     HeldLock lock(weatherLogPath(day));

@@ -34,8 +34,7 @@ using namespace nubilo;
 
 namespace {
 
-// How long a wait may take on a loaded machine; every wait ends as soon as its condition holds.
-constexpr int kPatienceMs = 60000;
+using testenv::kPatienceMs;
 
 // Serves the event loop (deferred deletes left out) until `done` holds; false when the patience
 // ran out first.

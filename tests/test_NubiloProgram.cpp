@@ -26,8 +26,7 @@
 
 namespace {
 
-// How long a wait may take on a loaded machine; every wait ends as soon as its condition holds.
-constexpr int kPatienceMs = 60000;
+using testenv::kPatienceMs;
 
 // The sample record as Cirrodyn relays it, with CR LF behind it.
 const QByteArray kRecord = QByteArray(testenv::kSampleRecord) + "\r\n";

@@ -37,7 +37,7 @@ protected:
     CirrodynState state;
     void SetUp() override
     {
-        setClockNow(QDateTime(QDate(2026, 12, 10), QTime(15, 7, 12)));
+        setClockSteps(QDateTime(QDate(2026, 12, 10), QTime(15, 7, 12)));
         state.raceLogs.resetRaceLogs();
         state.reading.sWeatherStatus = "ABP=29.92 Temp=75.3";
         pager.portOpen = [this] { return open; };

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -135,13 +136,62 @@ TEST(MessageBoxLayer, TheWidgetBoxShowsAndAnswers)
     setMsgBoxHandler(previous);
 }
 
+// A set clock runs on with real time: each reading lies between the time set plus the real time
+// gone by before it and after it, however long the test was held up.
 TEST(ClockSeam, TestSetsDateAndTime)
 {
-    setClockNow(QDateTime(QDate(2026, 12, 10), QTime(23, 59, 59)));
-    EXPECT_EQ(clockToday(), QDate(2026, 12, 10));
-    EXPECT_EQ(clockTime().hour(), 23);
+    const QDateTime at(QDate(2026, 12, 10), QTime(23, 59, 59));
+    // The clock's own timer starts between these two.
+    QElapsedTimer outer;
+    outer.start();
+    setClockNow(at);
+    QElapsedTimer inner;
+    inner.start();
+    for (int i = 0; i < 3; ++i) {
+        const qint64 before = inner.elapsed();
+        const QDateTime read = clockNow();
+        const qint64 after = outer.elapsed();
+        EXPECT_GE(at.msecsTo(read), before) << i;
+        EXPECT_LE(at.msecsTo(read), after) << i;
+        EXPECT_EQ(read.date(), read.time() >= QTime(23, 59, 59) ? at.date() : at.date().addDays(1));
+    }
     setClockNow(QDateTime());
-    EXPECT_LE(qAbs(clockNow().secsTo(QDateTime::currentDateTime())), 1);
+    const qint64 realBefore = QDateTime::currentMSecsSinceEpoch();
+    const qint64 read = clockNow().toMSecsSinceEpoch();
+    const qint64 realAfter = QDateTime::currentMSecsSinceEpoch();
+    EXPECT_GE(read, realBefore);
+    EXPECT_LE(read, realAfter);
+}
+
+// A stepping clock moves only as it is read: across midnight the date and the time go together.
+TEST(ClockSeam, AStepClockMovesOnAtEachReadingOnly)
+{
+    using namespace std::chrono_literals;
+    const QDateTime at(QDate(2026, 12, 10), QTime(23, 59, 59));
+    const struct {
+        std::chrono::milliseconds step;
+        std::vector<QDateTime> reads;
+    } cases[] = {
+        {0ms, {at, at, at}},
+        {400ms,
+         {at, at.addMSecs(400), at.addMSecs(800),
+          QDateTime(QDate(2026, 12, 11), QTime(0, 0, 0, 200))}},
+        {-5ms, {at, at}}, // a step back counts as none
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step.count());
+        setClockSteps(at, c.step);
+        for (const QDateTime& expected : c.reads) {
+            const QDateTime read = clockNow();
+            EXPECT_EQ(read, expected);
+            EXPECT_EQ(read.date(), expected.date());
+        }
+    }
+    // Set anew, the count starts again.
+    setClockSteps(at, 1s);
+    EXPECT_EQ(clockTime(), QTime(23, 59, 59));
+    EXPECT_EQ(clockToday(), QDate(2026, 12, 11));
+    setClockNow(QDateTime());
 }
 
 // The clock keeps the zone's offset for a second at most: a zone chosen while the program runs
@@ -157,12 +207,15 @@ TEST(ClockSeam, AZoneChosenWhileRunningShowsFromTheNextSecond)
         const qint64 second = QDateTime::currentSecsSinceEpoch();
         while (QDateTime::currentSecsSinceEpoch() == second)
             QThread::msleep(5);
+        const qint64 before = QDateTime::currentMSecsSinceEpoch();
         const QDateTime clock = clockNow();
         const QDateTime local = QDateTime::currentDateTime();
         EXPECT_EQ(clock.offsetFromUtc(), local.offsetFromUtc());
-        EXPECT_LE(qAbs(clock.msecsTo(local)), 1000);
-        EXPECT_LE(qAbs(QDateTime(clock.date(), clock.time()).msecsTo(local)), 1000)
-            << "the date and time read as local ones";
+        // Bounded by the real clock read before and after, however long the test was held up.
+        for (const QDateTime& read : {clock, QDateTime(clock.date(), clock.time())}) {
+            EXPECT_GE(read.toMSecsSinceEpoch(), before) << "the date and time read as local ones";
+            EXPECT_LE(read.toMSecsSinceEpoch(), local.toMSecsSinceEpoch());
+        }
     }
     if (hadTz)
         qputenv("TZ", oldTz);

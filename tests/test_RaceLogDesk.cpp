@@ -43,6 +43,19 @@
 
 namespace {
 
+// Sets a file's modification time an hour back, so that a save from now on shows in it at once;
+// the time it has then, or an invalid one when it could not be set.
+QDateTime agedFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)
+        || !file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                             QFileDevice::FileModificationTime))
+        return {};
+    file.close();
+    return QFileInfo(path).lastModified();
+}
+
 class RaceLogDeskTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -237,7 +250,7 @@ TEST_F(RaceLogDeskTest, AnExportSaysWhereItsFileWentForTenSecondsOfReadings)
     };
     for (const auto& e : exports) {
         SCOPED_TRACE(e.name);
-        setClockNow(QDateTime(QDate(2026, 12, 10), QTime(10, 15, 30)));
+        setClockSteps(QDateTime(QDate(2026, 12, 10), QTime(10, 15, 30)));
         frmLog* log = desk->NewRaceLog(QString());
         ASSERT_NE(log, nullptr);
         log->log().setTextMatrix(1, LogCol::ABP, "29.92");
@@ -250,18 +263,18 @@ TEST_F(RaceLogDeskTest, AnExportSaysWhereItsFileWentForTenSecondsOfReadings)
         const QDateTime start = clockNow();
         // A reading a second, as the station sends them: the line stands for ten seconds.
         for (int second = 1; second < kLastingStatusSeconds; ++second) {
-            setClockNow(start.addSecs(second));
+            setClockSteps(start.addSecs(second));
             ParseWeatherRecord(state, QString::fromLatin1(linktest::kRecord));
             EXPECT_EQ(main->lblStatus->text(), e.said) << second;
         }
-        setClockNow(start.addSecs(kLastingStatusSeconds));
+        setClockSteps(start.addSecs(kLastingStatusSeconds));
         ParseWeatherRecord(state, QString::fromLatin1(linktest::kRecord));
         EXPECT_EQ(main->lblStatus->text(), state.reading.sWeatherStatus);
         EXPECT_TRUE(main->lblStatus->text().startsWith("ABP=29.92"));
     }
     // The computer's clock set back an hour after an export: the next reading shows.
     main->showLastingStatus("Run 1 exported to Racepak: " + racepakFilePath());
-    setClockNow(clockNow().addSecs(-3600));
+    setClockSteps(clockNow().addSecs(-3600));
     ParseWeatherRecord(state, QString::fromLatin1(linktest::kRecord));
     EXPECT_TRUE(main->lblStatus->text().startsWith("ABP=29.92"));
     setClockNow(QDateTime());
@@ -483,7 +496,7 @@ TEST_F(RaceLogDeskTest, RaceLogWindowsTakeTheMainWindowsBackgroundWhenTheyOpen)
 // file, and a log saved to its file takes the question's default answer.
 TEST(UnsavedRaceLogs, StoppedByTheSystemTheirRunsGoToAFileOfTheirOwn)
 {
-    setClockNow(QDateTime(QDate(2026, 12, 13), QTime(14, 5, 30)));
+    setClockSteps(QDateTime(QDate(2026, 12, 13), QTime(14, 5, 30)));
     QTemporaryDir dir;
     const struct {
         const char* name;
@@ -566,7 +579,7 @@ TEST(UnsavedRaceLogs, StoppedByTheSystemTheirRunsGoToAFileOfTheirOwn)
 // that is lost, with its file and runs, and why each place failed.
 TEST(UnsavedRaceLogs, StoppedByTheSystemWithNoPlaceToKeepThemItEndsAndSaysWhatIsLost)
 {
-    setClockNow(QDateTime(QDate(2026, 12, 13), QTime(14, 5, 30)));
+    setClockSteps(QDateTime(QDate(2026, 12, 13), QTime(14, 5, 30)));
     QTemporaryDir dir;
     ASSERT_TRUE(QDir().mkpath(dir.filePath("logs")));
     MsgBoxRecorder boxes(vbYes);
@@ -666,18 +679,26 @@ TEST(RaceLogFromTheCommandLine, OpensInAWindowAndIsSavedWhenTheSystemStopsIt)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DeleteRegistryKey("SOFTWARE\\Borvenn\\RaceLog", "ScreenSettings");
-        const QDateTime saved = QFileInfo(path).lastModified();
+        const QDateTime saved = agedFile(path);
+        ASSERT_TRUE(saved.isValid());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("CIRRODYN_ANSWER_BOXES", "1");
         QProcess cirrodyn;
-        cirrodyn.setProcessChannelMode(QProcess::ForwardedChannels);
+        cirrodyn.setProcessEnvironment(env);
         cirrodyn.start(testenv::buildPath("cirrodyn"), c.arguments);
         ASSERT_TRUE(cirrodyn.waitForStarted());
-        const bool opened = linktest::waitFor(
-            [] { return GetRegistryValue(kRaceLogScreenKey, "Width") != kNoKeyValue; },
-            c.opens ? 10000 : 1500);
-        EXPECT_EQ(opened, c.opens);
-        linktest::waitFor([] { return false; }, 1100); // a save shows in the file's time
+        // The open was tried once the race log window has written its placement or the box
+        // says the log was not loaded; the program listens to the system's stop by then.
+        QByteArray said;
+        ASSERT_TRUE(linktest::waitFor([&] {
+            said += cirrodyn.readAllStandardError();
+            return GetRegistryValue(kRaceLogScreenKey, "Width") != kNoKeyValue
+                   || said.contains("Not able to load Race Log");
+        })) << said.constData();
+        EXPECT_EQ(said.contains("Not able to load Race Log"), !c.opens) << said.constData();
+        EXPECT_EQ(GetRegistryValue(kRaceLogScreenKey, "Width") != kNoKeyValue, c.opens);
         ::kill(pid_t(cirrodyn.processId()), SIGTERM);
-        ASSERT_TRUE(cirrodyn.waitForFinished(10000));
+        ASSERT_TRUE(cirrodyn.waitForFinished(testenv::kPatienceMs));
         EXPECT_EQ(cirrodyn.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(QFileInfo(path).lastModified() > saved, c.opens);
     }
@@ -702,23 +723,40 @@ TEST(RaceLogFromTheCommandLine, ASecondStartHandsItsLogToTheFirst)
         log.logFile(path, QFileInfo(path).fileName());
         ASSERT_TRUE(log.saveLog(path));
     }
-    const QDateTime savedFirst = QFileInfo(first).lastModified();
-    const QDateTime savedSecond = QFileInfo(second).lastModified();
+    const QDateTime savedFirst = agedFile(first);
+    const QDateTime savedSecond = agedFile(second);
+    ASSERT_TRUE(savedFirst.isValid() && savedSecond.isValid());
     DeleteRegistryKey("SOFTWARE\\Borvenn\\RaceLog", "ScreenSettings");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("CIRRODYN_ANSWER_BOXES", "1");
     QProcess running;
-    running.setProcessChannelMode(QProcess::ForwardedChannels);
+    running.setProcessEnvironment(env);
     running.start(testenv::buildPath("cirrodyn"), {first});
     ASSERT_TRUE(running.waitForStarted());
     ASSERT_TRUE(linktest::waitFor(
-        [] { return GetRegistryValue(kRaceLogScreenKey, "Width") != kNoKeyValue; }, 10000));
-    QProcess later;
-    later.setProcessChannelMode(QProcess::ForwardedChannels);
-    later.start(testenv::buildPath("cirrodyn"), {second});
-    ASSERT_TRUE(later.waitForFinished(10000)) << "the second start did not end after its handoff";
-    EXPECT_EQ(later.exitCode(), 0);
-    linktest::waitFor([] { return false; }, 1100); // a save shows in the file's time
+        [] { return GetRegistryValue(kRaceLogScreenKey, "Width") != kNoKeyValue; }));
+    // Handed-over paths open in the order they came: once a file that is no race log has said
+    // so, the second log is open too.
+    const QString marker = dir.filePath("marker.qrl");
+    QFile markerFile(marker);
+    ASSERT_TRUE(markerFile.open(QIODevice::WriteOnly));
+    markerFile.write("not a race log\n");
+    markerFile.close();
+    for (const QString& path : {second, marker}) {
+        QProcess later;
+        later.setProcessChannelMode(QProcess::ForwardedChannels);
+        later.start(testenv::buildPath("cirrodyn"), {path});
+        ASSERT_TRUE(later.waitForFinished(testenv::kPatienceMs))
+            << "the start did not end after its handoff";
+        EXPECT_EQ(later.exitCode(), 0);
+    }
+    QByteArray said;
+    ASSERT_TRUE(linktest::waitFor([&] {
+        said += running.readAllStandardError();
+        return said.contains(QFile::encodeName(marker));
+    })) << said.constData();
     ::kill(pid_t(running.processId()), SIGTERM);
-    ASSERT_TRUE(running.waitForFinished(10000));
+    ASSERT_TRUE(running.waitForFinished(testenv::kPatienceMs));
     EXPECT_GT(QFileInfo(first).lastModified(), savedFirst);
     EXPECT_GT(QFileInfo(second).lastModified(), savedSecond);
 }
@@ -744,9 +782,9 @@ TEST(RaceLogFromTheCommandLine, RunsWithoutAFileOutliveTheSystemsStopAndTheNextS
     stopped.start(testenv::buildPath("cirrodyn"), {partial});
     ASSERT_TRUE(stopped.waitForStarted());
     ASSERT_TRUE(linktest::waitFor(
-        [&] { return stopped.readAllStandardError().contains("not read completely"); }, 10000));
+        [&] { return stopped.readAllStandardError().contains("not read completely"); }));
     ::kill(pid_t(stopped.processId()), SIGTERM);
-    ASSERT_TRUE(stopped.waitForFinished(10000));
+    ASSERT_TRUE(stopped.waitForFinished(testenv::kPatienceMs));
     EXPECT_EQ(stopped.exitStatus(), QProcess::NormalExit);
     const QStringList kept = QDir(dir.path()).entryList({"Unsaved race log *.qrl"}, QDir::Files);
     ASSERT_EQ(kept.size(), 1);
@@ -767,15 +805,13 @@ TEST(RaceLogFromTheCommandLine, RunsWithoutAFileOutliveTheSystemsStopAndTheNextS
     next.start(testenv::buildPath("cirrodyn"));
     ASSERT_TRUE(next.waitForStarted());
     QByteArray said;
-    EXPECT_TRUE(linktest::waitFor(
-        [&] {
-            said += next.readAllStandardError();
-            return said.contains("Cirrodyn box [Cirrodyn - Unsaved Race Logs]");
-        },
-        10000));
+    EXPECT_TRUE(linktest::waitFor([&] {
+        said += next.readAllStandardError();
+        return said.contains("Cirrodyn box [Cirrodyn - Unsaved Race Logs]");
+    }));
     EXPECT_TRUE(QString::fromLocal8Bit(said).contains(keptPath)) << said.toStdString();
     ::kill(pid_t(next.processId()), SIGTERM);
-    ASSERT_TRUE(next.waitForFinished(10000));
+    ASSERT_TRUE(next.waitForFinished(testenv::kPatienceMs));
     EXPECT_TRUE(takeUnsavedRaceLogs().isEmpty());
 }
 
@@ -815,9 +851,10 @@ TEST(RaceLogFromTheCommandLine, StoppedOnAFullDiskItEndsAndSaysWhichRaceLogIsLos
     cirrodyn.start(testenv::buildPath("cirrodyn"), {path});
     ASSERT_TRUE(cirrodyn.waitForStarted());
     ASSERT_TRUE(linktest::waitFor(
-        [] { return GetRegistryValue(kRaceLogScreenKey, "Width") != kNoKeyValue; }, 10000));
+        [] { return GetRegistryValue(kRaceLogScreenKey, "Width") != kNoKeyValue; }));
     ::kill(pid_t(cirrodyn.processId()), SIGTERM);
-    ASSERT_TRUE(cirrodyn.waitForFinished(15000)) << "the stop did not end the program";
+    ASSERT_TRUE(cirrodyn.waitForFinished(testenv::kPatienceMs))
+        << "the stop did not end the program";
     EXPECT_EQ(cirrodyn.exitStatus(), QProcess::NormalExit);
     const QString said = QString::fromLocal8Bit(cirrodyn.readAllStandardError());
     EXPECT_TRUE(said.contains("Cirrodyn: the race log Drag (" + path

@@ -237,7 +237,7 @@ TEST_F(RaceLogFileTest, SaveThenLoadGivesBackTheSameTexts)
 
 TEST_F(RaceLogFileTest, StoredValuesFollowTheConversionRules)
 {
-    setClockNow(QDateTime(QDate(2026, 3, 5), QTime(14, 7, 45)));
+    setClockSteps(QDateTime(QDate(2026, 3, 5), QTime(14, 7, 45)));
     RaceLogModel log = loadedLog();
     addRuns(log, 3);
     // Run 1 blank; run 2 with texts the number rule reads or refuses.

@@ -140,7 +140,7 @@ TEST_F(RaceLogModelTest, ShowColumnTogglesOnlyThisWindowAndKeepsTheCells)
 
 TEST_F(RaceLogModelTest, NewRunCarriesSettingsAndStripesEvenRuns)
 {
-    setClockNow(QDateTime(QDate(2026, 7, 4), QTime(14, 5, 30)));
+    setClockSteps(QDateTime(QDate(2026, 7, 4), QTime(14, 5, 30)));
     RaceLogModel log = filledLog(3);
     log.newRun();
     EXPECT_EQ(log.Rows(), 5);
@@ -309,7 +309,7 @@ TEST_F(RaceLogModelTest, DefaultsOfARaceLogType)
 
 TEST_F(RaceLogModelTest, LeavingAndValidatingTheFields)
 {
-    setClockNow(QDateTime(QDate(2026, 3, 5), QTime(9, 41)));
+    setClockSteps(QDateTime(QDate(2026, 3, 5), QTime(9, 41)));
     const std::pair<QString, QString> dates[] = {{"2/3/2026", "02/03/2026"},
                                                  {"", "03/05/2026"},
                                                  {"99/99", "03/05/2026"},

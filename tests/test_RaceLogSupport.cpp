@@ -47,7 +47,7 @@ TEST(SupportWidgets, SelectAllTextSelectsTheWholeText)
     focused.show();
     focused.activateWindow();
     focused.setFocus();
-    EXPECT_TRUE(linktest::waitFor([&] { return focused.selectedText() == "8.5"; }, 2000));
+    EXPECT_TRUE(linktest::waitFor([&] { return focused.selectedText() == "8.5"; }));
 }
 
 TEST(SupportWidgets, FillTracksComboAppendsTheStoredTracks)

@@ -49,7 +49,7 @@ protected:
         for (const char* name : {"PF", "TSR", "TargetET", "CarNumber"})
             DeleteRegistryValue(kDefaultsKey, name);
         DeleteRegistryValue(kRaceLogPathKey, "0");
-        setClockNow(QDateTime(QDate(2026, 7, 4), QTime(14, 5, 9)));
+        setClockSteps(QDateTime(QDate(2026, 7, 4), QTime(14, 5, 9)));
         state.switches.bAutoUpdates = true;
     }
     void TearDown() override
@@ -227,7 +227,7 @@ TEST_F(RaceLogWindowTest, PanelFieldsSelectTheirTextOnFocusAndCellEditorsKeepThe
         f.field->setText(f.text);
         w->gridLog->setFocus();
         f.field->setFocus();
-        EXPECT_TRUE(testenv::waitFor([&] { return f.field->selectedText() == f.text; }, 2000));
+        EXPECT_TRUE(testenv::waitFor([&] { return f.field->selectedText() == f.text; }));
     }
 
     // The key that opened the editor stays the entry's start, caret behind it.

@@ -43,7 +43,7 @@ protected:
     void SetUp() override
     {
         QFile::remove(racepakFilePath());
-        setClockNow(QDateTime(QDate(2025, 11, 30), QTime(19, 7, 45)));
+        setClockSteps(QDateTime(QDate(2025, 11, 30), QTime(19, 7, 45)));
     }
     void TearDown() override { setClockNow(QDateTime()); }
 };
@@ -104,7 +104,7 @@ TEST_F(RacepakTest, EmptyCellsGiveEmptyFieldsAndALaterExportReplacesTheFile)
     log.setTextMatrix(2, LogCol::ABP, "28.5");
     log.setTextMatrix(2, LogCol::Temp, "85");
     log.setTextMatrix(2, LogCol::VP, "0.6");
-    setClockNow(QDateTime(QDate(2026, 7, 4), QTime(14, 5, 9)));
+    setClockSteps(QDateTime(QDate(2026, 7, 4), QTime(14, 5, 9)));
     ASSERT_TRUE(exportRacepak(log, 2));
     EXPECT_EQ(fileContent(),
               kHeader + "07/04/2026 14:05:09, 85, , 28.5, , 1.0979, , , , 0.6, 0, , 0\r\n");

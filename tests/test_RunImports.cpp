@@ -22,7 +22,7 @@ class RunImportsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setClockNow(QDateTime(kDay, QTime(9, 41, 12)));
+        setClockSteps(QDateTime(kDay, QTime(9, 41, 12)));
         QFile::remove(weatherLogPath(kDay));
         log.load();
         log.Row = 1;

@@ -552,7 +552,7 @@ TEST_F(SerialPortTest, ADeviceThatGoesAwayIsReportedAndClosed)
     ASSERT_TRUE(link.portOpen());
     // As when a USB adapter is pulled: the other end of the line vanishes.
     pty.close();
-    EXPECT_TRUE(waitFor([&] { return !link.portOpen(); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return !link.portOpen(); }));
     EXPECT_EQ(status, "Comm Error: The device " + pty.device() + " is no longer available");
 }
 

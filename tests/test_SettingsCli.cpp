@@ -73,7 +73,7 @@ TEST(SettingsCli, WritesAndReadsAreSeenAtOnceBothWays)
 // shows with the first reading once the fan-out's check interval has passed.
 TEST(SettingsCli, AReadingAfterTheCheckIntervalSeesWhatTheToolChanged)
 {
-    setClockNow(QDateTime(QDate(2026, 12, 10), QTime(10, 15, 30)));
+    setClockSteps(QDateTime(QDate(2026, 12, 10), QTime(10, 15, 30)));
     CirrodynState state;
     const QString record = QString::fromLatin1(testenv::kSampleRecord);
     const QString columns = "SOFTWARE\\Borvenn\\LogColumns\\";

@@ -62,7 +62,7 @@ protected:
         ASSERT_TRUE(pty.isOpen());
         storeLink(1);
         QFile::remove(weatherLogPath(kNow.date()));
-        setClockNow(kNow);
+        setClockSteps(kNow);
         boxes = std::make_unique<MsgBoxRecorder>(vbOK);
     }
 
@@ -84,7 +84,7 @@ protected:
 
     void station(const QByteArray& bytes)
     {
-        setClockNow(kNow);
+        setClockSteps(kNow);
         ASSERT_TRUE(pty.write(bytes));
     }
 
@@ -391,14 +391,14 @@ TEST(StationSimulator, DrivesCirrodynAndHearsItsPollsAndPages)
     CirrodynState state;
     QProcess sim;
     sim.start(testenv::buildPath("pluvex-sim"), {"--rate", "20", "--count", "3", "--linger", "30"});
-    ASSERT_TRUE(sim.waitForStarted(5000));
-    ASSERT_TRUE(sim.waitForReadyRead(5000));
+    ASSERT_TRUE(sim.waitForStarted(testenv::kPatienceMs));
+    ASSERT_TRUE(sim.waitForReadyRead(testenv::kPatienceMs));
     const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();
     ASSERT_TRUE(device.startsWith("/dev/pts/")) << device.toStdString();
 
     SetRegistryValue(kDevicesKey, "1", device);
     storeLink(1);
-    setClockNow(kNow);
+    setClockSteps(kNow);
     QFile::remove(weatherLogPath(kNow.date()));
     MsgBoxRecorder boxes(vbOK);
     {
@@ -406,7 +406,7 @@ TEST(StationSimulator, DrivesCirrodynAndHearsItsPollsAndPages)
         ASSERT_TRUE(window.load());
         window.tmrSend.stop();
         window.tmrMain.stop();
-        ASSERT_TRUE(waitFor([&] { return logLines().size() == 3; }, 10000));
+        ASSERT_TRUE(waitFor([&] { return logLines().size() == 3; }));
         // Record 3 of the simulator's series.
         EXPECT_EQ(window.lblStatus->text(),
                   "ABP=29.94 Temp=75.5 RH=45 AA=1236 AH=5.8 GR=78 VP=0.4355 DP=52 ADR=0.9876 "
@@ -421,7 +421,7 @@ TEST(StationSimulator, DrivesCirrodynAndHearsItsPollsAndPages)
         })) << heard.toStdString();
     }
     sim.kill();
-    sim.waitForFinished(5000);
+    sim.waitForFinished(testenv::kPatienceMs);
     setClockNow(QDateTime());
 }
 
@@ -439,10 +439,12 @@ TEST(StationSimulator, ReplaysADaysLog)
         "\"12:05:01am\",30.01,-3.5,99.5,-120,0.4,12,0.0312,-10,1.0451,-1500,-80,0,0,3,12\r\n");
     log.close();
 
+    // The simulator dates each record by its own clock: the day it started or a later one.
+    const QDate firstDay = QDate::currentDate();
     QProcess sim;
     sim.start(testenv::buildPath("pluvex-sim"), {"--rate", "50", "--count", "2", "--replay", path});
-    ASSERT_TRUE(sim.waitForStarted(5000));
-    ASSERT_TRUE(sim.waitForReadyRead(5000));
+    ASSERT_TRUE(sim.waitForStarted(testenv::kPatienceMs));
+    ASSERT_TRUE(sim.waitForReadyRead(testenv::kPatienceMs));
     const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();
     waitFor([] { return false; }, 200); // time enough for both records, had nobody waited
 
@@ -456,18 +458,22 @@ TEST(StationSimulator, ReplaysADaysLog)
         link.ResetReceiveState();
         EXPECT_TRUE(waitFor([&] { return records.size() == 2; }));
     }
-    EXPECT_TRUE(sim.waitForFinished(5000));
+    EXPECT_TRUE(sim.waitForFinished(testenv::kPatienceMs));
     setLink(state, 0, 0, 0, 0, 0, 0);
     DeleteRegistryValue(kDevicesKey, "1");
 
     ASSERT_EQ(records.size(), 2);
-    const QString today = QDate::currentDate().toString("MM/dd/yyyy");
-    EXPECT_EQ(records[0], " " + today
-                              + " 18:38:29 29.92 75.3 45 1234 5.8 78 0.4355 52 0.9876 2345 "
-                                "456 270 5 8 1023\r");
-    EXPECT_EQ(records[1], " " + today
-                              + " 00:05:01 30.01 -3.5 99.5 -120 0.4 12 0.0312 -10 1.0451 "
-                                "-1500 -80 0 0 3 12\r");
+    const QDate lastDay = QDate::currentDate();
+    const QString expected[] = {
+        " 18:38:29 29.92 75.3 45 1234 5.8 78 0.4355 52 0.9876 2345 456 270 5 8 1023\r",
+        " 00:05:01 30.01 -3.5 99.5 -120 0.4 12 0.0312 -10 1.0451 -1500 -80 0 0 3 12\r",
+    };
+    for (int i = 0; i < 2; ++i) {
+        const QString record = records[i];
+        const bool dated = record == " " + firstDay.toString("MM/dd/yyyy") + expected[i]
+                           || record == " " + lastDay.toString("MM/dd/yyyy") + expected[i];
+        EXPECT_TRUE(dated) << record.toStdString();
+    }
 }
 
 TEST(StationSimulator, AReplayFileThatCannotBeReadIsNamedAsSuch)
@@ -485,7 +491,7 @@ TEST(StationSimulator, AReplayFileThatCannotBeReadIsNamedAsSuch)
     for (const auto& c : cases) {
         QProcess sim;
         sim.start(testenv::buildPath("pluvex-sim"), {"--replay", c.path});
-        ASSERT_TRUE(sim.waitForFinished(5000));
+        ASSERT_TRUE(sim.waitForFinished(testenv::kPatienceMs));
         EXPECT_EQ(sim.exitCode(), 1);
         EXPECT_EQ(QString::fromLocal8Bit(sim.readAllStandardError()), c.message);
         EXPECT_TRUE(sim.readAllStandardOutput().isEmpty());

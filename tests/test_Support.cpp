@@ -43,7 +43,7 @@ TEST(Support, KeyFilters)
 
 TEST(Support, TextHelpers)
 {
-    setClockNow(QDateTime(QDate(2008, 3, 5), QTime(9, 0)));
+    setClockSteps(QDateTime(QDate(2008, 3, 5), QTime(9, 0)));
     EXPECT_EQ(GetTodayString(), "2008-03-05");
     setClockNow(QDateTime());
     EXPECT_EQ(GetVersionString(), " v2.9.2");

@@ -51,7 +51,7 @@ TEST(TwoScreens, LumenfoldFillsTheScreenTheNormalInstanceDoesNotStandOn)
         window.resize(1024, 720);
         window.show();
         ASSERT_TRUE(PlaceOnSecondMonitor(&window)) << c.where;
-        EXPECT_TRUE(linktest::waitFor([&] { return window.isMaximized(); }, 2000)) << c.where;
+        EXPECT_TRUE(linktest::waitFor([&] { return window.isMaximized(); })) << c.where;
         ASSERT_NE(window.screen(), nullptr);
         EXPECT_EQ(window.screen()->name(), c.screen) << c.where;
     }

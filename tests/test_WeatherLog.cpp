@@ -172,7 +172,7 @@ TEST_F(WeatherLog, LogWeatherAppendsOneLineAndStoresThePath)
 {
     // A comma as the user's decimal separator changes nothing in the file.
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    setClockNow(QDateTime(kDay, QTime(10, 15, 30)));
+    setClockSteps(QDateTime(kDay, QTime(10, 15, 30)));
     LogWeather(switches, log, reading.udtWeather);
     SetRegistryValue("SOFTWARE\\Borvenn\\", "WeatherLog", "changed meanwhile");
     reading.udtWeather.RH = 46;
@@ -192,7 +192,7 @@ TEST_F(WeatherLog, TheNextReadingFollowsAFolderRemovedOrMovedMeanwhile)
 {
     const QByteArray line =
         "\"10:15:30am\",29.92,75.3,45,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n";
-    setClockNow(QDateTime(kDay, QTime(10, 15, 30)));
+    setClockSteps(QDateTime(kDay, QTime(10, 15, 30)));
     LogWeather(switches, log, reading.udtWeather);
     ASSERT_TRUE(QDir(weatherLogFolder()).removeRecursively());
     LogWeather(switches, log, reading.udtWeather);
@@ -212,9 +212,9 @@ TEST_F(WeatherLog, TheNextReadingFollowsAFolderRemovedOrMovedMeanwhile)
 
 TEST_F(WeatherLog, FirstReadingAfterMidnightStartsTheNextDaysFile)
 {
-    setClockNow(QDateTime(kDay, QTime(23, 59, 59)));
+    setClockSteps(QDateTime(kDay, QTime(23, 59, 59)));
     LogWeather(switches, log, reading.udtWeather);
-    setClockNow(QDateTime(kDay.addDays(1), QTime(0, 0, 4)));
+    setClockSteps(QDateTime(kDay.addDays(1), QTime(0, 0, 4)));
     LogWeather(switches, log, reading.udtWeather);
     EXPECT_TRUE(readFile(weatherLogPath(kDay)).startsWith("\"11:59:59pm\","));
     EXPECT_EQ(readFile(weatherLogPath(kDay)).count('\n'), 1);
@@ -227,16 +227,23 @@ TEST_F(WeatherLog, FirstReadingAfterMidnightStartsTheNextDaysFile)
 // old day's file is from before midnight and every line of the new day's file from after it.
 TEST_F(WeatherLog, ALineNeverLandsInTheOtherDaysFile)
 {
-    setClockNow(QDateTime(kDay, QTime(23, 59, 59, 500)));
-    const QDateTime stop(kDay.addDays(1), QTime(0, 0, 0, 500));
-    for (int i = 0; i < 200000 && clockNow() < stop; ++i)
-        LogWeather(switches, log, reading.udtWeather);
-    const QByteArray before = readFile(weatherLogPath(kDay));
-    const QByteArray after = readFile(weatherLogPath(kDay.addDays(1)));
-    ASSERT_FALSE(before.isEmpty());
-    ASSERT_FALSE(after.isEmpty());
-    EXPECT_EQ(before.count("\"11:59:59pm\","), before.count('\n'));
-    EXPECT_EQ(after.count("\"12:00:00am\","), after.count('\n'));
+    // The clock moves a millisecond at each reading. Started on an even and on an odd
+    // millisecond, midnight falls between two readings of one line in one of the rounds, were
+    // a line to read the clock twice.
+    for (const int startMs : {500, 501}) {
+        SCOPED_TRACE(startMs);
+        const QDate day = kDay.addDays(2 * (startMs - 500)); // each round its own two days
+        setClockSteps(QDateTime(day, QTime(23, 59, 59, startMs)), std::chrono::milliseconds(1));
+        for (int i = 0; i < 1000; ++i)
+            LogWeather(switches, log, reading.udtWeather);
+        const QByteArray before = readFile(weatherLogPath(day));
+        const QByteArray after = readFile(weatherLogPath(day.addDays(1)));
+        ASSERT_FALSE(before.isEmpty());
+        ASSERT_FALSE(after.isEmpty());
+        EXPECT_EQ(before.count("\"11:59:59pm\","), before.count('\n'));
+        EXPECT_EQ(after.count("\"12:00:00am\","), after.count('\n'));
+        EXPECT_EQ(before.count('\n') + after.count('\n'), 1000);
+    }
 }
 
 // A power loss can leave the day's last line without its line end; the next reading starts a
@@ -247,7 +254,7 @@ TEST_F(WeatherLog, ALineCutByAPowerLossDoesNotSwallowTheNextReading)
     for (const QByteArray& broken : cut) {
         SCOPED_TRACE(broken.toStdString());
         writeFile(weatherLogPath(kDay), broken);
-        setClockNow(QDateTime(kDay, QTime(10, 15, 30)));
+        setClockSteps(QDateTime(kDay, QTime(10, 15, 30)));
         LogWeather(switches, log, reading.udtWeather);
         const QByteArray content = readFile(weatherLogPath(kDay));
         EXPECT_TRUE(content.startsWith(broken));
@@ -270,7 +277,7 @@ TEST_F(WeatherLog, ALineAnotherProgramIsWritingIsNotTakenForACutOne)
         "0,0,3,12\r\n";
     const QByteArray mine =
         "\"10:15:30am\",29.92,75.3,45,1234,5.8,78,0.4355,52,0.9876,2345,456,270,5,8,1023\r\n";
-    setClockNow(QDateTime(kDay, QTime(10, 15, 30)));
+    setClockSteps(QDateTime(kDay, QTime(10, 15, 30)));
     writeFile(weatherLogPath(kDay), "");
     QFile writer(weatherLogPath(kDay));
     ASSERT_TRUE(writer.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered));
@@ -323,7 +330,7 @@ TEST_F(WeatherLog, ALockedDayFileDoesNotHoldTheReadingBackAndGetsEveryLineOnceIn
         QByteArray expected;
         const auto logAt = [&](int al) {
             const QTime time(10, 0, al);
-            setClockNow(QDateTime(kDay, time));
+            setClockSteps(QDateTime(kDay, time));
             LogWeather(switches, log, marked(al));
             expected += lineOf(al, time);
         };
@@ -358,7 +365,7 @@ TEST_F(WeatherLog, LinesKeptOverMidnightGoEachToTheirOwnDaysFile)
 {
     const QDate next = kDay.addDays(1);
     const auto logAt = [&](const QDate& day, const QTime& time, int al) {
-        setClockNow(QDateTime(day, time));
+        setClockSteps(QDateTime(day, time));
         LogWeather(switches, log, marked(al));
         return lineOf(al, time);
     };
@@ -388,7 +395,7 @@ TEST_F(WeatherLog, KeptLinesAreBoundedAndTheDroppedReadingsAreSaid)
     QByteArray expected;
     const auto logAt = [&](int al, bool lands) {
         const QTime time(10, 0, al);
-        setClockNow(QDateTime(kDay, time));
+        setClockSteps(QDateTime(kDay, time));
         LogWeather(switches, small, marked(al));
         if (lands)
             expected += lineOf(al, time);
@@ -437,11 +444,11 @@ TEST_F(WeatherLog, TheCloseTriesTheKeptLinesOnceMoreAndSaysWhatCouldNotBeWritten
         QString said;
         {
             WeatherLogWriter closing;
-            setClockNow(QDateTime(kDay, QTime(10, 0, 1)));
+            setClockSteps(QDateTime(kDay, QTime(10, 0, 1)));
             LogWeather(switches, closing, marked(1));
             HeldLock lock(path);
             for (int al = 2; al <= 3; ++al) {
-                setClockNow(QDateTime(kDay, QTime(10, 0, al)));
+                setClockSteps(QDateTime(kDay, QTime(10, 0, al)));
                 LogWeather(switches, closing, marked(al));
             }
             ASSERT_EQ(closing.keptLines(), 2);
@@ -465,7 +472,7 @@ TEST_F(WeatherLog, KeptLinesThatCannotBeWrittenOnceFreeAreSaid)
     writeFile(path, "");
     HeldLock lock(path);
     for (int al = 1; al <= 2; ++al) {
-        setClockNow(QDateTime(kDay, QTime(10, 0, al)));
+        setClockSteps(QDateTime(kDay, QTime(10, 0, al)));
         LogWeather(switches, log, marked(al));
     }
     ASSERT_EQ(log.keptLines(), 2);
@@ -481,7 +488,7 @@ TEST_F(WeatherLog, KeptLinesThatCannotBeWrittenOnceFreeAreSaid)
 
 TEST_F(WeatherLog, AReadingArrivingDuringASearchIsNotLogged)
 {
-    setClockNow(QDateTime(kDay, QTime(10, 15, 30)));
+    setClockSteps(QDateTime(kDay, QTime(10, 15, 30)));
     switches.bLoggingWeather = true;
     LogWeather(switches, log, reading.udtWeather);
     EXPECT_FALSE(QFile::exists(weatherLogPath(kDay)));
@@ -593,7 +600,7 @@ TEST_F(WeatherLog, WhatIsLoggedIsFoundAgain)
     r.DA = -1500;
     r.ADR = 1.234568f;
     reading.udtWeather = r;
-    setClockNow(QDateTime(kDay, QTime(21, 47, 3)));
+    setClockSteps(QDateTime(kDay, QTime(21, 47, 3)));
     LogWeather(switches, log, reading.udtWeather);
     WeatherData found = FindLoggedWeather(switches, QTime(21, 47), kDay);
     r.sDate.clear();
@@ -607,7 +614,7 @@ TEST_F(WeatherLog, WhatIsLoggedIsFoundAgain)
     r.AA = std::numeric_limits<qint32>::min();
     r.AL = std::numeric_limits<qint32>::max();
     reading.udtWeather = r;
-    setClockNow(QDateTime(kDay, QTime(21, 48, 3)));
+    setClockSteps(QDateTime(kDay, QTime(21, 48, 3)));
     LogWeather(switches, log, reading.udtWeather);
     EXPECT_EQ(FindLoggedWeather(switches, QTime(21, 48), kDay), r);
 }

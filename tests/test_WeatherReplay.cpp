@@ -4,6 +4,7 @@
 #include "graphs/frmTrend.h"
 #include "live/WeatherReplay.h"
 #include "platform/Clock.h"
+#include "platform/DayNumber.h"
 #include "shared/WeatherLog.h"
 #include "support/FakeWeatherViews.h"
 #include "support/LinkTestSupport.h"
@@ -12,6 +13,7 @@
 #include "support/TestEnv.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
@@ -262,15 +264,19 @@ TEST(ReplayProgress, IsToldWhereEventsFlowAndOnceAtTheEnd)
     LogFile log("progress.csv");
     const qint64 size = QFileInfo(slowDay(log, 300)).size();
     std::vector<std::pair<qint64, qint64>> told;
+    QElapsedTimer took;
+    took.start();
     const ReplayOutcome out = LoadLoggedWeather(state, log.path, [&](qint64 read, qint64 all) {
         told.emplace_back(read, all);
         return true;
     });
+    const qint64 tookMs = took.elapsed();
     EXPECT_EQ(out.records, 300);
     EXPECT_FALSE(out.cancelled);
-    // 300 ms of work: a few reports, not one per record.
+    // 300 ms of work at the least: a few reports, one a slice of 40 ms at the most however
+    // long a busy machine made it take, and the one at the end; not one per record.
     ASSERT_GE(told.size(), 3u);
-    EXPECT_LT(told.size(), 300u / 4);
+    EXPECT_LE(qint64(told.size()), tookMs / 40 + 1);
     for (size_t i = 1; i < told.size(); ++i) {
         EXPECT_GT(told[i].first, told[i - 1].first);
         EXPECT_EQ(told[i].second, size);
@@ -404,11 +410,15 @@ TEST(ReplayWithLiveReadings, TheLoadedDayKeepsItsTimesAndTheLiveReadingComesAfte
         EveryLookASlice slices;
         int told = 0;
         bool liveDuringLoad = false, loggedAtOnce = false;
+        // The live reading is charted the next day at the clock's time when it came.
+        double liveEarliest = 0, liveLatest = 0;
         const ReplayOutcome out = LoadLoggedWeather(state, log.path, [&](qint64, qint64) {
             // Past 13:00 of the loaded day the station sends a reading.
             if (++told == 5 * 60 + 2) {
+                liveEarliest = 1.0 + float(toDayFraction(clockTime()));
                 pty.write(kRecord);
                 liveDuringLoad = waitFor([&] { return !state.reading.sWeatherStatus.isEmpty(); });
+                liveLatest = 1.0 + float(toDayFraction(clockTime()));
                 QFile file(dailyLog);
                 loggedAtOnce = file.open(QIODevice::ReadOnly) && file.readAll().count("\r\n") == 1;
             }
@@ -417,7 +427,6 @@ TEST(ReplayWithLiveReadings, TheLoadedDayKeepsItsTimesAndTheLiveReadingComesAfte
         EXPECT_EQ(out.records, qint64(times.size()));
         ASSERT_TRUE(liveDuringLoad);
         EXPECT_TRUE(loggedAtOnce);
-        const double live = 1 + float(QTime(0, 0).secsTo(QTime(10, 15, 30)) / 86400.0);
         for (const TrendDesign& d : trendDesigns()) {
             frmTrend* w = frmTrend::instance(d);
             ASSERT_NE(w, nullptr);
@@ -427,8 +436,8 @@ TEST(ReplayWithLiveReadings, TheLoadedDayKeepsItsTimesAndTheLiveReadingComesAfte
                 ASSERT_EQ(points.size(), qsizetype(times.size() + 1)) << qPrintable(what);
                 for (size_t i = 0; i < times.size(); ++i)
                     ASSERT_DOUBLE_EQ(points.key(qsizetype(i)), times[i]) << qPrintable(what) << i;
-                // Charted once, the next day, at its own time (the clock ran on a little).
-                EXPECT_NEAR(points.key(points.size() - 1), live, 10.0 / 86400) << qPrintable(what);
+                EXPECT_GE(points.key(points.size() - 1), liveEarliest) << qPrintable(what);
+                EXPECT_LE(points.key(points.size() - 1), liveLatest) << qPrintable(what);
             }
         }
         EXPECT_TRUE(window.close());

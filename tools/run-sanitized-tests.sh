@@ -16,7 +16,11 @@ reports="$build/sanitizer-reports"
 # it unread, and a finding in any of them fails the run all the same. UBSan writes its own
 # message to the error output whatever log_path says, so its stop is an abort, which ASan then
 # reports to the file with the stack through the finding.
-export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:handle_abort=1:log_path=$reports/asan"
+# The leak check at exit scans the dynamic TLS blocks it saw handed out, and now and then takes a
+# stale one for a block: its tracer then faults ("Tracer caught signal 11", "LeakSanitizer has
+# encountered a fatal error") in a program that leaked nothing. Untracked, those blocks are heap
+# memory like any other and are scanned as such.
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:handle_abort=1:intercept_tls_get_addr=0:log_path=$reports/asan"
 export UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1:log_path=$reports/asan"
 export LSAN_OPTIONS="suppressions=$PWD/tools/sanitizer-suppressions.txt:print_suppressions=0"
 

@@ -2,12 +2,16 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+#include <atomic>
 #include <limits>
 
 namespace {
-// A set clock runs on from the moment it was set.
+// A set clock runs on from the moment it was set, or steps on at each reading.
 QDateTime g_setAt;
 QElapsedTimer g_sinceSet;
+qint64 g_stepMs = -1; // below zero: it runs with real time
+std::atomic<qint64> g_readings{0};
 
 // The local time through Qt asks the C library for the zone each time, which looks at the zone
 // file on disk: a reading asks for the time three times. The offset from UTC is taken once a
@@ -35,6 +39,8 @@ QDateTime clockNow()
 {
     if (!g_setAt.isValid())
         return localNow();
+    if (g_stepMs >= 0)
+        return g_setAt.addMSecs(g_readings.fetch_add(1) * g_stepMs);
     return g_setAt.addMSecs(g_sinceSet.elapsed());
 }
 
@@ -51,5 +57,13 @@ QTime clockTime()
 void setClockNow(const QDateTime& at)
 {
     g_setAt = at;
+    g_stepMs = -1;
     g_sinceSet.start();
+}
+
+void setClockSteps(const QDateTime& at, std::chrono::milliseconds step)
+{
+    g_setAt = at;
+    g_stepMs = std::max<qint64>(step.count(), 0);
+    g_readings = 0;
 }

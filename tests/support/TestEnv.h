@@ -10,6 +10,12 @@ QString configDir();                    // XDG_CONFIG_HOME
 QString dataDir();                      // XDG_DATA_HOME
 QString dataPath(const QString& name);  // a fixture in tests/data
 QString buildPath(const QString& name); // a program in the build folder
+// True once a day's weather log is in the Cirrodyn folder of the data folder, whatever its day:
+// a program a test starts names it by its own clock, which may pass midnight meanwhile.
+bool dayLogWritten(const QString& dataFolder = dataDir());
+// The longest a test waits for what is bound to come (a program started, a reading through a
+// line): generous, so that a busy machine or a sanitized build never makes it run out.
+inline constexpr int kPatienceMs = 60000;
 // Runs the event loop until `condition` holds; false when `ms` passed first.
-bool waitFor(const std::function<bool()>& condition, int ms = 5000);
+bool waitFor(const std::function<bool()>& condition, int ms = kPatienceMs);
 } // namespace testenv

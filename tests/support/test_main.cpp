@@ -13,6 +13,7 @@ using TestApplication = QCoreApplication;
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -79,6 +80,14 @@ QString dataPath(const QString& name)
 QString buildPath(const QString& name)
 {
     return QString(BUILD_DIR) + "/" + name;
+}
+
+bool dayLogWritten(const QString& dataFolder)
+{
+    static const QRegularExpression day("^\\d{4}-\\d{2}-\\d{2}\\.csv$");
+    const QStringList files = QDir(dataFolder + "/Cirrodyn").entryList({"*.csv"}, QDir::Files);
+    return std::any_of(files.begin(), files.end(),
+                       [](const QString& name) { return day.match(name).hasMatch(); });
 }
 
 bool waitFor(const std::function<bool()>& condition, int ms)
