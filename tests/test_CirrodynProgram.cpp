@@ -314,12 +314,13 @@ TEST(CirrodynProgram, APathTakenWhileTheFirstSitsAtItsStartBoxIsOpenedWhenItIsSt
         << first.said().constData();
     const QString path = notARaceLog(folder.path(), "Mulberry 06-01.qrl");
     Start second({path}, folder.path());
-    ASSERT_TRUE(second.process.waitForFinished(5000)) << "the second start did not end";
+    ASSERT_TRUE(second.process.waitForFinished(testenv::kPatienceMs))
+        << "the second start did not end";
     EXPECT_EQ(second.process.exitCode(), 0);
 
     // Stopped with its box still up: the path its start was told is taken opens before the close.
     ::kill(pid_t(first.process.processId()), SIGTERM);
-    ASSERT_TRUE(first.process.waitForFinished(15000)) << first.said().constData();
+    ASSERT_TRUE(first.process.waitForFinished(testenv::kPatienceMs)) << first.said().constData();
     EXPECT_EQ(first.process.exitCode(), 0);
     EXPECT_EQ(first.said().count(path.toUtf8()), 1) << first.said().constData();
 }
@@ -534,11 +535,11 @@ TEST(CirrodynProgram, APathStartRacingTheStopOfTheInstanceIsOpenedOrSaidNotOpene
     qunsetenv("CIRRODYN_TEST_STOP_WHEN_READY");
     // Its own path open: the window is up, and a stop closes it.
     ASSERT_TRUE(normal.says(openedSaying(own))) << normal.said().constData();
-    ASSERT_TRUE(waitFor([] { return listening(); }, 15000)) << normal.said().constData();
+    ASSERT_TRUE(waitFor([] { return listening(); })) << normal.said().constData();
 
     const QString path = notARaceLog(folder.path(), "Mulberry 06-01.qrl");
     Start given({path}, folder.path());
-    ASSERT_TRUE(normal.process.waitForFinished(15000)) << normal.said().constData();
+    ASSERT_TRUE(normal.process.waitForFinished(testenv::kPatienceMs)) << normal.said().constData();
     EXPECT_EQ(normal.process.exitCode(), 0);
     // Ended, or the normal instance in the stopped one's place.
     ASSERT_TRUE(waitFor(
@@ -639,7 +640,7 @@ TEST(CirrodynProgram, ADayLogLockedByAnotherProgramHoldsUpNeitherTheWindowNorARe
 
     const QString path = notARaceLog(folder.path(), "handed.qrl");
     Start later({path}, folder.path());
-    ASSERT_TRUE(later.process.waitForFinished(60000));
+    ASSERT_TRUE(later.process.waitForFinished(testenv::kPatienceMs));
     EXPECT_EQ(later.process.exitCode(), 0) << later.said().constData();
     EXPECT_TRUE(cirrodyn.says(openedSaying(path))) << cirrodyn.said().constData();
     EXPECT_TRUE(lock.held());

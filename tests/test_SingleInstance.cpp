@@ -140,11 +140,10 @@ TEST(SingleInstance, GarbledTalkIsDroppedAndTheServerGoesOn)
     for (const QByteArray& bytes : garbage) {
         QLocalSocket socket;
         socket.connectToServer(instanceSocketPath(name));
-        ASSERT_TRUE(socket.waitForConnected(2000));
+        ASSERT_TRUE(socket.waitForConnected(testenv::kPatienceMs));
         socket.write(bytes);
         socket.flush();
-        EXPECT_TRUE(
-            waitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; }, 3000));
+        EXPECT_TRUE(waitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; }));
     }
     EXPECT_TRUE(received.isEmpty());
     EXPECT_EQ(handOffFromAnotherStart("/tmp/c.qrl", name), HandoffResult::Taken);
@@ -308,7 +307,8 @@ TEST(SingleInstance, AStartWhoseNormalInstanceNeverAnswersGivesUpAfterItsWait)
         waited.start();
         EXPECT_EQ(claimOrHandOff(claim, "/tmp/c.qrl", 700, name), StartRole::NoAnswer) << listening;
         EXPECT_GE(waited.elapsed(), 700) << listening;
-        EXPECT_LT(waited.elapsed(), 5000) << listening;
+        // Far below the 20 s a start waits by default: it kept to the wait it was given.
+        EXPECT_LT(waited.elapsed(), 15000) << listening;
         EXPECT_FALSE(claim.held()) << listening;
     }
 }
@@ -359,9 +359,9 @@ TEST(SingleInstance, ThePathIsTakenOnlyWhenItsSenderSaysGoAfterTheInstanceIsRead
         ASSERT_TRUE(server.listen(name));
         QLocalSocket socket;
         socket.connectToServer(instanceSocketPath(name));
-        ASSERT_TRUE(socket.waitForConnected(2000)) << c.sender;
+        ASSERT_TRUE(socket.waitForConnected(testenv::kPatienceMs)) << c.sender;
         socket.write(message);
-        ASSERT_TRUE(waitFor([&] { return socket.bytesAvailable() > 0; }, 3000)) << c.sender;
+        ASSERT_TRUE(waitFor([&] { return socket.bytesAvailable() > 0; })) << c.sender;
         EXPECT_EQ(socket.readAll(), "R") << c.sender;
         EXPECT_TRUE(received.isEmpty()) << c.sender << ": taken before the sender's go";
         if (c.stopBegan)

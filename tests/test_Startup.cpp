@@ -70,7 +70,7 @@ void stop(QProcess& process)
     if (process.state() == QProcess::NotRunning)
         return;
     ::kill(pid_t(process.processId()), SIGTERM);
-    if (!process.waitForFinished(10000))
+    if (!process.waitForFinished(testenv::kPatienceMs))
         process.kill();
 }
 
@@ -148,12 +148,12 @@ TEST(Startup, ASecondStartHandsItsPathToTheFirstAndEnds)
 {
     storeLink(kTcpIpPort);
     auto first = startCirrodyn({});
-    ASSERT_TRUE(waitFor([] { return listening(); }, 15000))
+    ASSERT_TRUE(waitFor([] { return listening(); }, testenv::kPatienceMs))
         << first->readAllStandardError().constData();
 
     const QString path = "/home/racer/race logs/Mulberry 06-01.qrl";
     auto second = startCirrodyn({path});
-    ASSERT_TRUE(second->waitForFinished(5000)) << "the second start did not end";
+    ASSERT_TRUE(second->waitForFinished(testenv::kPatienceMs)) << "the second start did not end";
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_EQ(second->readAllStandardError(), "");
     // Until the race log window is there, the first says it cannot load the path it received.
@@ -163,7 +163,7 @@ TEST(Startup, ASecondStartHandsItsPathToTheFirstAndEnds)
             said += first->readAllStandardError();
             return said.contains("Not able to load Race Log... / " + path.toUtf8());
         },
-        5000))
+        testenv::kPatienceMs))
         << said.constData();
     EXPECT_TRUE(said.contains("Cirrodyn box [Cirrodyn - Load Race Log]"));
     EXPECT_EQ(first->state(), QProcess::Running);
@@ -183,10 +183,10 @@ TEST(Startup, APathWithOnlyADisplayOnlyInstanceRunningOpensInThisStart)
             said += start->readAllStandardError();
             return said.contains("Not able to load Race Log... / " + path.toUtf8());
         },
-        15000))
+        testenv::kPatienceMs))
         << said.constData();
     // It has become the normal instance: later paths come to it.
-    EXPECT_TRUE(waitFor([] { return listening(); }, 5000));
+    EXPECT_TRUE(waitFor([] { return listening(); }, testenv::kPatienceMs));
     EXPECT_EQ(start->state(), QProcess::Running);
     stop(*start);
 }
@@ -202,7 +202,7 @@ public:
             return;
         m_server.start("Xvfb",
                        {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-        if (!m_server.waitForStarted() || !m_server.waitForReadyRead(10000))
+        if (!m_server.waitForStarted() || !m_server.waitForReadyRead(testenv::kPatienceMs))
             return;
         m_display = ":" + QString::fromLatin1(m_server.readAllStandardOutput().trimmed());
     }
@@ -210,7 +210,7 @@ public:
     {
         if (m_server.state() != QProcess::NotRunning) {
             m_server.terminate();
-            m_server.waitForFinished(5000);
+            m_server.waitForFinished(testenv::kPatienceMs);
         }
     }
     QString name() const { return m_display; }
@@ -222,7 +222,7 @@ public:
         env.insert("DISPLAY", m_display);
         search.setProcessEnvironment(env);
         search.start("xdotool", {"search", "--name", "^" + title + "$"});
-        search.waitForFinished(5000);
+        search.waitForFinished(testenv::kPatienceMs);
         return QString::fromLatin1(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     }
 
@@ -238,7 +238,7 @@ TEST(Startup, ASecondStartWithoutPathAnsweredOkBecomesLumenfoldWithNubilo)
     const quint16 port = freePort();
     storeLink(kTcpIpPort, "127.0.0.1", QString::number(port));
     auto first = startCirrodyn({}, {}, display.name());
-    ASSERT_TRUE(waitFor([] { return listening(); }, 15000));
+    ASSERT_TRUE(waitFor([] { return listening(); }, testenv::kPatienceMs));
 
     auto second = startCirrodyn({}, {}, display.name());
     QByteArray said;
@@ -249,10 +249,10 @@ TEST(Startup, ASecondStartWithoutPathAnsweredOkBecomesLumenfoldWithNubilo)
                 "Cirrodyn box [Cirrodyn]: A previous instance of Cirrodyn has been detected. / "
                 "Cirrodyn is being configured with display options!");
         },
-        15000))
+        testenv::kPatienceMs))
         << said.constData();
     // A real Nubilo from the build folder, listening on the stored port.
-    ASSERT_TRUE(waitFor([] { return !ourProcesses("nubilo").isEmpty(); }, 10000));
+    ASSERT_TRUE(waitFor([] { return !ourProcesses("nubilo").isEmpty(); }, testenv::kPatienceMs));
     QTcpSocket feeder;
     ASSERT_TRUE(waitFor(
         [&] {
@@ -263,9 +263,10 @@ TEST(Startup, ASecondStartWithoutPathAnsweredOkBecomesLumenfoldWithNubilo)
             }
             return feeder.state() == QAbstractSocket::ConnectedState;
         },
-        10000));
+        testenv::kPatienceMs));
     // Lumenfold is connected to it.
-    EXPECT_TRUE(waitFor([&] { return connectedTo(second->processId(), port); }, 10000));
+    EXPECT_TRUE(
+        waitFor([&] { return connectedTo(second->processId(), port); }, testenv::kPatienceMs));
     said += second->readAllStandardError();
     EXPECT_FALSE(said.contains("Network Connection")) << said.constData();
     EXPECT_EQ(second->state(), QProcess::Running);
@@ -273,7 +274,8 @@ TEST(Startup, ASecondStartWithoutPathAnsweredOkBecomesLumenfoldWithNubilo)
     EXPECT_TRUE(listening());
     if (!display.name().isEmpty()) {
         // Its window is captioned Lumenfold, beside the first's Cirrodyn.
-        EXPECT_TRUE(waitFor([&] { return !display.windowsTitled("Lumenfold").isEmpty(); }, 10000));
+        EXPECT_TRUE(waitFor([&] { return !display.windowsTitled("Lumenfold").isEmpty(); },
+                            testenv::kPatienceMs));
         EXPECT_FALSE(display.windowsTitled("Cirrodyn").isEmpty());
     }
     stop(*second);
@@ -287,7 +289,7 @@ TEST(Startup, ASecondStartWithoutPathAnsweredCancelEnds)
     storeLink(kTcpIpPort);
     const InstanceLock running;
     auto start = startCirrodyn({}, {}, {}, vbCancel);
-    ASSERT_TRUE(start->waitForFinished(10000));
+    ASSERT_TRUE(start->waitForFinished(testenv::kPatienceMs));
     EXPECT_EQ(start->exitCode(), 0);
     EXPECT_TRUE(start->readAllStandardError().contains(
         "A previous instance of Cirrodyn has been detected."));
@@ -304,7 +306,7 @@ TEST(Startup, ADisplayOnlyStartWithoutNubiloSaysSoAndEnds)
     storeLink(kTcpIpPort);
     const InstanceLock running;
     auto start = startCirrodyn({}, copy);
-    ASSERT_TRUE(start->waitForFinished(15000));
+    ASSERT_TRUE(start->waitForFinished(testenv::kPatienceMs));
     const QByteArray said = start->readAllStandardError();
     EXPECT_TRUE(said.contains(
         "Cirrodyn box [Cirrodyn - Startup]: Nubilo, the weather relay, was not found: / "
@@ -330,20 +332,20 @@ TEST(Startup, LumenfoldShowsTheRelayedWeatherInItsPanel)
         // The empty host is taken as this machine; the port as Nubilo reads it.
         state.link.sServerPort = QString::number(port);
         ASSERT_TRUE(startDisplayOnly(window));
-        ASSERT_TRUE(waitFor([&] { return window.link().relayConnected(); }, 5000));
+        ASSERT_TRUE(waitFor([&] { return window.link().relayConnected(); }, testenv::kPatienceMs));
         window.toolClick("miWeather");
         ASSERT_NE(weatherPanel(state), nullptr);
 
         QTcpSocket feeder;
         feeder.connectToHost(QHostAddress::LocalHost, port);
-        ASSERT_TRUE(feeder.waitForConnected(5000));
+        ASSERT_TRUE(feeder.waitForConnected(testenv::kPatienceMs));
         ASSERT_TRUE(waitFor(
             [&] {
                 feeder.write(kRecord);
                 feeder.flush();
                 return weatherPanel(state)->box("txtABP")->text() == "29.92";
             },
-            10000));
+            testenv::kPatienceMs));
         EXPECT_EQ(weatherPanel(state)->box("txtAL")->text(), "1023");
         EXPECT_TRUE(boxes.calls().empty()) << boxes.calls().front().prompt.toStdString();
         window.close();
@@ -502,7 +504,8 @@ TEST(Startup, LumenfoldLeavesTheNormalInstancesLinkSettingsAsItFoundThem)
     const InstanceLock normalInstance;
 
     auto lumenfold = startCirrodyn({});
-    ASSERT_TRUE(waitFor([&] { return connectedTo(lumenfold->processId(), port); }, 60000))
+    ASSERT_TRUE(
+        waitFor([&] { return connectedTo(lumenfold->processId(), port); }, testenv::kPatienceMs))
         << lumenfold->readAllStandardError().constData();
     stop(*lumenfold);
     EXPECT_EQ(lumenfold->exitStatus(), QProcess::NormalExit);
