@@ -6,6 +6,7 @@
 #include "shared/ChildWindow.h"
 
 #include <QWidget>
+#include <vector>
 
 class QMdiArea;
 
@@ -23,6 +24,12 @@ public:
     static QString label(int position);
     // Where the pointer stands, in compass degrees clockwise from the top.
     static double pointerDegrees(int value);
+    struct Label {
+        QString text;
+        QRectF box; // where its text is drawn
+    };
+    // The compass labels the face shows at this size.
+    std::vector<Label> shownLabels() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
