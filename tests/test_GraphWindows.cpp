@@ -537,6 +537,27 @@ QString dialLabelFault(WindDialWidget* dial)
     return labelFault(drawn, dial);
 }
 
+// A wind label of the rose window that is cut by what shows of the window, or the two over
+// each other; empty when there is none.
+QString roseLabelFault(frmRosePlot* rose)
+{
+    std::vector<std::pair<QRectF, QString>> drawn;
+    for (const char* name : {"lblHeadWind", "lblTailWind"}) {
+        const QLabel* label = rose->findChild<QLabel*>(name);
+        if (!label) {
+            ADD_FAILURE() << name << " is missing";
+            continue;
+        }
+        if (label->isHidden())
+            continue;
+        const QRect text = label->fontMetrics().boundingRect(label->text());
+        QRectF box(QPointF(0, 0), text.size());
+        box.moveCenter(QRectF(label->contentsRect()).center());
+        drawn.emplace_back(box.translated(label->pos()), label->text());
+    }
+    return labelFault(drawn, rose);
+}
+
 // However small the dial's window, each compass label is drawn whole, or not at all.
 TEST_F(GraphWindows, TheDialDrawsEachCompassLabelWholeOrNotAtAll)
 {
@@ -599,6 +620,8 @@ TEST_F(GraphWindows, ElevenWindowsTiledDrawEveryLabelWholeAndApartAndQuietly)
             WindDialWidget* dial = frmWindDirection::instance()->dial();
             const QString fault = dialLabelFault(dial);
             EXPECT_TRUE(fault.isEmpty()) << qPrintable(what + " dial: " + fault);
+            const QString roseFault = roseLabelFault(frmRosePlot::instance());
+            EXPECT_TRUE(roseFault.isEmpty()) << qPrintable(what + " rose: " + roseFault);
             window.grab();
         }
     }
@@ -606,8 +629,9 @@ TEST_F(GraphWindows, ElevenWindowsTiledDrawEveryLabelWholeAndApartAndQuietly)
     EXPECT_TRUE(window.close());
 }
 
-// However low the rose window is tiled, its two wind labels are not drawn over each other.
-TEST_F(GraphWindows, TheRoseWindowsWindLabelsNeverMeet)
+// However narrow or low the rose window is tiled, its two wind labels are drawn whole, and not
+// over each other.
+TEST_F(GraphWindows, TheRoseWindowsWindLabelsAreDrawnWholeAndApart)
 {
     ASSERT_TRUE(runWindowTool("miWindPlot", &area));
     frmRosePlot* rose = frmRosePlot::instance();
@@ -615,15 +639,17 @@ TEST_F(GraphWindows, TheRoseWindowsWindLabelsNeverMeet)
     const QLabel* head = rose->findChild<QLabel*>("lblHeadWind");
     const QLabel* tail = rose->findChild<QLabel*>("lblTailWind");
     ASSERT_TRUE(head && tail);
-    for (int height = 1; height <= 200; ++height) {
-        rose->parentWidget()->resize(300, height);
-        QCoreApplication::processEvents();
-        if (!head->isHidden() && !tail->isHidden()) {
-            EXPECT_FALSE(head->geometry().intersects(tail->geometry()))
-                << rose->height() << " px high";
+    for (const int width : {300, 90, 40}) {
+        for (int height = 1; height <= 200; ++height) {
+            rose->parentWidget()->resize(width, height);
+            QCoreApplication::processEvents();
+            const QString fault = roseLabelFault(rose);
+            ASSERT_TRUE(fault.isEmpty()) << width << "x" << height << ": " << qPrintable(fault);
         }
     }
     // With room, both show.
+    rose->parentWidget()->resize(300, 300);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(head->isHidden());
     EXPECT_FALSE(tail->isHidden());
 }
