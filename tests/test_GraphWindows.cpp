@@ -527,13 +527,16 @@ TEST_F(GraphWindows, EveryTrendWindowDrawsItsLabelsWholeAndApartAtAnyWidth)
     EXPECT_THAT(warnings.caught(), ::testing::IsEmpty());
 }
 
-// A compass label of the dial that falls outside what shows of it, or two that meet; empty when
-// there is none.
+// A compass label or the caption of the dial that falls outside what shows of it, or two that
+// meet; empty when there is none.
 QString dialLabelFault(WindDialWidget* dial)
 {
     std::vector<std::pair<QRectF, QString>> drawn;
-    for (const auto& label : dial->shownLabels())
+    const WindDialWidget::FaceText text = dial->faceText();
+    for (const auto& label : text.labels)
         drawn.emplace_back(label.box, label.text);
+    if (!text.caption.isEmpty())
+        drawn.emplace_back(text.caption, "the caption");
     return labelFault(drawn, dial);
 }
 
@@ -570,7 +573,7 @@ TEST_F(GraphWindows, TheDialDrawsEachCompassLabelWholeOrNotAtAll)
         frame->resize(size);
         QCoreApplication::processEvents();
         QStringList shown;
-        for (const auto& label : w->dial()->shownLabels())
+        for (const auto& label : w->dial()->faceText().labels)
             shown << label.text;
         // Room for the numbers across and up and down.
         EXPECT_THAT(shown, ::testing::IsSupersetOf({"90", "270"}))
@@ -587,7 +590,8 @@ TEST_F(GraphWindows, TheDialDrawsEachCompassLabelWholeOrNotAtAll)
     }
     frame->resize(380, 400);
     QCoreApplication::processEvents();
-    EXPECT_EQ(w->dial()->shownLabels().size(), 8u);
+    EXPECT_EQ(w->dial()->faceText().labels.size(), 8u);
+    EXPECT_FALSE(w->dial()->faceText().caption.isEmpty());
     EXPECT_THAT(warnings.caught(), ::testing::IsEmpty());
 }
 

@@ -263,8 +263,8 @@ private:
 // is laid out again, with ticks for the size they are drawn in (the value labels' width moves
 // the plot's edge once more).
 // The chart takes the room its window has, however little, and draws a label only whole and
-// clear of every other: where the labels of both value axes leave the plot too narrow, the
-// right axis goes unlabelled, then the left, then the time axis.
+// clear of every other: where the labels do not fit so, or leave the plot too narrow, the right
+// axis goes unlabelled, then the left, then the time axis.
 class TrendPlot : public QCustomPlot {
 public:
     explicit TrendPlot(QWidget* parent) : QCustomPlot(parent)

@@ -141,26 +141,37 @@ QRect WindDialWidget::captionArea() const
         .adjusted(0, -2, 0, 2);
 }
 
-std::vector<WindDialWidget::Label> WindDialWidget::shownLabels() const
+WindDialWidget::FaceText WindDialWidget::faceText() const
 {
-    // Each label whole inside the dial and clear of those before it, or left out: head and tail
-    // wind first, then across, then the corners.
-    static const int order[] = {17, 9, 5, 13, 3, 7, 11, 15};
+    // Each text whole inside the dial and clear of those placed before it, or left out: head
+    // and tail wind first, then across, then the caption (as wide as the widest direction, so
+    // that nothing moves with the reading), then the corners.
+    static const int order[] = {17, 9, 5, 13, 0, 3, 7, 11, 15};
     const DialGeometry g(size());
-    const QFontMetricsF metrics(labelFont());
+    const QFontMetricsF labels(labelFont()), caption(captionFont());
     const QRectF room = rect();
-    std::vector<Label> out;
+    FaceText out;
+    std::vector<QRectF> taken;
     for (int position : order) {
-        const QString text = label(position);
-        const QPointF pos = g.at(pointerDegrees(position), g.r + g.labelRoom / 2);
-        const QRectF box(pos.x() - g.labelRoom * 1.6, pos.y() - g.labelRoom / 2, g.labelRoom * 3.2,
-                         g.labelRoom);
-        const QRectF drawn = metrics.boundingRect(box, Qt::AlignCenter, text);
-        const bool clear = std::none_of(out.begin(), out.end(), [&drawn](const Label& other) {
-            return other.box.intersects(drawn);
+        QRectF drawn;
+        if (position == 0) {
+            drawn = caption.boundingRect(captionBox(g), Qt::AlignCenter, QStringLiteral("360"));
+        } else {
+            const QPointF pos = g.at(pointerDegrees(position), g.r + g.labelRoom / 2);
+            const QRectF box(pos.x() - g.labelRoom * 1.6, pos.y() - g.labelRoom / 2,
+                             g.labelRoom * 3.2, g.labelRoom);
+            drawn = labels.boundingRect(box, Qt::AlignCenter, label(position));
+        }
+        const bool clear = std::none_of(taken.begin(), taken.end(), [&drawn](const QRectF& other) {
+            return other.intersects(drawn);
         });
-        if (room.contains(drawn) && clear)
-            out.push_back({text, drawn});
+        if (!room.contains(drawn) || !clear)
+            continue;
+        taken.push_back(drawn);
+        if (position == 0)
+            out.caption = drawn;
+        else
+            out.labels.push_back({label(position), drawn});
     }
     return out;
 }
@@ -184,7 +195,7 @@ void WindDialWidget::drawFace(QPainter& p) const
     }
     p.setFont(labelFont());
     p.setPen(palette().windowText().color());
-    for (const Label& l : shownLabels())
+    for (const Label& l : faceText().labels)
         p.drawText(l.box, Qt::AlignCenter, l.text);
 }
 
@@ -211,7 +222,7 @@ void WindDialWidget::paintEvent(QPaintEvent* event)
         p.setBrush(Qt::black);
         p.drawEllipse(g.c, g.r * 0.05, g.r * 0.05);
     }
-    if (area.intersects(captionArea())) {
+    if (area.intersects(captionArea()) && !faceText().caption.isEmpty()) {
         p.setPen(Qt::black);
         p.setFont(captionFont());
         p.drawText(captionBox(g), Qt::AlignCenter, m_caption);

@@ -5,6 +5,7 @@
 #include "graphs/WeatherWindows.h"
 #include "shared/ChildWindow.h"
 
+#include <QRectF>
 #include <QWidget>
 #include <vector>
 
@@ -28,8 +29,12 @@ public:
         QString text;
         QRectF box; // where its text is drawn
     };
-    // The compass labels the face shows at this size.
-    std::vector<Label> shownLabels() const;
+    struct FaceText {
+        std::vector<Label> labels; // the compass labels shown
+        QRectF caption;            // where the caption goes; empty when it has no room
+    };
+    // The texts the dial shows at this size.
+    FaceText faceText() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
