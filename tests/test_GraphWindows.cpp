@@ -40,6 +40,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMutex>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QProxyStyle>
@@ -95,6 +96,15 @@ protected:
             if (name == QLatin1String(view.tool) && makers.count(QLatin1String(view.window)))
                 return makers[QLatin1String(view.window)]() != nullptr;
         return false;
+    }
+    // The eleven weather windows, each opened by its tool of the main window.
+    static constexpr const char* kWeatherTools[] = {
+        "miWindPlot", "miWindDirection", "miWindSpeed", "miVaporPressure", "miAADA", "miWeather",
+        "miRH",       "miABP",           "miGR",        "miADR",           "miCF"};
+    static void openEveryWeatherWindow(frmMain& window)
+    {
+        for (const char* tool : kWeatherTools)
+            window.toolClick(tool);
     }
     CirrodynState state;
     QMdiArea area;
@@ -219,13 +229,9 @@ TEST_F(GraphWindows, EveryWeatherWindowTiledBothWaysAtAnySizeStaysAndTheProgramG
     storeLink(1);
     frmMain window(state);
     ASSERT_TRUE(window.load());
-    const char* const tools[] = {"miWindPlot", "miWindDirection", "miWindSpeed", "miVaporPressure",
-                                 "miAADA",     "miWeather",       "miRH",        "miABP",
-                                 "miGR",       "miADR",           "miCF"};
-    for (const char* tool : tools)
-        window.toolClick(tool);
+    openEveryWeatherWindow(window);
     QMdiArea* mdi = window.mdiArea();
-    ASSERT_EQ(mdi->subWindowList().size(), int(std::size(tools)));
+    ASSERT_EQ(mdi->subWindowList().size(), int(std::size(kWeatherTools)));
     // Two hours at one reading a second: more points than columns of pixels in every window.
     const QString path = QDir(testenv::rootDir()).filePath("tiled.csv");
     QFile file(path);
@@ -256,7 +262,8 @@ TEST_F(GraphWindows, EveryWeatherWindowTiledBothWaysAtAnySizeStaysAndTheProgramG
                 frmTrend::instance(d)->redrawNow();
             window.grab();
             QCoreApplication::processEvents();
-            ASSERT_EQ(mdi->subWindowList().size(), int(std::size(tools))) << qPrintable(what);
+            ASSERT_EQ(mdi->subWindowList().size(), int(std::size(kWeatherTools)))
+                << qPrintable(what);
             for (QMdiSubWindow* sub : mdi->subWindowList())
                 EXPECT_TRUE(sub->isVisible())
                     << qPrintable(what + " " + sub->widget()->objectName());
@@ -290,8 +297,20 @@ TEST_F(GraphWindows, TheTimeLabelsOfANarrowWindowDoNotRunIntoEachOther)
     }
 }
 
+// What of a widget shows: its rectangle, cut by each of its parents', in its own coordinates.
+QRect shownPart(const QWidget* w)
+{
+    QRect shown = w->rect();
+    QPoint offset(0, 0);
+    for (const QWidget* p = w; p->parentWidget() && !p->isWindow(); p = p->parentWidget()) {
+        offset += p->pos();
+        shown &= p->parentWidget()->rect().translated(-offset);
+    }
+    return shown;
+}
+
 // The tick labels a trend window draws, as its chart laid them out: each beside its tick, on
-// the outer side of its axis, those wholly inside the chart.
+// the outer side of its axis.
 std::vector<std::pair<QRectF, QString>> drawnTickLabels(frmTrend* w)
 {
     QCustomPlot* graph = w->graph();
@@ -321,22 +340,87 @@ std::vector<std::pair<QRectF, QString>> drawnTickLabels(frmTrend* w)
             else
                 continue;
             const QRectF rect(topLeft, size);
-            if (QRectF(graph->rect()).contains(rect))
-                drawn.emplace_back(rect, labels[i]);
+            drawn.emplace_back(rect, labels[i]);
         }
     }
     return drawn;
 }
 
-// Two drawn labels of a trend window that meet, or none.
-QString labelsThatMeet(frmTrend* w)
+// A drawn label that is cut by what shows of the widget, or two that meet; empty when there is
+// none.
+QString labelFault(const std::vector<std::pair<QRectF, QString>>& drawn, const QWidget* widget)
 {
-    const auto drawn = drawnTickLabels(w);
-    for (size_t i = 0; i < drawn.size(); ++i)
+    const QRectF shown = shownPart(widget);
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        if (!shown.contains(drawn[i].first))
+            return drawn[i].second + " is cut";
         for (size_t j = i + 1; j < drawn.size(); ++j)
             if (drawn[i].first.intersects(drawn[j].first))
-                return drawn[i].second + " and " + drawn[j].second;
+                return drawn[i].second + " and " + drawn[j].second + " meet";
+    }
     return QString();
+}
+
+QString labelFault(frmTrend* w)
+{
+    return labelFault(drawnTickLabels(w), w->graph());
+}
+
+// Warnings of Qt about painting, and any critical message, while it lives: the error output is
+// where the program says what was lost, and such noise hides it.
+class PaintWarnings {
+public:
+    PaintWarnings()
+    {
+        s_caught = &m_caught;
+        m_before = qInstallMessageHandler(&PaintWarnings::take);
+        s_before = m_before;
+    }
+    ~PaintWarnings()
+    {
+        qInstallMessageHandler(m_before);
+        s_caught = nullptr;
+    }
+    PaintWarnings(const PaintWarnings&) = delete;
+    PaintWarnings& operator=(const PaintWarnings&) = delete;
+    QStringList caught() const
+    {
+        const QMutexLocker lock(&s_lock);
+        return m_caught;
+    }
+
+private:
+    static void take(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        static const QRegularExpression painting(
+            "QPainter|QCPPainter|paint buffer|painter|QPixmap|QImage|QWidget::repaint|"
+            "QCPLayout|QCustomPlot",
+            QRegularExpression::CaseInsensitiveOption);
+        if (type == QtCriticalMsg || type == QtFatalMsg || painting.match(message).hasMatch()) {
+            const QMutexLocker lock(&s_lock);
+            if (s_caught)
+                s_caught->append(message);
+        }
+        if (s_before)
+            s_before(type, context, message);
+    }
+    static inline QMutex s_lock;
+    static inline QStringList* s_caught = nullptr;
+    static inline QtMessageHandler s_before = nullptr;
+    QStringList m_caught;
+    QtMessageHandler m_before = nullptr;
+};
+
+// Values whose labels are long ("1241.75", "78.875"): each plot of a trend window a few hours
+// of them.
+void chartLongLabels(frmTrend* w, int hours)
+{
+    const auto& plots = w->design().plots;
+    for (int s = 0; s <= hours * 3600; s += 60)
+        for (size_t i = 0; i < plots.size(); ++i)
+            w->chart(plots[i].name, (8 * 3600 + s) / 86400.0,
+                     (i == 0 ? 1241.3 : 78.1) + (i == 0 ? 1.15 : 0.85) * (s % 37) / 37.0);
+    w->redrawNow();
 }
 
 // Narrowed as Tile narrows it (one resize from its own size, no second replot), a trend window
@@ -364,9 +448,9 @@ TEST_F(GraphWindows, LabelsDrawnAfterOneResizeNeverMeetAtAnyPlotWidth)
             frame->resize(plotWidth + chrome, 300);
             QCoreApplication::processEvents();
             ASSERT_EQ(plotArea->width(), plotWidth) << c.window;
-            const QString meet = labelsThatMeet(w);
-            ASSERT_TRUE(meet.isEmpty())
-                << c.window << " at " << plotWidth << " px: " << qPrintable(meet);
+            const QString fault = labelFault(w);
+            ASSERT_TRUE(fault.isEmpty())
+                << c.window << " at " << plotWidth << " px: " << qPrintable(fault);
         }
         frame->close();
     }
@@ -405,16 +489,153 @@ TEST_F(GraphWindows, LabelsDrawnAfterOneResizeNeverMeetAtAnyPlotHeight)
             frame->resize(c.width, plotHeight + chrome);
             QCoreApplication::processEvents();
             ASSERT_EQ(plotArea->height(), plotHeight) << c.window;
-            const QString meet = labelsThatMeet(w);
-            ASSERT_TRUE(meet.isEmpty())
-                << c.window << " at " << plotHeight << " px: " << qPrintable(meet);
+            const QString fault = labelFault(w);
+            ASSERT_TRUE(fault.isEmpty())
+                << c.window << " at " << plotHeight << " px: " << qPrintable(fault);
         }
         frame->close();
     }
 }
 
-// However low the rose window is tiled, its two wind labels are not drawn over each other.
-TEST_F(GraphWindows, TheRoseWindowsWindLabelsNeverMeet)
+// From 30 to 220 px wide, each trend window draws every label whole and clear of every other,
+// the right axis's labels as well as the left's, and says nothing on the error output.
+TEST_F(GraphWindows, EveryTrendWindowDrawsItsLabelsWholeAndApartAtAnyWidth)
+{
+    const PaintWarnings warnings;
+    for (const TrendDesign& d : trendDesigns()) {
+        frmTrend* w = open(qPrintable(d.window));
+        ASSERT_NE(w, nullptr) << qPrintable(d.window);
+        chartLongLabels(w, 3);
+        QWidget* frame = w->parentWidget();
+        for (int height : {300, 110}) {
+            for (int width = 30; width <= 220; ++width) {
+                frame->resize(width, height);
+                QCoreApplication::processEvents();
+                const QString fault = labelFault(w);
+                ASSERT_TRUE(fault.isEmpty()) << qPrintable(d.window) << " " << width << "x"
+                                             << height << ": " << qPrintable(fault);
+            }
+        }
+        // With room, both value axes are labelled.
+        frame->resize(640, 400);
+        QCoreApplication::processEvents();
+        for (const TrendPlotDesign& p : d.plots)
+            EXPECT_TRUE(w->axis(p.name)->tickLabels()) << qPrintable(d.window);
+        frame->close();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_THAT(warnings.caught(), ::testing::IsEmpty());
+}
+
+// A compass label or the caption of the dial that falls outside what shows of it, or two that
+// meet; empty when there is none.
+QString dialLabelFault(WindDialWidget* dial)
+{
+    std::vector<std::pair<QRectF, QString>> drawn;
+    const WindDialWidget::FaceText text = dial->faceText();
+    for (const auto& label : text.labels)
+        drawn.emplace_back(label.box, label.text);
+    if (!text.caption.isEmpty())
+        drawn.emplace_back(text.caption, "the caption");
+    return labelFault(drawn, dial);
+}
+
+// A wind label of the rose window that is cut by what shows of the window, or the two over
+// each other; empty when there is none.
+QString roseLabelFault(frmRosePlot* rose)
+{
+    std::vector<std::pair<QRectF, QString>> drawn;
+    for (const char* name : {"lblHeadWind", "lblTailWind"}) {
+        const QLabel* label = rose->findChild<QLabel*>(name);
+        if (!label) {
+            ADD_FAILURE() << name << " is missing";
+            continue;
+        }
+        if (label->isHidden())
+            continue;
+        const QRect text = label->fontMetrics().boundingRect(label->text());
+        QRectF box(QPointF(0, 0), text.size());
+        box.moveCenter(QRectF(label->contentsRect()).center());
+        drawn.emplace_back(box.translated(label->pos()), label->text());
+    }
+    return labelFault(drawn, rose);
+}
+
+// However small the dial's window, each compass label is drawn whole, or not at all.
+TEST_F(GraphWindows, TheDialDrawsEachCompassLabelWholeOrNotAtAll)
+{
+    const PaintWarnings warnings;
+    ASSERT_TRUE(runWindowTool("miWindDirection", &area));
+    frmWindDirection* w = frmWindDirection::instance();
+    ASSERT_NE(w, nullptr);
+    QWidget* frame = w->parentWidget();
+    for (const QSize size : {QSize(90, 300), QSize(300, 90), QSize(90, 90)}) {
+        frame->resize(size);
+        QCoreApplication::processEvents();
+        QStringList shown;
+        for (const auto& label : w->dial()->faceText().labels)
+            shown << label.text;
+        // Room for the numbers across and up and down.
+        EXPECT_THAT(shown, ::testing::IsSupersetOf({"90", "270"}))
+            << size.width() << "x" << size.height();
+    }
+    for (int width = 20; width <= 260; width += 3) {
+        for (int height : {40, 90, 130, 260}) {
+            frame->resize(width, height);
+            QCoreApplication::processEvents();
+            w->dial()->grab();
+            const QString fault = dialLabelFault(w->dial());
+            ASSERT_TRUE(fault.isEmpty()) << width << "x" << height << ": " << qPrintable(fault);
+        }
+    }
+    frame->resize(380, 400);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->dial()->faceText().labels.size(), 8u);
+    EXPECT_FALSE(w->dial()->faceText().caption.isEmpty());
+    EXPECT_THAT(warnings.caught(), ::testing::IsEmpty());
+}
+
+// Eleven windows tiled both ways in a small, a middling and a default main window: every
+// trend window's labels and the dial's are drawn whole and apart, and the error output stays
+// clean.
+TEST_F(GraphWindows, ElevenWindowsTiledDrawEveryLabelWholeAndApartAndQuietly)
+{
+    const PaintWarnings warnings;
+    frmMain window(state);
+    ASSERT_TRUE(window.load());
+    openEveryWeatherWindow(window);
+    for (const TrendDesign& d : trendDesigns())
+        chartLongLabels(frmTrend::instance(d), 3);
+    window.show();
+    const QSize defaultSize = window.size();
+    for (const QSize& size : {QSize(420, 300), QSize(640, 420), defaultSize}) {
+        for (const char* tile : {"miTileHorizontally", "miTileVertically"}) {
+            const QString what = QString("%1x%2 %3").arg(size.width()).arg(size.height()).arg(tile);
+            window.resize(size);
+            QCoreApplication::processEvents();
+            window.toolClick(tile);
+            QCoreApplication::processEvents();
+            for (const TrendDesign& d : trendDesigns()) {
+                frmTrend* w = frmTrend::instance(d);
+                w->redrawNow();
+                const QString fault = labelFault(w);
+                EXPECT_TRUE(fault.isEmpty()) << qPrintable(what + " " + d.window + ": " + fault);
+            }
+            WindDialWidget* dial = frmWindDirection::instance()->dial();
+            const QString fault = dialLabelFault(dial);
+            EXPECT_TRUE(fault.isEmpty()) << qPrintable(what + " dial: " + fault);
+            const QString roseFault = roseLabelFault(frmRosePlot::instance());
+            EXPECT_TRUE(roseFault.isEmpty()) << qPrintable(what + " rose: " + roseFault);
+            window.grab();
+        }
+    }
+    EXPECT_THAT(warnings.caught(), ::testing::IsEmpty());
+    EXPECT_TRUE(window.close());
+}
+
+// However narrow or low the rose window is tiled, its two wind labels are drawn whole, and not
+// over each other.
+TEST_F(GraphWindows, TheRoseWindowsWindLabelsAreDrawnWholeAndApart)
 {
     ASSERT_TRUE(runWindowTool("miWindPlot", &area));
     frmRosePlot* rose = frmRosePlot::instance();
@@ -422,15 +643,17 @@ TEST_F(GraphWindows, TheRoseWindowsWindLabelsNeverMeet)
     const QLabel* head = rose->findChild<QLabel*>("lblHeadWind");
     const QLabel* tail = rose->findChild<QLabel*>("lblTailWind");
     ASSERT_TRUE(head && tail);
-    for (int height = 1; height <= 200; ++height) {
-        rose->parentWidget()->resize(300, height);
-        QCoreApplication::processEvents();
-        if (!head->isHidden() && !tail->isHidden()) {
-            EXPECT_FALSE(head->geometry().intersects(tail->geometry()))
-                << rose->height() << " px high";
+    for (const int width : {300, 90, 40}) {
+        for (int height = 1; height <= 200; ++height) {
+            rose->parentWidget()->resize(width, height);
+            QCoreApplication::processEvents();
+            const QString fault = roseLabelFault(rose);
+            ASSERT_TRUE(fault.isEmpty()) << width << "x" << height << ": " << qPrintable(fault);
         }
     }
     // With room, both show.
+    rose->parentWidget()->resize(300, 300);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(head->isHidden());
     EXPECT_FALSE(tail->isHidden());
 }
@@ -970,8 +1193,8 @@ TEST_F(GraphWindows, TheDialPaintsOnlyWhatAReadingChanges)
     WindDialWidget* dial = window->dial();
     PaintSpy painted(dial);
     WeatherData r = testenv::sampleReading();
-    // As opened, and at its smallest, where the caption is higher than its box.
-    for (const QSize size : {QSize(), dial->minimumSize()}) {
+    // As opened, and small, where the caption is higher than its box.
+    for (const QSize size : {QSize(), QSize(120, 120)}) {
         SCOPED_TRACE(size.width());
         if (size.isValid())
             window->parentWidget()->resize(size + window->parentWidget()->size() - dial->size());

@@ -148,8 +148,17 @@ void frmRosePlot::resizeEvent(QResizeEvent*)
     m_plot->setGeometry(rect());
     lblHeadWind->setGeometry(0, twipsToPixels(60), width(), lblHeadWind->height());
     lblTailWind->setGeometry(0, height() - lblTailWind->height(), width(), lblTailWind->height());
-    // Too low for both, the lower would be drawn over the upper: it shows again with room.
-    lblTailWind->setVisible(!lblTailWind->geometry().intersects(lblHeadWind->geometry()));
+    // A label shows only whole: too narrow or too low for its text, it is left out, and too low
+    // for both, the lower would be drawn over the upper. Each shows again with room.
+    const auto whole = [this](const QLabel* label) {
+        return rect().contains(label->geometry())
+               && label->fontMetrics().boundingRect(label->text()).width()
+                      <= label->contentsRect().width();
+    };
+    lblHeadWind->setVisible(whole(lblHeadWind));
+    lblTailWind->setVisible(whole(lblTailWind)
+                            && (lblHeadWind->isHidden()
+                                || !lblTailWind->geometry().intersects(lblHeadWind->geometry())));
     m_plot->update();
 }
 

@@ -4,9 +4,11 @@
 #include "shared/TextRules.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QMdiArea>
 #include <QMenu>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <qcustomplot.h>
 
@@ -149,6 +151,31 @@ private:
     qsizetype m_counted = 0;
 };
 
+// The rectangle a tick label of an axis takes where the chart draws it: beside its tick, on the
+// outer side of the axis.
+QRectF tickLabelRect(const QCPAxis* axis, double tick, const QString& label)
+{
+    const QRect plot = axis->axisRect()->rect();
+    // The box the chart lays the text out in: a line high, as wide as the text.
+    const QSizeF size = QFontMetrics(axis->tickLabelFont())
+                            .boundingRect(0, 0, 0, 0, Qt::TextDontClip, label)
+                            .size();
+    const double distance = std::max({0, axis->tickLengthOut(), axis->subTickLengthOut()})
+                            + axis->tickLabelPadding() + axis->offset();
+    const double at = axis->coordToPixel(tick);
+    switch (axis->axisType()) {
+    case QCPAxis::atBottom:
+        return {QPointF(at - size.width() / 2, plot.bottom() + distance), size};
+    case QCPAxis::atTop:
+        return {QPointF(at - size.width() / 2, plot.top() - distance - size.height()), size};
+    case QCPAxis::atLeft:
+        return {QPointF(plot.left() - distance - size.width(), at - size.height() / 2), size};
+    case QCPAxis::atRight:
+        return {QPointF(plot.right() + distance, at - size.height() / 2), size};
+    }
+    return {};
+}
+
 // Ticks on whole seconds, minutes or hours of the day, labelled with the time of day; no more
 // of them than the axis has room for side by side, so that a narrow (tiled) window's labels do
 // not run into each other.
@@ -164,13 +191,11 @@ public:
         if (!tickLabels)
             return;
         // A label stays under the plot: past its ends it would run into the value labels.
-        const QFontMetrics metrics(m_axis->tickLabelFont());
         const QRect plot = m_axis->axisRect()->rect();
         for (qsizetype i = 0; i < ticks.size() && i < tickLabels->size(); ++i) {
             QString& label = (*tickLabels)[i];
-            const double half = metrics.boundingRect(label).width() / 2.0;
-            const double at = m_axis->coordToPixel(ticks[i]);
-            if (at - half < plot.left() || at + half > plot.left() + plot.width())
+            const QRectF rect = tickLabelRect(m_axis, ticks[i], label);
+            if (rect.left() < plot.left() || rect.right() > plot.left() + plot.width())
                 label.clear();
         }
     }
@@ -237,12 +262,51 @@ private:
 // resize (Tile) they would be made for the old size. When the layout changes the plot's size it
 // is laid out again, with ticks for the size they are drawn in (the value labels' width moves
 // the plot's edge once more).
+// The chart takes the room its window has, however little, and draws a label only whole and
+// clear of every other: where the labels do not fit so, or leave the plot too narrow, the right
+// axis goes unlabelled, then the left, then the time axis.
 class TrendPlot : public QCustomPlot {
 public:
-    using QCustomPlot::QCustomPlot;
+    explicit TrendPlot(QWidget* parent) : QCustomPlot(parent)
+    {
+        // Laid out wider or higher than the window shows it, its labels would be cut by the
+        // window's edge.
+        setMinimumSize(1, 1);
+        axisRect()->setMinimumSize(0, 0);
+    }
 
 protected:
     void updateLayout() override
+    {
+        QList<QCPAxis*> labelled;
+        for (QCPAxis* axis : {xAxis, yAxis, yAxis2}) {
+            if (axis->visible()) {
+                axis->setTickLabels(true);
+                labelled.append(axis);
+            }
+        }
+        for (;;) {
+            layOut();
+            if (labelled.isEmpty() || labelsFit())
+                return;
+            labelled.takeLast()->setTickLabels(false);
+        }
+    }
+
+    void resizeEvent(QResizeEvent*) override
+    {
+        // A buffer of no pixels cannot be painted on: a chart tiled down to nothing keeps one
+        // pixel of room and is drawn with its next size.
+        setViewport(QRect(QPoint(0, 0), size().expandedTo(QSize(1, 1))));
+        if (!size().isEmpty())
+            replot(rpQueuedRefresh);
+    }
+
+private:
+    // Narrower than this, the plot gives up the labels of an axis.
+    static constexpr int kLeastPlotWidth = 20;
+
+    void layOut()
     {
         for (int pass = 0; pass < 3; ++pass) {
             const QSize before = axisRect()->size();
@@ -250,6 +314,32 @@ protected:
             if (axisRect()->size() == before)
                 break;
         }
+    }
+
+    bool labelsFit() const
+    {
+        if (axisRect()->width() < kLeastPlotWidth)
+            return false;
+        std::vector<QRectF> taken;
+        const QRectF room = viewport();
+        for (const QCPAxis* axis : axisRect()->axes()) {
+            if (!axis->visible() || !axis->tickLabels())
+                continue;
+            const QVector<double> ticks = axis->tickVector();
+            const QVector<QString> labels = axis->tickVectorLabels();
+            for (qsizetype i = 0; i < ticks.size() && i < labels.size(); ++i) {
+                if (labels[i].isEmpty())
+                    continue;
+                const QRectF rect = tickLabelRect(axis, ticks[i], labels[i]);
+                if (!room.contains(rect))
+                    return false;
+                for (const QRectF& other : taken)
+                    if (other.intersects(rect))
+                        return false;
+                taken.push_back(rect);
+            }
+        }
+        return true;
     }
 };
 

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -19,8 +20,8 @@ const QString kScreenSettings = screenSettingsKey(QStringLiteral("frmWindDirecti
 struct DialGeometry {
     explicit DialGeometry(QSize size)
         : c(size.width() / 2.0, size.height() / 2.0),
-          R(std::min(size.width(), size.height()) / 2.0 - 8), labelRoom(std::max(28.0, R * 0.28)),
-          r(R - labelRoom)
+          R(std::max(0.0, std::min(size.width(), size.height()) / 2.0 - 8)),
+          labelRoom(std::max(28.0, R * 0.28)), r(std::max(0.0, R - labelRoom))
     {
     }
     // Compass degrees clockwise from the top to a point at radius rad.
@@ -56,7 +57,6 @@ QRectF captionBox(const DialGeometry& g)
 WindDialWidget::WindDialWidget(QWidget* parent) : QWidget(parent)
 {
     setObjectName("windDirection");
-    setMinimumSize(120, 120);
     // The kept face covers the whole dial.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -141,36 +141,69 @@ QRect WindDialWidget::captionArea() const
         .adjusted(0, -2, 0, 2);
 }
 
+WindDialWidget::FaceText WindDialWidget::faceText() const
+{
+    // Each text whole inside the dial and clear of those placed before it, or left out: head
+    // and tail wind first, then across, then the caption (as wide as the widest direction, so
+    // that nothing moves with the reading), then the corners.
+    static const int order[] = {17, 9, 5, 13, 0, 3, 7, 11, 15};
+    const DialGeometry g(size());
+    const QFontMetricsF labels(labelFont()), caption(captionFont());
+    const QRectF room = rect();
+    FaceText out;
+    std::vector<QRectF> taken;
+    for (int position : order) {
+        QRectF drawn;
+        if (position == 0) {
+            drawn = caption.boundingRect(captionBox(g), Qt::AlignCenter, QStringLiteral("360"));
+        } else {
+            const QPointF pos = g.at(pointerDegrees(position), g.r + g.labelRoom / 2);
+            const QRectF box(pos.x() - g.labelRoom * 1.6, pos.y() - g.labelRoom / 2,
+                             g.labelRoom * 3.2, g.labelRoom);
+            drawn = labels.boundingRect(box, Qt::AlignCenter, label(position));
+        }
+        const bool clear = std::none_of(taken.begin(), taken.end(), [&drawn](const QRectF& other) {
+            return other.intersects(drawn);
+        });
+        if (!room.contains(drawn) || !clear)
+            continue;
+        taken.push_back(drawn);
+        if (position == 0)
+            out.caption = drawn;
+        else
+            out.labels.push_back({label(position), drawn});
+    }
+    return out;
+}
+
 void WindDialWidget::drawFace(QPainter& p) const
 {
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), palette().window());
     const DialGeometry g(size());
     const QPointF c = g.c;
-    const double labelRoom = g.labelRoom, r = g.r;
+    const double r = g.r;
     auto at = [&g](double degrees, double rad) { return g.at(degrees, rad); };
     p.setPen(QPen(QColor(80, 80, 80), 2));
     p.setBrush(QColor(235, 235, 235));
     p.drawEllipse(c, r, r);
-    p.setFont(labelFont());
     for (int k = 1; k <= 16; ++k) {
         const double deg = (k - 1) * 22.5;
         const bool major = !label(k).isEmpty() || k == 1;
         p.setPen(QPen(Qt::black, major ? 2 : 1));
         p.drawLine(at(deg, r), at(deg, r - (major ? r * 0.12 : r * 0.06)));
-        const QString text = label(k == 1 ? 17 : k);
-        if (text.isEmpty())
-            continue;
-        const QPointF pos = at(deg, r + labelRoom / 2);
-        const QRectF box(pos.x() - labelRoom * 1.6, pos.y() - labelRoom / 2, labelRoom * 3.2,
-                         labelRoom);
-        p.setPen(palette().windowText().color());
-        p.drawText(box, Qt::AlignCenter, text);
     }
+    p.setFont(labelFont());
+    p.setPen(palette().windowText().color());
+    for (const Label& l : faceText().labels)
+        p.drawText(l.box, Qt::AlignCenter, l.text);
 }
 
 void WindDialWidget::paintEvent(QPaintEvent* event)
 {
+    // Tiled down to nothing: no face to keep, nothing to show.
+    if (size().isEmpty())
+        return;
     if (m_face.size() != size()) {
         m_face = QPixmap(size());
         QPainter face(&m_face);
@@ -189,7 +222,7 @@ void WindDialWidget::paintEvent(QPaintEvent* event)
         p.setBrush(Qt::black);
         p.drawEllipse(g.c, g.r * 0.05, g.r * 0.05);
     }
-    if (area.intersects(captionArea())) {
+    if (area.intersects(captionArea()) && !faceText().caption.isEmpty()) {
         p.setPen(Qt::black);
         p.setFont(captionFont());
         p.drawText(captionBox(g), Qt::AlignCenter, m_caption);

@@ -5,7 +5,9 @@
 #include "graphs/WeatherWindows.h"
 #include "shared/ChildWindow.h"
 
+#include <QRectF>
 #include <QWidget>
+#include <vector>
 
 class QMdiArea;
 
@@ -23,6 +25,16 @@ public:
     static QString label(int position);
     // Where the pointer stands, in compass degrees clockwise from the top.
     static double pointerDegrees(int value);
+    struct Label {
+        QString text;
+        QRectF box; // where its text is drawn
+    };
+    struct FaceText {
+        std::vector<Label> labels; // the compass labels shown
+        QRectF caption;            // where the caption goes; empty when it has no room
+    };
+    // The texts the dial shows at this size.
+    FaceText faceText() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
