@@ -543,6 +543,17 @@ TEST_F(RaceLogDeskTest, AFileAnotherProgramReplacedOpensAsItIsNowAndIsNotSavedOv
         main->mdiArea()->closeAllSubWindows();
         ASSERT_TRUE(main->mdiArea()->subWindowList().isEmpty());
     }
+    // A file removed since holds nothing of another program's: Save makes it again, unasked.
+    ASSERT_TRUE(writeLogFile(path, testenv::sampleLog()));
+    main->OpenFile(path);
+    const int runs = runsIn(path);
+    ASSERT_TRUE(QFile::remove(path));
+    const size_t boxesBefore = boxes.calls().size();
+    boxes.setAnswer(vbYes);
+    main->toolClick("miSave");
+    ASSERT_EQ(boxes.calls().size(), boxesBefore + 1);
+    EXPECT_EQ(boxes.calls().back().title, "Save Race Log?");
+    EXPECT_EQ(runsIn(path), runs);
 }
 
 TEST_F(RaceLogDeskTest, RaceLogWindowsTakeTheMainWindowsBackgroundWhenTheyOpen)

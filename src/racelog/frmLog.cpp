@@ -253,7 +253,8 @@ bool frmLog::saveLog(const QString& sPath, QString* whyNot)
 bool frmLog::saveOverChangedFile(const QString& path, QString* whyNot)
 {
     // A file removed since holds nothing of another program's: the save makes it again.
-    if (!fileStamp(path) || !fileChangedOnDisk())
+    const std::optional<FileStamp> now = fileStamp(path);
+    if (!now || now == m_fileAsKnown)
         return true;
     const int answer = MsgBox(
         QStringLiteral("Another program changed this race log file since it was opened here:\r\n  ")
