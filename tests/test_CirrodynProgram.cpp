@@ -4,8 +4,10 @@
 #include "platform/Registry.h"
 #include "platform/SingleInstance.h"
 #include "racelog/Database.h"
+#include "racelog/UnsavedRaceLogs.h"
 #include "racelog/frmLog.h"
 #include "shared/WeatherLog.h"
+#include "support/FileReplacement.h"
 #include "support/HeldLock.h"
 #include "support/LinkTestSupport.h"
 #include "support/MsgBoxRecorder.h"
@@ -666,4 +668,71 @@ TEST(CirrodynProgram, ADayLogLockedByAnotherProgramHoldsUpNeitherTheWindowNorARe
     for (int light = 1; light <= kReadings; ++light)
         expected << light;
     EXPECT_EQ(lights, expected);
+}
+
+// ---- a race log file replaced by another program -------------------------------------------
+
+// X.qrl is open when another program puts another race log at its path (as a folder kept in sync
+// between two computers does). Given again, X.qrl opens as it now is; at the system's stop the
+// new runs stay in X.qrl, and the old window's runs are kept in a file of their own.
+TEST(CirrodynProgram, ARaceLogReplacedByAnotherProgramKeepsItsNewRunsAndTheOldOnesApartAtTheStop)
+{
+    storeLink(kTcpIpPort);
+    QTemporaryDir folder, elsewhere;
+    const QString path = QDir(folder.path()).filePath("X.qrl");
+    const QString synced = QDir(elsewhere.path()).filePath("X.qrl");
+    const auto runsIn = [](const QString& file) {
+        RaceLogModel log = testenv::loadedLog();
+        return loadLog(file, log) ? log.Rows() - 1 : -1;
+    };
+    {
+        MsgBoxRecorder boxes(vbOK);
+        ASSERT_TRUE(writeLogFile(synced, testenv::sampleSeason(20)));
+    }
+    SetRegistryValue(kRaceLogPathKey, "0", folder.path() + "/");
+    for (const auto& way : testenv::kReplacements) {
+        SCOPED_TRACE(way.what);
+        QFile::remove(path);
+        {
+            MsgBoxRecorder boxes(vbOK);
+            ASSERT_TRUE(writeLogFile(path, testenv::sampleLog()));
+        }
+        ASSERT_TRUE(testenv::agedFile(path).isValid());
+        const int oldRuns = runsIn(path);
+        const int newRuns = runsIn(synced);
+        ASSERT_NE(oldRuns, newRuns);
+        takeUnsavedRaceLogs();
+
+        Start first({path}, folder.path());
+        ASSERT_TRUE(waitFor([] { return listening(); })) << first.said().constData();
+        // Paths open in the order they came, the start's own first: once a marker handed over
+        // after them has opened, they have too.
+        int markers = 0;
+        const auto opened = [&] {
+            const QString marker =
+                notARaceLog(folder.path(), QString("marker %1.qrl").arg(++markers));
+            Start handed({marker}, folder.path());
+            return first.says(openedSaying(marker));
+        };
+        ASSERT_TRUE(opened()) << first.said().constData();
+        ASSERT_TRUE(testenv::replaceFile(path, synced, way.how));
+        Start again({path}, folder.path());
+        ASSERT_TRUE(again.process.waitForFinished(testenv::kPatienceMs));
+        EXPECT_EQ(again.process.exitCode(), 0);
+        EXPECT_EQ(again.said(), "");
+        ASSERT_TRUE(opened()) << first.said().constData();
+
+        ::kill(pid_t(first.process.processId()), SIGTERM);
+        ASSERT_TRUE(first.process.waitForFinished(testenv::kPatienceMs));
+        EXPECT_EQ(first.process.exitCode(), 0);
+        EXPECT_EQ(runsIn(path), newRuns) << first.said().constData();
+        const QStringList kept = takeUnsavedRaceLogs();
+        ASSERT_EQ(kept.size(), 1) << first.said().constData();
+        EXPECT_EQ(QFileInfo(kept[0]).path(), folder.path());
+        EXPECT_TRUE(QFileInfo(kept[0]).fileName().startsWith("Unsaved race log "));
+        EXPECT_EQ(runsIn(kept[0]), oldRuns);
+        EXPECT_TRUE(first.said().contains(" was saved to " + kept[0].toUtf8()))
+            << first.said().constData();
+        QFile::remove(kept[0]);
+    }
 }

@@ -1,7 +1,9 @@
 #include "platform/Clock.h"
 #include "platform/DataFolder.h"
+#include "platform/FileIdentity.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageBoxWidgets.h"
+#include "support/FileReplacement.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/TestEnv.h"
 
@@ -11,11 +13,13 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 TEST(MessageBoxLayer, TestAnswersWithoutAPerson)
 {
@@ -326,5 +330,88 @@ TEST(MessageBoxLayer, AProgressDialogIsWideEnoughForItsTitle)
         progress.setLabelText(QString(label) + QString(200, 'x'));
         QApplication::processEvents();
         EXPECT_GT(progress.width(), wide) << title;
+    }
+}
+
+// Names that reach no file yet are one file only where the system would put them in one folder:
+// a linked folder leads where it points, and ".." after it goes up from there.
+TEST(FileIdentity, NamesOfNoFileAreOneOnlyInTheFolderTheSystemReaches)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("real/deep"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath("other"));
+    ASSERT_TRUE(QFile::link(dir.filePath("other"), dir.filePath("real/to other")));
+    ASSERT_TRUE(QFile::link(dir.filePath("real"), dir.filePath("to real")));
+    const QString real = dir.filePath("real");
+    const struct {
+        const char* what;
+        QString a;
+        QString b;
+        bool same;
+    } cases[] = {
+        {"one name", real + "/z.qrl", real + "/z.qrl", true},
+        {"\"..\" within the folder", real + "/deep/../z.qrl", real + "/z.qrl", true},
+        {"\"..\" after a linked folder leads up from where it points", real + "/to other/../z.qrl",
+         real + "/z.qrl", false},
+        {"... to the linked folder's parent", real + "/to other/../z.qrl", dir.filePath("z.qrl"),
+         true},
+        {"a linked folder and its real name", dir.filePath("to real/z.qrl"), real + "/z.qrl", true},
+        {"through a linked folder, into a folder not made yet", dir.filePath("to real/new/z.qrl"),
+         real + "/new/z.qrl", true},
+        {"folders not made yet in two folders", real + "/new/z.qrl",
+         dir.filePath("other/new/z.qrl"), false},
+        {"two folders", real + "/z.qrl", dir.filePath("other/z.qrl"), false},
+        {"two names", real + "/z.qrl", real + "/y.qrl", false},
+        {"a name and a file", real + "/z.qrl", real + "/deep", false},
+        {"no name", QString(), real + "/z.qrl", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(sameFile(c.a, c.b), c.same);
+        EXPECT_EQ(sameFile(c.b, c.a), c.same);
+    }
+    // A relative name is taken from the current folder.
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.filePath("to real")));
+    EXPECT_TRUE(sameFile("z.qrl", real + "/z.qrl"));
+    EXPECT_TRUE(sameFile("../other/z.qrl", dir.filePath("other/z.qrl")));
+    EXPECT_FALSE(sameFile("z.qrl", dir.filePath("to real/deep/z.qrl")));
+    QDir::setCurrent(before);
+}
+
+// A file's stamp stays while it is only read or linked to, and changes however another program
+// puts new content at its path.
+TEST(FileIdentity, AFilesStampChangesWhenAnotherProgramWritesOrReplacesIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("X.qrl");
+    const QString newer = dir.filePath("newer.qrl");
+    for (const QString& name : {path, newer}) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(name == path ? "three runs" : "twenty runs");
+    }
+    EXPECT_FALSE(fileStamp(dir.filePath("none.qrl")));
+    for (const auto& way : testenv::kReplacements) {
+        SCOPED_TRACE(way.what);
+        ASSERT_TRUE(testenv::agedFile(path).isValid());
+        const std::optional<FileStamp> read = fileStamp(path);
+        ASSERT_TRUE(read);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            file.readAll();
+        }
+        // A hard link made to it by another name.
+        const QString hard = dir.filePath("hard.qrl");
+        QFile::remove(hard);
+        ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(hard).constData()),
+                  0);
+        EXPECT_EQ(fileStamp(path), read);
+        EXPECT_EQ(fileStamp(hard), read);
+
+        ASSERT_TRUE(testenv::replaceFile(path, newer, way.how));
+        EXPECT_NE(fileStamp(path), read);
+        EXPECT_TRUE(fileStamp(path));
     }
 }

@@ -15,6 +15,7 @@
 #include "racelog/frmLog.h"
 #include "racelog/frmRaceLogs.h"
 #include "support/ErrorOutput.h"
+#include "support/FileReplacement.h"
 #include "support/LinkTestSupport.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/RaceLogWidgets.h"
@@ -42,19 +43,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Sets a file's modification time an hour back, so that a save from now on shows in it at once;
-// the time it has then, or an invalid one when it could not be set.
-QDateTime agedFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)
-        || !file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
-                             QFileDevice::FileModificationTime))
-        return {};
-    file.close();
-    return QFileInfo(path).lastModified();
-}
 
 class RaceLogDeskTest : public ::testing::Test {
 protected:
@@ -460,6 +448,114 @@ TEST_F(RaceLogDeskTest, AFileOpenInAWindowComesToTheFrontInsteadOfOpeningAgain)
     EXPECT_EQ(saved.cellText(1, LogCol::RT), ".5123");
 }
 
+// A race log file that another program replaced since its window read it is that window's no
+// more: asked for again, it opens as it now is, in a window of its own; the old window's Save
+// asks before it goes over the new file, and No writes nothing.
+TEST_F(RaceLogDeskTest, AFileAnotherProgramReplacedOpensAsItIsNowAndIsNotSavedOverUnasked)
+{
+    const QString synced = dir.filePath("synced.qrl");
+    ASSERT_TRUE(writeLogFile(synced, testenv::sampleSeason(20)));
+    const auto runsIn = [](const QString& file) {
+        RaceLogModel log = testenv::loadedLog();
+        return loadLog(file, log) ? log.Rows() - 1 : -1;
+    };
+    const auto bytesOf = [](const QString& file) {
+        QFile read(file);
+        return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
+    };
+    const QString path = dir.filePath("X.qrl");
+    const MsgBoxHandler recorder = msgBoxHandler();
+    int overwriteAnswer = vbNo;
+    // "Do you want to save" is answered Yes; the question of the changed file as the round says.
+    const MsgBoxHandler answering = [&](const MsgBoxCall& call) {
+        recorder(call);
+        return call.prompt.startsWith("Another program") ? overwriteAnswer : vbYes;
+    };
+    // The recorder alone answers again however the test ends: answering lives no longer.
+    struct Restore {
+        MsgBoxHandler handler;
+        ~Restore() { setMsgBoxHandler(handler); }
+    } restore{recorder};
+    for (const auto& way : testenv::kReplacements) {
+        SCOPED_TRACE(way.what);
+        setMsgBoxHandler(answering);
+        QFile::remove(path);
+        ASSERT_TRUE(writeLogFile(path, testenv::sampleLog()));
+        ASSERT_TRUE(testenv::agedFile(path).isValid());
+        main->OpenFile(path);
+        frmLog* old = logIn(0);
+        ASSERT_NE(old, nullptr);
+        const int oldRuns = old->log().Rows() - 1;
+        const int newRuns = runsIn(synced);
+        ASSERT_NE(oldRuns, newRuns);
+        auto* oldSub = qobject_cast<QMdiSubWindow*>(old->parentWidget());
+
+        ASSERT_TRUE(testenv::replaceFile(path, synced, way.how));
+        main->OpenFile(path);
+        ASSERT_EQ(main->mdiArea()->subWindowList().size(), 2);
+        frmLog* fresh = logIn(1);
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_EQ(fresh->log().Rows() - 1, newRuns);
+        EXPECT_EQ(old->log().Rows() - 1, oldRuns);
+        EXPECT_EQ(main->mdiArea()->activeSubWindow(), fresh->parentWidget());
+        EXPECT_EQ(state.raceLogs.holding(path), fresh);
+        // Asked again, the window that read it as it is now comes forward.
+        main->mdiArea()->setActiveSubWindow(oldSub);
+        main->OpenFile(path);
+        EXPECT_EQ(main->mdiArea()->subWindowList().size(), 2);
+        EXPECT_EQ(main->mdiArea()->activeSubWindow(), fresh->parentWidget());
+
+        // The old window's Save and its close ask; No leaves the new file and the window be.
+        const QByteArray replaced = bytesOf(path);
+        const QString asked =
+            "Another program changed this race log file since it was opened here:\r\n  " + path
+            + "\r\nSaving the race log window " + old->windowTitle()
+            + " to it replaces what that program wrote.\r\nSave over it? No saves nothing; Save "
+              "As can save to another file.";
+        overwriteAnswer = vbNo;
+        for (const char* step : {"miSave", "miClose"}) {
+            SCOPED_TRACE(step);
+            main->mdiArea()->setActiveSubWindow(oldSub);
+            const size_t boxesBefore = boxes.calls().size();
+            main->toolClick(step);
+            ASSERT_EQ(boxes.calls().size(), boxesBefore + 2);
+            const MsgBoxCall& box = boxes.calls().back();
+            EXPECT_EQ(box.prompt, asked);
+            EXPECT_EQ(box.title, "Cirrodyn - Save Race Log");
+            EXPECT_EQ(box.icon(), vbExclamation);
+            EXPECT_EQ(box.buttonSet(), vbYesNo);
+            EXPECT_EQ(box.answers()[size_t(box.defaultButton())], vbNo);
+            EXPECT_EQ(bytesOf(path), replaced);
+            EXPECT_EQ(logIn(0), old);
+        }
+        // Yes saves over it; the old window holds the file it wrote from then on.
+        overwriteAnswer = vbYes;
+        main->mdiArea()->setActiveSubWindow(oldSub);
+        main->toolClick("miSave");
+        EXPECT_EQ(runsIn(path), oldRuns);
+        EXPECT_EQ(state.raceLogs.holding(path), old);
+        main->mdiArea()->setActiveSubWindow(oldSub);
+        main->toolClick("miSave");
+        EXPECT_EQ(boxes.calls().back().prompt.left(20), "Do you want to save ");
+
+        boxes.setAnswer(vbNo);
+        setMsgBoxHandler(recorder);
+        main->mdiArea()->closeAllSubWindows();
+        ASSERT_TRUE(main->mdiArea()->subWindowList().isEmpty());
+    }
+    // A file removed since holds nothing of another program's: Save makes it again, unasked.
+    ASSERT_TRUE(writeLogFile(path, testenv::sampleLog()));
+    main->OpenFile(path);
+    const int runs = runsIn(path);
+    ASSERT_TRUE(QFile::remove(path));
+    const size_t boxesBefore = boxes.calls().size();
+    boxes.setAnswer(vbYes);
+    main->toolClick("miSave");
+    ASSERT_EQ(boxes.calls().size(), boxesBefore + 1);
+    EXPECT_EQ(boxes.calls().back().title, "Save Race Log?");
+    EXPECT_EQ(runsIn(path), runs);
+}
+
 TEST_F(RaceLogDeskTest, RaceLogWindowsTakeTheMainWindowsBackgroundWhenTheyOpen)
 {
     const QString path = savedLog("colour.qrl");
@@ -679,7 +775,7 @@ TEST(RaceLogFromTheCommandLine, OpensInAWindowAndIsSavedWhenTheSystemStopsIt)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DeleteRegistryKey("SOFTWARE\\Borvenn\\RaceLog", "ScreenSettings");
-        const QDateTime saved = agedFile(path);
+        const QDateTime saved = testenv::agedFile(path);
         ASSERT_TRUE(saved.isValid());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("CIRRODYN_ANSWER_BOXES", "1");
@@ -723,8 +819,8 @@ TEST(RaceLogFromTheCommandLine, ASecondStartHandsItsLogToTheFirst)
         log.logFile(path, QFileInfo(path).fileName());
         ASSERT_TRUE(log.saveLog(path));
     }
-    const QDateTime savedFirst = agedFile(first);
-    const QDateTime savedSecond = agedFile(second);
+    const QDateTime savedFirst = testenv::agedFile(first);
+    const QDateTime savedSecond = testenv::agedFile(second);
     ASSERT_TRUE(savedFirst.isValid() && savedSecond.isValid());
     DeleteRegistryKey("SOFTWARE\\Borvenn\\RaceLog", "ScreenSettings");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

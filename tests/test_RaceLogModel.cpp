@@ -1,4 +1,5 @@
 #include "platform/Clock.h"
+#include "platform/FileIdentity.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "racelog/RaceLogModel.h"
@@ -385,7 +386,9 @@ struct FiledWindow : RaceLogWindow {
     int chkPagerPredictions() const override { return 0; }
     QString txtPageIdentifier() const override { return {}; }
     QString sFilePath() const override { return path; }
+    std::optional<FileStamp> fileAsKnown() const override { return known; }
     QString path;
+    std::optional<FileStamp> known = fileStamp(path); // as read when the window opened
 };
 } // namespace
 
@@ -442,6 +445,21 @@ TEST(RaceLogListHolding, AFileIsKnownByWhatItIsNotByItsName)
             EXPECT_EQ(list.holding(c.path, c.holder), nullptr);
         }
     }
+    // Written anew by another program, it is no longer the file the window read: no window
+    // holds it, by any name.
+    {
+        QFile file(held);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("another program's runs");
+    }
+    EXPECT_TRUE(holder.fileChangedOnDisk());
+    EXPECT_FALSE(otherHolder.fileChangedOnDisk());
+    EXPECT_FALSE(naming.fileChangedOnDisk());
+    EXPECT_EQ(list.holding(held), nullptr);
+    EXPECT_EQ(list.holding(dir.filePath("hard.qrl")), nullptr);
+    // Written by the window itself, it is held again.
+    holder.known = fileStamp(held);
+    EXPECT_EQ(list.holding(dir.filePath("hard.qrl")), &holder);
     list.releaseRaceLogSlot(&holder);
     EXPECT_EQ(list.holding(dir.filePath("hard.qrl")), nullptr);
 }

@@ -13,6 +13,11 @@ QString windowNumberText(const RaceLogWindow& window)
 }
 } // namespace
 
+bool RaceLogWindow::fileChangedOnDisk() const
+{
+    return fileStamp(sFilePath()) != fileAsKnown();
+}
+
 void RaceLogList::resetRaceLogs()
 {
     RaceLogs.assign(1, nullptr);
@@ -96,7 +101,8 @@ OpenRaceLog* RaceLogList::find(const RaceLogRef& ref) const
 RaceLogWindow* RaceLogList::holding(const QString& path, const RaceLogWindow* except) const
 {
     for (RaceLogWindow* window : RaceLogs)
-        if (window && window != except && sameFile(window->sFilePath(), path))
+        if (window && window != except && sameFile(window->sFilePath(), path)
+            && !window->fileChangedOnDisk())
             return window;
     return nullptr;
 }

@@ -1,8 +1,11 @@
 #pragma once
 // The open race log windows as the rest of the program sees them: the window interface that the
 // live fan-out, the pager and the list fillers call, and the list of open windows by slot.
+#include "platform/FileIdentity.h"
+
 #include <QString>
 #include <array>
+#include <optional>
 #include <vector>
 
 class OpenRaceLog;
@@ -27,6 +30,11 @@ public:
     virtual QString txtPageIdentifier() const = 0;
     // The file the race log was last loaded from or saved to; empty for a new race log.
     virtual QString sFilePath() const { return {}; }
+    // What that file was when the window last read or wrote it; nothing when no file was there.
+    virtual std::optional<FileStamp> fileAsKnown() const { return std::nullopt; }
+    // True when another program has written the window's file, or put another file at its
+    // path, since the window last read or wrote it: the window no longer holds what is there.
+    bool fileChangedOnDisk() const;
 };
 
 // A race log window kept by its slot and the slot's generation, so that a window closed since
@@ -67,8 +75,9 @@ struct RaceLogList {
     // The race log window the entry was made for, or nullptr when it has closed since.
     OpenRaceLog* find(const RaceLogRef& ref) const;
     // The open window other than except whose file is the file at path, however either is named
-    // (another path, a symbolic or a hard link); nullptr when none holds it. One file in two
-    // windows would have the later save undo the earlier.
+    // (another path, a symbolic or a hard link), and is on disk as the window last read or wrote
+    // it; nullptr when none holds it. One file in two windows would have the later save undo the
+    // earlier; a file that another program changed since is held by no window.
     RaceLogWindow* holding(const QString& path, const RaceLogWindow* except = nullptr) const;
 
 private:

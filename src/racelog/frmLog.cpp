@@ -182,6 +182,7 @@ bool frmLog::loadFile(const QString& path)
     {
         BusyCursor busy;
         loaded = loadLog(path, m_log, &why);
+        m_fileAsKnown = fileStamp(m_log.sFilePath);
         m_log.stripeGrid();
         m_log.Row = 1;
         m_log.Col = 1;
@@ -208,6 +209,8 @@ bool frmLog::saveLog(const QString& sPath, QString* whyNot)
                    vbYesNo + vbQuestion, QStringLiteral("Save Race Log?"));
         if (answer != vbYes)
             return true;
+        if (!saveOverChangedFile(path, whyNot))
+            return false;
     } else {
         FileDialogRequest request;
         request.save = true;
@@ -242,7 +245,29 @@ bool frmLog::saveLog(const QString& sPath, QString* whyNot)
         logFile(chosen, title);
         path = chosen;
     }
-    return writeLogFile(path, m_log, whyNot);
+    const bool written = writeLogFile(path, m_log, whyNot);
+    m_fileAsKnown = fileStamp(path);
+    return written;
+}
+
+bool frmLog::saveOverChangedFile(const QString& path, QString* whyNot)
+{
+    // A file removed since holds nothing of another program's: the save makes it again.
+    const std::optional<FileStamp> now = fileStamp(path);
+    if (!now || now == m_fileAsKnown)
+        return true;
+    const int answer = MsgBox(
+        QStringLiteral("Another program changed this race log file since it was opened here:\r\n  ")
+            + path + QStringLiteral("\r\nSaving the race log window ") + windowTitle()
+            + QStringLiteral(" to it replaces what that program wrote.\r\nSave over it? No "
+                             "saves nothing; Save As can save to another file."),
+        vbYesNo + vbExclamation + vbDefaultButton2, QStringLiteral("Cirrodyn - Save Race Log"));
+    if (answer == vbYes)
+        return true;
+    if (whyNot)
+        *whyNot = QStringLiteral("Another program changed the file since it was opened here; it "
+                                 "was left as it is.");
+    return false;
 }
 
 void frmLog::discard()

@@ -51,11 +51,14 @@ public:
     bool fileRefused() const { return m_refused; }
     // Closes the window without offering to save: nothing in it came from the user.
     void discard();
-    // Offers to save: asks for a known file, asks for a name otherwise. False only when a save
-    // was attempted and failed (after its message, which whyNot gets when given).
+    // Offers to save: asks for a known file, asks for a name otherwise. False when a save was
+    // attempted and failed (after its message, which whyNot gets when given), and when the racer
+    // would not save over a file that another program changed since this window read or wrote
+    // it (whyNot says so).
     bool saveLog(const QString& sPath, QString* whyNot = nullptr);
 
     QString sFilePath() const override { return m_log.sFilePath; }
+    std::optional<FileStamp> fileAsKnown() const override { return m_fileAsKnown; }
     QString sFileName() const { return m_log.sFileName; }
     QString sRaceLogType() const { return m_log.sRaceLogType; }
     std::optional<qint32> fLabel(qint64 lRow, qint64 lCol) const
@@ -113,6 +116,9 @@ protected:
 
 private:
     void showCaption();
+    // Asks before a save goes over a file that another program changed since this window read or
+    // wrote it; false when the racer says No (whyNot says so).
+    bool saveOverChangedFile(const QString& path, QString* whyNot);
     QMdiSubWindow* subWindow() const;
 
     RaceLogList& m_raceLogs;
@@ -124,5 +130,6 @@ private:
     LogPopups m_popups;
     bool m_closing = false;
     bool m_refused = false;
-    ChildWindowLoad m_placement; // only a window in the main window's area keeps one
+    std::optional<FileStamp> m_fileAsKnown; // the file as this window last read or wrote it
+    ChildWindowLoad m_placement;            // only a window in the main window's area keeps one
 };
