@@ -608,8 +608,8 @@ protected:
         setClockSteps(QDateTime(kDay, keptTime(i)));
         LogWeather(switches, log, marked(1000 + i));
     }
-    // The morning's lines before reading 0: the file is larger than what the error output
-    // says, which a file size limit reaches as well.
+    // The morning's lines before reading 0. A file size limit holds the error output's file
+    // too: past a day's file this long, it leaves room for what is said.
     const QByteArray morning = lineOf(7, QTime(9, 0)).repeated(100);
 
     // Logs reading 0, then readings 1 to kKept while the day's file is locked; once it is let
@@ -632,8 +632,7 @@ protected:
         return output.text();
     }
     // The day's file holds the morning, reading 0 and the first kept ones, each whole, and the
-    // error output
-    // names exactly the kept readings not in it. How many of them are in it.
+    // error output names exactly the kept readings not in it. How many of them are in it.
     int expectWholeLinesAndTheRestSaid(const QString& said)
     {
         const QString path = weatherLogPath(kDay);
