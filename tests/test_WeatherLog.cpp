@@ -705,8 +705,8 @@ TEST_F(WeatherLogFull, KeptLinesOnANearlyFullDiskLeaveNoCutLineAndTheRestAreSaid
 }
 
 // A single reading the file takes only in part leaves no cut line either: the file stays as it
-// was, quietly as for any reading that cannot be written, and the next reading is logged as if
-// that one had never been tried.
+// was, and the next reading is logged as if that one had never been tried; the reading lost is
+// said, when it is lost and once the file takes readings again.
 TEST_F(WeatherLog, AReadingTheFileTakesOnlyInPartLeavesNoCutLine)
 {
     const QByteArray whole = lineOf(1, QTime(10, 0, 1));
@@ -728,18 +728,67 @@ TEST_F(WeatherLog, AReadingTheFileTakesOnlyInPartLeavesNoCutLine)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         writeFile(path, c.before);
-        ErrorOutput output;
+        // The file size limit would cut a captured file as well.
+        ErrorOutput output(ErrorOutput::Into::Pipe);
         {
             const FileSizeLimit limit(c.before.size() + c.room);
             ASSERT_TRUE(limit.set());
             LogWeather(switches, log, marked(2));
         }
-        EXPECT_EQ(output.text(), "");
+        const QString lostFrom = "2026-12-10 10:00:02am";
+        const QString said = output.text();
+        EXPECT_TRUE(said.startsWith("Cirrodyn: the weather log " + path + " cannot be written ("))
+            << said.toStdString();
+        EXPECT_TRUE(
+            said.endsWith("): readings from " + lostFrom + " on are not logged until it can be.\n"))
+            << said.toStdString();
         EXPECT_EQ(log.keptLines(), 0);
         EXPECT_EQ(readFile(path), c.before);
+        ErrorOutput after;
         LogWeather(switches, log, marked(3));
         EXPECT_EQ(readFile(path),
                   c.before + (c.before.endsWith('\n') ? "" : "\r\n") + lineOf(3, QTime(10, 0, 2)));
+        EXPECT_EQ(after.text(), "Cirrodyn: 1 reading of " + lostFrom
+                                    + " could not be written to the weather log " + path + ".\n");
+    }
+}
+
+// Readings written as they came into a file that takes none (a full disk) are counted, not
+// said one by one: once when the loss starts, and how many were lost once the file takes one
+// again, or at the close while it still takes none.
+TEST_F(WeatherLog, ReadingsAFullDiskDidNotTakeAreCountedAndSaidOnce)
+{
+    const QString path = weatherLogPath(kDay);
+    for (const bool freed : {true, false}) {
+        SCOPED_TRACE(freed ? "room again" : "full at the close");
+        WeatherLogWriter writer;
+        QFile::remove(path);
+        setClockNow(QDateTime(kDay, QTime(10, 0, 1)));
+        writer.append(marked(1), clockNow());
+        const QByteArray before = readFile(path);
+        // The file size limit would cut a captured file as well.
+        ErrorOutput output(ErrorOutput::Into::Pipe);
+        {
+            const FileSizeLimit limit(before.size());
+            ASSERT_TRUE(limit.set());
+            for (int second = 2; second <= 4; ++second)
+                writer.append(marked(second), QDateTime(kDay, QTime(10, 0, second)));
+        }
+        EXPECT_EQ(readFile(path), before);
+        const QString said = output.text();
+        EXPECT_EQ(said.count("Cirrodyn: "), 1) << said.toStdString();
+        EXPECT_TRUE(said.contains("readings from 2026-12-10 10:00:02am on are not logged"))
+            << said.toStdString();
+        ErrorOutput after;
+        if (freed) {
+            writer.append(marked(5), QDateTime(kDay, QTime(10, 0, 5)));
+            EXPECT_EQ(readFile(path), before + lineOf(5, QTime(10, 0, 5)));
+        }
+        writer.close();
+        EXPECT_EQ(after.text(),
+                  "Cirrodyn: 3 readings from 2026-12-10 10:00:02am to 2026-12-10 10:00:04am "
+                  "could not be written to the weather log "
+                      + path + ".\n");
     }
 }
 

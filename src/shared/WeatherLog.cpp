@@ -19,6 +19,7 @@
 #include <thread>
 
 #include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 QString dayFile(const QString& folder, const QDate& day)
@@ -58,6 +59,7 @@ struct Appended {
     Write write = Write::Failed;
     qsizetype lines = 0;
     qsizetype bytes = 0; // of those lines
+    QString why;         // when it failed
 };
 
 // Appends lines to the file at path unless another program holds it locked; never waits. A
@@ -68,13 +70,13 @@ Appended appendLines(const QString& path, const QByteArray& lines)
     if (!file.open(kAppend)) {
         // The folder may have been taken away meanwhile: it is made again, once.
         if (GetDataFolder("\\Cirrodyn") == kFolderNotValid || !file.open(kAppend))
-            return {};
+            return {Write::Failed, 0, 0, file.errorString()};
     }
     // Another program appending to the file at the same moment could show its line half
     // written to the check below, which would then start a needless empty line. Its lock (or a
     // reader's) is not waited for: the lines are kept for a later try.
     if (::flock(file.handle(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
-        return {Write::Locked};
+        return {Write::Locked, 0, 0, {}};
     // A last line cut short by a power loss would swallow the first one: start a new line.
     char lastByte = '\n';
     const qint64 size = file.size();
@@ -82,13 +84,29 @@ Appended appendLines(const QString& path, const QByteArray& lines)
         size > 0 && file.seek(size - 1) && file.getChar(&lastByte) && lastByte != '\n';
     const QByteArray out = newLine ? "\r\n" + lines : lines;
     const qsizetype lead = out.size() - lines.size();
-    const qint64 written = std::max<qint64>(file.write(out), 0);
-    Appended appended{Write::Done, 0, lines.size()};
+    // Written here rather than through QFile, which takes a short write for a whole one and
+    // does not say why the rest did not go out.
+    qint64 written = 0;
+    int why = 0;
+    while (written < out.size()) {
+        const ssize_t wrote =
+            ::write(file.handle(), out.constData() + written, size_t(out.size() - written));
+        if (wrote > 0) {
+            written += wrote;
+        } else if (wrote < 0 && errno == EINTR) {
+            continue;
+        } else {
+            why = wrote < 0 ? errno : ENOSPC;
+            break;
+        }
+    }
+    Appended appended{Write::Done, 0, lines.size(), {}};
     if (written < out.size()) {
         // The file keeps only the lines that went out whole: a cut one would be glued to the
         // next reading's. Without one, it is as it was.
         const qsizetype whole = QByteArrayView(out).first(written).lastIndexOf('\n') + 1;
         appended.write = Write::Failed;
+        appended.why = qt_error_string(why);
         appended.bytes = std::max<qsizetype>(whole - lead, 0);
         file.resize(size + (appended.bytes > 0 ? whole : 0));
     }
@@ -224,14 +242,21 @@ bool WeatherLogWriter::writeKept()
             ++it;
             continue;
         }
-        // A file that cannot be written loses its lines, silently as a single reading would;
-        // lines that waited for a lock are not lost unsaid.
-        if (appended.write == Write::Failed && it->waited) {
+        // A file that cannot be written (a full disk) loses the lines it did not take, never
+        // unsaid: lines that waited for a lock are named at once; readings written as they came
+        // are counted while the file takes none, and named once it takes one again.
+        if (appended.write == Write::Failed) {
             const QDateTime firstLost =
                 appended.lines == 0 ? it->first
                                     : lineLoggedAt(it->first.date(), it->lines, appended.bytes);
-            sayOnErrorOutput(readingsText(it->count - appended.lines, firstLost, it->last)
-                             + " could not be written to the weather log " + it->path + ".");
+            const qsizetype lost = it->count - appended.lines;
+            if (it->waited)
+                sayOnErrorOutput(readingsText(lost, firstLost, it->last)
+                                 + " could not be written to the weather log " + it->path + ".");
+            else
+                countLost(it->path, appended.why, lost, firstLost, it->last);
+        } else {
+            sayLost();
         }
         m_keptCount -= it->count;
         it = m_kept.erase(it);
@@ -257,6 +282,31 @@ void WeatherLogWriter::sayDropped()
     m_dropped = Dropped();
 }
 
+void WeatherLogWriter::countLost(const QString& path, const QString& why, qsizetype count,
+                                 const QDateTime& first, const QDateTime& last)
+{
+    if (m_lost.count > 0 && m_lost.path != path)
+        sayLost();
+    if (m_lost.count == 0) {
+        m_lost.path = path;
+        m_lost.first = first;
+        sayOnErrorOutput(QString("the weather log %1 cannot be written (%2): readings from %3 on "
+                                 "are not logged until it can be.")
+                             .arg(path, why, loggedAt(first)));
+    }
+    m_lost.count += count;
+    m_lost.last = last;
+}
+
+void WeatherLogWriter::sayLost()
+{
+    if (m_lost.count == 0)
+        return;
+    sayOnErrorOutput(readingsText(m_lost.count, m_lost.first, m_lost.last)
+                     + " could not be written to the weather log " + m_lost.path + ".");
+    m_lost = Lost();
+}
+
 void WeatherLogWriter::close()
 {
     // A backup or a script reading the day may let go in a moment: all that is kept (up to
@@ -265,6 +315,7 @@ void WeatherLogWriter::close()
     while (!writeKept() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(kWeatherLogCloseTry);
     sayDropped();
+    sayLost();
     for (const Kept& kept : m_kept)
         sayOnErrorOutput(readingsText(kept.count, kept.first, kept.last)
                          + " could not be written to the weather log " + kept.path

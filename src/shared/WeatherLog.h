@@ -77,20 +77,30 @@ private:
         qsizetype count = 0;
         QDateTime first, last;
     };
+    // Readings a file did not take as they came, since it last took one.
+    struct Lost {
+        QString path;
+        qsizetype count = 0;
+        QDateTime first, last;
+    };
     QString dayPath(const QDate& day);
     void sayDropped();
+    void countLost(const QString& path, const QString& why, qsizetype count, const QDateTime& first,
+                   const QDateTime& last);
+    void sayLost();
 
     qsizetype m_keptMax;
     std::chrono::milliseconds m_closeWait;
     std::deque<Kept> m_kept;
     qsizetype m_keptCount = 0;
     Dropped m_dropped;
+    Lost m_lost;
     DayFile m_dayFile;
     std::unique_ptr<QTimer> m_retry;
 };
 
 // Appends reading to today's file through log; skipped while switches.bLoggingWeather is set.
-// Says nothing but what log says of lines a lock kept out.
+// Says nothing but what log says of lines a lock or a full disk kept out.
 void LogWeather(Switches& switches, WeatherLogWriter& log, const WeatherData& reading);
 
 // The values of the first record of runDay's file logged in the clock minute of runTime, sDate
