@@ -5,16 +5,22 @@
 #include "support/ErrorOutput.h"
 #include "support/HeldLock.h"
 #include "support/SampleReading.h"
+#include "support/SmallDisk.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTest>
 #include <atomic>
+#include <chrono>
+#include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -419,19 +425,22 @@ TEST_F(WeatherLog, KeptLinesAreBoundedAndTheDroppedReadingsAreSaid)
                     "were not logged: the weather log was locked by another program.\n");
 }
 
-// At the program's end the kept lines are tried once more; those the lock still keeps out are
-// named on the error output and let go, never written later.
-TEST_F(WeatherLog, TheCloseTriesTheKeptLinesOnceMoreAndSaysWhatCouldNotBeWritten)
+// At the program's end a lock still held gets a short last chance: kept lines are written once it
+// lets go meanwhile; those it still keeps out when the chance is over are named on the error
+// output and let go, never written later.
+TEST_F(WeatherLog, TheCloseGivesAHeldLockAShortLastChanceAndSaysWhatCouldNotBeWritten)
 {
+    enum class Lock { FreedBeforeTheClose, FreedWhileTheCloseTries, HeldThroughTheClose };
     struct Case {
         const char* what;
-        bool freedBeforeClose;
+        Lock lock;
         QString said;
     };
     const QString path = weatherLogPath(kDay);
     const Case cases[] = {
-        {"freed before the close", true, ""},
-        {"still locked at the close", false,
+        {"freed before the close", Lock::FreedBeforeTheClose, ""},
+        {"freed while the close tries", Lock::FreedWhileTheCloseTries, ""},
+        {"held through the close", Lock::HeldThroughTheClose,
          "Cirrodyn: 2 readings from 2026-12-10 10:00:02am to 2026-12-10 10:00:03am could not "
          "be written to the weather log "
              + path + ": another program holds it locked.\n"},
@@ -443,7 +452,12 @@ TEST_F(WeatherLog, TheCloseTriesTheKeptLinesOnceMoreAndSaysWhatCouldNotBeWritten
         const QByteArray kept = lineOf(2, QTime(10, 0, 2)) + lineOf(3, QTime(10, 0, 3));
         QString said;
         {
-            WeatherLogWriter closing;
+            // Freed while the close tries: however late the other program lets go, the close
+            // waits for it here, so that a busy machine does not decide the outcome.
+            WeatherLogWriter closing(kWeatherLogKeptMax,
+                                     c.lock == Lock::FreedWhileTheCloseTries
+                                         ? std::chrono::milliseconds(testenv::kPatienceMs)
+                                         : kWeatherLogCloseWait);
             setClockSteps(QDateTime(kDay, QTime(10, 0, 1)));
             LogWeather(switches, closing, marked(1));
             HeldLock lock(path);
@@ -452,15 +466,30 @@ TEST_F(WeatherLog, TheCloseTriesTheKeptLinesOnceMoreAndSaysWhatCouldNotBeWritten
                 LogWeather(switches, closing, marked(al));
             }
             ASSERT_EQ(closing.keptLines(), 2);
-            if (c.freedBeforeClose)
+            if (c.lock == Lock::FreedBeforeTheClose)
                 lock.release();
+            std::thread other;
+            if (c.lock == Lock::FreedWhileTheCloseTries)
+                other = std::thread([&lock] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    lock.release();
+                });
             ErrorOutput output;
+            const auto start = std::chrono::steady_clock::now();
             closing.close();
+            const auto took = std::chrono::steady_clock::now() - start;
             said = output.text();
+            if (other.joinable())
+                other.join();
             EXPECT_EQ(closing.keptLines(), 0);
+            EXPECT_FALSE(lock.gaveUp());
+            // A lock held through it is tried for the whole chance, and no longer.
+            if (c.lock == Lock::HeldThroughTheClose) {
+                EXPECT_GE(took, kWeatherLogCloseWait);
+            }
         }
-        EXPECT_EQ(said, c.said);
-        EXPECT_EQ(readFile(path), c.freedBeforeClose ? first + kept : first);
+        EXPECT_EQ(said.toStdString(), c.said.toStdString());
+        EXPECT_EQ(readFile(path), c.lock == Lock::HeldThroughTheClose ? first : first + kept);
     }
 }
 
@@ -484,6 +513,283 @@ TEST_F(WeatherLog, KeptLinesThatCannotBeWrittenOnceFreeAreSaid)
                              "10:00:02am could not be written to the weather log "
                                  + path + ".\n");
     EXPECT_TRUE(QDir().rmdir(path));
+}
+
+// Lines kept behind a locked line of their own file are as much waiting: when that file then
+// cannot be written, they are said too. Here the clock was set back over midnight while both
+// days' files were locked, so the old day's lines are kept on both sides of the new day's.
+TEST_F(WeatherLog, LinesKeptBehindALockedLineOfTheirFileAreSaidWhenItCannotBeWritten)
+{
+    const QString old = weatherLogPath(kDay);
+    const QString next = weatherLogPath(kDay.addDays(1));
+    writeFile(old, "");
+    writeFile(next, "");
+    HeldLock oldLock(old);
+    HeldLock nextLock(next);
+    const auto logAt = [&](const QDate& day, const QTime& time, int al) {
+        setClockSteps(QDateTime(day, time));
+        LogWeather(switches, log, marked(al));
+    };
+    logAt(kDay, QTime(23, 59, 58), 1);
+    logAt(kDay.addDays(1), QTime(0, 0, 1), 2);
+    logAt(kDay, QTime(23, 59, 59), 3);
+    ASSERT_EQ(log.keptLines(), 3);
+    ASSERT_TRUE(QFile::remove(old));
+    ASSERT_TRUE(QDir().mkdir(old));
+    ErrorOutput output;
+    EXPECT_FALSE(log.writeKept());
+    EXPECT_EQ(output.text(),
+              "Cirrodyn: 1 reading of 2026-12-10 11:59:58pm could not be written to the weather "
+              "log "
+                  + old
+                  + ".\n"
+                    "Cirrodyn: 1 reading of 2026-12-10 11:59:59pm could not be written to the "
+                    "weather log "
+                  + old + ".\n");
+    nextLock.release();
+    EXPECT_TRUE(log.writeKept());
+    EXPECT_EQ(readFile(next), lineOf(2, QTime(0, 0, 1)));
+    EXPECT_TRUE(QDir().rmdir(old));
+}
+
+namespace {
+// The room a file has to grow, cut as a full disk cuts it, without a disk of its own: the file
+// size limit, with SIGXFSZ ignored so that a write past it goes out in part and then fails. Set
+// back when it goes, so that the rest of the test program can write again.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 bytes)
+    {
+        m_saved = ::getrlimit(RLIMIT_FSIZE, &m_limit) == 0;
+        if (!m_saved)
+            return;
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{rlim_t(bytes), m_limit.rlim_max};
+        m_set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        if (!m_saved)
+            return;
+        ::setrlimit(RLIMIT_FSIZE, &m_limit);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool set() const { return m_set; }
+
+private:
+    rlimit m_limit{};
+    void (*m_handler)(int) = SIG_DFL;
+    bool m_saved = false;
+    bool m_set = false;
+};
+
+qint64 sizeOf(const QString& path)
+{
+    return QFileInfo(path).size();
+}
+
+// Reading i of a run of kept ones, logged at 10:00:00 plus i seconds; all lines of one length.
+constexpr int kKept = 125;
+QTime keptTime(int i)
+{
+    return QTime(10, 0).addSecs(i);
+}
+QByteArray keptLine(int i)
+{
+    return lineOf(1000 + i, keptTime(i));
+}
+
+class WeatherLogFull : public WeatherLog {
+protected:
+    void logKept(int i)
+    {
+        setClockSteps(QDateTime(kDay, keptTime(i)));
+        LogWeather(switches, log, marked(1000 + i));
+    }
+    // The morning's lines before reading 0. A file size limit holds the error output's file
+    // too: past a day's file this long, it leaves room for what is said.
+    const QByteArray morning = lineOf(7, QTime(9, 0)).repeated(100);
+
+    // Logs reading 0, then readings 1 to kKept while the day's file is locked; once it is let
+    // go, writeWithLittleRoom writes the kept lines with what is left of the disk. What the
+    // error output said meanwhile.
+    QString keepThenWrite(const std::function<void(const QString& path)>& writeWithLittleRoom)
+    {
+        const QString path = weatherLogPath(kDay);
+        writeFile(path, morning);
+        logKept(0);
+        {
+            HeldLock lock(path);
+            for (int i = 1; i <= kKept; ++i)
+                logKept(i);
+            EXPECT_EQ(log.keptLines(), kKept);
+        }
+        ErrorOutput output;
+        writeWithLittleRoom(path);
+        EXPECT_EQ(log.keptLines(), 0);
+        return output.text();
+    }
+    // The day's file holds the morning, reading 0 and the first kept ones, each whole, and the
+    // error output names exactly the kept readings not in it. How many of them are in it.
+    int expectWholeLinesAndTheRestSaid(const QString& said)
+    {
+        const QString path = weatherLogPath(kDay);
+        const QByteArray content = readFile(path);
+        const int written = int(content.count('\n') - morning.count('\n')) - 1;
+        QByteArray expected = morning;
+        for (int i = 0; i <= written; ++i)
+            expected += keptLine(i);
+        EXPECT_EQ(content, expected);
+        const int lost = kKept - written;
+        const QString when = "2026-12-10 " + keptTime(written + 1).toString("hh:mm:ss") + "am";
+        const QString count =
+            lost == 1 ? "1 reading of " + when
+                      : QString("%1 readings from %2 to 2026-12-10 10:02:05am").arg(lost).arg(when);
+        EXPECT_EQ(said.toStdString(), ("Cirrodyn: " + count
+                                       + " could not be written to the weather log " + path + ".\n")
+                                          .toStdString());
+        // With room again, the next reading starts right after the last whole line.
+        logKept(kKept + 1);
+        EXPECT_EQ(readFile(path), expected + keptLine(kKept + 1));
+        return written;
+    }
+};
+} // namespace
+
+// A disk that fills while lines are kept takes only part of them: the file keeps the lines that
+// went out whole and no cut one, and the error output names only the readings not written.
+TEST_F(WeatherLogFull, KeptLinesTheFileTakesOnlyInPartLeaveNoCutLineAndTheRestAreSaid)
+{
+    struct Case {
+        const char* what;
+        qint64 room; // past the file's size when the lock goes
+        int written;
+    };
+    const qint64 line = keptLine(1).size();
+    const Case cases[] = {
+        {"room for 66 lines and part of the 67th", 66 * line + 40, 66},
+        {"room for part of the first line", 40, 0},
+        {"no room", 0, 0},
+        {"room for all but part of the last line", kKept * line - 1, kKept - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString said = keepThenWrite([&](const QString& path) {
+            const FileSizeLimit limit(sizeOf(path) + c.room);
+            ASSERT_TRUE(limit.set());
+            log.writeKept();
+        });
+        EXPECT_EQ(expectWholeLinesAndTheRestSaid(said), c.written);
+    }
+}
+
+// The same on a real disk of its own (root only): the data folder on a small disk, 4 KiB left
+// when the lock goes.
+TEST_F(WeatherLogFull, KeptLinesOnANearlyFullDiskLeaveNoCutLineAndTheRestAreSaid)
+{
+    testenv::SmallDisk disk(256);
+    if (!disk.mounted())
+        GTEST_SKIP() << "a disk of its own needs root";
+    qputenv("XDG_DATA_HOME", QFile::encodeName(disk.path()));
+    ASSERT_EQ(weatherLogFolder(), disk.filePath("Cirrodyn"));
+    const QString said = keepThenWrite([&](const QString&) {
+        ASSERT_TRUE(disk.fillLeaving(4096));
+        log.writeKept();
+        ASSERT_TRUE(QFile::remove(disk.filePath("filler")));
+    });
+    const int written = expectWholeLinesAndTheRestSaid(said);
+    EXPECT_GT(written, 0);
+    EXPECT_LT(written, kKept);
+}
+
+// A single reading the file takes only in part leaves no cut line either: the file stays as it
+// was, and the next reading is logged as if that one had never been tried; the reading lost is
+// said, when it is lost and once the file takes readings again.
+TEST_F(WeatherLog, AReadingTheFileTakesOnlyInPartLeavesNoCutLine)
+{
+    const QByteArray whole = lineOf(1, QTime(10, 0, 1));
+    const QByteArray cut = whole.left(30);
+    struct Case {
+        const char* what;
+        QByteArray before;
+        qint64 room;
+    };
+    const Case cases[] = {
+        {"room for part of the line", whole, 40},
+        {"room for part of the line after a line cut by a power loss", cut, 40},
+        {"room for part of the line end after a line cut by a power loss", cut, 1},
+        {"no room", whole, 0},
+    };
+    const QString path = weatherLogPath(kDay);
+    setClockSteps(QDateTime(kDay, QTime(10, 0, 2)));
+    LogWeather(switches, log, marked(2));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(path, c.before);
+        // The file size limit would cut a captured file as well.
+        ErrorOutput output(ErrorOutput::Into::Pipe);
+        {
+            const FileSizeLimit limit(c.before.size() + c.room);
+            ASSERT_TRUE(limit.set());
+            LogWeather(switches, log, marked(2));
+        }
+        const QString lostFrom = "2026-12-10 10:00:02am";
+        const QString said = output.text();
+        EXPECT_TRUE(said.startsWith("Cirrodyn: the weather log " + path + " cannot be written ("))
+            << said.toStdString();
+        EXPECT_TRUE(
+            said.endsWith("): readings from " + lostFrom + " on are not logged until it can be.\n"))
+            << said.toStdString();
+        EXPECT_EQ(log.keptLines(), 0);
+        EXPECT_EQ(readFile(path), c.before);
+        ErrorOutput after;
+        LogWeather(switches, log, marked(3));
+        EXPECT_EQ(readFile(path),
+                  c.before + (c.before.endsWith('\n') ? "" : "\r\n") + lineOf(3, QTime(10, 0, 2)));
+        EXPECT_EQ(after.text(), "Cirrodyn: 1 reading of " + lostFrom
+                                    + " could not be written to the weather log " + path + ".\n");
+    }
+}
+
+// Readings written as they came into a file that takes none (a full disk) are counted, not
+// said one by one: once when the loss starts, and how many were lost once the file takes one
+// again, or at the close while it still takes none.
+TEST_F(WeatherLog, ReadingsAFullDiskDidNotTakeAreCountedAndSaidOnce)
+{
+    const QString path = weatherLogPath(kDay);
+    for (const bool freed : {true, false}) {
+        SCOPED_TRACE(freed ? "room again" : "full at the close");
+        WeatherLogWriter writer;
+        QFile::remove(path);
+        setClockNow(QDateTime(kDay, QTime(10, 0, 1)));
+        writer.append(marked(1), clockNow());
+        const QByteArray before = readFile(path);
+        // The file size limit would cut a captured file as well.
+        ErrorOutput output(ErrorOutput::Into::Pipe);
+        {
+            const FileSizeLimit limit(before.size());
+            ASSERT_TRUE(limit.set());
+            for (int second = 2; second <= 4; ++second)
+                writer.append(marked(second), QDateTime(kDay, QTime(10, 0, second)));
+        }
+        EXPECT_EQ(readFile(path), before);
+        const QString said = output.text();
+        EXPECT_EQ(said.count("Cirrodyn: "), 1) << said.toStdString();
+        EXPECT_TRUE(said.contains("readings from 2026-12-10 10:00:02am on are not logged"))
+            << said.toStdString();
+        ErrorOutput after;
+        if (freed) {
+            writer.append(marked(5), QDateTime(kDay, QTime(10, 0, 5)));
+            EXPECT_EQ(readFile(path), before + lineOf(5, QTime(10, 0, 5)));
+        }
+        writer.close();
+        EXPECT_EQ(after.text(),
+                  "Cirrodyn: 3 readings from 2026-12-10 10:00:02am to 2026-12-10 10:00:04am "
+                  "could not be written to the weather log "
+                      + path + ".\n");
+    }
 }
 
 TEST_F(WeatherLog, AReadingArrivingDuringASearchIsNotLogged)

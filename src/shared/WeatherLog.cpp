@@ -16,8 +16,10 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <thread>
 
 #include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 QString dayFile(const QString& folder, const QDate& day)
@@ -52,28 +54,88 @@ constexpr QIODevice::OpenMode kAppend =
 
 enum class Write { Done, Locked, Failed };
 
-// Appends lines to the file at path unless another program holds it locked; never waits.
-Write appendLines(const QString& path, QByteArray lines)
+// What an append did, and how many of its lines went out whole: all of them when done.
+struct Appended {
+    Write write = Write::Failed;
+    qsizetype lines = 0;
+    qsizetype bytes = 0; // of those lines
+    QString why;         // when it failed
+};
+
+// Appends lines to the file at path unless another program holds it locked; never waits. A
+// write that goes out only in part (a full disk) is cut back to its last whole line.
+Appended appendLines(const QString& path, const QByteArray& lines)
 {
     QFile file(path);
     if (!file.open(kAppend)) {
         // The folder may have been taken away meanwhile: it is made again, once.
         if (GetDataFolder("\\Cirrodyn") == kFolderNotValid || !file.open(kAppend))
-            return Write::Failed;
+            return {Write::Failed, 0, 0, file.errorString()};
     }
     // Another program appending to the file at the same moment could show its line half
     // written to the check below, which would then start a needless empty line. Its lock (or a
     // reader's) is not waited for: the lines are kept for a later try.
     if (::flock(file.handle(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
-        return Write::Locked;
+        return {Write::Locked, 0, 0, {}};
     // A last line cut short by a power loss would swallow the first one: start a new line.
     char lastByte = '\n';
     const qint64 size = file.size();
-    if (size > 0 && file.seek(size - 1) && file.getChar(&lastByte) && lastByte != '\n')
-        lines.prepend("\r\n");
-    const bool written = file.write(lines) == lines.size();
+    const bool newLine =
+        size > 0 && file.seek(size - 1) && file.getChar(&lastByte) && lastByte != '\n';
+    const QByteArray out = newLine ? "\r\n" + lines : lines;
+    const qsizetype lead = out.size() - lines.size();
+    // Written here rather than through QFile, which takes a short write for a whole one and
+    // does not say why the rest did not go out.
+    qint64 written = 0;
+    int why = 0;
+    while (written < out.size()) {
+        const ssize_t wrote =
+            ::write(file.handle(), out.constData() + written, size_t(out.size() - written));
+        if (wrote > 0) {
+            written += wrote;
+        } else if (wrote < 0 && errno == EINTR) {
+            continue;
+        } else {
+            why = wrote < 0 ? errno : ENOSPC;
+            break;
+        }
+    }
+    Appended appended{Write::Done, 0, lines.size(), {}};
+    if (written < out.size()) {
+        // The file keeps only the lines that went out whole: a cut one would be glued to the
+        // next reading's. Without one, it is as it was.
+        const qsizetype whole = QByteArrayView(out).first(written).lastIndexOf('\n') + 1;
+        appended.write = Write::Failed;
+        appended.why = qt_error_string(why);
+        appended.bytes = std::max<qsizetype>(whole - lead, 0);
+        file.resize(size + (appended.bytes > 0 ? whole : 0));
+    }
+    appended.lines = QByteArrayView(lines).first(appended.bytes).count('\n');
     ::flock(file.handle(), LOCK_UN);
-    return written ? Write::Done : Write::Failed;
+    return appended;
+}
+
+// The time item of a line, read without building a string on the heap: this runs for every
+// line of the day.
+std::optional<QTime> timeItem(QByteArrayView item)
+{
+    item = item.trimmed();
+    if (item.size() >= 2 && item.front() == '"' && item.back() == '"')
+        item = item.sliced(1, item.size() - 2);
+    QChar text[32];
+    if (item.size() > qsizetype(std::size(text)))
+        return std::nullopt;
+    for (qsizetype i = 0; i < item.size(); ++i)
+        text[i] = QLatin1Char(item[i]);
+    return parseTime(QString::fromRawData(text, item.size()));
+}
+
+// When the line at offset `at` of lines logged on day was logged: its day is its file's.
+QDateTime lineLoggedAt(const QDate& day, const QByteArray& lines, qsizetype at)
+{
+    const QByteArrayView line = QByteArrayView(lines).sliced(at);
+    const auto time = timeItem(line.first(std::max<qsizetype>(line.indexOf(','), 0)));
+    return QDateTime(day, time.value_or(QTime()));
 }
 
 QString loggedAt(const QDateTime& at)
@@ -96,8 +158,8 @@ void sayOnErrorOutput(const QString& text)
 }
 } // namespace
 
-WeatherLogWriter::WeatherLogWriter(qsizetype keptMax)
-    : m_keptMax(keptMax), m_retry(std::make_unique<QTimer>())
+WeatherLogWriter::WeatherLogWriter(qsizetype keptMax, std::chrono::milliseconds closeWait)
+    : m_keptMax(keptMax), m_closeWait(closeWait), m_retry(std::make_unique<QTimer>())
 {
     m_retry->setSingleShot(true);
     m_retry->setInterval(kWeatherLogRetry);
@@ -169,21 +231,33 @@ bool WeatherLogWriter::writeKept()
     QStringList locked;
     for (auto it = m_kept.begin(); it != m_kept.end();) {
         if (locked.contains(it->path)) {
+            it->waited = true;
             ++it;
             continue;
         }
-        const Write write = appendLines(it->path, it->lines);
-        if (write == Write::Locked) {
+        const Appended appended = appendLines(it->path, it->lines);
+        if (appended.write == Write::Locked) {
             it->waited = true;
             locked << it->path;
             ++it;
             continue;
         }
-        // A file that cannot be written loses its lines, silently as a single reading would;
-        // lines that waited for a lock are not lost unsaid.
-        if (write == Write::Failed && it->waited)
-            sayOnErrorOutput(readingsText(it->count, it->first, it->last)
-                             + " could not be written to the weather log " + it->path + ".");
+        // A file that cannot be written (a full disk) loses the lines it did not take, never
+        // unsaid: lines that waited for a lock are named at once; readings written as they came
+        // are counted while the file takes none, and named once it takes one again.
+        if (appended.write == Write::Failed) {
+            const QDateTime firstLost =
+                appended.lines == 0 ? it->first
+                                    : lineLoggedAt(it->first.date(), it->lines, appended.bytes);
+            const qsizetype lost = it->count - appended.lines;
+            if (it->waited)
+                sayOnErrorOutput(readingsText(lost, firstLost, it->last)
+                                 + " could not be written to the weather log " + it->path + ".");
+            else
+                countLost(it->path, appended.why, lost, firstLost, it->last);
+        } else {
+            sayLost();
+        }
         m_keptCount -= it->count;
         it = m_kept.erase(it);
     }
@@ -208,10 +282,40 @@ void WeatherLogWriter::sayDropped()
     m_dropped = Dropped();
 }
 
+void WeatherLogWriter::countLost(const QString& path, const QString& why, qsizetype count,
+                                 const QDateTime& first, const QDateTime& last)
+{
+    if (m_lost.count > 0 && m_lost.path != path)
+        sayLost();
+    if (m_lost.count == 0) {
+        m_lost.path = path;
+        m_lost.first = first;
+        sayOnErrorOutput(QString("the weather log %1 cannot be written (%2): readings from %3 on "
+                                 "are not logged until it can be.")
+                             .arg(path, why, loggedAt(first)));
+    }
+    m_lost.count += count;
+    m_lost.last = last;
+}
+
+void WeatherLogWriter::sayLost()
+{
+    if (m_lost.count == 0)
+        return;
+    sayOnErrorOutput(readingsText(m_lost.count, m_lost.first, m_lost.last)
+                     + " could not be written to the weather log " + m_lost.path + ".");
+    m_lost = Lost();
+}
+
 void WeatherLogWriter::close()
 {
-    writeKept();
+    // A backup or a script reading the day may let go in a moment: all that is kept (up to
+    // hours of readings) gets a short last chance, bounded so that the close never hangs.
+    const auto until = std::chrono::steady_clock::now() + m_closeWait;
+    while (!writeKept() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(kWeatherLogCloseTry);
     sayDropped();
+    sayLost();
     for (const Kept& kept : m_kept)
         sayOnErrorOutput(readingsText(kept.count, kept.first, kept.last)
                          + " could not be written to the weather log " + kept.path
@@ -277,21 +381,6 @@ bool readValues(const LineItems& items, WeatherData& r)
         ++item;
     }
     return true;
-}
-
-// The time item of a line, read without building a string on the heap: this runs for every
-// line of the day.
-std::optional<QTime> timeItem(QByteArrayView item)
-{
-    item = item.trimmed();
-    if (item.size() >= 2 && item.front() == '"' && item.back() == '"')
-        item = item.sliced(1, item.size() - 2);
-    QChar text[32];
-    if (item.size() > qsizetype(std::size(text)))
-        return std::nullopt;
-    for (qsizetype i = 0; i < item.size(); ++i)
-        text[i] = QLatin1Char(item[i]);
-    return parseTime(QString::fromRawData(text, item.size()));
 }
 
 // Cuts the line at its commas into its sixteen items; false when it has more or fewer. The

@@ -27,14 +27,20 @@ QString weatherLogRecord(const WeatherData& reading, const QTime& time);
 inline constexpr qsizetype kWeatherLogKeptMax = 4 * 3600 * 15;
 // How soon kept lines are tried again when no reading comes first.
 inline constexpr std::chrono::milliseconds kWeatherLogRetry{250};
+// At the close, how long a lock still held is tried for, and how often: short, so that the close
+// never hangs on another program, yet long enough for a backup's or a script's read of the day.
+inline constexpr std::chrono::milliseconds kWeatherLogCloseWait{1500};
+inline constexpr std::chrono::milliseconds kWeatherLogCloseTry{50};
 
 // Writes the lines of the daily log. The window thread never waits on another program's lock on
 // a day's file (a backup, a script reading the day): a line whose file is locked is kept, and the
 // kept lines go out in order, once, with the next reading or a short timer once the lock is free.
-// Each line keeps the file of the day it was logged in. Used by one thread.
+// Each line keeps the file of the day it was logged in. A write the disk takes only in part (a
+// full disk) leaves no cut line: the file keeps the lines that went out whole. Used by one thread.
 class WeatherLogWriter {
 public:
-    explicit WeatherLogWriter(qsizetype keptMax = kWeatherLogKeptMax);
+    explicit WeatherLogWriter(qsizetype keptMax = kWeatherLogKeptMax,
+                              std::chrono::milliseconds closeWait = kWeatherLogCloseWait);
     // Closes as close() does.
     ~WeatherLogWriter();
     WeatherLogWriter(const WeatherLogWriter&) = delete;
@@ -49,8 +55,9 @@ public:
     bool writeKept();
     // Lines waiting for a lock.
     qsizetype keptLines() const { return m_keptCount; }
-    // At the program's end: the kept lines are tried once more, and those that still cannot be
-    // written are named on the error output (how many, their times, the file) and let go.
+    // At the program's end: the kept lines are tried again for up to closeWait, and those that
+    // still cannot be written are named on the error output (how many, their times, the file)
+    // and let go.
     void close();
 
 private:
@@ -59,7 +66,7 @@ private:
         QByteArray lines;
         qsizetype count = 0;
         QDateTime first, last;
-        bool waited = false; // found locked at least once
+        bool waited = false; // found locked, or behind lines of its file found locked
     };
     struct DayFile {
         QString base;
@@ -70,19 +77,30 @@ private:
         qsizetype count = 0;
         QDateTime first, last;
     };
+    // Readings a file did not take as they came, since it last took one.
+    struct Lost {
+        QString path;
+        qsizetype count = 0;
+        QDateTime first, last;
+    };
     QString dayPath(const QDate& day);
     void sayDropped();
+    void countLost(const QString& path, const QString& why, qsizetype count, const QDateTime& first,
+                   const QDateTime& last);
+    void sayLost();
 
     qsizetype m_keptMax;
+    std::chrono::milliseconds m_closeWait;
     std::deque<Kept> m_kept;
     qsizetype m_keptCount = 0;
     Dropped m_dropped;
+    Lost m_lost;
     DayFile m_dayFile;
     std::unique_ptr<QTimer> m_retry;
 };
 
 // Appends reading to today's file through log; skipped while switches.bLoggingWeather is set.
-// Says nothing but what log says of lines a lock kept out.
+// Says nothing but what log says of lines a lock or a full disk kept out.
 void LogWeather(Switches& switches, WeatherLogWriter& log, const WeatherData& reading);
 
 // The values of the first record of runDay's file logged in the clock minute of runTime, sDate
