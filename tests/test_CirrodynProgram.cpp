@@ -14,7 +14,6 @@
 #include "support/SampleRaceLog.h"
 #include "support/TestEnv.h"
 
-#include <QDate>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -617,23 +616,35 @@ TEST(CirrodynProgram, ADayLogLockedByAnotherProgramHoldsUpNeitherTheWindowNorARe
     ASSERT_TRUE(pty.isOpen());
     storeLink(1);
     QTemporaryDir folder;
-    const QString log =
-        testenv::dataDir() + "/Cirrodyn/" + QDate::currentDate().toString("yyyy-MM-dd") + ".csv";
-    QFile::remove(log);
     Start cirrodyn({}, folder.path());
+    // The day is the program's: its clock names the file, and may pass midnight meanwhile. The
+    // file it wrote first is the one held; what comes after midnight goes to the next day's.
+    const QDir logs(testenv::dataDir() + "/Cirrodyn");
+    const auto days = [&logs] { return logs.entryList({"*.csv"}, QDir::Files, QDir::Name); };
+    QString log;
     ASSERT_TRUE(waitFor([&] {
         pty.write(kRecord);
-        return QFile::exists(log);
+        if (!days().isEmpty())
+            log = logs.filePath(days().first());
+        return !log.isEmpty();
     })) << cirrodyn.said().constData();
-    const auto content = [&log] {
-        QFile file(log);
+    const auto read = [](const QString& path) {
+        QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    // The held day's file and every later day's, in the order of the days.
+    const auto content = [&] {
+        QByteArray all;
+        for (const QString& day : days())
+            if (logs.filePath(day) >= log)
+                all += read(logs.filePath(day));
+        return all;
     };
 
     // Held long past the handoff's wait, unless the test lets go first.
     HeldLock lock(log, LOCK_EX, std::chrono::seconds(120));
     ASSERT_TRUE(lock.held());
-    const QByteArray before = content();
+    const QByteArray before = read(log);
     // Each reading told apart by its ambient light, the record's last value.
     constexpr int kReadings = 30;
     for (int light = 1; light <= kReadings; ++light)
@@ -646,7 +657,7 @@ TEST(CirrodynProgram, ADayLogLockedByAnotherProgramHoldsUpNeitherTheWindowNorARe
     EXPECT_EQ(later.process.exitCode(), 0) << later.said().constData();
     EXPECT_TRUE(cirrodyn.says(openedSaying(path))) << cirrodyn.said().constData();
     EXPECT_TRUE(lock.held());
-    EXPECT_EQ(content(), before);
+    EXPECT_EQ(read(log), before);
 
     lock.release();
     const QByteArray last = ",8," + QByteArray::number(kReadings) + "\r\n";
