@@ -11,6 +11,7 @@
 #include "support/HeldLock.h"
 #include "support/LinkTestSupport.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/OtherBuilds.h"
 #include "support/SampleRaceLog.h"
 #include "support/TestEnv.h"
 
@@ -746,4 +747,53 @@ TEST(CirrodynProgram, ARaceLogReplacedByAnotherProgramKeepsItsNewRunsAndTheOldOn
             << first.said().constData();
         QFile::remove(kept[0]);
     }
+}
+
+// ---- a start and an instance of different builds -----------------------------------------
+
+// Cirrodyn updated while it runs: a start of the new build meets the instance of the old one, or
+// the reverse. Neither opens the other's path, and the start's status and words say so.
+TEST(CirrodynProgram, AStartMeetingTheInstanceOfAnEarlierBuildSaysSoAndThePathOpensNowhere)
+{
+    using otherbuild::Exchange;
+    QTemporaryDir folder;
+    const QString path = notARaceLog(folder.path(), "Mulberry 06-01.qrl");
+    for (const Exchange exchange :
+         {Exchange::Answered, Exchange::GoUnanswered, Exchange::GoAnswered, Exchange::Later}) {
+        SCOPED_TRACE(otherbuild::nameOf(exchange));
+        const otherbuild::Instance running(exchange);
+        ASSERT_TRUE(running.listening());
+        // The start's own wait (20 s) is left as it is: the word must come before it runs out.
+        Start given({path}, folder.path());
+        ASSERT_TRUE(given.process.waitForFinished(testenv::kPatienceMs));
+        EXPECT_EQ(given.process.exitCode(), 1);
+        EXPECT_EQ(given.said(), "Cirrodyn box [Cirrodyn - Startup]: Another version of Cirrodyn "
+                                "runs already. / The race log was not opened: / "
+                                    + path.toUtf8()
+                                    + " / Close the running Cirrodyn and open the race log "
+                                      "again.\n");
+        EXPECT_TRUE(running.opened().isEmpty()) << "opened " << running.opened().size() << " times";
+    }
+}
+
+TEST(CirrodynProgram, AStartOfAnEarlierBuildMeetingThisInstanceOpensNothing)
+{
+    using otherbuild::Exchange;
+    storeLink(kTcpIpPort);
+    QTemporaryDir folder;
+    Start normal({}, folder.path());
+    ASSERT_TRUE(waitFor([] { return listening(); })) << normal.said().constData();
+    const QString path = notARaceLog(folder.path(), "Mulberry 06-01.qrl");
+    for (const Exchange exchange :
+         {Exchange::Answered, Exchange::GoUnanswered, Exchange::GoAnswered}) {
+        // It tries again and again for its wait, and then says the race log was not opened.
+        EXPECT_FALSE(otherbuild::startCountsTaken(exchange, path, 1500))
+            << otherbuild::nameOf(exchange);
+    }
+    // Paths handed over open in the order they came: once this one has, the others would have.
+    const QString marker = notARaceLog(folder.path(), "marker.qrl");
+    Start last({marker}, folder.path());
+    EXPECT_TRUE(normal.says(openedSaying(marker))) << normal.said().constData();
+    EXPECT_FALSE(normal.said().contains(path.toUtf8())) << normal.said().constData();
+    EXPECT_EQ(cirrodynsRunning(), 1);
 }
