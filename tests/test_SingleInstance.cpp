@@ -491,3 +491,20 @@ TEST(SingleInstance, AStartOfAnEarlierBuildMeetingThisInstanceCountsNothingTaken
     waitFor([&] { return !received.isEmpty(); });
     EXPECT_EQ(received, QStringList{"/home/racer/run 3.qrl"});
 }
+
+// An instance that ends while a start waits for its answer also closes without a word: it is
+// not taken for another build, since nothing answers where it stands any more.
+TEST(SingleInstance, AnInstanceEndingBeforeItsAnswerIsNotTakenForAnotherVersion)
+{
+    const QString name = freshName();
+    QLocalServer instance;
+    ASSERT_TRUE(instance.listen(instanceSocketPath(name)));
+    QObject::connect(&instance, &QLocalServer::newConnection, [&] {
+        QLocalSocket* socket = instance.nextPendingConnection();
+        QObject::connect(socket, &QLocalSocket::readyRead, socket, [&instance, socket] {
+            instance.close();
+            socket->abort();
+        });
+    });
+    EXPECT_EQ(handOffFromAnotherStart("/a.ql", name, 3000), HandoffResult::NoListener);
+}

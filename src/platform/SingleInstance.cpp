@@ -195,7 +195,7 @@ HandoffResult handOffPath(const QString& path, int timeoutMs, const QString& nam
             continue;
         // Closed without a word: the instance ended, or it is of an earlier build, which drops
         // a tag it does not know. Only the latter still answers where it stands.
-        if (socket.state() == QLocalSocket::UnconnectedState && !deadline.hasExpired()
+        if (socket.state() != QLocalSocket::ConnectedState && !deadline.hasExpired()
             && !whereAnswer(name, deadline).isEmpty())
             return HandoffResult::OtherVersion;
         // Given up: the socket closes here, and the instance drops the path it finds later.
