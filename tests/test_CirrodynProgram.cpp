@@ -795,5 +795,7 @@ TEST(CirrodynProgram, AStartOfAnEarlierBuildMeetingThisInstanceOpensNothing)
     Start last({marker}, folder.path());
     EXPECT_TRUE(normal.says(openedSaying(marker))) << normal.said().constData();
     EXPECT_FALSE(normal.said().contains(path.toUtf8())) << normal.said().constData();
+    ASSERT_TRUE(waitFor([&] { return last.process.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(last.process.exitCode(), 0);
     EXPECT_EQ(cirrodynsRunning(), 1);
 }
