@@ -11,10 +11,10 @@
 #include "support/HeldLock.h"
 #include "support/LinkTestSupport.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/OtherBuilds.h"
 #include "support/SampleRaceLog.h"
 #include "support/TestEnv.h"
 
-#include <QDate>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -617,23 +617,35 @@ TEST(CirrodynProgram, ADayLogLockedByAnotherProgramHoldsUpNeitherTheWindowNorARe
     ASSERT_TRUE(pty.isOpen());
     storeLink(1);
     QTemporaryDir folder;
-    const QString log =
-        testenv::dataDir() + "/Cirrodyn/" + QDate::currentDate().toString("yyyy-MM-dd") + ".csv";
-    QFile::remove(log);
     Start cirrodyn({}, folder.path());
+    // The day is the program's: its clock names the file, and may pass midnight meanwhile. The
+    // file it wrote first is the one held; what comes after midnight goes to the next day's.
+    const QDir logs(testenv::dataDir() + "/Cirrodyn");
+    const auto days = [&logs] { return logs.entryList({"*.csv"}, QDir::Files, QDir::Name); };
+    QString log;
     ASSERT_TRUE(waitFor([&] {
         pty.write(kRecord);
-        return QFile::exists(log);
+        if (!days().isEmpty())
+            log = logs.filePath(days().first());
+        return !log.isEmpty();
     })) << cirrodyn.said().constData();
-    const auto content = [&log] {
-        QFile file(log);
+    const auto read = [](const QString& path) {
+        QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    // The held day's file and every later day's, in the order of the days.
+    const auto content = [&] {
+        QByteArray all;
+        for (const QString& day : days())
+            if (logs.filePath(day) >= log)
+                all += read(logs.filePath(day));
+        return all;
     };
 
     // Held long past the handoff's wait, unless the test lets go first.
     HeldLock lock(log, LOCK_EX, std::chrono::seconds(120));
     ASSERT_TRUE(lock.held());
-    const QByteArray before = content();
+    const QByteArray before = read(log);
     // Each reading told apart by its ambient light, the record's last value.
     constexpr int kReadings = 30;
     for (int light = 1; light <= kReadings; ++light)
@@ -646,7 +658,7 @@ TEST(CirrodynProgram, ADayLogLockedByAnotherProgramHoldsUpNeitherTheWindowNorARe
     EXPECT_EQ(later.process.exitCode(), 0) << later.said().constData();
     EXPECT_TRUE(cirrodyn.says(openedSaying(path))) << cirrodyn.said().constData();
     EXPECT_TRUE(lock.held());
-    EXPECT_EQ(content(), before);
+    EXPECT_EQ(read(log), before);
 
     lock.release();
     const QByteArray last = ",8," + QByteArray::number(kReadings) + "\r\n";
@@ -735,4 +747,55 @@ TEST(CirrodynProgram, ARaceLogReplacedByAnotherProgramKeepsItsNewRunsAndTheOldOn
             << first.said().constData();
         QFile::remove(kept[0]);
     }
+}
+
+// ---- a start and an instance of different builds -----------------------------------------
+
+// Cirrodyn updated while it runs: a start of the new build meets the instance of the old one, or
+// the reverse. Neither opens the other's path, and the start's status and words say so.
+TEST(CirrodynProgram, AStartMeetingTheInstanceOfAnEarlierBuildSaysSoAndThePathOpensNowhere)
+{
+    using otherbuild::Exchange;
+    QTemporaryDir folder;
+    const QString path = notARaceLog(folder.path(), "Mulberry 06-01.qrl");
+    for (const Exchange exchange :
+         {Exchange::Answered, Exchange::GoUnanswered, Exchange::GoAnswered, Exchange::Later}) {
+        SCOPED_TRACE(otherbuild::nameOf(exchange));
+        const otherbuild::Instance running(exchange);
+        ASSERT_TRUE(running.listening());
+        // The start's own wait (20 s) is left as it is: the word must come before it runs out.
+        Start given({path}, folder.path());
+        ASSERT_TRUE(given.process.waitForFinished(testenv::kPatienceMs));
+        EXPECT_EQ(given.process.exitCode(), 1);
+        EXPECT_EQ(given.said(), "Cirrodyn box [Cirrodyn - Startup]: Another version of Cirrodyn "
+                                "runs already. / The race log was not opened: / "
+                                    + path.toUtf8()
+                                    + " / Close the running Cirrodyn and open the race log "
+                                      "again.\n");
+        EXPECT_TRUE(running.opened().isEmpty()) << "opened " << running.opened().size() << " times";
+    }
+}
+
+TEST(CirrodynProgram, AStartOfAnEarlierBuildMeetingThisInstanceOpensNothing)
+{
+    using otherbuild::Exchange;
+    storeLink(kTcpIpPort);
+    QTemporaryDir folder;
+    Start normal({}, folder.path());
+    ASSERT_TRUE(waitFor([] { return listening(); })) << normal.said().constData();
+    const QString path = notARaceLog(folder.path(), "Mulberry 06-01.qrl");
+    for (const Exchange exchange :
+         {Exchange::Answered, Exchange::GoUnanswered, Exchange::GoAnswered}) {
+        // It tries again and again for its wait, and then says the race log was not opened.
+        EXPECT_FALSE(otherbuild::startCountsTaken(exchange, path, 1500))
+            << otherbuild::nameOf(exchange);
+    }
+    // Paths handed over open in the order they came: once this one has, the others would have.
+    const QString marker = notARaceLog(folder.path(), "marker.qrl");
+    Start last({marker}, folder.path());
+    EXPECT_TRUE(normal.says(openedSaying(marker))) << normal.said().constData();
+    EXPECT_FALSE(normal.said().contains(path.toUtf8())) << normal.said().constData();
+    ASSERT_TRUE(waitFor([&] { return last.process.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(last.process.exitCode(), 0);
+    EXPECT_EQ(cirrodynsRunning(), 1);
 }

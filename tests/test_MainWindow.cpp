@@ -10,6 +10,7 @@
 #include "platform/ComPorts.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
+#include "platform/SingleInstance.h"
 #include "shared/WeatherLog.h"
 #include "support/ErrorOutput.h"
 #include "support/HeldLock.h"
@@ -23,17 +24,22 @@
 #include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -488,6 +494,107 @@ TEST_F(MainWindowTest, CommandsOpenThePortSettingsAndTheWeatherPanel)
     EXPECT_EQ(window.mdiArea()->subWindowList().size(), 1);
     EXPECT_TRUE(window.close());
     EXPECT_FALSE(state.views.bWeatherOpen);
+}
+
+// A later start hands path over while this thread serves the window's listener by hand, as the
+// event loop would, but runs nothing else: what the window left queued for later is still
+// queued when this returns.
+HandoffResult handOverServedHere(frmMain& window, const QString& path)
+{
+    auto* listener = window.findChild<QLocalServer*>();
+    if (!listener)
+        return HandoffResult::NoListener;
+    std::atomic<HandoffResult> result{HandoffResult::NoListener};
+    std::thread start([&] { result = handOffPath(path, testenv::kPatienceMs); });
+    // Its own handler takes the connection; the newest one is this start's.
+    listener->waitForNewConnection(testenv::kPatienceMs);
+    const auto sockets = listener->findChildren<QLocalSocket*>(Qt::FindDirectChildrenOnly);
+    QPointer<QLocalSocket> socket = sockets.isEmpty() ? nullptr : sockets.last();
+    while (socket && socket->state() == QLocalSocket::ConnectedState
+           && socket->waitForReadyRead(testenv::kPatienceMs)) {
+    }
+    start.join();
+    return result;
+}
+
+// Loads the window, has it listen for later starts and keeps in opened each path it opens.
+::testing::AssertionResult listensKeepingWhatItOpens(frmMain& window, QStringList& opened)
+{
+    if (!window.load())
+        return ::testing::AssertionFailure() << "not loaded";
+    window.LoadRaceLog = [&opened](const QString& path, const QString&) {
+        opened << path;
+        return true;
+    };
+    if (!window.HookWindow(true))
+        return ::testing::AssertionFailure() << "not listening";
+    return ::testing::AssertionSuccess();
+}
+
+// A child window that asks before it closes, as a race log with changes does; Cancel keeps it.
+class AskingWindow : public QWidget {
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (MsgBox("Save the changes?", vbYesNoCancel + vbQuestion, "Asking") == vbCancel)
+            event->ignore();
+    }
+};
+
+// While a close is under way (here: a box of it is up) a later start's path is refused; it
+// would be lost with the window. A refused close takes paths again.
+TEST_F(MainWindowTest, AClosePutOffByABoxTakesNoPathAndARefusedOneTakesThemAgain)
+{
+    const struct {
+        const char* refusal;
+        bool childAsks;      // a child window asks and is answered Cancel
+        bool loggingWeather; // the weather log is being written
+    } cases[] = {
+        {"a child window answered Cancel", true, false},
+        {"the weather log being written", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        frmMain window(state);
+        QStringList opened;
+        ASSERT_TRUE(listensKeepingWhatItOpens(window, opened));
+        if (c.childAsks)
+            window.mdiArea()->addSubWindow(new AskingWindow)->show();
+        state.switches.bLoggingWeather = c.loggingWeather;
+        std::vector<HandoffResult> during;
+        setMsgBoxHandler([&](const MsgBoxCall& call) {
+            during.push_back(handOverServedHere(window, "/home/racer/during.qrl"));
+            return call.buttonSet() == vbYesNoCancel ? vbCancel : vbOK;
+        });
+        EXPECT_FALSE(window.close());
+        EXPECT_EQ(during, std::vector<HandoffResult>{HandoffResult::Refused});
+
+        // Refused: it takes paths again, and opens only those it took.
+        EXPECT_EQ(handOverServedHere(window, "/home/racer/after.qrl"), HandoffResult::Taken);
+        EXPECT_TRUE(waitFor([&] { return !opened.isEmpty(); }));
+        EXPECT_EQ(opened.join('|').toStdString(), "/home/racer/after.qrl");
+
+        setMsgBoxHandler([](const MsgBoxCall&) { return vbNo; });
+        state.switches.bLoggingWeather = false;
+        EXPECT_TRUE(window.close());
+        EXPECT_EQ(handOffPath("/home/racer/closed.qrl", 500), HandoffResult::NoListener);
+    }
+}
+
+// A path taken just before the close, its open still queued: its start was told it opens, so
+// the close opens it first; once.
+TEST_F(MainWindowTest, AClosePutsOffNoPathTakenBeforeIt)
+{
+    frmMain window(state);
+    QStringList opened;
+    ASSERT_TRUE(listensKeepingWhatItOpens(window, opened));
+    EXPECT_EQ(handOverServedHere(window, "/home/racer/taken.qrl"), HandoffResult::Taken);
+    ASSERT_TRUE(opened.isEmpty()) << "opened before the close came";
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(opened.join('|').toStdString(), "/home/racer/taken.qrl");
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened.join('|').toStdString(), "/home/racer/taken.qrl");
 }
 
 } // namespace

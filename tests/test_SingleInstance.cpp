@@ -1,6 +1,7 @@
 // One normal Cirrodyn per user: the instance lock and the path handoff between two starts.
 #include "platform/SingleInstance.h"
 #include "support/LinkTestSupport.h"
+#include "support/OtherBuilds.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -135,7 +136,7 @@ TEST(SingleInstance, GarbledTalkIsDroppedAndTheServerGoesOn)
     ASSERT_TRUE(server.listen(name));
     const QByteArray garbage[] = {
         QByteArray("GET / HTTP/1.0\r\n\r\n"),
-        QByteArray("CDH1\x7f\xff\xff\xff", 8), // claims two gigabytes
+        QByteArray("CDH3\x7f\xff\xff\xff", 8), // claims two gigabytes
     };
     for (const QByteArray& bytes : garbage) {
         QLocalSocket socket;
@@ -336,7 +337,7 @@ TEST(SingleInstance, ThePathIsTakenOnlyWhenItsSenderSaysGoAfterTheInstanceIsRead
 {
     // As the bytes travel: the path, the instance's "R", then the sender's "G" or nothing, and
     // the instance's word to a sender still there.
-    const QByteArray message = QByteArray("CDH2\0\0\0\x05", 8) + QByteArray("/\0a\0.\0q\0l\0", 10);
+    const QByteArray message = QByteArray("CDH3\0\0\0\x05", 8) + QByteArray("/\0a\0.\0q\0l\0", 10);
     const struct {
         const char* sender;
         QByteArray after; // what the sender writes once the instance is ready
@@ -422,4 +423,88 @@ TEST(SingleInstance, TheSenderCountsThePathTakenOnlyOnTheInstancesWordAfterItsGo
         EXPECT_EQ(handOffFromAnotherStart("/a.ql", name, 3000), c.expected) << c.instance;
         EXPECT_EQ(heard.right(1), "G") << c.instance;
     }
+}
+
+// After an update while Cirrodyn runs, the start of one build meets the instance of another.
+// Two builds that do not speak the same exchange refuse each other: the path opens nowhere, and
+// the start learns it at once instead of trying again until its wait has passed.
+TEST(SingleInstance, AStartMeetingTheInstanceOfAnotherBuildIsToldSoAndThePathOpensNowhere)
+{
+    using otherbuild::Exchange;
+    for (const Exchange exchange :
+         {Exchange::Answered, Exchange::GoUnanswered, Exchange::GoAnswered, Exchange::Later}) {
+        SCOPED_TRACE(otherbuild::nameOf(exchange));
+        const QString name = freshName();
+        const otherbuild::Instance running(exchange, name);
+        ASSERT_TRUE(running.listening());
+        ASSERT_TRUE(running.holdsClaim());
+        NormalInstanceClaim claim(name);
+        // Its wait is long enough for any machine: the word comes from the instance, not the time.
+        EXPECT_EQ(claimOrHandOff(claim, "/home/racer/run 1.qrl", testenv::kPatienceMs, name),
+                  StartRole::OtherVersion);
+        EXPECT_FALSE(claim.held());
+        EXPECT_TRUE(running.opened().isEmpty()) << "opened " << running.opened().size() << " times";
+        // Lumenfold still learns where that instance's window stands.
+        EXPECT_TRUE(askWhereNormalInstanceStands(testenv::kPatienceMs, name).has_value());
+    }
+}
+
+// The reverse: a start of an earlier build meets this instance. It is answered so that it
+// never counts the path taken (it tries again until its wait has passed, and then says the race
+// log was not opened), and this instance opens nothing of it.
+TEST(SingleInstance, AStartOfAnEarlierBuildMeetingThisInstanceCountsNothingTakenAndNothingOpens)
+{
+    using otherbuild::Exchange;
+    const QString name = freshName();
+    QStringList received;
+    HandoffServer server([&](const QString& path) { received << path; });
+    ASSERT_TRUE(server.listen(name));
+    for (const Exchange exchange :
+         {Exchange::Answered, Exchange::GoUnanswered, Exchange::GoAnswered, Exchange::Later}) {
+        SCOPED_TRACE(otherbuild::nameOf(exchange));
+        // Its first word, byte for byte: "another version", then the end of the connection.
+        QLocalSocket socket;
+        socket.connectToServer(instanceSocketPath(name));
+        ASSERT_TRUE(socket.waitForConnected(testenv::kPatienceMs));
+        socket.write(otherbuild::messageOf(exchange, "/home/racer/run 1.qrl"));
+        QByteArray heard;
+        EXPECT_TRUE(waitFor([&] {
+            heard += socket.readAll();
+            return socket.state() == QLocalSocket::UnconnectedState;
+        }));
+        heard += socket.readAll();
+        EXPECT_EQ(heard, "V");
+
+        std::atomic<bool> done{false};
+        bool taken = true;
+        std::thread start([&] {
+            taken = otherbuild::startCountsTaken(exchange, "/home/racer/run 2.qrl", 1000, name);
+            done = true;
+        });
+        waitFor([&] { return done.load(); });
+        start.join();
+        EXPECT_FALSE(taken);
+        EXPECT_TRUE(received.isEmpty()) << received.join('|').toStdString();
+    }
+    // A start of this build is served as before.
+    EXPECT_EQ(handOffFromAnotherStart("/home/racer/run 3.qrl", name), HandoffResult::Taken);
+    waitFor([&] { return !received.isEmpty(); });
+    EXPECT_EQ(received, QStringList{"/home/racer/run 3.qrl"});
+}
+
+// An instance that ends while a start waits for its answer also closes without a word: it is
+// not taken for another build, since nothing answers where it stands any more.
+TEST(SingleInstance, AnInstanceEndingBeforeItsAnswerIsNotTakenForAnotherVersion)
+{
+    const QString name = freshName();
+    QLocalServer instance;
+    ASSERT_TRUE(instance.listen(instanceSocketPath(name)));
+    QObject::connect(&instance, &QLocalServer::newConnection, [&] {
+        QLocalSocket* socket = instance.nextPendingConnection();
+        QObject::connect(socket, &QLocalSocket::readyRead, socket, [&instance, socket] {
+            instance.close();
+            socket->abort();
+        });
+    });
+    EXPECT_EQ(handOffFromAnotherStart("/a.ql", name, 3000), HandoffResult::NoListener);
 }

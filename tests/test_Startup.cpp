@@ -12,6 +12,7 @@
 #include "platform/SingleInstance.h"
 #include "support/LinkTestSupport.h"
 #include "support/MsgBoxRecorder.h"
+#include "support/OtherBuilds.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -469,6 +470,29 @@ TEST(Startup, AStartWithAPathThatTheNormalInstanceNeverTakesSaysSoAndEnds)
     EXPECT_EQ(boxes.calls()[0].prompt, "Cirrodyn runs already but did not answer in time.\n"
                                        "The race log was not opened:\n/home/racer/run.qrl");
     EXPECT_FALSE(listening());
+}
+
+// Cirrodyn updated while the old one runs: the new start's path is not handed to an instance
+// that speaks another exchange; the start says why, at once, and ends.
+TEST(Startup, AStartMeetingAnotherVersionOfCirrodynSaysSoAndEnds)
+{
+    storeLink(kTcpIpPort);
+    const otherbuild::Instance running(otherbuild::Exchange::GoAnswered);
+    ASSERT_TRUE(running.listening());
+    MsgBoxRecorder boxes(vbOK);
+    StartOptions options;
+    options.splashPauseMs = 0;
+    options.handoffWaitMs = testenv::kPatienceMs;
+    bool shown = false;
+    options.shown = [&shown] { shown = true; };
+    EXPECT_EQ(Main(application(), "/home/racer/run.qrl", options), 1);
+    EXPECT_FALSE(shown) << "it went on as a second normal instance";
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].title, "Cirrodyn - Startup");
+    EXPECT_EQ(boxes.calls()[0].prompt,
+              "Another version of Cirrodyn runs already.\nThe race log was not opened:\n"
+              "/home/racer/run.qrl\nClose the running Cirrodyn and open the race log again.");
+    EXPECT_TRUE(running.opened().isEmpty()) << "opened " << running.opened().size() << " times";
 }
 
 TEST(Startup, AStartWithoutPathWhileAnotherBecomesTheNormalInstanceIsOfferedLumenfold)

@@ -197,6 +197,12 @@ int Main(QApplication& app, const QString& commandLine, const StartOptions& opti
                        + path,
                    vbExclamation, "Cirrodyn - Startup");
             return 1;
+        case StartRole::OtherVersion:
+            MsgBox("Another version of Cirrodyn runs already.\n"
+                   "The race log was not opened:\n"
+                       + path + "\nClose the running Cirrodyn and open the race log again.",
+                   vbExclamation, "Cirrodyn - Startup");
+            return 1;
         case StartRole::Normal:
             break;
         }

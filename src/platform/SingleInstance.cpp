@@ -17,14 +17,19 @@
 #include <unistd.h>
 
 namespace {
-// A handoff: magic, the text's length in UTF-16 units (32-bit, big-endian), the UTF-16 units.
+// A handoff: tag, the text's length in UTF-16 units (32-bit, big-endian), the UTF-16 units.
 // The instance answers kReady (or kRefused); the sender, still there, says kGo (a sender that
 // gave up before the answer came closes instead); the instance then answers kTaken and opens
 // the path, or kRefused when its stop began meanwhile. The instance takes the path only once its
 // kTaken has reached the sender's socket: a sender that gave up waiting has closed it, and the
 // path it has said was not opened never opens later.
-const QByteArray kMagic = QByteArrayLiteral("CDH2");
-// A question where the window stands: no text; the answer is kTaken and two 32-bit numbers.
+// Every change of this exchange takes a new tag: a start of one build may meet the instance of
+// another (updated while it runs). An instance answers a tag it does not speak with
+// kOtherVersion and takes nothing. Builds before this one ("CDH1", and "CDH2" with and without
+// the word after the go) close without a word on a tag they do not know, but answer kWhere.
+const QByteArray kMagic = QByteArrayLiteral("CDH3");
+// A question where the window stands: no text; the answer is kTaken and four 32-bit numbers.
+// Every build that holds the claim answers it alike, so it never changes.
 const QByteArray kWhere = QByteArrayLiteral("CDW1");
 constexpr int kHeaderSize = 8;
 // A path is far shorter; a longer claim is not read into memory.
@@ -33,6 +38,7 @@ constexpr char kTaken = '1';
 constexpr char kRefused = '0';
 constexpr char kReady = 'R';
 constexpr char kGo = 'G';
+constexpr char kOtherVersion = 'V';
 
 QString runtimeFolder()
 {
@@ -68,6 +74,33 @@ QByteArray encode(const QString& path)
         bytes.append(unit, 2);
     }
     return bytes;
+}
+
+// The instance's last word on a connection: nothing more of it is read.
+void answerAndClose(QLocalSocket* socket, const QByteArray& answer)
+{
+    socket->setProperty("answered", true);
+    socket->write(answer);
+    socket->flush();
+    socket->disconnectFromServer();
+}
+
+// The instance's answer to where its window stands, as it came (empty when none came in time).
+QByteArray whereAnswer(const QString& name, const QDeadlineTimer& deadline)
+{
+    const auto left = [&deadline] { return int(deadline.remainingTime()); };
+    QLocalSocket socket;
+    socket.connectToServer(instanceSocketPath(name));
+    if (!socket.waitForConnected(left()))
+        return {};
+    socket.write(kWhere + QByteArray(4, '\0'));
+    if (!socket.waitForBytesWritten(left()))
+        return {};
+    // The answer, then left, top, width and height.
+    constexpr qint64 size = 1 + 4 * 4;
+    while (socket.bytesAvailable() < size && socket.waitForReadyRead(left())) {
+    }
+    return socket.read(size);
 }
 } // namespace
 
@@ -131,8 +164,15 @@ StartRole claimOrHandOff(NormalInstanceClaim& claim, const QString& path, int wa
             return StartRole::NoAnswer;
         // The answer is awaited for all the time left; a try that gave up leaves nothing to
         // open, so the next one opens the path once.
-        if (handOffPath(path, int(left), name) == HandoffResult::Taken)
+        switch (handOffPath(path, int(left), name)) {
+        case HandoffResult::Taken:
             return StartRole::HandedOver;
+        case HandoffResult::OtherVersion:
+            return StartRole::OtherVersion; // it will not speak this exchange however long
+        case HandoffResult::Refused:
+        case HandoffResult::NoListener:
+            break;
+        }
         // Not listening yet, or ending: its claim goes with it.
         QThread::msleep(50);
     }
@@ -151,14 +191,23 @@ HandoffResult handOffPath(const QString& path, int timeoutMs, const QString& nam
     if (!socket.waitForBytesWritten(left()))
         return HandoffResult::NoListener;
     while (socket.bytesAvailable() < 1) {
+        if (socket.waitForReadyRead(left()))
+            continue;
+        // Closed without a word: the instance ended, or it is of an earlier build, which drops
+        // a tag it does not know. Only the latter still answers where it stands.
+        if (socket.state() != QLocalSocket::ConnectedState && !deadline.hasExpired()
+            && !whereAnswer(name, deadline).isEmpty())
+            return HandoffResult::OtherVersion;
         // Given up: the socket closes here, and the instance drops the path it finds later.
-        if (!socket.waitForReadyRead(left()))
-            return HandoffResult::NoListener;
+        return HandoffResult::NoListener;
     }
     char answer = 0;
     socket.getChar(&answer);
-    if (answer != kReady)
+    if (answer == kRefused)
         return HandoffResult::Refused;
+    // kOtherVersion, or a word of no exchange of this build's.
+    if (answer != kReady)
+        return HandoffResult::OtherVersion;
     socket.putChar(kGo);
     socket.flush();
     if (socket.bytesToWrite() > 0 || socket.state() != QLocalSocket::ConnectedState)
@@ -176,19 +225,8 @@ HandoffResult handOffPath(const QString& path, int timeoutMs, const QString& nam
 
 std::optional<QRect> askWhereNormalInstanceStands(int timeoutMs, const QString& name)
 {
-    QLocalSocket socket;
-    socket.connectToServer(instanceSocketPath(name));
-    if (!socket.waitForConnected(timeoutMs))
-        return std::nullopt;
-    socket.write(kWhere + QByteArray(4, '\0'));
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return std::nullopt;
-    // The answer, then left, top, width and height.
-    constexpr qint64 size = 1 + 4 * 4;
-    while (socket.bytesAvailable() < size && socket.waitForReadyRead(timeoutMs)) {
-    }
-    const QByteArray answer = socket.read(size);
-    if (answer.size() < size || answer.at(0) != kTaken)
+    const QByteArray answer = whereAnswer(name, QDeadlineTimer(timeoutMs));
+    if (answer.size() < 1 + 4 * 4 || answer.at(0) != kTaken)
         return std::nullopt;
     const auto number = [&](int n) {
         return qFromBigEndian<qint32>(answer.constData() + 1 + 4 * n);
@@ -278,7 +316,6 @@ void HandoffServer::onReadyRead(QLocalSocket* socket)
     const quint32 units = qFromBigEndian<quint32>(header.constData() + 4);
     if (header.startsWith(kWhere)) {
         socket->read(kHeaderSize);
-        socket->setProperty("answered", true);
         QByteArray answer(1, m_locator ? kTaken : kRefused);
         if (m_locator) {
             const QRect at = m_locator();
@@ -288,13 +325,17 @@ void HandoffServer::onReadyRead(QLocalSocket* socket)
                 answer.append(number, 4);
             }
         }
-        socket->write(answer);
-        socket->flush();
-        socket->disconnectFromServer();
+        answerAndClose(socket, answer);
         return;
     }
-    if (!header.startsWith(kMagic) || units > kMaxUnits) {
-        socket->abort();
+    // Another build's handoff (or no handoff at all): said so, and nothing of it is taken.
+    if (!header.startsWith(kMagic)) {
+        answerAndClose(socket, QByteArray(1, kOtherVersion));
+        return;
+    }
+    // Too long a path: refused unread.
+    if (units > kMaxUnits) {
+        answerAndClose(socket, QByteArray(1, kRefused));
         return;
     }
     if (socket->bytesAvailable() < kHeaderSize + qint64(units) * 2)
@@ -305,10 +346,7 @@ void HandoffServer::onReadyRead(QLocalSocket* socket)
     for (quint32 i = 0; i < units; ++i)
         path[i] = QChar(qFromLittleEndian<quint16>(body.constData() + 2 * i));
     if (!m_receiver) {
-        socket->setProperty("answered", true);
-        socket->write(QByteArray(1, kRefused));
-        socket->flush();
-        socket->disconnectFromServer();
+        answerAndClose(socket, QByteArray(1, kRefused));
         return;
     }
     // Not opened yet: the sender may have given up meanwhile (this instance was stopped, or

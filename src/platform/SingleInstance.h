@@ -50,9 +50,11 @@ private:
 };
 
 enum class HandoffResult {
-    Taken,      // the normal instance took the path and opens it
-    Refused,    // it answered but takes no paths, or none since its stop began
-    NoListener, // no normal instance listens, or it did not answer in time: it never opens it
+    Taken,        // the normal instance took the path and opens it
+    Refused,      // it answered but takes no paths, or none since its stop began
+    NoListener,   // no normal instance listens, or it did not answer in time: it never opens it
+    OtherVersion, // the normal instance is of another build, which speaks another handoff: it
+                  // never opens it
 };
 
 // Sends path, whole and unchanged, to the normal instance and waits for its answer, for at most
@@ -61,9 +63,10 @@ HandoffResult handOffPath(const QString& path, int timeoutMs = 5000,
                           const QString& name = QStringLiteral("cirrodyn"));
 
 enum class StartRole {
-    Normal,     // this start took the claim: it is the normal instance and opens the path
-    HandedOver, // the normal instance took the path
-    NoAnswer,   // the normal instance held the claim but took no path within the wait
+    Normal,       // this start took the claim: it is the normal instance and opens the path
+    HandedOver,   // the normal instance took the path
+    NoAnswer,     // the normal instance held the claim but took no path within the wait
+    OtherVersion, // the normal instance is of another build: it takes no path of this one
 };
 
 // A start with a path: takes the claim when it is free, else hands the path to the instance
