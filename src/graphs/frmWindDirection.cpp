@@ -176,7 +176,7 @@ WindDialWidget::FaceText WindDialWidget::faceText() const
     return out;
 }
 
-void WindDialWidget::drawFace(QPainter& p) const
+void WindDialWidget::drawFace(QPainter& p, const FaceText& text) const
 {
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), palette().window());
@@ -195,7 +195,7 @@ void WindDialWidget::drawFace(QPainter& p) const
     }
     p.setFont(labelFont());
     p.setPen(palette().windowText().color());
-    for (const Label& l : faceText().labels)
+    for (const Label& l : text.labels)
         p.drawText(l.box, Qt::AlignCenter, l.text);
 }
 
@@ -206,8 +206,11 @@ void WindDialWidget::paintEvent(QPaintEvent* event)
         return;
     if (m_face.size() != size()) {
         m_face = QPixmap(size());
+        // What fits is settled with the face, not at every reading's repaint of the caption.
+        const FaceText text = faceText();
+        m_captionShown = !text.caption.isEmpty();
         QPainter face(&m_face);
-        drawFace(face);
+        drawFace(face, text);
     }
     // The face as kept, then the pointer and the caption where they meet what is painted.
     QPainter p(this);
@@ -222,7 +225,7 @@ void WindDialWidget::paintEvent(QPaintEvent* event)
         p.setBrush(Qt::black);
         p.drawEllipse(g.c, g.r * 0.05, g.r * 0.05);
     }
-    if (area.intersects(captionArea()) && !faceText().caption.isEmpty()) {
+    if (m_captionShown && area.intersects(captionArea())) {
         p.setPen(Qt::black);
         p.setFont(captionFont());
         p.drawText(captionBox(g), Qt::AlignCenter, m_caption);

@@ -40,7 +40,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void drawFace(QPainter& p) const;
+    void drawFace(QPainter& p, const FaceText& text) const;
     QFont labelFont() const;
     QFont captionFont() const;
     // What the pointer at a position and the caption cover.
@@ -48,7 +48,8 @@ private:
     QRect captionArea() const;
     int m_value = 1;
     QString m_caption = "0";
-    QPixmap m_face; // ring, ticks and labels: they change only with the size
+    QPixmap m_face;              // ring, ticks and labels: they change only with the size
+    bool m_captionShown = false; // room for the caption at the face's size
 };
 
 class frmWindDirection : public QWidget, public WindDirectionView {

@@ -54,7 +54,7 @@ constexpr QIODevice::OpenMode kAppend =
 
 enum class Write { Done, Locked, Failed };
 
-// What an append did, and how many of its lines went out whole: all of them when done.
+// What an append did; when it failed, how many of its lines (and their bytes) went out whole.
 struct Appended {
     Write write = Write::Failed;
     qsizetype lines = 0;
@@ -109,8 +109,8 @@ Appended appendLines(const QString& path, const QByteArray& lines)
         appended.why = qt_error_string(why);
         appended.bytes = std::max<qsizetype>(whole - lead, 0);
         file.resize(size + (appended.bytes > 0 ? whole : 0));
+        appended.lines = QByteArrayView(lines).first(appended.bytes).count('\n');
     }
-    appended.lines = QByteArrayView(lines).first(appended.bytes).count('\n');
     ::flock(file.handle(), LOCK_UN);
     return appended;
 }
