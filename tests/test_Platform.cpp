@@ -18,7 +18,10 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 TEST(MessageBoxLayer, TestAnswersWithoutAPerson)
@@ -342,6 +345,11 @@ TEST(FileIdentity, NamesOfNoFileAreOneOnlyInTheFolderTheSystemReaches)
     ASSERT_TRUE(QDir(dir.path()).mkpath("other"));
     ASSERT_TRUE(QFile::link(dir.filePath("other"), dir.filePath("real/to other")));
     ASSERT_TRUE(QFile::link(dir.filePath("real"), dir.filePath("to real")));
+    // Links to a name with no file yet, one relative to the folder it stands in.
+    ASSERT_TRUE(QFile::link(dir.filePath("real/z.qrl"), dir.filePath("to z.qrl")));
+    ASSERT_EQ(::symlink("../../to z.qrl",
+                        QFile::encodeName(dir.filePath("real/deep/to to z.qrl")).constData()),
+              0);
     const QString real = dir.filePath("real");
     const struct {
         const char* what;
@@ -364,6 +372,11 @@ TEST(FileIdentity, NamesOfNoFileAreOneOnlyInTheFolderTheSystemReaches)
         {"two names", real + "/z.qrl", real + "/y.qrl", false},
         {"a name and a file", real + "/z.qrl", real + "/deep", false},
         {"no name", QString(), real + "/z.qrl", false},
+        {"a link to a file not made yet, and that file", dir.filePath("to z.qrl"), real + "/z.qrl",
+         true},
+        {"a link to that link", real + "/deep/to to z.qrl", real + "/z.qrl", true},
+        {"a link to a file not made yet, and a file beside the link", dir.filePath("to z.qrl"),
+         dir.filePath("z.qrl"), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -379,39 +392,116 @@ TEST(FileIdentity, NamesOfNoFileAreOneOnlyInTheFolderTheSystemReaches)
     QDir::setCurrent(before);
 }
 
-// A file's stamp stays while it is only read or linked to, and changes however another program
-// puts new content at its path.
-TEST(FileIdentity, AFilesStampChangesWhenAnotherProgramWritesOrReplacesIt)
+namespace {
+void writeBytes(const QString& path, const QByteArray& bytes, QIODevice::OpenMode mode)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(mode));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// Sets the file's access and modification times to those of at, to the nanosecond, as a copy
+// that keeps times does.
+void setTimesOf(const QString& path, const struct stat& at)
+{
+    const struct timespec times[2] = {at.st_atim, at.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+} // namespace
+
+// A file holds what was read of it until its bytes change, whatever its times, size, inode or
+// name say: another program's rewrite at the same size with the times set back is seen, a touch,
+// a move away and back or a copy of the same bytes is not.
+TEST(FileIdentity, AFileHoldsWhatWasReadUntilAnotherProgramChangesItsBytes)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("X.qrl");
-    const QString newer = dir.filePath("newer.qrl");
-    for (const QString& name : {path, newer}) {
-        QFile file(name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(name == path ? "three runs" : "twenty runs");
-    }
-    EXPECT_FALSE(fileStamp(dir.filePath("none.qrl")));
-    for (const auto& way : testenv::kReplacements) {
-        SCOPED_TRACE(way.what);
-        ASSERT_TRUE(testenv::agedFile(path).isValid());
-        const std::optional<FileStamp> read = fileStamp(path);
+    const QString same = dir.filePath("same.qrl");
+    const QString other = dir.filePath("other.qrl");
+    const QByteArray three = QByteArray("three runs ").repeated(500);
+    QByteArray twenty = three;
+    twenty[three.size() / 2] = 'X'; // the same size, one byte apart
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool holds;
+    } cases[] = {
+        {"only read",
+         [&] {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+             f.readAll();
+         },
+         true},
+        {"linked to by another name",
+         [&] {
+             ASSERT_EQ(::link(QFile::encodeName(path).constData(),
+                              QFile::encodeName(dir.filePath("hard.qrl")).constData()),
+                       0);
+         },
+         true},
+        {"touched", [&] { ASSERT_TRUE(testenv::agedFile(path).isValid()); }, true},
+        {"moved away and back",
+         [&] {
+             ASSERT_TRUE(QFile::rename(path, dir.filePath("away.qrl")));
+             ASSERT_TRUE(QFile::rename(dir.filePath("away.qrl"), path));
+         },
+         true},
+        {"the same bytes removed and copied",
+         [&] {
+             ASSERT_TRUE(testenv::replaceFile(path, same, testenv::Replacement::RemovedAndCopied));
+         },
+         true},
+        {"the same bytes moved over",
+         [&] { ASSERT_TRUE(testenv::replaceFile(path, same, testenv::Replacement::MovedOver)); },
+         true},
+        {"rewritten in place at the same size, its times set back",
+         [&] {
+             struct stat before {};
+             ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+             writeBytes(path, twenty, QIODevice::ReadWrite);
+             setTimesOf(path, before);
+         },
+         false},
+        {"grown", [&] { writeBytes(path, "one more run", QIODevice::Append); }, false},
+        {"other bytes removed and copied",
+         [&] {
+             ASSERT_TRUE(testenv::replaceFile(path, other, testenv::Replacement::RemovedAndCopied));
+         },
+         false},
+        {"other bytes moved over",
+         [&] { ASSERT_TRUE(testenv::replaceFile(path, other, testenv::Replacement::MovedOver)); },
+         false},
+        {"other bytes copied over in place",
+         [&] {
+             ASSERT_TRUE(testenv::replaceFile(path, other, testenv::Replacement::CopiedInPlace));
+         },
+         false},
+        {"removed", [&] { ASSERT_TRUE(QFile::remove(path)); }, false},
+        {"a folder put there",
+         [&] {
+             ASSERT_TRUE(QFile::remove(path));
+             ASSERT_TRUE(QDir().mkdir(path));
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(path).removeRecursively();
+        QFile::remove(path);
+        QFile::remove(dir.filePath("hard.qrl"));
+        writeBytes(same, three, QIODevice::WriteOnly);
+        writeBytes(other, twenty, QIODevice::WriteOnly);
+        writeBytes(path, three, QIODevice::WriteOnly);
+        const std::optional<FileContent> read = fileContent(path);
         ASSERT_TRUE(read);
-        {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            file.readAll();
-        }
-        // A hard link made to it by another name.
-        const QString hard = dir.filePath("hard.qrl");
-        QFile::remove(hard);
-        ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(hard).constData()),
-                  0);
-        EXPECT_EQ(fileStamp(path), read);
-        EXPECT_EQ(fileStamp(hard), read);
-
-        ASSERT_TRUE(testenv::replaceFile(path, newer, way.how));
-        EXPECT_NE(fileStamp(path), read);
-        EXPECT_TRUE(fileStamp(path));
+        EXPECT_EQ(read->size, three.size());
+        ASSERT_TRUE(fileHolds(path, *read));
+        c.change();
+        EXPECT_EQ(fileHolds(path, *read), c.holds);
+        const std::optional<FileContent> now = fileContent(path);
+        EXPECT_EQ(bool(now), QFileInfo(path).isFile());
     }
+    EXPECT_FALSE(fileContent(dir.filePath("none.qrl")));
+    EXPECT_FALSE(fileContent(QString()));
 }

@@ -357,7 +357,8 @@ TEST_F(RaceLogDeskTest, CloseAllStopsAtALogWhoseSaveFails)
     EXPECT_NE(logIn(0), nullptr);
     EXPECT_EQ(logIn(1), nullptr);
     EXPECT_EQ(state.raceLogs.RaceLogs.size(), 2u);
-    EXPECT_EQ(boxes.calls().back().prompt, "Unable to create log database!");
+    EXPECT_EQ(boxes.calls().back().prompt, "Unable to create log database!\r\nThe folder of "
+                                               + dir.filePath("none/x.qrl") + " does not exist.");
     setFileDialogHandler([](const FileDialogRequest&) { return QString(); });
 }
 
@@ -717,21 +718,28 @@ TEST(UnsavedRaceLogs, StoppedByTheSystemWithNoPlaceToKeepThemItEndsAndSaysWhatIs
     setFileDialogHandler(nullptr);
     setClockNow(QDateTime());
     EXPECT_TRUE(main.mdiArea()->subWindowList().isEmpty());
-    const QString unsaved = "Unsaved race log 2026-12-13 14-05.qrl: Unable to create log "
-                            "database! No space left on device";
+    const QString unsavedName = "Unsaved race log 2026-12-13 14-05.qrl";
+    const auto lost = [&unsavedName](const QString& folder) {
+        const QString file = folder + "/" + unsavedName;
+        return "  " + file
+               + ": Unable to create log database! There is no room left on the disk for " + file
+               + " (No space left on device).";
+    };
     const QStringList lostWithFile{
         "Cirrodyn: the race log Drag (" + filed
             + ", 1 run) could not be kept anywhere; its runs are lost:",
-        "  " + filed + ": Unable to save race log table data! No space left on device",
-        "  " + dir.filePath("logs") + "/" + unsaved,
-        "  " + dataFolder + "/" + unsaved,
+        "  " + filed
+            + ": Unable to save race log table data! There is no room left on the disk for " + filed
+            + " (No space left on device).",
+        lost(dir.filePath("logs")),
+        lost(dataFolder),
     };
     EXPECT_TRUE(said.contains(lostWithFile.join('\n') + '\n')) << said.toStdString();
     const QStringList lostWithoutFile{
         "Cirrodyn: the race log Race Log# 2 (no file, 1 run) could not be kept anywhere; its "
         "runs are lost:",
-        "  " + dir.filePath("logs") + "/" + unsaved,
-        "  " + dataFolder + "/" + unsaved,
+        lost(dir.filePath("logs")),
+        lost(dataFolder),
     };
     EXPECT_TRUE(said.contains(lostWithoutFile.join('\n') + '\n')) << said.toStdString();
     EXPECT_FALSE(said.contains("Race Log# 3")) << said.toStdString();
@@ -956,7 +964,9 @@ TEST(RaceLogFromTheCommandLine, StoppedOnAFullDiskItEndsAndSaysWhichRaceLogIsLos
     EXPECT_TRUE(said.contains("Cirrodyn: the race log Drag (" + path
                               + ", 20 runs) could not be kept anywhere; its runs are lost:\n  "
                               + path
-                              + ": Unable to save race log table data! No space left on device\n"))
+                              + ": Unable to save race log table data! There is no room left on "
+                                "the disk for "
+                              + path + " (No space left on device).\n"))
         << said.toStdString();
     EXPECT_TRUE(said.contains(disk.filePath("data") + "/Cirrodyn/Unsaved race log "))
         << said.toStdString();

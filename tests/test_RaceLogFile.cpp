@@ -392,10 +392,14 @@ TEST_F(RaceLogFileTest, ASaveOnAFullDiskSaysWhyAndKeepsTheLastSave)
         QString title;
     };
     const Case cases[] = {
-        {"a new file", "new.qrl", "Unable to create log database!\r\nNo space left on device",
+        {"a new file", "new.qrl",
+         "Unable to create log database!\r\nThere is no room left on the disk for "
+             + path("new.qrl") + " (No space left on device).",
          "Database Create"},
         {"a saved file", "saved.qrl",
-         "Unable to save race log table data!\r\nNo space left on device", "Race Log Table Data"},
+         "Unable to save race log table data!\r\nThere is no room left on the disk for "
+             + path("saved.qrl") + " (No space left on device).",
+         "Race Log Table Data"},
     };
     const QStringList filesBefore = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     {
@@ -448,7 +452,9 @@ TEST_F(RaceLogFileTest, ADiskThatFillsDuringTheCommitSaysWhyAndKeepsTheLastSave)
     EXPECT_FALSE(writeLogFile(file, season));
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls().back().prompt.toStdString(),
-              "Unable to save race log table data!\r\nNo space left on device");
+              ("Unable to save race log table data!\r\nThere is no room left on the disk for "
+               + file + " (No space left on device).")
+                  .toStdString());
     EXPECT_EQ(boxes.calls().back().title, "Race Log Table Data");
     EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden),
               (QStringList{"filler", "season.qrl"}));
@@ -461,21 +467,116 @@ TEST_F(RaceLogFileTest, ADiskThatFillsDuringTheCommitSaysWhyAndKeepsTheLastSave)
     EXPECT_TRUE(writeLogFile(file, season));
 }
 
-TEST_F(RaceLogFileTest, FilesThatCannotTakeARaceLog)
+// A save that a file cannot take keeps the step's message and says under it, with the path,
+// what stood in its way; the file is left as it was.
+TEST_F(RaceLogFileTest, ASaveAFileCannotTakeSaysWhyWithThePath)
 {
     MsgBoxRecorder boxes;
-    QFile text(path("notes.qrl"));
-    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-    text.write("just some text\r\n");
-    text.close();
-    EXPECT_FALSE(writeLogFile(path("notes.qrl"), sampleLog()));
-    EXPECT_EQ(bytesOf(path("notes.qrl")), "just some text\r\n");
-    EXPECT_FALSE(writeLogFile(path("missing/log.qrl"), sampleLog()));
-    ASSERT_EQ(boxes.calls().size(), 2u);
-    EXPECT_EQ(boxes.calls()[0].prompt, "Unable to save race log table data!");
-    EXPECT_EQ(boxes.calls()[1].prompt, "Unable to create log database!");
-    EXPECT_EQ(boxes.calls()[1].title, "Database Create");
-    EXPECT_EQ(boxes.calls()[1].icon(), vbCritical);
+    const auto write = [](const QString& file, const QByteArray& bytes) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write(path("notes.qrl"), "just some text\r\n");
+    QByteArray broken = "SQLite format 3";
+    broken.append('\0');
+    broken.append(QByteArray(4080, '\x5a'));
+    write(path("broken.qrl"), broken);
+    {
+        Sql other(path("other.sqlite"));
+        other.exec("CREATE TABLE Cars (Name TEXT)");
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.qrl"));
+    const QString create = "Unable to create log database!\r\n";
+    const QString table = "Unable to save race log table data!\r\n";
+    const struct {
+        const char* what;
+        QString file;
+        QString prompt;
+        QString title;
+    } cases[] = {
+        {"a folder", path("folder.qrl"),
+         create + path("folder.qrl") + " is a folder, not a race log file.", "Database Create"},
+        {"a folder not there", path("missing/log.qrl"),
+         create + "The folder of " + path("missing/log.qrl") + " does not exist.",
+         "Database Create"},
+        {"a text file", path("notes.qrl"),
+         table + path("notes.qrl") + " is not a Cirrodyn race log, or it is damaged.",
+         "Race Log Table Data"},
+        {"a broken file", path("broken.qrl"),
+         table + path("broken.qrl") + " is not a Cirrodyn race log, or it is damaged.",
+         "Race Log Table Data"},
+        {"another program's database", path("other.sqlite"),
+         table + path("other.sqlite") + " is not a Cirrodyn race log, or it is damaged.",
+         "Race Log Table Data"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray before = bytesOf(c.file);
+        const size_t shown = boxes.calls().size();
+        QString why;
+        EXPECT_FALSE(writeLogFile(c.file, sampleLog(), &why));
+        ASSERT_EQ(boxes.calls().size(), shown + 1);
+        EXPECT_EQ(boxes.calls().back().prompt.toStdString(), c.prompt.toStdString());
+        EXPECT_EQ(boxes.calls().back().title, c.title);
+        EXPECT_EQ(boxes.calls().back().icon(), vbCritical);
+        EXPECT_EQ(why, c.prompt);
+        EXPECT_EQ(bytesOf(c.file), before);
+    }
+
+    // Held by another program in the middle of its own write.
+    ASSERT_TRUE(writeLogFile(path("held.qrl"), sampleLog()));
+    const QByteArray held = bytesOf(path("held.qrl"));
+    {
+        Sql holder(path("held.qrl"));
+        holder.exec("BEGIN EXCLUSIVE");
+        EXPECT_FALSE(writeLogFile(path("held.qrl"), testenv::sampleSeason(5)));
+        EXPECT_EQ(boxes.calls().back().prompt.toStdString(),
+                  (table + "Another program holds " + path("held.qrl")
+                   + " and lets nothing write it now.")
+                      .toStdString());
+        holder.exec("ROLLBACK");
+    }
+    EXPECT_EQ(bytesOf(path("held.qrl")), held);
+}
+
+// A file or folder Cirrodyn may not write: the cause names it. A write-protected disk when the
+// tests run as root (whom no file's mode stops), the files' modes otherwise.
+TEST_F(RaceLogFileTest, ASaveCirrodynMayNotWriteSaysSoWithThePath)
+{
+    MsgBoxRecorder boxes;
+    testenv::SmallDisk disk(512);
+    const bool root = ::geteuid() == 0;
+    if (root && !disk.mounted())
+        GTEST_SKIP() << "a write-protected disk of its own needs to be mounted";
+    const QString folder = root ? disk.path() : dir.filePath("locked");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString saved = folder + "/saved.qrl";
+    ASSERT_TRUE(writeLogFile(saved, sampleLog()));
+    const QByteArray before = bytesOf(saved);
+    if (root) {
+        ASSERT_TRUE(disk.makeReadOnly());
+    } else {
+        ASSERT_EQ(::chmod(QFile::encodeName(saved).constData(), 0), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    }
+    EXPECT_FALSE(writeLogFile(saved, testenv::sampleSeason(5)));
+    EXPECT_EQ(
+        boxes.calls().back().prompt.toStdString(),
+        ("Unable to save race log table data!\r\nCirrodyn is not allowed to write " + saved + ".")
+            .toStdString());
+    EXPECT_FALSE(writeLogFile(folder + "/new.qrl", sampleLog()));
+    EXPECT_EQ(
+        boxes.calls().back().prompt.toStdString(),
+        ("Unable to create log database!\r\nCirrodyn is not allowed to write in the folder of "
+         + folder + "/new.qrl.")
+            .toStdString());
+    if (!root) {
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+        ::chmod(QFile::encodeName(saved).constData(), 0644);
+    }
+    EXPECT_EQ(bytesOf(saved), before);
+    EXPECT_FALSE(QFileInfo::exists(folder + "/new.qrl"));
 }
 
 TEST_F(RaceLogFileTest, JetRaceLogIsRefusedWithAClearMessage)

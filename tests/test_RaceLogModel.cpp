@@ -386,9 +386,9 @@ struct FiledWindow : RaceLogWindow {
     int chkPagerPredictions() const override { return 0; }
     QString txtPageIdentifier() const override { return {}; }
     QString sFilePath() const override { return path; }
-    std::optional<FileStamp> fileAsKnown() const override { return known; }
+    std::optional<FileContent> fileAsKnown() const override { return known; }
     QString path;
-    std::optional<FileStamp> known = fileStamp(path); // as read when the window opened
+    std::optional<FileContent> known = fileContent(path); // as read when the window opened
 };
 } // namespace
 
@@ -410,6 +410,9 @@ TEST(RaceLogListHolding, AFileIsKnownByWhatItIsNotByItsName)
                      QFile::encodeName(dir.filePath("hard.qrl")).constData()),
               0);
     const QString notYet = dir.filePath("not yet.qrl");
+    // A save through a link to no file makes the file it points to.
+    ASSERT_TRUE(QFile::link("not yet.qrl", dir.filePath("dangling.qrl")));
+    ASSERT_TRUE(QFile::link(dir.filePath("dangling.qrl"), dir.filePath("sub/dangling twice.qrl")));
 
     RaceLogList list;
     FiledWindow unsaved{QString()};
@@ -434,6 +437,8 @@ TEST(RaceLogListHolding, AFileIsKnownByWhatItIsNotByItsName)
         {"another file", other, &otherHolder},
         {"a file no window holds", dir.filePath("sub"), nullptr},
         {"a name with no file yet", dir.path() + "/sub/../not yet.qrl", &naming},
+        {"a link to a name with no file yet", dir.filePath("dangling.qrl"), &naming},
+        {"a link to that link", dir.filePath("sub/dangling twice.qrl"), &naming},
         {"another name with no file", dir.filePath("none.qrl"), nullptr},
         {"no name", QString(), nullptr},
     };
@@ -458,7 +463,7 @@ TEST(RaceLogListHolding, AFileIsKnownByWhatItIsNotByItsName)
     EXPECT_EQ(list.holding(held), nullptr);
     EXPECT_EQ(list.holding(dir.filePath("hard.qrl")), nullptr);
     // Written by the window itself, it is held again.
-    holder.known = fileStamp(held);
+    holder.known = fileContent(held);
     EXPECT_EQ(list.holding(dir.filePath("hard.qrl")), &holder);
     list.releaseRaceLogSlot(&holder);
     EXPECT_EQ(list.holding(dir.filePath("hard.qrl")), nullptr);

@@ -752,7 +752,9 @@ TEST_F(RaceLogWindowTest, AFailedSaveKeepsTheWindowOpenInItsSlot)
     boxes.setAnswer(vbYes);
     EXPECT_FALSE(w->close());
     EXPECT_EQ(state.raceLogs.RaceLogs[0], w.get());
-    EXPECT_EQ(boxes.calls().back().prompt, "Unable to create log database!");
+    EXPECT_EQ(boxes.calls().back().prompt, "Unable to create log database!\r\nThe folder of "
+                                               + dir.filePath("missing/folder/x.qrl")
+                                               + " does not exist.");
 
     // Cancel in the dialog of a log never saved closes it without writing.
     setFileDialogHandler([](const FileDialogRequest&) { return QString(); });

@@ -1,11 +1,13 @@
 #include "FileIdentity.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QStringList>
 #include <cstdlib>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 std::optional<struct stat> statOf(const QString& path)
@@ -16,10 +18,23 @@ std::optional<struct stat> statOf(const QString& path)
     return info;
 }
 
+// What the link at path names, as written in it; empty when path is no link.
+QString linkTarget(const QString& path)
+{
+    QByteArray target(4096, Qt::Uninitialized);
+    const ssize_t length =
+        ::readlink(QFile::encodeName(path).constData(), target.data(), size_t(target.size()));
+    if (length <= 0 || length >= target.size())
+        return QString();
+    target.truncate(length);
+    return QFile::decodeName(target);
+}
+
 // The path the system would reach for a name that is not there: its longest leading part that
 // exists, resolved as the system follows it (a linked folder, then ".." from where the link
-// leads), and the rest of the name as written.
-QString reachedPath(const QString& path)
+// leads), and the rest of the name as written. A link there that leads to no file yet is followed
+// too, as a write through it would: it makes the file the link points to.
+QString reachedPath(const QString& path, int linksLeft = 40)
 {
     const QString absolute =
         QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path;
@@ -30,8 +45,20 @@ QString reachedPath(const QString& path)
             ::realpath(QFile::encodeName(leading).constData(), nullptr), &std::free);
         if (!resolved)
             continue;
-        QStringList reached{QFile::decodeName(resolved.get())};
-        reached << parts.sliced(existing);
+        const QString folder = QFile::decodeName(resolved.get());
+        const QStringList rest = parts.sliced(existing);
+        if (!rest.isEmpty() && linksLeft > 0) {
+            const QString target = linkTarget(folder + QLatin1Char('/') + rest.first());
+            if (!target.isEmpty()) {
+                // A relative target is taken from the folder the link stands in.
+                QStringList through{
+                    QDir::isAbsolutePath(target) ? target : folder + QLatin1Char('/') + target};
+                through << rest.sliced(1);
+                return reachedPath(through.join(QLatin1Char('/')), linksLeft - 1);
+            }
+        }
+        QStringList reached{folder};
+        reached << rest;
         return QDir::cleanPath(reached.join(QLatin1Char('/')));
     }
     return QDir::cleanPath(absolute);
@@ -51,11 +78,36 @@ bool sameFile(const QString& a, const QString& b)
     return reachedPath(a) == reachedPath(b);
 }
 
-std::optional<FileStamp> fileStamp(const QString& path)
+std::optional<FileContent> fileContent(const QString& path)
 {
     const std::optional<struct stat> info = statOf(path);
-    if (!info)
+    if (!info || !S_ISREG(info->st_mode))
         return std::nullopt;
-    return FileStamp{quint64(info->st_dev), quint64(info->st_ino), qint64(info->st_size),
-                     qint64(info->st_mtim.tv_sec) * 1000000000 + info->st_mtim.tv_nsec};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // Not a secret: a digest that another program's bytes cannot meet by chance.
+    QCryptographicHash digest(QCryptographicHash::Blake2b_256);
+    FileContent content;
+    QByteArray block(64 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = file.read(block.data(), block.size());
+        if (read < 0)
+            return std::nullopt;
+        if (read == 0)
+            break;
+        digest.addData(QByteArrayView(block.constData(), read));
+        content.size += read;
+    }
+    content.digest = digest.result();
+    return content;
+}
+
+bool fileHolds(const QString& path, const FileContent& known)
+{
+    const std::optional<struct stat> info = statOf(path);
+    if (!info || !S_ISREG(info->st_mode) || qint64(info->st_size) != known.size)
+        return false;
+    const std::optional<FileContent> now = fileContent(path);
+    return now && now->size == known.size && now->digest == known.digest;
 }

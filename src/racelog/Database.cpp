@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 int g_pageLimit = 0;
@@ -201,34 +202,87 @@ const NumberColumn kLogWeather[] = {
     {"WS", LogCol::WS},   {"WG", LogCol::WG},     {"AL", LogCol::AL},
 };
 
-// What the system said when a write to the file failed, for the second line of a save's
-// message; empty when the failure was not the file system's (a foreign file, a value refused).
-QString systemReason(const QSqlError& error)
+// What SQLite said of a failed write to the file: its primary code and text. Code 0 when the
+// failure was not the file's (a value refused), so that no cause is said.
+struct WriteFailure {
+    int code = 0;
+    QString text;
+};
+
+constexpr int kSqliteError = 1;
+constexpr int kSqliteBusy = 5;
+constexpr int kSqliteLocked = 6;
+constexpr int kSqliteReadOnly = 8;
+constexpr int kSqliteIoError = 10;
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteFull = 13;
+constexpr int kSqliteCantOpen = 14;
+constexpr int kSqliteNotADatabase = 26;
+
+WriteFailure writeFailureOf(const QSqlError& error)
 {
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
     if (!ok)
-        return QString();
-    switch (code) {
-    case 13: // SQLITE_FULL: SQLite's answer to a write that found no space
-        return QString::fromLocal8Bit(std::strerror(ENOSPC));
-    case 8:  // SQLITE_READONLY
-    case 10: // SQLITE_IOERR
-    case 14: // SQLITE_CANTOPEN
-        return error.databaseText();
-    default:
-        return QString();
-    }
+        return {};
+    return {code, error.databaseText()};
 }
 
-// The reason of the query's failure, when it has one, into reason; always false.
-bool failed(const QSqlQuery& query, QString& reason)
+// The reason of the query's failure into reason; always false.
+bool failed(const QSqlQuery& query, WriteFailure& reason)
 {
-    reason = systemReason(query.lastError());
+    reason = writeFailureOf(query.lastError());
     return false;
 }
 
-bool writeLogTable(QSqlDatabase& db, const RaceLogModel& window, QString& reason)
+bool mayWrite(const QString& path)
+{
+    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+}
+
+// What kept a save from the file at path, in the racer's words and with the path, for the line
+// under the step's message; empty when it was not the file (a value refused).
+QString causeOf(const QString& path, const WriteFailure& failure)
+{
+    const QFileInfo file(path);
+    const QString folder = file.absolutePath();
+    if (file.isDir())
+        return path + QStringLiteral(" is a folder, not a race log file.");
+    if (!file.exists() && !QFileInfo(folder).isDir())
+        return QStringLiteral("The folder of ") + path + QStringLiteral(" does not exist.");
+    if (file.exists() && !mayWrite(path))
+        return QStringLiteral("Cirrodyn is not allowed to write ") + path + QLatin1Char('.');
+    // A new file, and the journal beside one, are made in its folder.
+    if (!mayWrite(folder))
+        return QStringLiteral("Cirrodyn is not allowed to write in the folder of ") + path
+               + QLatin1Char('.');
+    switch (failure.code) {
+    case 0:
+        return QString();
+    case kSqliteFull:
+        return QStringLiteral("There is no room left on the disk for ") + path
+               + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(ENOSPC))
+               + QStringLiteral(").");
+    case kSqliteBusy:
+    case kSqliteLocked:
+        return QStringLiteral("Another program holds ") + path
+               + QStringLiteral(" and lets nothing write it now.");
+    case kSqliteError: // our own statements fail only on tables that are not a race log's
+    case kSqliteCorrupt:
+    case kSqliteNotADatabase:
+        return path + QStringLiteral(" is not a Cirrodyn race log, or it is damaged.");
+    case kSqliteReadOnly:
+    case kSqliteCantOpen:
+        return QStringLiteral("Cirrodyn is not allowed to write ") + path + QStringLiteral(" (")
+               + failure.text + QStringLiteral(").");
+    case kSqliteIoError:
+    default:
+        return path + QStringLiteral(" could not be written (") + failure.text
+               + QStringLiteral(").");
+    }
+}
+
+bool writeLogTable(QSqlDatabase& db, const RaceLogModel& window, WriteFailure& reason)
 {
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("DELETE FROM Log")))
@@ -267,7 +321,7 @@ bool writeLogTable(QSqlDatabase& db, const RaceLogModel& window, QString& reason
     return true;
 }
 
-bool writeLogProperties(QSqlDatabase& db, const RaceLogModel& window, QString& reason)
+bool writeLogProperties(QSqlDatabase& db, const RaceLogModel& window, WriteFailure& reason)
 {
     const auto pf = singleOf(window.txtPF);
     const auto tsr = singleOf(window.txtTSR);
@@ -330,7 +384,7 @@ bool writeLogProperties(QSqlDatabase& db, const RaceLogModel& window, QString& r
 // Commits the open transaction. Qt's driver reports a failed COMMIT without SQLite's code, so it
 // runs as a query, whose error keeps the code: a disk that fills while the grown pages are
 // written says so in reason.
-bool commitTransaction(QSqlDatabase& db, QString& reason)
+bool commitTransaction(QSqlDatabase& db, WriteFailure& reason)
 {
     QSqlQuery commit(db);
     if (commit.exec(QStringLiteral("COMMIT")))
@@ -345,18 +399,18 @@ QString journalOf(const QString& path)
 
 // Runs write inside one transaction; anything but a clean commit leaves the file as it was.
 // reason gets what the system said of a failed write.
-template <typename Write> bool inTransaction(const QString& path, QString& reason, Write write)
+template <typename Write> bool inTransaction(const QString& path, WriteFailure& reason, Write write)
 {
     if (!QFileInfo(path).isFile() || isJetDatabase(path))
         return false;
     Connection connection(path);
     if (!connection.isOpen()) {
-        reason = systemReason(connection.db().lastError());
+        reason = writeFailureOf(connection.db().lastError());
         return false;
     }
     QSqlDatabase db = connection.db();
     if (!db.transaction()) {
-        reason = systemReason(db.lastError());
+        reason = writeFailureOf(db.lastError());
         return false;
     }
     if (!write(db)) {
@@ -393,7 +447,8 @@ bool isJetDatabase(const QString& path)
            && (head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB");
 }
 
-bool createLogDatabase(const QString& path, QString* whyNot)
+namespace {
+bool createLogDatabase(const QString& path, WriteFailure& reason)
 {
     const QFileInfo target(path);
     if (target.isFile())
@@ -403,7 +458,6 @@ bool createLogDatabase(const QString& path, QString* whyNot)
     const QString temporary = target.absoluteDir().filePath(
         QStringLiteral(".racelog-%1.creating").arg(QUuid::createUuid().toString(QUuid::Id128)));
     bool built = false;
-    QString reason;
     {
         Connection connection(temporary);
         if (connection.isOpen()) {
@@ -412,12 +466,12 @@ bool createLogDatabase(const QString& path, QString* whyNot)
             built = db.transaction() && query.exec(createTableSql("Properties", kPropertiesDefs))
                     && query.exec(createTableSql("Log", kLogDefs));
             if (!built)
-                reason =
-                    systemReason(query.lastError().isValid() ? query.lastError() : db.lastError());
+                reason = writeFailureOf(query.lastError().isValid() ? query.lastError()
+                                                                    : db.lastError());
             else
                 built = commitTransaction(db, reason);
         } else {
-            reason = systemReason(connection.db().lastError());
+            reason = writeFailureOf(connection.db().lastError());
         }
     }
     // A journal beside a missing file belongs to no file; left there, it would be played back
@@ -429,23 +483,30 @@ bool createLogDatabase(const QString& path, QString* whyNot)
     QFile::remove(temporary);
     QFile::remove(journalOf(temporary));
     // Someone else may have put a file there meanwhile.
-    if (QFileInfo(path).isFile())
+    return QFileInfo(path).isFile();
+}
+} // namespace
+
+bool createLogDatabase(const QString& path, QString* whyNot)
+{
+    WriteFailure reason;
+    if (createLogDatabase(path, reason))
         return true;
     if (whyNot)
-        *whyNot = reason;
+        *whyNot = causeOf(path, reason);
     return false;
 }
 
 bool saveLogTable(const QString& path, const RaceLogModel& window)
 {
-    QString reason;
+    WriteFailure reason;
     return inTransaction(path, reason,
                          [&](QSqlDatabase& db) { return writeLogTable(db, window, reason); });
 }
 
 bool saveLogProperties(const QString& path, const RaceLogModel& window)
 {
-    QString reason;
+    WriteFailure reason;
     return inTransaction(path, reason,
                          [&](QSqlDatabase& db) { return writeLogProperties(db, window, reason); });
 }
@@ -457,18 +518,24 @@ void setRaceLogPageLimit(int pages)
 
 bool writeLogFile(const QString& path, const RaceLogModel& window, QString* whyNot)
 {
-    // The text of the step that failed, with what the system said on a second line.
-    const auto say = [whyNot](const QString& text, const QString& reason, const QString& title) {
-        const QString message = reason.isEmpty() ? text : text + QStringLiteral("\r\n") + reason;
+    // The text of the step that failed, with what kept the file from it on a second line.
+    const auto say = [&path, whyNot](const QString& text, const WriteFailure& reason,
+                                     const QString& title) {
+        const QString cause = causeOf(path, reason);
+        const QString message = cause.isEmpty() ? text : text + QStringLiteral("\r\n") + cause;
         if (whyNot)
             *whyNot = message;
         MsgBox(message, vbCritical, title);
         return false;
     };
-    if (isJetDatabase(path))
-        return say(kJetRefusedText, QString(), QStringLiteral("Cirrodyn - Save Race Log"));
-    QString reason;
-    if (!createLogDatabase(path, &reason))
+    if (isJetDatabase(path)) {
+        if (whyNot)
+            *whyNot = kJetRefusedText;
+        MsgBox(kJetRefusedText, vbCritical, QStringLiteral("Cirrodyn - Save Race Log"));
+        return false;
+    }
+    WriteFailure reason;
+    if (!createLogDatabase(path, reason))
         return say(QStringLiteral("Unable to create log database!"), reason,
                    QStringLiteral("Database Create"));
     bool tableWritten = false;

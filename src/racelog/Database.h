@@ -12,8 +12,8 @@ const QStringList& logColumns();
 
 // True when a file already lies at path, or one was created there with both tables empty.
 // A failed creation leaves nothing behind: the file is built under another name beside it and
-// renamed into place only when complete. whyNot, when given, gets what the system said of a
-// failed write (a full disk), or stays as it was.
+// renamed into place only when complete. whyNot, when given, gets what kept the file from being
+// made, in the racer's words with the path (a folder, no room left), or stays as it was.
 bool createLogDatabase(const QString& path, QString* whyNot = nullptr);
 
 // True when the file at path begins with the header of a Jet database, the format race logs of
@@ -28,8 +28,9 @@ bool saveLogProperties(const QString& path, const RaceLogModel& window);
 
 // The writing steps of saveLog: the file created when missing, then the runs and the properties
 // written in one transaction, so the file holds either the whole new content or its old one.
-// Each failure shows its message, with what the system said (a full disk) on a second line,
-// and returns false; whyNot, when given, gets the message too.
+// Each failure shows its message, with what kept the file from it on a second line in the
+// racer's words with the path (a folder, not a race log, not allowed, no room left, held by
+// another program), and returns false; whyNot, when given, gets the message too.
 bool writeLogFile(const QString& path, const RaceLogModel& window, QString* whyNot = nullptr);
 
 // Tests: the most pages a race log file may grow to (0, the start: no limit), so that a save

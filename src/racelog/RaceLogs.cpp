@@ -15,7 +15,10 @@ QString windowNumberText(const RaceLogWindow& window)
 
 bool RaceLogWindow::fileChangedOnDisk() const
 {
-    return fileStamp(sFilePath()) != fileAsKnown();
+    const std::optional<FileContent> known = fileAsKnown();
+    if (!known)
+        return QFileInfo::exists(sFilePath());
+    return !fileHolds(sFilePath(), *known);
 }
 
 void RaceLogList::resetRaceLogs()

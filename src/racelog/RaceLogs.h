@@ -30,10 +30,13 @@ public:
     virtual QString txtPageIdentifier() const = 0;
     // The file the race log was last loaded from or saved to; empty for a new race log.
     virtual QString sFilePath() const { return {}; }
-    // What that file was when the window last read or wrote it; nothing when no file was there.
-    virtual std::optional<FileStamp> fileAsKnown() const { return std::nullopt; }
-    // True when another program has written the window's file, or put another file at its
-    // path, since the window last read or wrote it: the window no longer holds what is there.
+    // What that file held when the window last read or wrote it; nothing when the window never
+    // read or wrote a file there.
+    virtual std::optional<FileContent> fileAsKnown() const { return std::nullopt; }
+    // True when the window's file holds other bytes than the window last read or wrote there
+    // (another program wrote it, or put another file at its path), whatever its times say: the
+    // window no longer holds what is there. A file removed since counts as changed only while
+    // the window knew one there.
     bool fileChangedOnDisk() const;
 };
 

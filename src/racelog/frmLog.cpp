@@ -9,6 +9,7 @@
 #include "platform/BusyCursor.h"
 #include "platform/DataFolder.h"
 #include "platform/FileDialog.h"
+#include "platform/FileIdentity.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "shared/LiveReading.h"
@@ -182,7 +183,8 @@ bool frmLog::loadFile(const QString& path)
     {
         BusyCursor busy;
         loaded = loadLog(path, m_log, &why);
-        m_fileAsKnown = fileStamp(m_log.sFilePath);
+        // A file not read whole leaves the window bound to no file.
+        m_fileAsKnown = loaded ? fileContent(m_log.sFilePath) : std::nullopt;
         m_log.stripeGrid();
         m_log.Row = 1;
         m_log.Col = 1;
@@ -209,7 +211,7 @@ bool frmLog::saveLog(const QString& sPath, QString* whyNot)
                    vbYesNo + vbQuestion, QStringLiteral("Save Race Log?"));
         if (answer != vbYes)
             return true;
-        if (!saveOverChangedFile(path, whyNot))
+        if (!saveOverFile(path, whyNot))
             return false;
     } else {
         FileDialogRequest request;
@@ -240,33 +242,50 @@ bool frmLog::saveLog(const QString& sPath, QString* whyNot)
             MsgBox(why, vbExclamation, QStringLiteral("Cirrodyn - Save Race Log"));
             return false;
         }
+        // Whatever dialog named the file, one that is there is not replaced unasked.
+        if (!saveOverFile(chosen, whyNot))
+            return false;
         const QString title = QFileInfo(chosen).fileName();
         SetRegistryValue(kRaceLogPathKey, QStringLiteral("0"), GetTextBefore(chosen, title));
+        if (!sameFile(chosen, m_log.sFilePath))
+            m_fileAsKnown.reset(); // a file this window has not read or written yet
         logFile(chosen, title);
         path = chosen;
     }
     const bool written = writeLogFile(path, m_log, whyNot);
-    m_fileAsKnown = fileStamp(path);
+    // A failed write leaves the file as it was, and what this window knows of it too.
+    if (written)
+        m_fileAsKnown = fileContent(path);
     return written;
 }
 
-bool frmLog::saveOverChangedFile(const QString& path, QString* whyNot)
+bool frmLog::saveOverFile(const QString& path, QString* whyNot)
 {
-    // A file removed since holds nothing of another program's: the save makes it again.
-    const std::optional<FileStamp> now = fileStamp(path);
-    if (!now || now == m_fileAsKnown)
+    // No file there (or one removed since): nothing of anyone's is replaced.
+    if (!QFileInfo(path).isFile())
         return true;
-    const int answer = MsgBox(
-        QStringLiteral("Another program changed this race log file since it was opened here:\r\n  ")
-            + path + QStringLiteral("\r\nSaving the race log window ") + windowTitle()
-            + QStringLiteral(" to it replaces what that program wrote.\r\nSave over it? No "
-                             "saves nothing; Save As can save to another file."),
-        vbYesNo + vbExclamation + vbDefaultButton2, QStringLiteral("Cirrodyn - Save Race Log"));
-    if (answer == vbYes)
+    const bool own = sameFile(path, m_log.sFilePath);
+    if (own && m_fileAsKnown && fileHolds(path, *m_fileAsKnown))
+        return true;
+    const bool changed = own && m_fileAsKnown;
+    const QString prompt =
+        changed ? QStringLiteral("Another program changed this race log file since it was opened "
+                                 "here:\r\n  ")
+                      + path + QStringLiteral("\r\nSaving the race log window ") + windowTitle()
+                      + QStringLiteral(" to it replaces what that program wrote.\r\nSave over it? "
+                                       "No saves nothing; Save As can save to another file.")
+                : QStringLiteral("This file exists already:\r\n  ") + path
+                      + QStringLiteral("\r\nSaving the race log window ") + windowTitle()
+                      + QStringLiteral(" to it replaces what that file holds.\r\nSave over it? "
+                                       "No saves nothing.");
+    if (MsgBox(prompt, vbYesNo + vbExclamation + vbDefaultButton2,
+               QStringLiteral("Cirrodyn - Save Race Log"))
+        == vbYes)
         return true;
     if (whyNot)
-        *whyNot = QStringLiteral("Another program changed the file since it was opened here; it "
-                                 "was left as it is.");
+        *whyNot = changed ? QStringLiteral("Another program changed the file since it was opened "
+                                           "here; it was left as it is.")
+                          : QStringLiteral("The file exists already; it was left as it is.");
     return false;
 }
 

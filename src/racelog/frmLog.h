@@ -53,12 +53,12 @@ public:
     void discard();
     // Offers to save: asks for a known file, asks for a name otherwise. False when a save was
     // attempted and failed (after its message, which whyNot gets when given), and when the racer
-    // would not save over a file that another program changed since this window read or wrote
-    // it (whyNot says so).
+    // would not save over a file that is there and is not the window's own as it last read or
+    // wrote it (whyNot says so).
     bool saveLog(const QString& sPath, QString* whyNot = nullptr);
 
     QString sFilePath() const override { return m_log.sFilePath; }
-    std::optional<FileStamp> fileAsKnown() const override { return m_fileAsKnown; }
+    std::optional<FileContent> fileAsKnown() const override { return m_fileAsKnown; }
     QString sFileName() const { return m_log.sFileName; }
     QString sRaceLogType() const { return m_log.sRaceLogType; }
     std::optional<qint32> fLabel(qint64 lRow, qint64 lCol) const
@@ -116,9 +116,10 @@ protected:
 
 private:
     void showCaption();
-    // Asks before a save goes over a file that another program changed since this window read or
-    // wrote it; false when the racer says No (whyNot says so).
-    bool saveOverChangedFile(const QString& path, QString* whyNot);
+    // Asks before a save goes over a file at path that is not this window's own file as the
+    // window last read or wrote it (another file chosen in Save As, or its own file changed by
+    // another program since); false when the racer says No (whyNot says so).
+    bool saveOverFile(const QString& path, QString* whyNot);
     QMdiSubWindow* subWindow() const;
 
     RaceLogList& m_raceLogs;
@@ -130,6 +131,6 @@ private:
     LogPopups m_popups;
     bool m_closing = false;
     bool m_refused = false;
-    std::optional<FileStamp> m_fileAsKnown; // the file as this window last read or wrote it
-    ChildWindowLoad m_placement;            // only a window in the main window's area keeps one
+    std::optional<FileContent> m_fileAsKnown; // its file as this window last read or wrote it
+    ChildWindowLoad m_placement;              // only a window in the main window's area keeps one
 };

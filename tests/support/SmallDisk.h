@@ -68,6 +68,15 @@ public:
         return done && freeBytes() <= left;
     }
 
+    // The disk mounted again for reading only, as a write-protected card is; false when not.
+    bool makeReadOnly()
+    {
+        return m_mounted
+               && ::mount("tmpfs", QFile::encodeName(path()).constData(), "tmpfs",
+                          MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr)
+                      == 0;
+    }
+
 private:
     QTemporaryDir m_mountPoint;
     bool m_mounted = false;
