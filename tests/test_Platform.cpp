@@ -18,10 +18,8 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
-#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 TEST(MessageBoxLayer, TestAnswersWithoutAPerson)
@@ -399,14 +397,6 @@ void writeBytes(const QString& path, const QByteArray& bytes, QIODevice::OpenMod
     ASSERT_TRUE(file.open(mode));
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
-
-// Sets the file's access and modification times to those of at, to the nanosecond, as a copy
-// that keeps times does.
-void setTimesOf(const QString& path, const struct stat& at)
-{
-    const struct timespec times[2] = {at.st_atim, at.st_mtim};
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
-}
 } // namespace
 
 // A file holds what was read of it until its bytes change, whatever its times, size, inode or
@@ -455,12 +445,9 @@ TEST(FileIdentity, AFileHoldsWhatWasReadUntilAnotherProgramChangesItsBytes)
         {"the same bytes moved over",
          [&] { ASSERT_TRUE(testenv::replaceFile(path, same, testenv::Replacement::MovedOver)); },
          true},
-        {"rewritten in place at the same size, its times set back",
+        {"rewritten in place at the same size, its times kept",
          [&] {
-             struct stat before {};
-             ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
-             writeBytes(path, twenty, QIODevice::ReadWrite);
-             setTimesOf(path, before);
+             ASSERT_TRUE(testenv::replaceFile(path, other, testenv::Replacement::CopiedTimesKept));
          },
          false},
         {"grown", [&] { writeBytes(path, "one more run", QIODevice::Append); }, false},

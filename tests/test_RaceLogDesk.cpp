@@ -37,9 +37,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -81,6 +85,50 @@ protected:
         boxes.setAnswer(vbNo);
         qobject_cast<QMdiSubWindow*>(window->parentWidget())->close();
         return path;
+    }
+
+    // The runs in a race log file; -1 when it does not load.
+    static int runsIn(const QString& file)
+    {
+        RaceLogModel log = testenv::loadedLog();
+        return loadLog(file, log) ? log.Rows() - 1 : -1;
+    }
+    static QByteArray bytesOf(const QString& file)
+    {
+        QFile read(file);
+        return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
+    }
+    // The race log files of the folder that a stop kept aside.
+    QStringList unsavedIn(const QString& folder) const
+    {
+        return QDir(folder).entryList({"Unsaved race log *.qrl"}, QDir::Files);
+    }
+    // Runs the tool with "Do you want to save" answered Yes and a question of saving over a
+    // file that is there answered overwrite.
+    void clickAnsweringOverwrite(const QString& tool, int overwrite)
+    {
+        const MsgBoxHandler recorder = msgBoxHandler();
+        setMsgBoxHandler([recorder, overwrite](const MsgBoxCall& call) {
+            recorder(call);
+            return call.title == "Cirrodyn - Save Race Log" ? overwrite : vbYes;
+        });
+        main->toolClick(tool);
+        setMsgBoxHandler(recorder);
+    }
+    // Stops the main window as the system does: each box takes its default button, and no file
+    // dialog names a file.
+    void stopBySystem()
+    {
+        const MsgBoxHandler recorder = msgBoxHandler();
+        setMsgBoxHandler([recorder](const MsgBoxCall& call) {
+            recorder(call);
+            return call.answers()[size_t(call.defaultButton())];
+        });
+        setFileDialogHandler([](const FileDialogRequest&) { return QString(); });
+        state.switches.stoppedBySystem = true;
+        EXPECT_TRUE(main->close());
+        setMsgBoxHandler(recorder);
+        takeUnsavedRaceLogs();
     }
 
     CirrodynState state;
@@ -456,14 +504,6 @@ TEST_F(RaceLogDeskTest, AFileAnotherProgramReplacedOpensAsItIsNowAndIsNotSavedOv
 {
     const QString synced = dir.filePath("synced.qrl");
     ASSERT_TRUE(writeLogFile(synced, testenv::sampleSeason(20)));
-    const auto runsIn = [](const QString& file) {
-        RaceLogModel log = testenv::loadedLog();
-        return loadLog(file, log) ? log.Rows() - 1 : -1;
-    };
-    const auto bytesOf = [](const QString& file) {
-        QFile read(file);
-        return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
-    };
     const QString path = dir.filePath("X.qrl");
     const MsgBoxHandler recorder = msgBoxHandler();
     int overwriteAnswer = vbNo;
@@ -555,6 +595,235 @@ TEST_F(RaceLogDeskTest, AFileAnotherProgramReplacedOpensAsItIsNowAndIsNotSavedOv
     ASSERT_EQ(boxes.calls().size(), boxesBefore + 1);
     EXPECT_EQ(boxes.calls().back().title, "Save Race Log?");
     EXPECT_EQ(runsIn(path), runs);
+}
+
+// Save As onto a file that is there asks first, whatever dialog named it: No writes nothing and
+// leaves the window's own file as it was; Yes saves. The window's own file, as it last read or
+// wrote it, is saved over unasked; changed by another program since, the box says so.
+TEST_F(RaceLogDeskTest, SaveAsOntoAFileThatIsThereAsksFirst)
+{
+    const QString there = dir.filePath("Z.qrl");
+    ASSERT_TRUE(QFile::link(there, dir.filePath("to Z.qrl")));
+    const QString own = savedLog("own.qrl");
+    const int runs = runsIn(own);
+    frmLog* window = nullptr;
+    const auto saveAs = [&](const QString& chosen, int answer) {
+        main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window->parentWidget()));
+        setFileDialogHandler([chosen](const FileDialogRequest&) { return chosen; });
+        boxes.setAnswer(answer);
+        main->toolClick("miSaveAs");
+        setFileDialogHandler([](const FileDialogRequest&) { return QString(); });
+    };
+    for (const QString& named : {there, dir.filePath("to Z.qrl")}) {
+        SCOPED_TRACE(named.toStdString());
+        ASSERT_TRUE(writeLogFile(there, testenv::sampleSeason(20)));
+        main->OpenFile(own);
+        window = logIn(0);
+        ASSERT_NE(window, nullptr);
+        const QByteArray before = bytesOf(there);
+        const size_t boxesBefore = boxes.calls().size();
+        saveAs(named, vbNo);
+        ASSERT_EQ(boxes.calls().size(), boxesBefore + 1);
+        const MsgBoxCall& box = boxes.calls().back();
+        EXPECT_EQ(box.prompt, "This file exists already:\r\n  " + named
+                                  + "\r\nSaving the race log window " + window->windowTitle()
+                                  + " to it replaces what that file holds.\r\nSave over it? No "
+                                    "saves nothing.");
+        EXPECT_EQ(box.title, "Cirrodyn - Save Race Log");
+        EXPECT_EQ(box.icon(), vbExclamation);
+        EXPECT_EQ(box.buttonSet(), vbYesNo);
+        EXPECT_EQ(box.answers()[size_t(box.defaultButton())], vbNo);
+        EXPECT_EQ(bytesOf(there), before);
+        EXPECT_EQ(window->sFilePath(), own);
+        EXPECT_EQ(state.raceLogs.holding(own), window);
+
+        saveAs(named, vbYes);
+        EXPECT_EQ(runsIn(there), runs);
+        EXPECT_EQ(state.raceLogs.holding(there), window);
+        boxes.setAnswer(vbNo);
+        main->mdiArea()->closeAllSubWindows();
+        ASSERT_EQ(logIn(0), nullptr);
+    }
+    main->OpenFile(there);
+    window = logIn(0);
+    ASSERT_NE(window, nullptr);
+    // Its own file as it read it: no box.
+    const size_t boxesBefore = boxes.calls().size();
+    saveAs(there, vbNo);
+    EXPECT_EQ(boxes.calls().size(), boxesBefore);
+    // Its own file, replaced by another program: asked as Save asks; No leaves it.
+    const QString synced = dir.filePath("synced.qrl");
+    ASSERT_TRUE(writeLogFile(synced, testenv::sampleSeason(20)));
+    ASSERT_TRUE(testenv::replaceFile(there, synced, testenv::Replacement::MovedOver));
+    const QByteArray replaced = bytesOf(there);
+    saveAs(there, vbNo);
+    ASSERT_EQ(boxes.calls().size(), boxesBefore + 1);
+    EXPECT_TRUE(boxes.calls().back().prompt.startsWith(
+        "Another program changed this race log file since it was opened here:\r\n  " + there))
+        << boxes.calls().back().prompt.toStdString();
+    EXPECT_EQ(bytesOf(there), replaced);
+    // A file that another window holds stays refused, unasked.
+    main->OpenFile(own);
+    ASSERT_NE(logIn(1), nullptr);
+    const QByteArray ownBefore = bytesOf(own);
+    saveAs(own, vbYes);
+    EXPECT_TRUE(boxes.calls().back().prompt.startsWith("The race log was not saved:\r\n  " + own));
+    EXPECT_EQ(bytesOf(own), ownBefore);
+}
+
+// What a window knows of its file changes only when it read or wrote the file: a Save over a
+// replaced file that fails (a full disk; not a race log) leaves the window not holding that file,
+// asked for again it opens as it is, the next Save asks again, and the system's stop keeps the
+// window's runs apart and the other program's file as it is.
+TEST_F(RaceLogDeskTest, AFailedSaveLeavesTheWindowKnowingItsFileAsBefore)
+{
+    SetRegistryValue(kRaceLogPathKey, "0", dir.path() + "/");
+    const QString path = dir.filePath("X.qrl");
+    const QString synced = dir.filePath("synced.qrl");
+    // The window's log outgrows the file put there, so that a full disk refuses the save.
+    ASSERT_TRUE(writeLogFile(synced, testenv::sampleSeason(3)));
+    ASSERT_TRUE(writeLogFile(path, testenv::sampleSeason(20)));
+    main->OpenFile(path);
+    frmLog* old = logIn(0);
+    ASSERT_NE(old, nullptr);
+    auto* oldSub = qobject_cast<QMdiSubWindow*>(old->parentWidget());
+    ASSERT_TRUE(testenv::replaceFile(path, synced, testenv::Replacement::MovedOver));
+    const QByteArray replaced = bytesOf(path);
+    boxes.setAnswer(vbYes);
+    {
+        struct FullDisk {
+            FullDisk() { setRaceLogPageLimit(1); }
+            ~FullDisk() { setRaceLogPageLimit(0); }
+        } full;
+        main->toolClick("miSave");
+    }
+    EXPECT_TRUE(boxes.calls().back().prompt.startsWith("Unable to save race log table data!"));
+    EXPECT_EQ(bytesOf(path), replaced);
+    EXPECT_EQ(state.raceLogs.holding(path), nullptr);
+    main->OpenFile(path);
+    ASSERT_EQ(main->mdiArea()->subWindowList().size(), 2);
+    ASSERT_NE(logIn(1), nullptr);
+    EXPECT_EQ(logIn(1)->log().Rows() - 1, 3);
+    boxes.setAnswer(vbNo);
+    qobject_cast<QMdiSubWindow*>(logIn(1)->parentWidget())->close();
+    ASSERT_EQ(logIn(1), nullptr);
+
+    // A failed write over a file that is not a race log: not held, and the next Save asks again.
+    const QString notes = dir.filePath("notes.qrl");
+    {
+        QFile text(notes);
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("just some text\r\n");
+    }
+    frmLog* fresh = desk->NewRaceLog(QString());
+    fresh->log().setTextMatrix(1, LogCol::RT, "0.5");
+    setFileDialogHandler([notes](const FileDialogRequest&) { return notes; });
+    boxes.setAnswer(vbYes);
+    main->toolClick("miSaveAs");
+    setFileDialogHandler([](const FileDialogRequest&) { return QString(); });
+    EXPECT_TRUE(boxes.calls().back().prompt.startsWith("Unable to save race log table data!"));
+    EXPECT_EQ(state.raceLogs.holding(notes), nullptr);
+    clickAnsweringOverwrite("miSave", vbNo);
+    EXPECT_TRUE(boxes.calls().back().prompt.startsWith("This file exists already:\r\n  " + notes));
+    EXPECT_EQ(bytesOf(notes), "just some text\r\n");
+
+    // With room again the stop writes neither file over.
+    main->mdiArea()->setActiveSubWindow(oldSub);
+    stopBySystem();
+    EXPECT_EQ(bytesOf(path), replaced);
+    EXPECT_EQ(bytesOf(notes), "just some text\r\n");
+    QStringList kept = unsavedIn(dir.path());
+    ASSERT_EQ(kept.size(), 2) << kept.join(", ").toStdString();
+    QList<int> keptRuns;
+    for (const QString& name : kept)
+        keptRuns << runsIn(dir.filePath(name));
+    std::sort(keptRuns.begin(), keptRuns.end());
+    EXPECT_EQ(keptRuns, (QList<int>{1, 20}));
+}
+
+// A race log is known by its bytes, not its times: rewritten in place at the same size with its
+// time set back (a copy that keeps times, a coarse clock), it is another file: asked for again it
+// opens as it is, Save asks, and the stop keeps the window's runs apart and the other program's
+// bytes as they are. Only touched, moved away and back, or copied over with the same bytes, it is
+// still the window's file: asked again, that window comes forward, and the stop keeps no copy.
+TEST_F(RaceLogDeskTest, ARaceLogIsKnownByItsBytesNotByItsTimes)
+{
+    SetRegistryValue(kRaceLogPathKey, "0", dir.path() + "/");
+    const QString path = dir.filePath("X.qrl");
+    const QString other = dir.filePath("other.qrl");
+    RaceLogModel theirs = testenv::sampleSeason(3);
+    theirs.setTextMatrix(2, LogCol::RT, "0.7777");
+    ASSERT_TRUE(writeLogFile(other, theirs));
+    ASSERT_TRUE(writeLogFile(path, testenv::sampleSeason(3)));
+    ASSERT_EQ(QFileInfo(path).size(), QFileInfo(other).size());
+    ASSERT_NE(bytesOf(path), bytesOf(other));
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } untouched[] = {
+        {"touched", [&] { ASSERT_TRUE(testenv::agedFile(path).isValid()); }},
+        {"moved away and back",
+         [&] {
+             ASSERT_TRUE(QFile::rename(path, path + ".away"));
+             ASSERT_TRUE(QFile::rename(path + ".away", path));
+         }},
+        {"the same bytes copied over",
+         [&] {
+             ASSERT_TRUE(QFile::copy(path, path + ".copy"));
+             ASSERT_TRUE(testenv::replaceFile(path, path + ".copy",
+                                              testenv::Replacement::RemovedAndCopied));
+         }},
+    };
+    main->OpenFile(path);
+    frmLog* window = logIn(0);
+    ASSERT_NE(window, nullptr);
+    for (const auto& way : untouched) {
+        SCOPED_TRACE(way.what);
+        way.change();
+        main->OpenFile(path);
+        EXPECT_EQ(main->mdiArea()->subWindowList().size(), 1);
+        EXPECT_EQ(state.raceLogs.holding(path), window);
+    }
+    // Rewritten in place at the same size, its times set back as they were.
+    ASSERT_TRUE(testenv::replaceFile(path, other, testenv::Replacement::CopiedTimesKept));
+    const QByteArray rewritten = bytesOf(path);
+    EXPECT_EQ(state.raceLogs.holding(path), nullptr);
+    main->OpenFile(path);
+    ASSERT_EQ(main->mdiArea()->subWindowList().size(), 2);
+    ASSERT_NE(logIn(1), nullptr);
+    EXPECT_EQ(logIn(1)->log().cellText(2, LogCol::RT), ".7777");
+    boxes.setAnswer(vbNo);
+    qobject_cast<QMdiSubWindow*>(logIn(1)->parentWidget())->close();
+    main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window->parentWidget()));
+    clickAnsweringOverwrite("miSave", vbNo);
+    EXPECT_TRUE(boxes.calls().back().prompt.startsWith("Another program changed"));
+    EXPECT_EQ(bytesOf(path), rewritten);
+
+    stopBySystem();
+    EXPECT_EQ(bytesOf(path), rewritten);
+    const QStringList kept = unsavedIn(dir.path());
+    ASSERT_EQ(kept.size(), 1);
+    RaceLogModel back = testenv::loadedLog();
+    ASSERT_TRUE(loadLog(dir.filePath(kept.first()), back));
+    EXPECT_EQ(back.cellText(2, LogCol::RT), testenv::sampleSeason(3).cellText(2, LogCol::RT));
+}
+
+// Only touched, the window's file is still its own through the stop: no copy is kept.
+TEST_F(RaceLogDeskTest, ARaceLogOnlyTouchedIsSavedToItsFileAtTheStopAndNoCopyIsKept)
+{
+    SetRegistryValue(kRaceLogPathKey, "0", dir.path() + "/");
+    const QString path = dir.filePath("X.qrl");
+    ASSERT_TRUE(writeLogFile(path, testenv::sampleSeason(3)));
+    main->OpenFile(path);
+    ASSERT_NE(logIn(0), nullptr);
+    logIn(0)->log().setTextMatrix(1, LogCol::RT, "0.4444");
+    ASSERT_TRUE(testenv::agedFile(path).isValid());
+    stopBySystem();
+    EXPECT_TRUE(unsavedIn(dir.path()).isEmpty());
+    RaceLogModel back = testenv::loadedLog();
+    ASSERT_TRUE(loadLog(path, back));
+    EXPECT_EQ(back.cellText(1, LogCol::RT), ".4444");
 }
 
 TEST_F(RaceLogDeskTest, RaceLogWindowsTakeTheMainWindowsBackgroundWhenTheyOpen)

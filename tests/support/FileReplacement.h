@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace testenv {
 
@@ -27,6 +29,7 @@ enum class Replacement {
     RemovedAndCopied, // a new file, maybe on the inode just freed
     MovedOver,        // written beside it and renamed over it, as folder sync tools do
     CopiedInPlace,    // the same inode written anew
+    CopiedTimesKept,  // the same inode written anew, its times put back as a copy keeping them does
 };
 
 struct ReplacementCase {
@@ -38,6 +41,7 @@ inline constexpr ReplacementCase kReplacements[] = {
     {"removed and copied", Replacement::RemovedAndCopied},
     {"moved over", Replacement::MovedOver},
     {"copied over in place", Replacement::CopiedInPlace},
+    {"copied over in place, its times kept", Replacement::CopiedTimesKept},
 };
 
 // Puts the bytes of source at path the given way; true when done.
@@ -64,6 +68,13 @@ inline bool replaceFile(const QString& path, const QString& source, Replacement 
     }
     case Replacement::CopiedInPlace:
         return write(path);
+    case Replacement::CopiedTimesKept: {
+        struct stat before {};
+        if (::stat(QFile::encodeName(path).constData(), &before) != 0 || !write(path))
+            return false;
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+    }
     }
     return false;
 }
