@@ -1,9 +1,11 @@
 // The race log window's own cost: opening a race log of 1,000 runs into a window, as a ratio
-// to loading the same file without one (at most 2), and one live reading with 8 race logs of
-// 200 runs open (under 5 ms of the window thread).
+// to loading the same file without one (at most 2), one live reading with 8 race logs of
+// 200 runs open (under 5 ms of the window thread), and what knowing a file by its bytes adds to
+// a Save and an open of 2,000 runs (a few percent at most).
 #include "live/Globals.h"
 #include "live/LiveFanOut.h"
 #include "platform/FileDialog.h"
+#include "platform/FileIdentity.h"
 #include "racelog/Database.h"
 #include "racelog/frmLog.h"
 #include "support/MsgBoxRecorder.h"
@@ -77,6 +79,69 @@ void BM_OpenRaceLog1000RunsIntoWindow(benchmark::State& state)
     setFileDialogHandler(nullptr);
 }
 BENCHMARK(BM_OpenRaceLog1000RunsIntoWindow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+// A window knows its file by its bytes: a Save reads the file once before it writes (is it still
+// the window's?) and once after (what it holds now), an open once after its read. Each
+// iteration times a Save of a shown window of 2,000 runs to its file and an open of that file
+// into a shown, painted window, and the two reads of a Save alone. "check_of_save" and
+// "check_of_open" are the reads' share of each (the open's one read is half the Save's two).
+// Left out: the file is in the page cache, as it is right after the window read or wrote it.
+void BM_KnowingARaceLogOf2000RunsByItsBytes(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    MsgBoxRecorder boxes(vbYes);
+    setFileDialogHandler([](const FileDialogRequest&) { return QString(); });
+    const QString path = writeSample(dir, QStringLiteral("season.qrl"), 2000);
+    if (path.isEmpty()) {
+        state.SkipWithError("save failed");
+        return;
+    }
+    CirrodynState cirrodyn;
+    qint64 checkNs = 0;
+    qint64 saveNs = 0;
+    qint64 openNs = 0;
+    bool known = true;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        auto window =
+            std::make_unique<frmLog>(cirrodyn.raceLogs, cirrodyn.reading, cirrodyn.switches);
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->setIndex(cirrodyn.raceLogs.takeRaceLogSlot(window.get()));
+        window->load();
+        window->logFile(path, QStringLiteral("season.qrl"));
+        window->loadFile(path);
+        window->resize(1000, 600);
+        window->show();
+        QApplication::processEvents(); // shown and painted
+        openNs += timer.nsecsElapsed();
+
+        timer.restart();
+        known = window->saveLog(path) && known;
+        saveNs += timer.nsecsElapsed();
+
+        timer.restart();
+        const std::optional<FileContent> content = fileContent(path);
+        known = content && fileHolds(path, *content) && known;
+        checkNs += timer.nsecsElapsed();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        known = known && !window->fileChangedOnDisk();
+        boxes.setAnswer(vbNo);
+        window->close();
+        boxes.setAnswer(vbYes);
+    }
+    if (!known || saveNs <= 0 || openNs <= 0) {
+        state.SkipWithError("the window did not save, or did not know its file");
+    } else {
+        state.counters["check_of_save"] = double(checkNs) / double(saveNs);
+        state.counters["check_of_open"] = double(checkNs) / 2 / double(openNs);
+    }
+    setFileDialogHandler(nullptr);
+}
+BENCHMARK(BM_KnowingARaceLogOf2000RunsByItsBytes)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);

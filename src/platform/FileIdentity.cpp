@@ -1,8 +1,8 @@
 #include "FileIdentity.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QStringList>
 #include <cstdlib>
 #include <memory>
@@ -86,20 +86,23 @@ std::optional<FileContent> fileContent(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    // Not a secret: a digest that another program's bytes cannot meet by chance.
-    QCryptographicHash digest(QCryptographicHash::Blake2b_256);
+    // Not a secret nor a defence: a digest that another program's change of the bytes cannot
+    // meet by chance. Two chains of Qt's own hash, each seeded by the block before, are
+    // 128 bits and many times faster than a cryptographic digest, which a Save would feel.
+    size_t chains[2] = {0x243f6a8885a308d3u, 0x13198a2e03707344u};
     FileContent content;
-    QByteArray block(64 * 1024, Qt::Uninitialized);
+    QByteArray block(256 * 1024, Qt::Uninitialized);
     for (;;) {
         const qint64 read = file.read(block.data(), block.size());
         if (read < 0)
             return std::nullopt;
         if (read == 0)
             break;
-        digest.addData(QByteArrayView(block.constData(), read));
+        for (size_t& chain : chains)
+            chain = qHashBits(block.constData(), size_t(read), chain);
         content.size += read;
     }
-    content.digest = digest.result();
+    content.digest = QByteArray(reinterpret_cast<const char*>(chains), sizeof chains);
     return content;
 }
 
