@@ -37,7 +37,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
-#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -708,37 +707,41 @@ TEST_F(RaceLogDeskTest, AFailedSaveLeavesTheWindowKnowingItsFileAsBefore)
     qobject_cast<QMdiSubWindow*>(logIn(1)->parentWidget())->close();
     ASSERT_EQ(logIn(1), nullptr);
 
-    // A failed write over a file that is not a race log: not held, and the next Save asks again.
+    // A failed Save As over a file that is not a race log: the window keeps its own file (its
+    // Save still goes there) and does not hold that one, and the next save onto it asks again.
     const QString notes = dir.filePath("notes.qrl");
     {
         QFile text(notes);
         ASSERT_TRUE(text.open(QIODevice::WriteOnly));
         text.write("just some text\r\n");
     }
-    frmLog* fresh = desk->NewRaceLog(QString());
+    const QString own = savedLog("own.qrl");
+    main->OpenFile(own);
+    frmLog* fresh = logIn(1);
+    ASSERT_NE(fresh, nullptr);
     fresh->log().setTextMatrix(1, LogCol::RT, "0.5");
     setFileDialogHandler([notes](const FileDialogRequest&) { return notes; });
-    boxes.setAnswer(vbYes);
-    main->toolClick("miSaveAs");
-    setFileDialogHandler([](const FileDialogRequest&) { return QString(); });
+    clickAnsweringOverwrite("miSaveAs", vbYes);
     EXPECT_TRUE(boxes.calls().back().prompt.startsWith("Unable to save race log table data!"));
     EXPECT_EQ(state.raceLogs.holding(notes), nullptr);
-    clickAnsweringOverwrite("miSave", vbNo);
+    EXPECT_EQ(fresh->sFilePath(), own);
+    EXPECT_EQ(state.raceLogs.holding(own), fresh);
+    clickAnsweringOverwrite("miSaveAs", vbNo);
+    setFileDialogHandler([](const FileDialogRequest&) { return QString(); });
     EXPECT_TRUE(boxes.calls().back().prompt.startsWith("This file exists already:\r\n  " + notes));
     EXPECT_EQ(bytesOf(notes), "just some text\r\n");
+    clickAnsweringOverwrite("miSave", vbNo);
+    EXPECT_EQ(runsIn(own), 1);
+    EXPECT_EQ(state.raceLogs.holding(own), fresh);
 
     // With room again the stop writes neither file over.
     main->mdiArea()->setActiveSubWindow(oldSub);
     stopBySystem();
     EXPECT_EQ(bytesOf(path), replaced);
     EXPECT_EQ(bytesOf(notes), "just some text\r\n");
-    QStringList kept = unsavedIn(dir.path());
-    ASSERT_EQ(kept.size(), 2) << kept.join(", ").toStdString();
-    QList<int> keptRuns;
-    for (const QString& name : kept)
-        keptRuns << runsIn(dir.filePath(name));
-    std::sort(keptRuns.begin(), keptRuns.end());
-    EXPECT_EQ(keptRuns, (QList<int>{1, 20}));
+    const QStringList kept = unsavedIn(dir.path());
+    ASSERT_EQ(kept.size(), 1) << kept.join(", ").toStdString();
+    EXPECT_EQ(runsIn(dir.filePath(kept.first())), 20);
 }
 
 // A race log is known by its bytes, not its times: rewritten in place at the same size with its

@@ -204,14 +204,13 @@ bool frmLog::saveLog(const QString& sPath, QString* whyNot)
 {
     BusyCursor busy;
     commitEdit();
-    QString path = sPath;
-    if (!path.isEmpty()) {
+    if (!sPath.isEmpty()) {
         const int answer =
             MsgBox(QStringLiteral("Do you want to save the information for:\r\n  ") + windowTitle(),
                    vbYesNo + vbQuestion, QStringLiteral("Save Race Log?"));
         if (answer != vbYes)
             return true;
-        if (!saveOverFile(path, whyNot))
+        if (!saveOverFile(sPath, whyNot))
             return false;
     } else {
         FileDialogRequest request;
@@ -247,15 +246,23 @@ bool frmLog::saveLog(const QString& sPath, QString* whyNot)
             return false;
         const QString title = QFileInfo(chosen).fileName();
         SetRegistryValue(kRaceLogPathKey, QStringLiteral("0"), GetTextBefore(chosen, title));
-        if (!sameFile(chosen, m_log.sFilePath))
-            m_fileAsKnown.reset(); // a file this window has not read or written yet
+        const QString previousPath = m_log.sFilePath;
+        const QString previousName = m_log.sFileName;
         logFile(chosen, title);
-        path = chosen;
+        if (!writeLogFile(chosen, m_log, whyNot)) {
+            // Nothing was written. A window with a file stays with it, so that its Save and the
+            // stop still go there; one without keeps the name chosen, where Save tries again.
+            if (!previousPath.isEmpty())
+                logFile(previousPath, previousName);
+            return false;
+        }
+        m_fileAsKnown = fileContent(chosen);
+        return true;
     }
-    const bool written = writeLogFile(path, m_log, whyNot);
+    const bool written = writeLogFile(sPath, m_log, whyNot);
     // A failed write leaves the file as it was, and what this window knows of it too.
     if (written)
-        m_fileAsKnown = fileContent(path);
+        m_fileAsKnown = fileContent(sPath);
     return written;
 }
 
