@@ -11,10 +11,11 @@ struct FedMainWindow {
     MsgBoxRecorder boxes{vbOK};
     bool linked = (linktest::storeLink(25), true); // before the window reads the settings
     frmMain window{state};
+    bool loaded = false; // every load step ran: a bench measures nothing on a window without
 
     FedMainWindow()
     {
-        window.load();
+        loaded = window.load();
         window.tmrSend.stop();
         window.tmrMain.stop();
     }

@@ -31,6 +31,16 @@ bool timedLoad(const QString& path, fixture::OpenLog& log, qint64& nanoseconds)
     return ok;
 }
 
+// The points the chart holds in all its plots.
+qint64 chartedPoints(QCustomPlot* chart)
+{
+    qint64 points = 0;
+    for (int i = 0; i < chart->plottableCount(); ++i)
+        if (QCPPlottableInterface1D* plot = chart->plottable(i)->interface1D())
+            points += plot->dataCount();
+    return points;
+}
+
 void BM_ChartRaceLog1000Runs(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -53,6 +63,7 @@ void BM_ChartRaceLog1000Runs(benchmark::State& state)
         window->show();
     }
     const Chart chart = Chart(state.range(0));
+    const RaceChartFrame* const charts[] = {&run, &ts, &et};
     qint64 loadNs = 0;
     qint64 chartNs = 0;
     for (auto _ : state) {
@@ -81,6 +92,13 @@ void BM_ChartRaceLog1000Runs(benchmark::State& state)
             break;
         }
         chartNs += timer.nsecsElapsed();
+    }
+    if (state.error_occurred())
+        return;
+    // A point a run at least, in each chart.
+    if (chartedPoints(charts[chart]->graph()) < 1000) {
+        state.SkipWithError("not every run was charted");
+        return;
     }
     const double iterations = double(state.iterations());
     state.counters["loadMs"] = double(loadNs) / 1e6 / iterations;

@@ -50,12 +50,13 @@ void BM_OpenRaceLog1000RunsIntoWindow(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
+        bool loaded = false;
         {
             RaceLogModel log;
             log.load();
-            loadLog(path, log);
+            loaded = loadLog(path, log);
             log.stripeGrid();
-            benchmark::DoNotOptimize(log.Rows());
+            loaded = loaded && log.Rows() == 1001;
         }
         floorNs += timer.nsecsElapsed();
 
@@ -66,16 +67,22 @@ void BM_OpenRaceLog1000RunsIntoWindow(benchmark::State& state)
         window->setIndex(cirrodyn.raceLogs.takeRaceLogSlot(window.get()));
         window->load();
         window->logFile(path, QStringLiteral("season.qrl"));
-        window->loadFile(path);
+        loaded = window->loadFile(path) && loaded;
         window->resize(1000, 600);
         window->show();
         QApplication::processEvents(); // shown and painted
         const qint64 elapsed = timer.nsecsElapsed();
         windowNs += elapsed;
         state.SetIterationTime(double(elapsed) / 1e9);
+        loaded = loaded && window->log().Rows() == 1001;
         window->close();
+        if (!loaded) {
+            state.SkipWithError("the race log did not load whole");
+            break;
+        }
     }
-    state.counters["ratio"] = floorNs > 0 ? double(windowNs) / double(floorNs) : 0;
+    if (!state.error_occurred())
+        state.counters["ratio"] = floorNs > 0 ? double(windowNs) / double(floorNs) : 0;
     setFileDialogHandler(nullptr);
 }
 BENCHMARK(BM_OpenRaceLog1000RunsIntoWindow)
@@ -158,6 +165,7 @@ void BM_LiveReadingWith8RaceLogs(benchmark::State& state)
     QMdiArea area;
     area.resize(1200, 800);
     area.show();
+    bool loaded = !path.isEmpty();
     for (int i = 0; i < 8; ++i) {
         auto* window = new frmLog(cirrodyn.raceLogs, cirrodyn.reading, cirrodyn.switches);
         window->setIndex(cirrodyn.raceLogs.takeRaceLogSlot(window));
@@ -165,9 +173,12 @@ void BM_LiveReadingWith8RaceLogs(benchmark::State& state)
         sub->setAttribute(Qt::WA_DeleteOnClose);
         window->load();
         window->logFile(path, QStringLiteral("day.qrl"));
-        window->loadFile(path);
+        loaded = window->loadFile(path) && window->log().Rows() == 201 && loaded;
         sub->show();
     }
+    // The loop below runs no reading once this is said.
+    if (!loaded)
+        state.SkipWithError("the race logs did not all load whole");
     QApplication::processEvents();
     cirrodyn.switches.bAutoUpdates = true;
     cirrodyn.switches.bDisplayMode = true; // no daily log file: the window thread's own work only

@@ -97,6 +97,8 @@ void BM_SetRegistryValue(benchmark::State& state)
     int i = 0;
     for (auto _ : state)
         SetRegistryValue(kColumns, QStringLiteral("Scratch"), QString::number(++i));
+    // The key holds its fifteen switches again for the reads that run after.
+    DeleteRegistryValue(kColumns, QStringLiteral("Scratch"));
 }
 BENCHMARK(BM_SetRegistryValue)
     ->Repetitions(3)

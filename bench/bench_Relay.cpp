@@ -1,11 +1,11 @@
 // Nubilo's relay on loopback: records per second from one feeder to each of ten receivers, and
-// the memory that 100 connected clients cost. The server runs in a thread of its own; the
-// clients are plain sockets driven by one poll loop here.
+// the memory that 100 connected clients cost (counter "heap_growth_KiB": the heap they take,
+// which what ran before does not move as it moves the resident size). The server runs in a
+// thread of its own; the clients are plain sockets driven by one poll loop here.
 #include "server/RelayServer.h"
 
 #include "support/SampleReading.h"
 
-#include <QFile>
 #include <QThread>
 #include <benchmark/benchmark.h>
 
@@ -16,6 +16,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <malloc.h>
 #include <memory>
 #include <vector>
 
@@ -74,21 +76,39 @@ int connectTo(quint16 port)
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0)
+    if (fd < 0)
         return -1;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        ::close(fd);
+        return -1;
+    }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     return fd;
 }
 
-qint64 residentKiB()
+// Connects count clients; false, said as the bench's error, when one could not connect.
+bool connectAll(benchmark::State& state, quint16 port, int count, std::vector<int>& clients)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return -1;
+    for (int i = 0; i < count; ++i)
+        clients.push_back(connectTo(port));
+    if (std::find(clients.begin(), clients.end(), -1) == clients.end())
+        return true;
+    state.SkipWithError("a client could not connect");
+    return false;
+}
+
+void closeAll(const std::vector<int>& clients)
+{
+    for (const int fd : clients)
+        if (fd >= 0)
+            ::close(fd);
+}
+
+// The heap in use, in all threads' arenas.
+double heapKiB()
+{
+    const struct mallinfo2 heap = mallinfo2();
+    return double(heap.uordblks + heap.hblkhd) / 1024;
 }
 
 // Writes `bytes` to the feeder while reading every receiver, until each has `bytes` back.
@@ -129,28 +149,30 @@ bool relayRound(int feeder, const std::vector<int>& receivers, const QByteArray&
 void BM_RelayOneFeederToTenReceivers(benchmark::State& state)
 {
     ServerThread server;
-    const int feeder = connectTo(server.port());
+    std::vector<int> feeder;
     std::vector<int> receivers;
-    for (int i = 0; i < 10; ++i)
-        receivers.push_back(connectTo(server.port()));
-    server.waitForConnections(11);
+    // The loop below runs no round once a client could not connect.
+    if (connectAll(state, server.port(), 1, feeder)
+        && connectAll(state, server.port(), 10, receivers))
+        server.waitForConnections(11);
 
     const int recordsPerRound = int(state.range(0));
     const QByteArray round = kRecord.repeated(recordsPerRound);
     for (auto _ : state) {
-        if (!relayRound(feeder, receivers, round)) {
+        if (!relayRound(feeder.front(), receivers, round)) {
             state.SkipWithError("a receiver did not get every record");
             break;
         }
     }
+    closeAll(feeder);
+    closeAll(receivers);
+    if (state.error_occurred())
+        return;
     // Every receiver gets every record: items per second is the rate to each one.
     state.SetItemsProcessed(state.iterations() * recordsPerRound);
     state.counters["records_per_s_to_each"] = benchmark::Counter(
         double(state.iterations() * recordsPerRound), benchmark::Counter::kIsRate);
     state.SetBytesProcessed(state.iterations() * round.size() * qint64(receivers.size()));
-    ::close(feeder);
-    for (const int fd : receivers)
-        ::close(fd);
 }
 BENCHMARK(BM_RelayOneFeederToTenReceivers)
     ->Arg(1000)
@@ -163,15 +185,18 @@ void BM_MemoryOfHundredClients(benchmark::State& state)
     for (auto _ : state) {
         ServerThread server;
         server.waitForConnections(0);
-        const qint64 before = residentKiB();
+        const double before = heapKiB();
         std::vector<int> clients;
-        for (int i = 0; i < 100; ++i)
-            clients.push_back(connectTo(server.port()));
+        if (!connectAll(state, server.port(), 100, clients)) {
+            closeAll(clients);
+            break;
+        }
         server.waitForConnections(100);
         // Every client feeds one record, which reaches the 99 others.
         for (const int fd : clients)
             ::send(fd, kRecord.constData(), kRecord.size(), 0);
         static char buffer[64 * 1024];
+        int complete = 0;
         for (const int fd : clients) {
             qint64 got = 0;
             while (got < 99 * kRecord.size()) {
@@ -183,12 +208,15 @@ void BM_MemoryOfHundredClients(benchmark::State& state)
                     break;
                 got += n;
             }
+            complete += got == 99 * kRecord.size();
         }
-        const qint64 after = residentKiB();
-        state.counters["rss_growth_KiB"] = double(after - before);
-        state.counters["rss_KiB"] = double(after);
-        for (const int fd : clients)
-            ::close(fd);
+        const double after = heapKiB();
+        closeAll(clients);
+        if (complete != 100) {
+            state.SkipWithError("a client did not get every record");
+            break;
+        }
+        state.counters["heap_growth_KiB"] = after - before;
     }
 }
 BENCHMARK(BM_MemoryOfHundredClients)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

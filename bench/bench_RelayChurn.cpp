@@ -90,6 +90,7 @@ void BM_RelayChurn(benchmark::State& state)
         });
 
         std::vector<double> batchCpu;
+        int failedCycles = 0;
         for (int done = 0; done < kCycles; done += kBatch) {
             std::atomic<int> failed{0};
             std::thread clients([&] {
@@ -108,6 +109,7 @@ void BM_RelayChurn(benchmark::State& state)
             });
             batchCpu.push_back(threadCpuSeconds() - before);
             clients.join();
+            failedCycles += failed;
         }
 
         // 1,000 clients at once, then one record from one more.
@@ -160,6 +162,14 @@ void BM_RelayChurn(benchmark::State& state)
             ::close(fd);
         ::close(feeder);
 
+        if (failedCycles > 0) {
+            state.SkipWithError("a client of the churn could not connect");
+            break;
+        }
+        if (!allReceived) {
+            state.SkipWithError("a client did not get the record");
+            break;
+        }
         const double first = batchCpu.front() / kBatch;
         const double last = batchCpu.back() / kBatch;
         state.counters["cpu_us_per_cycle_first1000"] = first * 1e6;
@@ -167,7 +177,6 @@ void BM_RelayChurn(benchmark::State& state)
         state.counters["ratio_last_first"] = last / first;
         state.counters["accept_1000_ms"] = acceptMs;
         state.counters["relay_to_1000_ms"] = relayMs;
-        state.counters["all_received"] = allReceived ? 1 : 0;
     }
 }
 BENCHMARK(BM_RelayChurn)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

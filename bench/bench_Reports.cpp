@@ -82,15 +82,21 @@ static void BM_RankingAgainstSortFloor(benchmark::State& state)
         benchmark::DoNotOptimize(floorValues);
         benchmark::DoNotOptimize(rankTable);
     }
+    // Every slip is of the category: a ranking that kept fewer ranked less than it says.
+    const bool rankedAll = rankCount == count - 1;
+    clearRankTable();
+    timeSlips.clear();
+    resetTimeSlips();
+    if (!rankedAll) {
+        state.SkipWithError("not every slip was ranked");
+        return;
+    }
     const double n = double(state.iterations());
     state.counters["ranking_ms"] = rankingSeconds / n * 1000;
     state.counters["sort_floor_ms"] = floorSeconds / n * 1000;
     state.counters["ratio"] = rankingSeconds / floorSeconds;
     state.SetLabel(rankingSeconds < 1.5 * floorSeconds ? "within 1.5x of the floor"
                                                        : "ABOVE 1.5x OF THE FLOOR");
-    clearRankTable();
-    timeSlips.clear();
-    resetTimeSlips();
 }
 BENCHMARK(BM_RankingAgainstSortFloor)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -119,6 +125,10 @@ static void BM_TimeSheetToPdf(benchmark::State& state)
         pages = doc.pageCount();
         bytes = pdf.size();
         benchmark::DoNotOptimize(pdf.data());
+    }
+    if (pages == 0 || bytes == 0) {
+        state.SkipWithError("no page was written");
+        return;
     }
     state.counters["pages"] = pages;
     state.counters["pdf_KiB"] = double(bytes) / 1024;

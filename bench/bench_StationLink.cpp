@@ -49,14 +49,15 @@ const QByteArray kRecord2 =
 // The shortest log line of the two records: "hh:mm:ssam" in quotes and fifteen values.
 const qint64 kLogLineLength = 70;
 
-// Microseconds a record over the timed loop of one run, as a counter beside the time.
+// Microseconds a record over the timed loop of one run, as a counter beside the time; none when
+// the run failed.
 class PerRecord {
 public:
     explicit PerRecord(benchmark::State& state) : m_state(state) {}
     ~PerRecord()
     {
         const std::chrono::duration<double, std::micro> spent = Clock::now() - m_start;
-        if (m_state.iterations() > 0)
+        if (m_state.iterations() > 0 && !m_state.error_occurred())
             m_state.counters["us_per_record"] = spent.count() / double(m_state.iterations());
     }
 
@@ -71,6 +72,13 @@ qint64 logSize()
     return QFileInfo(weatherLogPath(clockToday())).size();
 }
 
+// A measure found void once its loop has run: the error stands in place of its figures.
+void voidMeasure(benchmark::State& state, const char* why)
+{
+    state.counters.clear();
+    state.SkipWithError(why);
+}
+
 // The framing loop's own entry: bytes as the port's receive event hands them over.
 void BM_SerialBytesToLogLine(benchmark::State& state)
 {
@@ -78,18 +86,24 @@ void BM_SerialBytesToLogLine(benchmark::State& state)
     CirrodynState& cirrodyn = fed.state;
     frmMain& window = fed.window;
     window.toolClick("miWeather");
+    if (!fed.loaded || !cirrodyn.views.bWeatherOpen) {
+        state.SkipWithError("the main window did not load with the weather panel open");
+        return;
+    }
     window.link().ResetReceiveState();
     // Two records in turn, so that the status bar and the panel really change each time.
     const QByteArray records[] = {kRecord, kRecord2};
+    const qint64 before = logSize();
     qint64 n = 0;
     {
         const PerRecord perRecord(state);
         for (auto _ : state)
             window.link().receiveSerial(records[n++ % 2]);
     }
-    state.SetLabel(cirrodyn.views.bWeatherOpen && window.lblStatus->text().startsWith("ABP=29.9")
-                       ? "panel open"
-                       : "PANEL CLOSED");
+    if (!cirrodyn.views.bWeatherOpen || !window.lblStatus->text().startsWith("ABP=29.9"))
+        voidMeasure(state, "the records did not reach the panel and the status bar");
+    else if (logSize() - before < n * kLogLineLength)
+        voidMeasure(state, "log lines missing");
 }
 BENCHMARK(BM_SerialBytesToLogLine)
     ->Unit(benchmark::kMicrosecond)
@@ -109,7 +123,8 @@ void BM_SerialFramingOnly(benchmark::State& state)
         for (auto _ : state)
             link.receiveSerial(kRecord);
     }
-    state.SetLabel(records == qint64(state.iterations()) ? "one record each" : "RECORDS LOST");
+    if (records != qint64(state.iterations()))
+        voidMeasure(state, "records lost");
 }
 BENCHMARK(BM_SerialFramingOnly)
     ->Unit(benchmark::kMicrosecond)
@@ -130,10 +145,14 @@ void BM_PseudoTerminalToLogLine(benchmark::State& state)
     MsgBoxRecorder boxes(vbOK);
     {
         frmMain window(cirrodyn);
-        window.load();
+        const bool loaded = window.load();
         window.tmrSend.stop();
         window.tmrMain.stop();
         window.toolClick("miWeather");
+        if (!loaded || !window.link().portOpen()) {
+            state.SkipWithError("the main window did not load with the port open");
+            return;
+        }
         // Two records in turn, so that each one changes the status text; the fan-out, log line
         // included, has run when the event that read the record returns.
         const QByteArray records[] = {kRecord, kRecord2};
@@ -144,16 +163,20 @@ void BM_PseudoTerminalToLogLine(benchmark::State& state)
             for (auto _ : state) {
                 const QByteArray& record = records[n++ % 2];
                 const QString previous = window.lblStatus->text();
-                if (!station.write(record))
+                if (!station.write(record)) {
                     state.SkipWithError("write failed");
+                    break;
+                }
                 while (window.lblStatus->text() == previous)
                     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             }
         }
-        const qint64 lineLength = kLogLineLength;
-        state.SetLabel(!window.link().portOpen()             ? "PORT CLOSED"
-                       : logSize() - before < n * lineLength ? "LOG LINES MISSING"
-                                                             : "port open");
+        if (state.error_occurred())
+            return;
+        if (!window.link().portOpen())
+            voidMeasure(state, "the port closed");
+        else if (logSize() - before < n * kLogLineLength)
+            voidMeasure(state, "log lines missing");
     }
 }
 BENCHMARK(BM_PseudoTerminalToLogLine)
@@ -194,6 +217,10 @@ void BM_RecordOnScreen(benchmark::State& state)
 {
     FedMainWindow fed;
     frmMain& window = fed.window;
+    if (!fed.loaded) {
+        state.SkipWithError("the main window did not load");
+        return;
+    }
     fed.showOnScreen();
     runPosted();
     window.link().ResetReceiveState();
@@ -207,9 +234,8 @@ void BM_RecordOnScreen(benchmark::State& state)
             runPosted();
         }
     }
-    state.SetLabel(statusPaints.paints >= n && window.lblStatus->text().startsWith("ABP=29.9")
-                       ? "status painted"
-                       : "STATUS NOT PAINTED");
+    if (statusPaints.paints < n || !window.lblStatus->text().startsWith("ABP=29.9"))
+        voidMeasure(state, "the status was not painted with every record");
 }
 BENCHMARK(BM_RecordOnScreen)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
@@ -246,7 +272,8 @@ void BM_StatusTextFloor(benchmark::State& state)
             runPosted();
         }
     }
-    state.SetLabel(statusPaints.paints >= n ? "status painted" : "STATUS NOT PAINTED");
+    if (statusPaints.paints < n)
+        voidMeasure(state, "the status was not painted with every text");
 }
 BENCHMARK(BM_StatusTextFloor)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 

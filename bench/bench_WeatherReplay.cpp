@@ -5,16 +5,21 @@
 //    (counter "x_floor").
 //  - One live reading with every window open and a day of points in each: the fan-out, the log
 //    line and a redraw of every window; the target is under 1.5 ms (counter "reading_ms").
-//  - Memory of seven days of points in every window (counter "MB"), the plots' cap.
+//  - Memory of seven days of points in every window (counter "MB": the heap they take, which
+//    what ran before does not move as it moves the resident size), the plots' cap.
 // Note, measured on the 8-core build machine while other builds ran (load 12 to 16): the replay of
 // a day took 1.5x to 2.1x its floor; seven days in all eleven plots (6.65 million points, each plot
-// at its cap of 604,800) 123 to 130 MB, about 11 MB a plot, which sets the cap at seven days.
+// at its cap of 604,800) 123 to 130 MB of resident size, about 11 MB a plot, which sets the cap at
+// seven days. Counted as heap in use, 125 to 126 MB whatever ran before (the resident size moved
+// from 133 to 153 MB with it).
 // One live reading after a day, the old and new program in the same runs at load 5 to 8: 3.4 to
 // 4.8 ms while the rose drew all its 360 lines for every reading, 0.95 to 1.6 ms since it keeps
 // its picture and changes only the pixels a reading changes. Of the rest, about a third is the
 // fan-out (log line, status text), another third Qt painting the title bars of the windows whose
 // captions change.
 // These windows sit in a bare MDI area, without the main window and its status bar.
+// Each bench opens its windows and loads its day itself, whatever ran before it, and closes them
+// as it ends; one whose windows or day it could not set up says so as its error, with no figure.
 //  - BM_LiveReadingAfterADayOnScreen is the racer's case: the main window shown at 1024x720, the
 //    eleven weather windows open and tiled in it by Window -> Tile Horizontally with a day
 //    loaded, the clock a second on with each reading, each reading through the fan-out (log line
@@ -49,6 +54,7 @@
 #include "live/WeatherReplay.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "shared/ChildWindow.h"
 #include "shared/WeatherLog.h"
 #include "support/LinkTestSupport.h"
 #include "support/MsgBoxRecorder.h"
@@ -65,10 +71,9 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <benchmark/benchmark.h>
-#include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <qcustomplot.h>
-#include <unistd.h>
 
 namespace {
 
@@ -94,7 +99,30 @@ QString dayFile()
     return path;
 }
 
-// Every chart window open in a shown MDI area, as at the track.
+// True when view is a window in a sub-window of area.
+template <typename View> bool inArea(View* view, const QMdiArea& area)
+{
+    auto* window = dynamic_cast<QWidget*>(view);
+    return window
+           && area.subWindowList().contains(qobject_cast<QMdiSubWindow*>(windowFrame(window)));
+}
+
+// True when area holds the chart windows that views feeds, and the weather panel with them when
+// asked, and nothing else. The registry holds one window of each name: one that something
+// before left open elsewhere (another area, another state) is shown there again rather than
+// opened here, and the readings would feed no window of this bench.
+bool windowsFedIn(const WeatherViews& views, const QMdiArea& area, bool panel)
+{
+    bool fed = area.subWindowList().size() == qsizetype(trendDesigns().size()) + 2 + panel
+               && inArea(views.rosePlot, area) && inArea(views.windDirection, area)
+               && (!panel || inArea(views.weather, area));
+    for (const TrendDesign& d : trendDesigns())
+        fed = fed && inArea(views.trend(d.trend), area);
+    return fed;
+}
+
+// Every chart window open in a shown MDI area, as at the track. Each bench opens its own and
+// they close with it, so that no bench finds what another left.
 struct Windows {
     Windows()
     {
@@ -106,6 +134,27 @@ struct Windows {
         frmWindDirection::open(state.views, &area);
         area.tileSubWindows();
         QCoreApplication::processEvents();
+    }
+    // False, said as the bench's error, when the windows are not all open here.
+    bool allOpen(benchmark::State& bench)
+    {
+        if (windowsFedIn(state.views, area, false))
+            return true;
+        bench.SkipWithError("the chart windows are not all open in this bench's area");
+        return false;
+    }
+    // Clears the windows and replays the day into them. False, said as the bench's error, when
+    // the windows are not all open here or the day was not replayed whole.
+    bool holdADay(benchmark::State& bench)
+    {
+        if (!allOpen(bench))
+            return false;
+        ClearViews(state);
+        if (LoadLoggedWeather(state, dayFile()).records != 86400) {
+            bench.SkipWithError("not every record of the day was replayed");
+            return false;
+        }
+        return true;
     }
     void redraw(bool all = false)
     {
@@ -125,51 +174,45 @@ struct Windows {
     frmRosePlot* rose = nullptr;
 };
 
-Windows& windows()
+// The floor's work once: the day's file read and parsed alone, then every window redrawn whole.
+void parseDayAlonePlusOneRedraw(Windows& w)
 {
-    static Windows* w = new Windows; // lives to the end: the benches share the open windows
-    return *w;
+    qint64 records = 0;
+    forEachWeatherLogLine(dayFile(), [&](QByteArrayView line) {
+        QTime time;
+        WeatherData r;
+        records += readWeatherLogLine(line, time, r);
+        benchmark::DoNotOptimize(r);
+        return true;
+    });
+    w.redraw(true);
+    benchmark::DoNotOptimize(records);
 }
 
-double g_floorMs = 0;
-
+// The windows hold the day, as after a replay.
 void BM_ParseDayAlonePlusOneRedraw(benchmark::State& state)
 {
-    Windows& w = windows();
-    ClearViews(w.state);
-    LoadLoggedWeather(w.state, dayFile()); // the windows hold the day, as after a replay
-    for (auto _ : state) {
-        qint64 records = 0;
-        forEachWeatherLogLine(dayFile(), [&](QByteArrayView line) {
-            QTime time;
-            WeatherData r;
-            records += readWeatherLogLine(line, time, r);
-            benchmark::DoNotOptimize(r);
-            return true;
-        });
-        w.redraw(true);
-        benchmark::DoNotOptimize(records);
-    }
+    Windows w;
+    if (!w.holdADay(state))
+        return;
+    for (auto _ : state)
+        parseDayAlonePlusOneRedraw(w);
 }
 BENCHMARK(BM_ParseDayAlonePlusOneRedraw)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Runs after the floor; the ratio uses the floor of this run.
 void BM_ReplayDayIntoEveryWindow(benchmark::State& state)
 {
-    Windows& w = windows();
-    // The floor again, measured here, so that the ratio compares like with like in one run.
+    Windows w;
+    if (!w.holdADay(state))
+        return;
+    // The floor again, measured here as BM_ParseDayAlonePlusOneRedraw measures it (the windows
+    // holding the day, the file written before), so that the ratio compares like with like in
+    // one run.
     QElapsedTimer floorTimer;
     floorTimer.start();
-    for (int i = 0; i < 3; ++i) {
-        forEachWeatherLogLine(dayFile(), [&](QByteArrayView line) {
-            QTime time;
-            WeatherData r;
-            benchmark::DoNotOptimize(readWeatherLogLine(line, time, r));
-            return true;
-        });
-        w.redraw(true);
-    }
-    g_floorMs = floorTimer.nsecsElapsed() / 3e6;
+    for (int i = 0; i < 3; ++i)
+        parseDayAlonePlusOneRedraw(w);
+    const double floorMs = floorTimer.nsecsElapsed() / 3e6;
     double totalMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -181,19 +224,21 @@ void BM_ReplayDayIntoEveryWindow(benchmark::State& state)
         const ReplayOutcome out = LoadLoggedWeather(w.state, dayFile());
         w.redraw();
         totalMs += t.nsecsElapsed() / 1e6;
-        if (out.records != 86400)
+        if (out.records != 86400) {
             state.SkipWithError("not every record was replayed");
+            return;
+        }
     }
-    state.counters["floor_ms"] = g_floorMs;
-    state.counters["x_floor"] = totalMs / state.iterations() / g_floorMs;
+    state.counters["floor_ms"] = floorMs;
+    state.counters["x_floor"] = totalMs / state.iterations() / floorMs;
 }
 BENCHMARK(BM_ReplayDayIntoEveryWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_LiveReadingAfterADay(benchmark::State& state)
 {
-    Windows& w = windows();
-    ClearViews(w.state);
-    LoadLoggedWeather(w.state, dayFile());
+    Windows w;
+    if (!w.holdADay(state))
+        return;
     w.redraw();
     setClockNow(QDateTime(QDate(2026, 12, 11), QTime(0, 0, 1)));
     // Readings a second apart as the station sends them, the temperature and wind moving.
@@ -308,6 +353,10 @@ void BM_LiveReadingAfterADayOnScreen(benchmark::State& state)
     FedMainWindow fed;
     CirrodynState& cirrodyn = fed.state;
     frmMain& window = fed.window;
+    if (!fed.loaded) {
+        state.SkipWithError("the main window did not load");
+        return;
+    }
     fed.showOnScreen();
     for (const TrendDesign& d : trendDesigns())
         frmTrend::open(cirrodyn.views, window.mdiArea(), d);
@@ -316,7 +365,14 @@ void BM_LiveReadingAfterADayOnScreen(benchmark::State& state)
     window.toolClick("miWeather");
     window.toolClick("miTileHorizontally");
     runPosted();
-    ::LoadLoggedWeather(cirrodyn, dayFile());
+    if (!windowsFedIn(cirrodyn.views, *window.mdiArea(), true)) {
+        state.SkipWithError("the eleven weather windows are not all open in the main window");
+        return;
+    }
+    if (::LoadLoggedWeather(cirrodyn, dayFile()).records != 86400) {
+        state.SkipWithError("not every record of the day was replayed");
+        return;
+    }
     runPosted();
     // The clock moves a second with each reading, as at the track, so that the charts draw the
     // new points as they do there rather than finding them in the column drawn last.
@@ -349,8 +405,6 @@ void BM_LiveReadingAfterADayOnScreen(benchmark::State& state)
     state.counters["captions"] = double(titles.changes) / readings;
     state.counters["frame_paints"] = double(titles.paints) / readings;
     state.counters["floor_frame_paints"] = double(floorTitles.paints) / readings;
-    state.SetLabel(window.mdiArea()->subWindowList().size() == 11 ? "eleven windows"
-                                                                  : "WINDOWS MISSING");
     setClockNow(QDateTime());
     QFile::remove(weatherLogPath(QDate(2026, 12, 11)));
 }
@@ -372,25 +426,30 @@ void BM_TitlesOnScreenFloor(benchmark::State& state)
 }
 BENCHMARK(BM_TitlesOnScreenFloor)->Unit(benchmark::kMillisecond)->Iterations(500)->Repetitions(3);
 
-double residentMB()
+// The heap in use: unlike the resident size, the same whatever earlier benches freed and how
+// that moved the allocator's own thresholds.
+double heapMB()
 {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * double(sysconf(_SC_PAGESIZE)) / (1024 * 1024);
+    const struct mallinfo2 heap = mallinfo2();
+    return double(heap.uordblks + heap.hblkhd) / (1024 * 1024);
 }
 
 void BM_SevenDaysInEveryWindow(benchmark::State& state)
 {
-    Windows& w = windows();
+    Windows w;
+    if (!w.allOpen(state))
+        return;
     for (auto _ : state) {
         ClearViews(w.state);
         w.redraw();
-        const double before = residentMB();
+        const double before = heapMB();
         for (int day = 0; day < 7; ++day)
-            LoadLoggedWeather(w.state, dayFile());
+            if (LoadLoggedWeather(w.state, dayFile()).records != 86400) {
+                state.SkipWithError("not every record of the days was replayed");
+                return;
+            }
         w.redraw();
-        state.counters["MB"] = residentMB() - before;
+        state.counters["MB"] = heapMB() - before;
         qint64 points = 0;
         for (frmTrend* t : w.trends)
             for (const TrendPlotDesign& p : t->design().plots)

@@ -23,6 +23,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
+#include <vector>
 
 // The largest single memory request of this program while a probe is armed, seen by taking
 // the place of the C library's allocator (Qt's lists and strings allocate through it).
@@ -425,25 +426,48 @@ TEST_F(WeatherLog, KeptLinesAreBoundedAndTheDroppedReadingsAreSaid)
                     "were not logged: the weather log was locked by another program.\n");
 }
 
+namespace {
+// The close's time as a test drives it: each pause moves it on by exactly its span.
+class SteppedCloseClock : public WeatherLogCloseClock {
+public:
+    std::chrono::steady_clock::time_point now() const override { return m_now; }
+    void pause(std::chrono::milliseconds span) override
+    {
+        pauses.push_back(span);
+        m_now += span;
+    }
+    std::vector<std::chrono::milliseconds> pauses;
+
+private:
+    std::chrono::steady_clock::time_point m_now{};
+};
+} // namespace
+
 // At the program's end a lock still held gets a short last chance: kept lines are written once it
 // lets go meanwhile; those it still keeps out when the chance is over are named on the error
 // output and let go, never written later.
 TEST_F(WeatherLog, TheCloseGivesAHeldLockAShortLastChanceAndSaysWhatCouldNotBeWritten)
 {
     enum class Lock { FreedBeforeTheClose, FreedWhileTheCloseTries, HeldThroughTheClose };
+    // The chance as it is meant, written out here rather than taken from the header, so that a
+    // changed wait or try interval shows: a try every 50 ms for 1.5 s, 30 pauses between 31 tries.
+    const std::vector<std::chrono::milliseconds> wholeChance(30, std::chrono::milliseconds(50));
     struct Case {
         const char* what;
         Lock lock;
         QString said;
+        // The close's pauses on the stepped clock (none where the steady clock runs it).
+        std::vector<std::chrono::milliseconds> pauses;
     };
     const QString path = weatherLogPath(kDay);
     const Case cases[] = {
-        {"freed before the close", Lock::FreedBeforeTheClose, ""},
-        {"freed while the close tries", Lock::FreedWhileTheCloseTries, ""},
+        {"freed before the close", Lock::FreedBeforeTheClose, "", {}},
+        {"freed while the close tries", Lock::FreedWhileTheCloseTries, "", {}},
         {"held through the close", Lock::HeldThroughTheClose,
          "Cirrodyn: 2 readings from 2026-12-10 10:00:02am to 2026-12-10 10:00:03am could not "
          "be written to the weather log "
-             + path + ": another program holds it locked.\n"},
+             + path + ": another program holds it locked.\n",
+         wholeChance},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -451,13 +475,18 @@ TEST_F(WeatherLog, TheCloseGivesAHeldLockAShortLastChanceAndSaysWhatCouldNotBeWr
         const QByteArray first = lineOf(1, QTime(10, 0, 1));
         const QByteArray kept = lineOf(2, QTime(10, 0, 2)) + lineOf(3, QTime(10, 0, 3));
         QString said;
+        SteppedCloseClock stepped;
         {
             // Freed while the close tries: however late the other program lets go, the close
-            // waits for it here, so that a busy machine does not decide the outcome.
+            // waits for it here on the steady clock, so that a busy machine does not decide the
+            // outcome. The other cases take the program's own close, on the stepped clock.
+            const bool freedWhileTrying = c.lock == Lock::FreedWhileTheCloseTries;
             WeatherLogWriter closing(kWeatherLogKeptMax,
-                                     c.lock == Lock::FreedWhileTheCloseTries
+                                     freedWhileTrying
                                          ? std::chrono::milliseconds(testenv::kPatienceMs)
                                          : kWeatherLogCloseWait);
+            if (!freedWhileTrying)
+                closing.setCloseClock(&stepped);
             setClockSteps(QDateTime(kDay, QTime(10, 0, 1)));
             LogWeather(switches, closing, marked(1));
             HeldLock lock(path);
@@ -469,25 +498,22 @@ TEST_F(WeatherLog, TheCloseGivesAHeldLockAShortLastChanceAndSaysWhatCouldNotBeWr
             if (c.lock == Lock::FreedBeforeTheClose)
                 lock.release();
             std::thread other;
-            if (c.lock == Lock::FreedWhileTheCloseTries)
+            if (freedWhileTrying)
                 other = std::thread([&lock] {
                     std::this_thread::sleep_for(std::chrono::milliseconds(100));
                     lock.release();
                 });
             ErrorOutput output;
-            const auto start = std::chrono::steady_clock::now();
             closing.close();
-            const auto took = std::chrono::steady_clock::now() - start;
             said = output.text();
             if (other.joinable())
                 other.join();
             EXPECT_EQ(closing.keptLines(), 0);
             EXPECT_FALSE(lock.gaveUp());
-            // A lock held through it is tried for the whole chance, and no longer.
-            if (c.lock == Lock::HeldThroughTheClose) {
-                EXPECT_GE(took, kWeatherLogCloseWait);
-            }
         }
+        // A lock held through it is tried for the whole chance, and no longer; a free one at
+        // once.
+        EXPECT_EQ(stepped.pauses, c.pauses);
         EXPECT_EQ(said.toStdString(), c.said.toStdString());
         EXPECT_EQ(readFile(path), c.lock == Lock::HeldThroughTheClose ? first : first + kept);
     }

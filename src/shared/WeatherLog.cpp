@@ -158,6 +158,16 @@ void sayOnErrorOutput(const QString& text)
 }
 } // namespace
 
+std::chrono::steady_clock::time_point WeatherLogCloseClock::now() const
+{
+    return std::chrono::steady_clock::now();
+}
+
+void WeatherLogCloseClock::pause(std::chrono::milliseconds span)
+{
+    std::this_thread::sleep_for(span);
+}
+
 WeatherLogWriter::WeatherLogWriter(qsizetype keptMax, std::chrono::milliseconds closeWait)
     : m_keptMax(keptMax), m_closeWait(closeWait), m_retry(std::make_unique<QTimer>())
 {
@@ -311,9 +321,11 @@ void WeatherLogWriter::close()
 {
     // A backup or a script reading the day may let go in a moment: all that is kept (up to
     // hours of readings) gets a short last chance, bounded so that the close never hangs.
-    const auto until = std::chrono::steady_clock::now() + m_closeWait;
-    while (!writeKept() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(kWeatherLogCloseTry);
+    static WeatherLogCloseClock steady;
+    WeatherLogCloseClock& clock = m_closeClock ? *m_closeClock : steady;
+    const auto until = clock.now() + m_closeWait;
+    while (!writeKept() && clock.now() < until)
+        clock.pause(kWeatherLogCloseTry);
     sayDropped();
     sayLost();
     for (const Kept& kept : m_kept)

@@ -32,6 +32,15 @@ inline constexpr std::chrono::milliseconds kWeatherLogRetry{250};
 inline constexpr std::chrono::milliseconds kWeatherLogCloseWait{1500};
 inline constexpr std::chrono::milliseconds kWeatherLogCloseTry{50};
 
+// What the close reads the time from and how it waits between its tries: the steady clock and a
+// sleep. Test seam: a test drives the time and counts the tries instead of waiting on them.
+class WeatherLogCloseClock {
+public:
+    virtual ~WeatherLogCloseClock() = default;
+    virtual std::chrono::steady_clock::time_point now() const;
+    virtual void pause(std::chrono::milliseconds span);
+};
+
 // Writes the lines of the daily log. The window thread never waits on another program's lock on
 // a day's file (a backup, a script reading the day): a line whose file is locked is kept, and the
 // kept lines go out in order, once, with the next reading or a short timer once the lock is free.
@@ -59,6 +68,9 @@ public:
     // still cannot be written are named on the error output (how many, their times, the file)
     // and let go.
     void close();
+    // Test seam: the close takes its time from clock, which outlives the writer; nullptr for the
+    // steady clock.
+    void setCloseClock(WeatherLogCloseClock* clock) { m_closeClock = clock; }
 
 private:
     struct Kept {
@@ -91,6 +103,7 @@ private:
 
     qsizetype m_keptMax;
     std::chrono::milliseconds m_closeWait;
+    WeatherLogCloseClock* m_closeClock = nullptr;
     std::deque<Kept> m_kept;
     qsizetype m_keptCount = 0;
     Dropped m_dropped;
