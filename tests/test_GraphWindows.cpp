@@ -1423,6 +1423,25 @@ TEST_F(GraphWindows, SaveAsPdfWritesTheChartPdfUnderTheChosenName)
     EXPECT_TRUE(boxes.calls()[0].prompt.startsWith("Unable to write the PDF file\n" + folder
                                                    + "/gone/x.pdf"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr); // the pointer came back
+
+    // A name without ".pdf" whose PDF is there already: the dialog asked of the name only, so
+    // the replacement is asked here; No (the default) leaves the file as it was.
+    const QString there = QDir(folder).filePath("abc.pdf");
+    ASSERT_TRUE(QFile(there).resize(10));
+    setChartSaveDialog(
+        [&](const QString&, const QString&) { return QDir(folder).filePath("abc"); });
+    for (const int answer : {vbNo, vbYes}) {
+        boxes.setAnswer(answer);
+        const size_t asked = boxes.calls().size();
+        ws->SaveAsPDF();
+        ASSERT_EQ(boxes.calls().size(), asked + 1);
+        EXPECT_EQ(boxes.calls().back().prompt,
+                  "abc.pdf already exists.\nDo you want to replace it?");
+        EXPECT_EQ(boxes.calls().back().title, "Cirrodyn - PDF Export");
+        EXPECT_EQ(boxes.calls().back().answers()[size_t(boxes.calls().back().defaultButton())],
+                  vbNo);
+        EXPECT_EQ(QFileInfo(there).size() == 10, answer == vbNo);
+    }
 }
 
 TEST_F(GraphWindows, PrintTakesTheChartToThePrinter)

@@ -111,6 +111,9 @@ void saveChartAsPdf(QWidget* owner, const QString& title,
     if (chosen.isEmpty())
         return;
     const QString target = chartPdfTarget(chosen);
+    // The dialog asked only of the name chosen; the file written may be another one.
+    if (target != chosen && !printlayer::mayReplaceFile(target, "Cirrodyn - PDF Export"))
+        return;
     QString error;
     if (!writeChartPdf(target, title, picture(), clockNow(), &error))
         MsgBox("Unable to write the PDF file\n" + QDir::toNativeSeparators(target) + "\n\n" + error,

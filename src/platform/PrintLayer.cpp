@@ -1,7 +1,10 @@
 #include "PrintLayer.h"
 
+#include "MessageBox.h"
+
 #include <QBuffer>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPageLayout>
@@ -123,6 +126,15 @@ QString pdfFileName(const QString& chosen)
     if (chosen.isEmpty() || chosen.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         return chosen;
     return chosen + QLatin1String(".pdf");
+}
+
+bool mayReplaceFile(const QString& path, const QString& boxTitle)
+{
+    return !QFileInfo::exists(path)
+           || MsgBox(QFileInfo(path).fileName()
+                         + QStringLiteral(" already exists.\nDo you want to replace it?"),
+                     vbYesNo + vbExclamation + vbDefaultButton2, boxTitle)
+                  == vbYes;
 }
 
 Document::Document()

@@ -137,5 +137,8 @@ private:
 
 // PDF file names: a name that does not end in ".pdf" (any letter case) gets it.
 QString pdfFileName(const QString& chosen);
+// True when no file lies at path, or the racer answers Yes to replacing it ("NAME already
+// exists." in a box titled boxTitle, No the default).
+bool mayReplaceFile(const QString& path, const QString& boxTitle);
 
 } // namespace printlayer

@@ -260,10 +260,7 @@ bool frmPreview::savePdfAs(const QString& chosen)
     BusyPointer busy(this);
     const QString path = printlayer::pdfFileName(chosen);
     const QString box = QStringLiteral("Cirrodyn - Save As PDF");
-    if (QFileInfo::exists(path)
-        && MsgBox(QFileInfo(path).fileName() + " already exists.\nDo you want to replace it?",
-                  vbYesNo + vbExclamation + vbDefaultButton2, box)
-               != vbYes)
+    if (!printlayer::mayReplaceFile(path, box))
         return false;
     QString error;
     if (!m_doc.writePdf(path, &error)) {
