@@ -1185,6 +1185,96 @@ TEST_F(GraphWindows, TheDialPointsAtItsSeventeenPositions)
     EXPECT_EQ(frmWindDirection::instance()->dial()->caption(), "10");
 }
 
+// The pixels of one plain colour that join the seed's, as a mask; false when they reach the
+// picture's edge (the seed does not lie on a face enclosed by a ring).
+bool enclosedPlain(const QImage& image, QPoint seed, std::vector<bool>& plain)
+{
+    const int w = image.width(), h = image.height();
+    plain.assign(size_t(w) * size_t(h), false);
+    if (!image.rect().contains(seed))
+        return false;
+    const QRgb colour = image.pixel(seed);
+    std::vector<QPoint> todo{seed};
+    plain[size_t(seed.y()) * size_t(w) + size_t(seed.x())] = true;
+    bool enclosed = true;
+    while (!todo.empty()) {
+        const QPoint p = todo.back();
+        todo.pop_back();
+        if (p.x() == 0 || p.y() == 0 || p.x() == w - 1 || p.y() == h - 1)
+            enclosed = false;
+        for (const QPoint next :
+             {p + QPoint(1, 0), p - QPoint(1, 0), p + QPoint(0, 1), p - QPoint(0, 1)}) {
+            if (!image.rect().contains(next))
+                continue;
+            const size_t at = size_t(next.y()) * size_t(w) + size_t(next.x());
+            if (plain[at] || image.pixel(next) != colour)
+                continue;
+            plain[at] = true;
+            todo.push_back(next);
+        }
+    }
+    return enclosed;
+}
+
+// Where the dial places its reading, and what a reading draws: a room on the plain face inside
+// the ring, touching no tick, the ring, the hub or a label, with every pixel of the reading
+// inside it; or no room and nothing drawn. Squares from 60 to 240 px, and shapes a tile makes.
+TEST_F(GraphWindows, TheDialsReadingIsDrawnInsideTheTicksOrNotAtAll)
+{
+    ASSERT_TRUE(runWindowTool("miWindDirection", &area));
+    frmWindDirection* w = frmWindDirection::instance();
+    ASSERT_NE(w, nullptr);
+    WindDialWidget* dial = w->dial();
+    QWidget* frame = w->parentWidget();
+    // The pointer across, clear of the face below the hub.
+    dial->setValue(5);
+    std::vector<QSize> sizes;
+    for (int side = 60; side <= 240; side += 3)
+        sizes.emplace_back(side, side);
+    for (const QSize odd : {QSize(92, 621), QSize(101, 621), QSize(112, 621), QSize(300, 100),
+                            QSize(240, 61), QSize(131, 240), QSize(240, 139), QSize(61, 61)})
+        sizes.push_back(odd);
+    int shown = 0;
+    for (const QSize size : sizes) {
+        const QString at = QString("%1x%2").arg(size.width()).arg(size.height());
+        frame->resize(size + frame->size() - dial->size());
+        settle();
+        ASSERT_EQ(dial->size(), size);
+        const QRectF room = dial->faceText().caption;
+        const QString fault = dialLabelFault(dial);
+        ASSERT_TRUE(fault.isEmpty()) << qPrintable(at + ": " + fault);
+        dial->setCaption("");
+        const QImage blank = dial->grab().toImage();
+        if (!room.isEmpty()) {
+            std::vector<bool> plain;
+            const QRect pixels = room.toAlignedRect();
+            ASSERT_TRUE(enclosedPlain(blank, pixels.center(), plain))
+                << qPrintable(at) << ": the reading's room is not on the face";
+            for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+                for (int x = pixels.left(); x <= pixels.right(); ++x)
+                    ASSERT_TRUE(plain[size_t(y) * size_t(blank.width()) + size_t(x)])
+                        << qPrintable(at) << ": the reading's room meets the ring, a tick or "
+                        << "the hub at " << x << "," << y;
+        }
+        // Directions, and three of a wide digit: inside the room.
+        for (const char* text : {"290", "0", "888"}) {
+            dial->setCaption(text);
+            const QImage drawn = dial->grab().toImage();
+            EXPECT_EQ(changedOutside(blank, drawn, QRegion(room.toAlignedRect())), 0)
+                << qPrintable(at) << " " << text << " is drawn out of its room";
+            if (!room.isEmpty() && QString(text) == "290") {
+                EXPECT_GT(changedOutside(blank, drawn, QRegion()), 0) << qPrintable(at);
+                ++shown;
+            }
+        }
+        // Wider than any direction, it would be cut by its room: left out.
+        dial->setCaption("-1000");
+        EXPECT_EQ(changedOutside(blank, dial->grab().toImage(), QRegion()), 0) << qPrintable(at);
+    }
+    // With room, the reading is there.
+    EXPECT_GT(shown, 20);
+}
+
 TEST_F(GraphWindows, TheDialPaintsOnlyWhatAReadingChanges)
 {
     runWindowTool("miWindDirection", &area);
