@@ -527,6 +527,45 @@ TEST_F(GraphWindows, EveryTrendWindowDrawsItsLabelsWholeAndApartAtAnyWidth)
     EXPECT_THAT(warnings.caught(), ::testing::IsEmpty());
 }
 
+// As a trend window narrows, its axes give up their labels in turn, the right axis's first,
+// then the left's, then the time axis's: a plot under 20 px wide keeps none, so that what is
+// left of the window shows the plot rather than the numbers beside it.
+TEST_F(GraphWindows, ANarrowPlotGivesUpItsAxesLabelsRightFirstAndUnder20PxAll)
+{
+    for (const char* window : {"frmVP", "frmABP"}) {
+        frmTrend* w = open(window);
+        ASSERT_NE(w, nullptr) << window;
+        chartLongLabels(w, 3);
+        QCustomPlot* graph = w->graph();
+        std::vector<QCPAxis*> order = {graph->xAxis, graph->yAxis};
+        if (w->design().plots.size() > 1)
+            order.push_back(graph->yAxis2);
+        QWidget* frame = w->parentWidget();
+        std::set<size_t> seen; // how many axes kept their labels, over the widths
+        for (int width = 400; width >= 20; --width) {
+            frame->resize(width, 300);
+            QCoreApplication::processEvents();
+            size_t labelled = 0;
+            while (labelled < order.size() && order[labelled]->tickLabels())
+                ++labelled;
+            for (size_t i = labelled; i < order.size(); ++i) {
+                ASSERT_FALSE(order[i]->tickLabels())
+                    << window << " at " << width << " px: axis " << i << " labelled out of turn";
+            }
+            const int plotWidth = graph->axisRect()->width();
+            if (plotWidth < 20) {
+                ASSERT_EQ(labelled, 0u)
+                    << window << " at " << width << " px: a plot " << plotWidth << " px wide";
+            }
+            seen.insert(labelled);
+        }
+        // Every step was taken: all labelled, and each axis giving them up in turn.
+        EXPECT_EQ(seen.size(), order.size() + 1) << window;
+        frame->close();
+        QCoreApplication::processEvents();
+    }
+}
+
 // A compass label or the caption of the dial that falls outside what shows of it, or two that
 // meet; empty when there is none.
 QString dialLabelFault(WindDialWidget* dial)
