@@ -363,6 +363,9 @@ QString labelFault(const std::vector<std::pair<QRectF, QString>>& drawn, const Q
 
 QString labelFault(frmTrend* w)
 {
+    // A chart of which nothing shows draws no labels; it lays them out again when it shows.
+    if (shownPart(w->graph()).isEmpty())
+        return QString();
     return labelFault(drawnTickLabels(w), w->graph());
 }
 
@@ -672,6 +675,122 @@ TEST_F(GraphWindows, ElevenWindowsTiledDrawEveryLabelWholeAndApartAndQuietly)
     EXPECT_TRUE(window.close());
 }
 
+// The windows take in their changes when the program is idle and paint them in the pass
+// after.
+void settle()
+{
+    for (int pass = 0; pass < 2; ++pass)
+        QCoreApplication::processEvents();
+}
+
+// Tiled into a small main window, the trend windows keep their title bars alone: while readings
+// arrive, a chart with no room does no drawing work (no layout, no plot drawn); given room again
+// it draws at once, without waiting for another reading, and shows the latest one.
+TEST_F(GraphWindows, AChartWithNoRoomDrawsNothingAndWithRoomAgainShowsTheLatestReading)
+{
+    frmMain window(state);
+    ASSERT_TRUE(window.load());
+    openEveryWeatherWindow(window);
+    window.show();
+    window.resize(420, 300);
+    QCoreApplication::processEvents();
+    window.toolClick("miTileHorizontally");
+    settle();
+    std::map<frmTrend*, int> drawn;
+    for (const TrendDesign& d : trendDesigns()) {
+        frmTrend* w = frmTrend::instance(d);
+        ASSERT_TRUE(shownPart(w->graph()).isEmpty()) << qPrintable(d.window);
+        drawn[w] = w->drawCount();
+    }
+    // A minute of readings, each value a little higher, the last one far above the rest.
+    WeatherData r = testenv::sampleReading();
+    const QDateTime start(QDate(2026, 12, 10), QTime(10, 20));
+    for (int s = 0; s <= 60; ++s) {
+        const float rise = s == 60 ? 5.0f : s / 600.0f;
+        r.WS = 5 + 10 * rise;
+        r.VP = 0.4f + rise / 10;
+        r.AA = 1234 + 100 * rise;
+        r.ABP = 29.9f + rise;
+        r.RH = 45 + 5 * rise;
+        r.GR = 78 + 5 * rise;
+        r.ADR = 0.98f + rise / 10;
+        setClockNow(start.addSecs(s));
+        runLiveFanOut(state, r, clockTime());
+        // What the redraw timer runs, and the paints after it.
+        for (const auto& [w, count] : drawn)
+            w->redrawNow();
+        QCoreApplication::processEvents();
+    }
+    for (const auto& [w, count] : drawn)
+        EXPECT_EQ(w->drawCount(), count) << qPrintable(w->objectName());
+    // Room again: side by side in a larger main window.
+    window.resize(1024, 720);
+    QCoreApplication::processEvents();
+    window.toolClick("miTileVertically");
+    settle();
+    const QImage screen = window.screen()->grabWindow(window.winId()).toImage();
+    for (const auto& [w, count] : drawn) {
+        SCOPED_TRACE(qPrintable(w->objectName()));
+        EXPECT_GT(w->drawCount(), count);
+        // The first plot's latest point, inside its axes, in its colour on the screen.
+        QCPGraph* plot = w->plot(w->design().plots[0].name);
+        const PlotPoints& points = w->points(w->design().plots[0].name);
+        ASSERT_EQ(points.size(), 61);
+        const double key = points.key(60), value = points.value(60);
+        EXPECT_TRUE(plot->keyAxis()->range().contains(key));
+        EXPECT_TRUE(plot->valueAxis()->range().contains(value));
+        const QPoint at =
+            w->graph()->mapTo(&window, QPoint(int(plot->keyAxis()->coordToPixel(key)),
+                                              int(plot->valueAxis()->coordToPixel(value))));
+        bool shown = false;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                shown = shown || screen.pixelColor(at + QPoint(dx, dy)) == plot->pen().color();
+        EXPECT_TRUE(shown) << "at " << at.x() << "," << at.y();
+    }
+    EXPECT_TRUE(window.close());
+}
+
+// A chart given no size at all paints nothing and says nothing on the error output, whatever
+// reaches it: readings, a redraw, a replot of its own (as after a drag), a picture for print.
+TEST_F(GraphWindows, AChartOfNoSizePaintsNothingAndWarnsNothing)
+{
+    const PaintWarnings warnings;
+    frmTrend* w = open("frmVP");
+    ASSERT_NE(w, nullptr);
+    chartLongLabels(w, 1);
+    settle();
+    QCustomPlot* graph = w->graph();
+    const QString printed = QDir(testenv::rootDir()).filePath("no-size.pdf");
+    setChartPrinterFile(printed);
+    // No size at all, as a layout that gives it nothing would leave it.
+    graph->setMinimumSize(0, 0);
+    settle();
+    for (const QSize size : {QSize(0, 0), QSize(300, 0), QSize(0, 200)}) {
+        SCOPED_TRACE(QString("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        const int count = w->drawCount();
+        graph->resize(size);
+        ASSERT_EQ(graph->size(), size);
+        for (int s = 0; s < 5; ++s)
+            for (const char* plot : {"VP", "TEMP"})
+                w->chart(plot, (11 * 3600 + s) / 86400.0, 0.5 + s);
+        w->redrawNow();
+        settle();
+        ASSERT_EQ(graph->size(), size);
+        EXPECT_TRUE(w->picture().image.isNull());
+        w->PrintDocument();
+        w->parentWidget()->grab();
+        EXPECT_EQ(w->drawCount(), count);
+        graph->replot();
+        settle();
+        // Given its size back, it draws.
+        w->parentWidget()->resize(w->parentWidget()->size() + QSize(0, 10));
+        settle();
+        EXPECT_GT(w->drawCount(), count);
+    }
+    EXPECT_THAT(warnings.caught(), ::testing::IsEmpty());
+}
+
 // However narrow or low the rose window is tiled, its two wind labels are drawn whole, and not
 // over each other.
 TEST_F(GraphWindows, TheRoseWindowsWindLabelsAreDrawnWholeAndApart)
@@ -943,14 +1062,6 @@ TEST_F(GraphWindows, TheRoseKeepsGoingOnReadingsItCannotAdd)
     const QColor b = image.pixelColor(c.x() - image.height() / 4, c.y() - 1);
     EXPECT_GE(std::max(a.red(), b.red()), 100);
     EXPECT_LT(std::max(a.blue(), b.blue()), std::max(a.red(), b.red()));
-}
-
-// The rose and the dial take in their changes when the program is idle and paint them in the
-// pass after.
-void settle()
-{
-    for (int pass = 0; pass < 2; ++pass)
-        QCoreApplication::processEvents();
 }
 
 // The area of every paint of a widget.
