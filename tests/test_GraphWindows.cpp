@@ -363,6 +363,9 @@ QString labelFault(const std::vector<std::pair<QRectF, QString>>& drawn, const Q
 
 QString labelFault(frmTrend* w)
 {
+    // A chart of which nothing shows draws no labels; it lays them out again when it shows.
+    if (shownPart(w->graph()).isEmpty())
+        return QString();
     return labelFault(drawnTickLabels(w), w->graph());
 }
 
@@ -527,6 +530,45 @@ TEST_F(GraphWindows, EveryTrendWindowDrawsItsLabelsWholeAndApartAtAnyWidth)
     EXPECT_THAT(warnings.caught(), ::testing::IsEmpty());
 }
 
+// As a trend window narrows, its axes give up their labels in turn, the right axis's first,
+// then the left's, then the time axis's: a plot under 20 px wide keeps none, so that what is
+// left of the window shows the plot rather than the numbers beside it.
+TEST_F(GraphWindows, ANarrowPlotGivesUpItsAxesLabelsRightFirstAndUnder20PxAll)
+{
+    for (const char* window : {"frmVP", "frmABP"}) {
+        frmTrend* w = open(window);
+        ASSERT_NE(w, nullptr) << window;
+        chartLongLabels(w, 3);
+        QCustomPlot* graph = w->graph();
+        std::vector<QCPAxis*> order = {graph->xAxis, graph->yAxis};
+        if (w->design().plots.size() > 1)
+            order.push_back(graph->yAxis2);
+        QWidget* frame = w->parentWidget();
+        std::set<size_t> seen; // how many axes kept their labels, over the widths
+        for (int width = 400; width >= 20; --width) {
+            frame->resize(width, 300);
+            QCoreApplication::processEvents();
+            size_t labelled = 0;
+            while (labelled < order.size() && order[labelled]->tickLabels())
+                ++labelled;
+            for (size_t i = labelled; i < order.size(); ++i) {
+                ASSERT_FALSE(order[i]->tickLabels())
+                    << window << " at " << width << " px: axis " << i << " labelled out of turn";
+            }
+            const int plotWidth = graph->axisRect()->width();
+            if (plotWidth < 20) {
+                ASSERT_EQ(labelled, 0u)
+                    << window << " at " << width << " px: a plot " << plotWidth << " px wide";
+            }
+            seen.insert(labelled);
+        }
+        // Every step was taken: all labelled, and each axis giving them up in turn.
+        EXPECT_EQ(seen.size(), order.size() + 1) << window;
+        frame->close();
+        QCoreApplication::processEvents();
+    }
+}
+
 // A compass label or the caption of the dial that falls outside what shows of it, or two that
 // meet; empty when there is none.
 QString dialLabelFault(WindDialWidget* dial)
@@ -631,6 +673,122 @@ TEST_F(GraphWindows, ElevenWindowsTiledDrawEveryLabelWholeAndApartAndQuietly)
     }
     EXPECT_THAT(warnings.caught(), ::testing::IsEmpty());
     EXPECT_TRUE(window.close());
+}
+
+// The windows take in their changes when the program is idle and paint them in the pass
+// after.
+void settle()
+{
+    for (int pass = 0; pass < 2; ++pass)
+        QCoreApplication::processEvents();
+}
+
+// Tiled into a small main window, the trend windows keep their title bars alone: while readings
+// arrive, a chart with no room does no drawing work (no layout, no plot drawn); given room again
+// it draws at once, without waiting for another reading, and shows the latest one.
+TEST_F(GraphWindows, AChartWithNoRoomDrawsNothingAndWithRoomAgainShowsTheLatestReading)
+{
+    frmMain window(state);
+    ASSERT_TRUE(window.load());
+    openEveryWeatherWindow(window);
+    window.show();
+    window.resize(420, 300);
+    QCoreApplication::processEvents();
+    window.toolClick("miTileHorizontally");
+    settle();
+    std::map<frmTrend*, int> drawn;
+    for (const TrendDesign& d : trendDesigns()) {
+        frmTrend* w = frmTrend::instance(d);
+        ASSERT_TRUE(shownPart(w->graph()).isEmpty()) << qPrintable(d.window);
+        drawn[w] = w->drawCount();
+    }
+    // A minute of readings, each value a little higher, the last one far above the rest.
+    WeatherData r = testenv::sampleReading();
+    const QDateTime start(QDate(2026, 12, 10), QTime(10, 20));
+    for (int s = 0; s <= 60; ++s) {
+        const float rise = s == 60 ? 5.0f : s / 600.0f;
+        r.WS = 5 + 10 * rise;
+        r.VP = 0.4f + rise / 10;
+        r.AA = 1234 + 100 * rise;
+        r.ABP = 29.9f + rise;
+        r.RH = 45 + 5 * rise;
+        r.GR = 78 + 5 * rise;
+        r.ADR = 0.98f + rise / 10;
+        setClockNow(start.addSecs(s));
+        runLiveFanOut(state, r, clockTime());
+        // What the redraw timer runs, and the paints after it.
+        for (const auto& [w, count] : drawn)
+            w->redrawNow();
+        QCoreApplication::processEvents();
+    }
+    for (const auto& [w, count] : drawn)
+        EXPECT_EQ(w->drawCount(), count) << qPrintable(w->objectName());
+    // Room again: side by side in a larger main window.
+    window.resize(1024, 720);
+    QCoreApplication::processEvents();
+    window.toolClick("miTileVertically");
+    settle();
+    const QImage screen = window.screen()->grabWindow(window.winId()).toImage();
+    for (const auto& [w, count] : drawn) {
+        SCOPED_TRACE(qPrintable(w->objectName()));
+        EXPECT_GT(w->drawCount(), count);
+        // The first plot's latest point, inside its axes, in its colour on the screen.
+        QCPGraph* plot = w->plot(w->design().plots[0].name);
+        const PlotPoints& points = w->points(w->design().plots[0].name);
+        ASSERT_EQ(points.size(), 61);
+        const double key = points.key(60), value = points.value(60);
+        EXPECT_TRUE(plot->keyAxis()->range().contains(key));
+        EXPECT_TRUE(plot->valueAxis()->range().contains(value));
+        const QPoint at =
+            w->graph()->mapTo(&window, QPoint(int(plot->keyAxis()->coordToPixel(key)),
+                                              int(plot->valueAxis()->coordToPixel(value))));
+        bool shown = false;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                shown = shown || screen.pixelColor(at + QPoint(dx, dy)) == plot->pen().color();
+        EXPECT_TRUE(shown) << "at " << at.x() << "," << at.y();
+    }
+    EXPECT_TRUE(window.close());
+}
+
+// A chart given no size at all paints nothing and says nothing on the error output, whatever
+// reaches it: readings, a redraw, a replot of its own (as after a drag), a picture for print.
+TEST_F(GraphWindows, AChartOfNoSizePaintsNothingAndWarnsNothing)
+{
+    const PaintWarnings warnings;
+    frmTrend* w = open("frmVP");
+    ASSERT_NE(w, nullptr);
+    chartLongLabels(w, 1);
+    settle();
+    QCustomPlot* graph = w->graph();
+    const QString printed = QDir(testenv::rootDir()).filePath("no-size.pdf");
+    setChartPrinterFile(printed);
+    // No size at all, as a layout that gives it nothing would leave it.
+    graph->setMinimumSize(0, 0);
+    settle();
+    for (const QSize size : {QSize(0, 0), QSize(300, 0), QSize(0, 200)}) {
+        SCOPED_TRACE(QString("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        const int count = w->drawCount();
+        graph->resize(size);
+        ASSERT_EQ(graph->size(), size);
+        for (int s = 0; s < 5; ++s)
+            for (const char* plot : {"VP", "TEMP"})
+                w->chart(plot, (11 * 3600 + s) / 86400.0, 0.5 + s);
+        w->redrawNow();
+        settle();
+        ASSERT_EQ(graph->size(), size);
+        EXPECT_TRUE(w->picture().image.isNull());
+        w->PrintDocument();
+        w->parentWidget()->grab();
+        EXPECT_EQ(w->drawCount(), count);
+        graph->replot();
+        settle();
+        // Given its size back, it draws.
+        w->parentWidget()->resize(w->parentWidget()->size() + QSize(0, 10));
+        settle();
+        EXPECT_GT(w->drawCount(), count);
+    }
+    EXPECT_THAT(warnings.caught(), ::testing::IsEmpty());
 }
 
 // However narrow or low the rose window is tiled, its two wind labels are drawn whole, and not
@@ -906,14 +1064,6 @@ TEST_F(GraphWindows, TheRoseKeepsGoingOnReadingsItCannotAdd)
     EXPECT_LT(std::max(a.blue(), b.blue()), std::max(a.red(), b.red()));
 }
 
-// The rose and the dial take in their changes when the program is idle and paint them in the
-// pass after.
-void settle()
-{
-    for (int pass = 0; pass < 2; ++pass)
-        QCoreApplication::processEvents();
-}
-
 // The area of every paint of a widget.
 struct PaintSpy : QObject {
     explicit PaintSpy(QWidget* widget) { widget->installEventFilter(this); }
@@ -1183,6 +1333,96 @@ TEST_F(GraphWindows, TheDialPointsAtItsSeventeenPositions)
     UpdateWindDirection(state, r, QTime(10, 0));
     EXPECT_EQ(frmWindDirection::instance()->dial()->value(), 17);
     EXPECT_EQ(frmWindDirection::instance()->dial()->caption(), "10");
+}
+
+// The pixels of one plain colour that join the seed's, as a mask; false when they reach the
+// picture's edge (the seed does not lie on a face enclosed by a ring).
+bool enclosedPlain(const QImage& image, QPoint seed, std::vector<bool>& plain)
+{
+    const int w = image.width(), h = image.height();
+    plain.assign(size_t(w) * size_t(h), false);
+    if (!image.rect().contains(seed))
+        return false;
+    const QRgb colour = image.pixel(seed);
+    std::vector<QPoint> todo{seed};
+    plain[size_t(seed.y()) * size_t(w) + size_t(seed.x())] = true;
+    bool enclosed = true;
+    while (!todo.empty()) {
+        const QPoint p = todo.back();
+        todo.pop_back();
+        if (p.x() == 0 || p.y() == 0 || p.x() == w - 1 || p.y() == h - 1)
+            enclosed = false;
+        for (const QPoint next :
+             {p + QPoint(1, 0), p - QPoint(1, 0), p + QPoint(0, 1), p - QPoint(0, 1)}) {
+            if (!image.rect().contains(next))
+                continue;
+            const size_t at = size_t(next.y()) * size_t(w) + size_t(next.x());
+            if (plain[at] || image.pixel(next) != colour)
+                continue;
+            plain[at] = true;
+            todo.push_back(next);
+        }
+    }
+    return enclosed;
+}
+
+// Where the dial places its reading, and what a reading draws: a room on the plain face inside
+// the ring, touching no tick, the ring, the hub or a label, with every pixel of the reading
+// inside it; or no room and nothing drawn. Squares from 60 to 240 px, and shapes a tile makes.
+TEST_F(GraphWindows, TheDialsReadingIsDrawnInsideTheTicksOrNotAtAll)
+{
+    ASSERT_TRUE(runWindowTool("miWindDirection", &area));
+    frmWindDirection* w = frmWindDirection::instance();
+    ASSERT_NE(w, nullptr);
+    WindDialWidget* dial = w->dial();
+    QWidget* frame = w->parentWidget();
+    // The pointer across, clear of the face below the hub.
+    dial->setValue(5);
+    std::vector<QSize> sizes;
+    for (int side = 60; side <= 240; side += 3)
+        sizes.emplace_back(side, side);
+    for (const QSize odd : {QSize(92, 621), QSize(101, 621), QSize(112, 621), QSize(300, 100),
+                            QSize(240, 61), QSize(131, 240), QSize(240, 139), QSize(61, 61)})
+        sizes.push_back(odd);
+    int shown = 0;
+    for (const QSize size : sizes) {
+        const QString at = QString("%1x%2").arg(size.width()).arg(size.height());
+        frame->resize(size + frame->size() - dial->size());
+        settle();
+        ASSERT_EQ(dial->size(), size);
+        const QRectF room = dial->faceText().caption;
+        const QString fault = dialLabelFault(dial);
+        ASSERT_TRUE(fault.isEmpty()) << qPrintable(at + ": " + fault);
+        dial->setCaption("");
+        const QImage blank = dial->grab().toImage();
+        if (!room.isEmpty()) {
+            std::vector<bool> plain;
+            const QRect pixels = room.toAlignedRect();
+            ASSERT_TRUE(enclosedPlain(blank, pixels.center(), plain))
+                << qPrintable(at) << ": the reading's room is not on the face";
+            for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+                for (int x = pixels.left(); x <= pixels.right(); ++x)
+                    ASSERT_TRUE(plain[size_t(y) * size_t(blank.width()) + size_t(x)])
+                        << qPrintable(at) << ": the reading's room meets the ring, a tick or "
+                        << "the hub at " << x << "," << y;
+        }
+        // Directions, and three of a wide digit: inside the room.
+        for (const char* text : {"290", "0", "888"}) {
+            dial->setCaption(text);
+            const QImage drawn = dial->grab().toImage();
+            EXPECT_EQ(changedOutside(blank, drawn, QRegion(room.toAlignedRect())), 0)
+                << qPrintable(at) << " " << text << " is drawn out of its room";
+            if (!room.isEmpty() && QString(text) == "290") {
+                EXPECT_GT(changedOutside(blank, drawn, QRegion()), 0) << qPrintable(at);
+                ++shown;
+            }
+        }
+        // Wider than any direction, it would be cut by its room: left out.
+        dial->setCaption("-1000");
+        EXPECT_EQ(changedOutside(blank, dial->grab().toImage(), QRegion()), 0) << qPrintable(at);
+    }
+    // With room, the reading is there.
+    EXPECT_GT(shown, 20);
 }
 
 TEST_F(GraphWindows, TheDialPaintsOnlyWhatAReadingChanges)

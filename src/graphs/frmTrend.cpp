@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <qcustomplot.h>
 
 namespace {
@@ -29,6 +30,7 @@ class TrendGraph : public QCPGraph {
 public:
     TrendGraph(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPGraph(keyAxis, valueAxis) {}
     PlotPoints points;
+    int drawn = 0; // times drawn into a buffer
 
     // Brings the drawing's columns up to the points; false when the plot would look the same.
     bool refresh()
@@ -51,6 +53,7 @@ public:
 protected:
     void draw(QCPPainter* painter) override
     {
+        ++drawn;
         // Runs inside a paint or the redraw timer: what cannot be drawn is left out, never thrown.
         try {
             drawPoints(painter);
@@ -275,9 +278,29 @@ public:
         axisRect()->setMinimumSize(0, 0);
     }
 
+    // Room to draw in: shown, and some of it inside each parent up to its window. Tiled to its
+    // title bar, a window keeps its chart a pixel high that shows nowhere.
+    bool hasRoom() const
+    {
+        if (!isVisible())
+            return false;
+        QRect shown = rect();
+        for (const QWidget* w = this; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
+            shown.translate(w->pos());
+            shown &= w->parentWidget()->rect();
+        }
+        return !shown.isEmpty();
+    }
+
+    // Drawing skipped while the chart had no room, and what draws it when it has room again.
+    bool missed = false;
+    std::function<void()> drawMissed;
+    int laidOut = 0; // times laid out
+
 protected:
     void updateLayout() override
     {
+        ++laidOut;
         QList<QCPAxis*> labelled;
         for (QCPAxis* axis : {xAxis, yAxis, yAxis2}) {
             if (axis->visible()) {
@@ -298,8 +321,24 @@ protected:
         // A buffer of no pixels cannot be painted on: a chart tiled down to nothing keeps one
         // pixel of room and is drawn with its next size.
         setViewport(QRect(QPoint(0, 0), size().expandedTo(QSize(1, 1))));
-        if (!size().isEmpty())
+        // What it missed, it draws with its next paint.
+        if (!hasRoom())
+            missed = true;
+        else if (!missed)
             replot(rpQueuedRefresh);
+    }
+
+    void paintEvent(QPaintEvent* event) override
+    {
+        // Given room again (its window restored or grown, tiled anew), it draws what it missed
+        // before its first paint, which then shows the latest readings.
+        if (missed && drawMissed) {
+            const bool updatesOff = testAttribute(Qt::WA_UpdatesDisabled);
+            setAttribute(Qt::WA_UpdatesDisabled, true);
+            drawMissed();
+            setAttribute(Qt::WA_UpdatesDisabled, updatesOff);
+        }
+        QCustomPlot::paintEvent(event);
     }
 
 private:
@@ -342,6 +381,12 @@ private:
         return true;
     }
 };
+
+// The window's chart is a TrendPlot.
+TrendPlot* chartOf(QCustomPlot* graph)
+{
+    return static_cast<TrendPlot*>(graph);
+}
 
 void styleAxis(QCPAxis* axis, const QColor& color)
 {
@@ -456,6 +501,7 @@ frmTrend::frmTrend(WeatherViews& views, const TrendDesign& design, QWidget* pare
 
     m_redraw.setSingleShot(true);
     connect(&m_redraw, &QTimer::timeout, this, &frmTrend::redrawNow);
+    chartOf(m_graph)->drawMissed = [this] { redrawAll(); };
     m_sinceRedraw.start();
     resize(640, 360);
 }
@@ -752,6 +798,11 @@ double frmTrend::lastKey() const
 void frmTrend::scheduleRedraw(bool all)
 {
     m_paintAll = m_paintAll || all;
+    // With no room nothing is drawn: the chart draws what it missed when it has room again.
+    if (!chartOf(m_graph)->hasRoom()) {
+        chartOf(m_graph)->missed = true;
+        return;
+    }
     if (m_redraw.isActive())
         return;
     // At most every 200 ms, and never more than a tenth of the time on drawing.
@@ -762,8 +813,19 @@ void frmTrend::scheduleRedraw(bool all)
 void frmTrend::redrawNow()
 {
     m_redraw.stop();
-    // Runs on the redraw timer: nothing thrown may reach the event loop. What could not be
-    // drawn is drawn whole with the next change.
+    // A chart with no room (tiled to its title bar, minimised, not yet shown) draws nothing:
+    // not a buffer, not a label. With room again it draws what it missed, whole.
+    if (!chartOf(m_graph)->hasRoom()) {
+        chartOf(m_graph)->missed = true;
+        return;
+    }
+    drawPending();
+}
+
+void frmTrend::drawPending()
+{
+    // Runs on the redraw timer and in paints: nothing thrown may reach the event loop. What
+    // could not be drawn is drawn whole with the next change.
     try {
         redrawPending();
     } catch (...) {
@@ -771,14 +833,17 @@ void frmTrend::redrawNow()
     }
 }
 
+int frmTrend::drawCount() const
+{
+    int count = chartOf(m_graph)->laidOut;
+    for (const Plot& p : m_plots)
+        count += static_cast<TrendGraph*>(p.graph)->drawn;
+    return count;
+}
+
 void frmTrend::redrawPending()
 {
-    // A chart with no room (tiled small, not yet laid out) has nothing to draw into; with room
-    // again it is drawn whole.
-    if (m_graph->width() <= 0 || m_graph->height() <= 0) {
-        m_paintAll = true;
-        return;
-    }
+    chartOf(m_graph)->missed = false;
     QElapsedTimer cost;
     cost.start();
     const double last = lastKey();
@@ -814,7 +879,12 @@ void frmTrend::redrawPending()
 
 ChartPicture frmTrend::picture()
 {
-    redrawNow();
+    // Printed or written as PDF, the chart is drawn whole as it stands, shown or not; one of no
+    // size has no picture.
+    if (!m_graph->size().isEmpty()) {
+        m_paintAll = true;
+        drawPending();
+    }
     return {m_graph->grab().toImage(), QSize(pixelsToTwips(m_graph->width(), logicalDpiX()),
                                              pixelsToTwips(m_graph->height(), logicalDpiY()))};
 }

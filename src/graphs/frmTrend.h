@@ -66,6 +66,7 @@ public:
     // The graph's track mode: 2 drags the cursors, 10 after the cursors were removed.
     int trackMode() const { return m_trackMode; }
     // Draws now what is pending (tests and the bench; the window itself draws on a timer).
+    // Nothing while the chart has no room to draw in.
     void redrawNow();
     // Draws the whole chart again now.
     void redrawAll()
@@ -74,6 +75,8 @@ public:
         redrawNow();
     }
     ChartPicture picture();
+    // The drawing work the chart has done: its layouts and its plots' draws (tests).
+    int drawCount() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -93,6 +96,7 @@ private:
     const Plot* find(const QString& name) const;
     void placeCursor(Plot& p);
     void scheduleRedraw(bool all = false);
+    void drawPending();
     void redrawPending();
     double lastKey() const;
     // True when an axis range changed (the whole chart is drawn again, not only the plots).

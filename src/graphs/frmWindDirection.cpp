@@ -30,6 +30,20 @@ struct DialGeometry {
         const double a = degrees * M_PI / 180;
         return QPointF(c.x() + rad * std::sin(a), c.y() - rad * std::cos(a));
     }
+    // The pointer's hub at the centre.
+    double hub() const { return r * 0.05; }
+    // How far the ticks reach in from the ring.
+    double majorTick() const { return r * 0.12; }
+    double minorTick() const { return r * 0.06; }
+    // The face inside the ticks and a pixel apart from them: the pen's end reaches a pixel past
+    // a tick, its smoothed edge one more.
+    double freeRadius() const { return std::max(0.0, r - majorTick() - 3); }
+    bool insideFree(const QRectF& box) const
+    {
+        const double dx = std::max(c.x() - box.left(), box.right() - c.x());
+        const double dy = std::max(c.y() - box.top(), box.bottom() - c.y());
+        return dx * dx + dy * dy <= freeRadius() * freeRadius();
+    }
     QPointF c;
     double R, labelRoom;
     double r; // the dial face inside the labels
@@ -51,6 +65,17 @@ QPainterPath pointerPath(const DialGeometry& g, double degrees)
 QRectF captionBox(const DialGeometry& g)
 {
     return QRectF(g.c.x() - g.r, g.c.y() + g.r * 0.3, 2 * g.r, g.r * 0.3);
+}
+
+// The widest direction in a font: three of its widest digit, so that the room kept for the
+// caption holds every direction and nothing moves with the reading.
+QString widestDirection(const QFontMetricsF& metrics)
+{
+    QChar widest = '0';
+    for (char digit = '1'; digit <= '9'; ++digit)
+        if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widest))
+            widest = QChar(digit);
+    return QString(3, widest);
 }
 } // namespace
 
@@ -112,12 +137,14 @@ QFont WindDialWidget::labelFont() const
     return out;
 }
 
-QFont WindDialWidget::captionFont() const
+std::vector<QFont> WindDialWidget::captionFonts() const
 {
-    QFont out = labelFont();
-    out.setPointSizeF(out.pointSizeF() * 1.4);
-    out.setBold(true);
-    return out;
+    // Larger than the labels; on a small face, as large as they are.
+    QFont large = labelFont(), small = labelFont();
+    large.setPointSizeF(large.pointSizeF() * 1.4);
+    large.setBold(true);
+    small.setBold(true);
+    return {large, small};
 }
 
 QRect WindDialWidget::pointerArea(int value) const
@@ -132,30 +159,51 @@ QRect WindDialWidget::pointerArea(int value) const
 
 QRect WindDialWidget::captionArea() const
 {
-    // Across the dial, and as high as a line of the caption's font where that is more than the
-    // box: whatever the text, it stays inside.
-    const QRectF box = captionBox(DialGeometry(size()));
-    const double high = std::max(box.height(), QFontMetricsF(captionFont()).height());
-    return QRectF(0, box.center().y() - high / 2, width(), high)
-        .toAlignedRect()
-        .adjusted(0, -2, 0, 2);
+    // The caption is drawn inside its room or not at all. Resized since the face was settled,
+    // the whole dial is painted anyway.
+    if (m_face.size() != size())
+        return rect();
+    if (m_captionRoom.isEmpty())
+        return QRect();
+    return m_captionRoom.toAlignedRect().adjusted(-2, -2, 2, 2);
+}
+
+QRectF WindDialWidget::captionRoom(const QFont& font) const
+{
+    // Below the pointer's hub, on a small face as close under it as it goes; whole inside the
+    // face within the ticks, or nowhere.
+    const DialGeometry g(size());
+    const QFontMetricsF metrics(font);
+    QRectF room = metrics.boundingRect(captionBox(g), Qt::AlignCenter, widestDirection(metrics));
+    const double underHub = g.c.y() + g.hub() + 2;
+    if (!g.insideFree(room) && room.top() > underHub)
+        room.moveTop(underHub);
+    return g.insideFree(room) ? room : QRectF();
 }
 
 WindDialWidget::FaceText WindDialWidget::faceText() const
 {
     // Each text whole inside the dial and clear of those placed before it, or left out: head
     // and tail wind first, then across, then the caption (as wide as the widest direction, so
-    // that nothing moves with the reading), then the corners.
+    // that nothing moves with the reading; inside the ticks, in the first of its fonts that fits
+    // there), then the corners.
     static const int order[] = {17, 9, 5, 13, 0, 3, 7, 11, 15};
     const DialGeometry g(size());
-    const QFontMetricsF labels(labelFont()), caption(captionFont());
+    const QFontMetricsF labels(labelFont());
     const QRectF room = rect();
     FaceText out;
     std::vector<QRectF> taken;
     for (int position : order) {
         QRectF drawn;
         if (position == 0) {
-            drawn = caption.boundingRect(captionBox(g), Qt::AlignCenter, QStringLiteral("360"));
+            for (const QFont& font : captionFonts()) {
+                drawn = captionRoom(font);
+                out.captionFont = font;
+                if (!drawn.isEmpty())
+                    break;
+            }
+            if (drawn.isEmpty())
+                continue;
         } else {
             const QPointF pos = g.at(pointerDegrees(position), g.r + g.labelRoom / 2);
             const QRectF box(pos.x() - g.labelRoom * 1.6, pos.y() - g.labelRoom / 2,
@@ -191,7 +239,7 @@ void WindDialWidget::drawFace(QPainter& p, const FaceText& text) const
         const double deg = (k - 1) * 22.5;
         const bool major = !label(k).isEmpty() || k == 1;
         p.setPen(QPen(Qt::black, major ? 2 : 1));
-        p.drawLine(at(deg, r), at(deg, r - (major ? r * 0.12 : r * 0.06)));
+        p.drawLine(at(deg, r), at(deg, r - (major ? g.majorTick() : g.minorTick())));
     }
     p.setFont(labelFont());
     p.setPen(palette().windowText().color());
@@ -208,7 +256,8 @@ void WindDialWidget::paintEvent(QPaintEvent* event)
         m_face = QPixmap(size());
         // What fits is settled with the face, not at every reading's repaint of the caption.
         const FaceText text = faceText();
-        m_captionShown = !text.caption.isEmpty();
+        m_captionRoom = text.caption;
+        m_captionFont = text.captionFont;
         QPainter face(&m_face);
         drawFace(face, text);
     }
@@ -223,12 +272,17 @@ void WindDialWidget::paintEvent(QPaintEvent* event)
         p.setBrush(QColor(200, 30, 30));
         p.drawPath(pointerPath(g, pointerDegrees(m_value)));
         p.setBrush(Qt::black);
-        p.drawEllipse(g.c, g.r * 0.05, g.r * 0.05);
+        p.drawEllipse(g.c, g.hub(), g.hub());
     }
-    if (m_captionShown && area.intersects(captionArea())) {
-        p.setPen(Qt::black);
-        p.setFont(captionFont());
-        p.drawText(captionBox(g), Qt::AlignCenter, m_caption);
+    if (!m_captionRoom.isEmpty() && area.intersects(captionArea())) {
+        // A caption wider than the widest direction would be cut by its room: left out.
+        const QRectF caption =
+            QFontMetricsF(m_captionFont).boundingRect(m_captionRoom, Qt::AlignCenter, m_caption);
+        if (m_captionRoom.contains(caption)) {
+            p.setPen(Qt::black);
+            p.setFont(m_captionFont);
+            p.drawText(m_captionRoom, Qt::AlignCenter, m_caption);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "graphs/WeatherWindows.h"
 #include "shared/ChildWindow.h"
 
+#include <QFont>
 #include <QRectF>
 #include <QWidget>
 #include <vector>
@@ -32,6 +33,7 @@ public:
     struct FaceText {
         std::vector<Label> labels; // the compass labels shown
         QRectF caption;            // where the caption goes; empty when it has no room
+        QFont captionFont;         // and its font
     };
     // The texts the dial shows at this size.
     FaceText faceText() const;
@@ -42,14 +44,18 @@ protected:
 private:
     void drawFace(QPainter& p, const FaceText& text) const;
     QFont labelFont() const;
-    QFont captionFont() const;
+    // The caption's fonts, the first one preferred.
+    std::vector<QFont> captionFonts() const;
+    // The room a caption in that font takes inside the ticks; empty when it does not fit there.
+    QRectF captionRoom(const QFont& font) const;
     // What the pointer at a position and the caption cover.
     QRect pointerArea(int value) const;
     QRect captionArea() const;
     int m_value = 1;
     QString m_caption = "0";
-    QPixmap m_face;              // ring, ticks and labels: they change only with the size
-    bool m_captionShown = false; // room for the caption at the face's size
+    QPixmap m_face;       // ring, ticks and labels: they change only with the size
+    QRectF m_captionRoom; // where the caption goes at the face's size; empty: left out
+    QFont m_captionFont;
 };
 
 class frmWindDirection : public QWidget, public WindDirectionView {
