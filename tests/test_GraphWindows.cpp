@@ -702,6 +702,10 @@ TEST_F(GraphWindows, AChartWithNoRoomDrawsNothingAndWithRoomAgainShowsTheLatestR
         ASSERT_TRUE(shownPart(w->graph()).isEmpty()) << qPrintable(d.window);
         drawn[w] = w->drawCount();
     }
+    auto* rose = window.findChild<frmRosePlot*>();
+    ASSERT_NE(rose, nullptr);
+    ASSERT_TRUE(shownPart(rose->plot()).isEmpty());
+    const int roseDrawn = rose->plot()->drawCount();
     // A minute of readings, each value a little higher, the last one far above the rest.
     WeatherData r = testenv::sampleReading();
     const QDateTime start(QDate(2026, 12, 10), QTime(10, 20));
@@ -723,6 +727,7 @@ TEST_F(GraphWindows, AChartWithNoRoomDrawsNothingAndWithRoomAgainShowsTheLatestR
     }
     for (const auto& [w, count] : drawn)
         EXPECT_EQ(w->drawCount(), count) << qPrintable(w->objectName());
+    EXPECT_EQ(rose->plot()->drawCount(), roseDrawn);
     // Room again: side by side in a larger main window.
     window.resize(1024, 720);
     QCoreApplication::processEvents();
@@ -748,6 +753,12 @@ TEST_F(GraphWindows, AChartWithNoRoomDrawsNothingAndWithRoomAgainShowsTheLatestR
                 shown = shown || screen.pixelColor(at + QPoint(dx, dy)) == plot->pen().color();
         EXPECT_TRUE(shown) << "at " << at.x() << "," << at.y();
     }
+    // The rose took in the minute before it was painted with room again.
+    EXPECT_GT(rose->plot()->drawCount(), roseDrawn);
+    EXPECT_EQ(rose->plot()->grab().toImage(),
+              rose->plot()
+                  ->image(rose->plot()->size())
+                  .convertToFormat(rose->plot()->grab().toImage().format()));
     EXPECT_TRUE(window.close());
 }
 
@@ -814,6 +825,37 @@ TEST_F(GraphWindows, TheRoseWindowsWindLabelsAreDrawnWholeAndApart)
     QCoreApplication::processEvents();
     EXPECT_FALSE(head->isHidden());
     EXPECT_FALSE(tail->isHidden());
+}
+
+// The rose minimized takes in no reading; restored at its size, its first picture shows them.
+TEST_F(GraphWindows, TheRoseMinimizedDrawsNothingAndRestoredShowsWhatCameMeanwhile)
+{
+    area.resize(800, 600);
+    area.show();
+    ASSERT_TRUE(runWindowTool("miWindPlot", &area));
+    frmRosePlot* rose = frmRosePlot::instance();
+    ASSERT_NE(rose, nullptr);
+    auto* sub = qobject_cast<QMdiSubWindow*>(rose->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    sub->resize(300, 300);
+    settle();
+    const QSize size = rose->plot()->size();
+    sub->showMinimized();
+    settle();
+    const int drawn = rose->plot()->drawCount();
+    WeatherData r = testenv::sampleReading();
+    for (int s = 0; s < 20; ++s) {
+        r.WD = float(10 + 15 * s);
+        r.WS = float(3 + s);
+        UpdateWindPlot(state, r, QTime(10, 0, s));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(rose->plot()->drawCount(), drawn);
+    sub->showNormal();
+    settle();
+    ASSERT_EQ(rose->plot()->size(), size);
+    const QImage shown = rose->plot()->grab().toImage();
+    EXPECT_EQ(shown, rose->plot()->image(size).convertToFormat(shown.format()));
 }
 
 TEST_F(GraphWindows, AWindowOpenedAgainRightAfterItsCloseIsANewOne)

@@ -47,6 +47,11 @@ void RosePlotWidget::changed()
 void RosePlotWidget::refresh()
 {
     m_pending = false;
+    if (visibleRegion().isEmpty()) {
+        m_behind = true;
+        return;
+    }
+    ++m_drawn;
     QRegion dirty = m_picture.takeIn(m_rose, size());
     if (m_needle != m_rose.lastAngle()) {
         dirty += RosePicture::needleArea(size(), m_needle);
@@ -64,10 +69,13 @@ void RosePlotWidget::resizeEvent(QResizeEvent*)
 
 void RosePlotWidget::paintEvent(QPaintEvent* event)
 {
-    // Another size draws the picture whole, and with it every change so far.
-    if (m_picture.image().size() != size()) {
+    // Another size draws the picture whole, and with it every change so far; changes missed
+    // while it had no room are taken in before the first paint with room.
+    if (m_behind || m_picture.image().size() != size()) {
+        ++m_drawn;
         m_picture.takeIn(m_rose, size());
         m_needle = m_rose.lastAngle();
+        m_behind = false;
     }
     QPainter p(this);
     for (const QRect& area : event->region())

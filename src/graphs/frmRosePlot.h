@@ -23,8 +23,11 @@ public:
     QImage image(QSize size) const { return RosePicture::whole(m_rose, size); }
 
     // The rose changed: the picture follows once the program is idle, so that many changes
-    // before then (a replay) cost one, and only what changed is painted again.
+    // before then (a replay) cost one, and only what changed is painted again. With no room to
+    // show it (tiled to its title bar, hidden), the picture follows at its next paint.
     void changed();
+    // Times the picture was brought up to the rose (tests).
+    int drawCount() const { return m_drawn; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -37,6 +40,8 @@ private:
     RosePicture m_picture;
     int m_needle = 0; // the angle the needle is painted at
     bool m_pending = false;
+    bool m_behind = false; // changes the picture has not taken in while it had no room
+    int m_drawn = 0;
 };
 
 class frmRosePlot : public QWidget, public RosePlotView, public PrintableWindow {
