@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
@@ -29,6 +30,22 @@ QString writeSample(const QTemporaryDir& dir, const QString& name, int runs)
     // Run 1 as the reference: the prediction is made on every reading.
     log.setRefRunListIndex(0);
     return writeLogFile(path, log) ? path : QString();
+}
+
+// The race log at path opened into a window of its own, shown and painted; loaded says whether
+// it was read whole.
+std::unique_ptr<frmLog> openShown(CirrodynState& cirrodyn, const QString& path, bool& loaded)
+{
+    auto window = std::make_unique<frmLog>(cirrodyn.raceLogs, cirrodyn.reading, cirrodyn.switches);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->setIndex(cirrodyn.raceLogs.takeRaceLogSlot(window.get()));
+    window->load();
+    window->logFile(path, QFileInfo(path).fileName());
+    loaded = window->loadFile(path);
+    window->resize(1000, 600);
+    window->show();
+    QApplication::processEvents(); // shown and painted
+    return window;
 }
 
 // Each iteration times both: the file loaded without a window (the floor), and opened into a
@@ -61,16 +78,9 @@ void BM_OpenRaceLog1000RunsIntoWindow(benchmark::State& state)
         floorNs += timer.nsecsElapsed();
 
         timer.restart();
-        auto window =
-            std::make_unique<frmLog>(cirrodyn.raceLogs, cirrodyn.reading, cirrodyn.switches);
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->setIndex(cirrodyn.raceLogs.takeRaceLogSlot(window.get()));
-        window->load();
-        window->logFile(path, QStringLiteral("season.qrl"));
-        loaded = window->loadFile(path) && loaded;
-        window->resize(1000, 600);
-        window->show();
-        QApplication::processEvents(); // shown and painted
+        bool opened = false;
+        const std::unique_ptr<frmLog> window = openShown(cirrodyn, path, opened);
+        loaded = loaded && opened;
         const qint64 elapsed = timer.nsecsElapsed();
         windowNs += elapsed;
         state.SetIterationTime(double(elapsed) / 1e9);
@@ -114,16 +124,9 @@ void BM_KnowingARaceLogOf2000RunsByItsBytes(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        auto window =
-            std::make_unique<frmLog>(cirrodyn.raceLogs, cirrodyn.reading, cirrodyn.switches);
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->setIndex(cirrodyn.raceLogs.takeRaceLogSlot(window.get()));
-        window->load();
-        window->logFile(path, QStringLiteral("season.qrl"));
-        window->loadFile(path);
-        window->resize(1000, 600);
-        window->show();
-        QApplication::processEvents(); // shown and painted
+        bool opened = false;
+        const std::unique_ptr<frmLog> window = openShown(cirrodyn, path, opened);
+        known = known && opened;
         openNs += timer.nsecsElapsed();
 
         timer.restart();

@@ -20,7 +20,9 @@
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 TEST(MessageBoxLayer, TestAnswersWithoutAPerson)
 {
@@ -411,11 +413,12 @@ TEST(FileIdentity, AFileHoldsWhatWasReadUntilAnotherProgramChangesItsBytes)
     const QByteArray three = QByteArray("three runs ").repeated(500);
     QByteArray twenty = three;
     twenty[three.size() / 2] = 'X'; // the same size, one byte apart
-    const struct {
-        const char* what;
+    struct Case {
+        std::string what;
         std::function<void()> change;
         bool holds;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"only read",
          [&] {
              QFile f(path);
@@ -437,33 +440,7 @@ TEST(FileIdentity, AFileHoldsWhatWasReadUntilAnotherProgramChangesItsBytes)
              ASSERT_TRUE(QFile::rename(dir.filePath("away.qrl"), path));
          },
          true},
-        {"the same bytes removed and copied",
-         [&] {
-             ASSERT_TRUE(testenv::replaceFile(path, same, testenv::Replacement::RemovedAndCopied));
-         },
-         true},
-        {"the same bytes moved over",
-         [&] { ASSERT_TRUE(testenv::replaceFile(path, same, testenv::Replacement::MovedOver)); },
-         true},
-        {"rewritten in place at the same size, its times kept",
-         [&] {
-             ASSERT_TRUE(testenv::replaceFile(path, other, testenv::Replacement::CopiedTimesKept));
-         },
-         false},
         {"grown", [&] { writeBytes(path, "one more run", QIODevice::Append); }, false},
-        {"other bytes removed and copied",
-         [&] {
-             ASSERT_TRUE(testenv::replaceFile(path, other, testenv::Replacement::RemovedAndCopied));
-         },
-         false},
-        {"other bytes moved over",
-         [&] { ASSERT_TRUE(testenv::replaceFile(path, other, testenv::Replacement::MovedOver)); },
-         false},
-        {"other bytes copied over in place",
-         [&] {
-             ASSERT_TRUE(testenv::replaceFile(path, other, testenv::Replacement::CopiedInPlace));
-         },
-         false},
         {"removed", [&] { ASSERT_TRUE(QFile::remove(path)); }, false},
         {"a folder put there",
          [&] {
@@ -472,6 +449,15 @@ TEST(FileIdentity, AFileHoldsWhatWasReadUntilAnotherProgramChangesItsBytes)
          },
          false},
     };
+    // Each way another program puts bytes at the path: the same bytes keep it, others do not
+    // (one byte apart at the same size, with its times kept too).
+    for (const auto& way : testenv::kReplacements)
+        for (const bool sameBytes : {true, false})
+            cases.push_back({std::string(sameBytes ? "the same bytes " : "other bytes ") + way.what,
+                             [&, how = way.how, source = sameBytes ? same : other] {
+                                 ASSERT_TRUE(testenv::replaceFile(path, source, how));
+                             },
+                             sameBytes});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QDir(path).removeRecursively();

@@ -278,18 +278,14 @@ public:
         axisRect()->setMinimumSize(0, 0);
     }
 
-    // Room to draw in: shown, and some of it inside each parent up to its window. Tiled to its
-    // title bar, a window keeps its chart a pixel high that shows nowhere.
-    bool hasRoom() const
+    // Room to draw in: some of it shows. Tiled to its title bar, a window keeps its chart a
+    // pixel high that shows nowhere. Without room the drawing is missed, and done when the chart
+    // is painted with room again.
+    bool drawsNow()
     {
-        if (!isVisible())
-            return false;
-        QRect shown = rect();
-        for (const QWidget* w = this; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
-            shown.translate(w->pos());
-            shown &= w->parentWidget()->rect();
-        }
-        return !shown.isEmpty();
+        const bool room = !visibleRegion().isEmpty();
+        missed = missed || !room;
+        return room;
     }
 
     // Drawing skipped while the chart had no room, and what draws it when it has room again.
@@ -322,9 +318,7 @@ protected:
         // pixel of room and is drawn with its next size.
         setViewport(QRect(QPoint(0, 0), size().expandedTo(QSize(1, 1))));
         // What it missed, it draws with its next paint.
-        if (!hasRoom())
-            missed = true;
-        else if (!missed)
+        if (drawsNow() && !missed)
             replot(rpQueuedRefresh);
     }
 
@@ -799,10 +793,8 @@ void frmTrend::scheduleRedraw(bool all)
 {
     m_paintAll = m_paintAll || all;
     // With no room nothing is drawn: the chart draws what it missed when it has room again.
-    if (!chartOf(m_graph)->hasRoom()) {
-        chartOf(m_graph)->missed = true;
+    if (!chartOf(m_graph)->drawsNow())
         return;
-    }
     if (m_redraw.isActive())
         return;
     // At most every 200 ms, and never more than a tenth of the time on drawing.
@@ -815,11 +807,8 @@ void frmTrend::redrawNow()
     m_redraw.stop();
     // A chart with no room (tiled to its title bar, minimised, not yet shown) draws nothing:
     // not a buffer, not a label. With room again it draws what it missed, whole.
-    if (!chartOf(m_graph)->hasRoom()) {
-        chartOf(m_graph)->missed = true;
-        return;
-    }
-    drawPending();
+    if (chartOf(m_graph)->drawsNow())
+        drawPending();
 }
 
 void frmTrend::drawPending()

@@ -204,13 +204,15 @@ bool frmLog::saveLog(const QString& sPath, QString* whyNot)
 {
     BusyCursor busy;
     commitEdit();
-    if (!sPath.isEmpty()) {
+    QString path = sPath;
+    QString previousPath, previousName; // the window's file before a Save As
+    if (!path.isEmpty()) {
         const int answer =
             MsgBox(QStringLiteral("Do you want to save the information for:\r\n  ") + windowTitle(),
                    vbYesNo + vbQuestion, QStringLiteral("Save Race Log?"));
         if (answer != vbYes)
             return true;
-        if (!saveOverFile(sPath, whyNot))
+        if (!saveOverFile(path, whyNot))
             return false;
     } else {
         FileDialogRequest request;
@@ -246,24 +248,21 @@ bool frmLog::saveLog(const QString& sPath, QString* whyNot)
             return false;
         const QString title = QFileInfo(chosen).fileName();
         SetRegistryValue(kRaceLogPathKey, QStringLiteral("0"), GetTextBefore(chosen, title));
-        const QString previousPath = m_log.sFilePath;
-        const QString previousName = m_log.sFileName;
+        previousPath = m_log.sFilePath;
+        previousName = m_log.sFileName;
         logFile(chosen, title);
-        if (!writeLogFile(chosen, m_log, whyNot)) {
-            // Nothing was written. A window with a file stays with it, so that its Save and the
-            // stop still go there; one without keeps the name chosen, where Save tries again.
-            if (!previousPath.isEmpty())
-                logFile(previousPath, previousName);
-            return false;
-        }
-        m_fileAsKnown = fileContent(chosen);
-        return true;
+        path = chosen;
     }
-    const bool written = writeLogFile(sPath, m_log, whyNot);
-    // A failed write leaves the file as it was, and what this window knows of it too.
-    if (written)
-        m_fileAsKnown = fileContent(sPath);
-    return written;
+    if (!writeLogFile(path, m_log, whyNot)) {
+        // Nothing was written, and what this window knows of its file stays. After a Save As a
+        // window with a file stays with it, so that its Save and the stop still go there; one
+        // without keeps the name chosen, where Save tries again.
+        if (!previousPath.isEmpty())
+            logFile(previousPath, previousName);
+        return false;
+    }
+    m_fileAsKnown = fileContent(path);
+    return true;
 }
 
 bool frmLog::saveOverFile(const QString& path, QString* whyNot)
@@ -272,7 +271,7 @@ bool frmLog::saveOverFile(const QString& path, QString* whyNot)
     if (!QFileInfo(path).isFile())
         return true;
     const bool own = sameFile(path, m_log.sFilePath);
-    if (own && m_fileAsKnown && fileHolds(path, *m_fileAsKnown))
+    if (own && !fileChangedOnDisk())
         return true;
     const bool changed = own && m_fileAsKnown;
     const QString prompt =
