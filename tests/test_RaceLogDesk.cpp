@@ -199,7 +199,9 @@ TEST_F(RaceLogDeskTest, OpeningAFileShowsItAndAMissingOneIsSaid)
         SCOPED_TRACE(m.name);
         const size_t windows = main->mdiArea()->subWindowList().size();
         main->OpenFile(m.path);
-        EXPECT_EQ(boxes.calls().back().prompt, "Not able to load Race Log...\n" + m.path);
+        const QString there =
+            QFileInfo(m.path).isDir() ? "\n" + m.path + " is a folder, not a race log file." : "";
+        EXPECT_EQ(boxes.calls().back().prompt, "Not able to load Race Log...\n" + m.path + there);
         EXPECT_EQ(boxes.calls().back().title, "Cirrodyn - Load Race Log");
         EXPECT_EQ(main->mdiArea()->subWindowList().size(), windows);
     }

@@ -560,17 +560,20 @@ TEST_F(RaceLogFileTest, ASaveCirrodynMayNotWriteSaysSoWithThePath)
         ASSERT_EQ(::chmod(QFile::encodeName(saved).constData(), 0), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
     }
+    // The disk says it is read-only; the modes, that Cirrodyn is not allowed.
+    const QString newFile = folder + "/new.qrl";
     EXPECT_FALSE(writeLogFile(saved, testenv::sampleSeason(5)));
-    EXPECT_EQ(
-        boxes.calls().back().prompt.toStdString(),
-        ("Unable to save race log table data!\r\nCirrodyn is not allowed to write " + saved + ".")
-            .toStdString());
-    EXPECT_FALSE(writeLogFile(folder + "/new.qrl", sampleLog()));
-    EXPECT_EQ(
-        boxes.calls().back().prompt.toStdString(),
-        ("Unable to create log database!\r\nCirrodyn is not allowed to write in the folder of "
-         + folder + "/new.qrl.")
-            .toStdString());
+    EXPECT_EQ(boxes.calls().back().prompt.toStdString(),
+              ("Unable to save race log table data!\r\n"
+               + (root ? saved + " is on a read-only disk."
+                       : "Cirrodyn is not allowed to write " + saved + "."))
+                  .toStdString());
+    EXPECT_FALSE(writeLogFile(newFile, sampleLog()));
+    EXPECT_EQ(boxes.calls().back().prompt.toStdString(),
+              ("Unable to create log database!\r\n"
+               + (root ? newFile + " is on a read-only disk."
+                       : "Cirrodyn is not allowed to write in the folder of " + newFile + "."))
+                  .toStdString());
     if (!root) {
         ::chmod(QFile::encodeName(folder).constData(), 0755);
         ::chmod(QFile::encodeName(saved).constData(), 0644);

@@ -21,6 +21,7 @@
 #include "platform/MessageBoxWidgets.h"
 #include "platform/Registry.h"
 #include "platform/SingleInstance.h"
+#include "racelog/Database.h"
 #include "racelog/RaceLogs.h"
 #include "shared/ChildWindow.h"
 #include "shared/PrintableWindow.h"
@@ -535,8 +536,7 @@ void frmMain::OpenFile(const QString& sFileName)
         loaded = false;
     }
     if (!loaded)
-        MsgBox("Not able to load Race Log...\n" + sFileName, vbInformation,
-               "Cirrodyn - Load Race Log");
+        MsgBox(notLoadedText(sFileName), vbInformation, "Cirrodyn - Load Race Log");
 }
 
 bool frmMain::HookWindow(bool on)

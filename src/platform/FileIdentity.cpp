@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QHash>
 #include <QStringList>
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,7 +36,7 @@ QString linkTarget(const QString& path)
 // exists, resolved as the system follows it (a linked folder, then ".." from where the link
 // leads), and the rest of the name as written. A link there that leads to no file yet is followed
 // too, as a write through it would: it makes the file the link points to.
-QString reachedPath(const QString& path, int linksLeft = 40)
+QString reachedPath(const QString& path, int linksLeft)
 {
     const QString absolute =
         QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path;
@@ -63,7 +65,26 @@ QString reachedPath(const QString& path, int linksLeft = 40)
     }
     return QDir::cleanPath(absolute);
 }
+FileKind kindOf(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return FileKind::Regular;
+    if (S_ISDIR(mode))
+        return FileKind::Folder;
+    if (S_ISFIFO(mode))
+        return FileKind::Pipe;
+    if (S_ISSOCK(mode))
+        return FileKind::Socket;
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return FileKind::Device;
+    return FileKind::Other;
+}
 } // namespace
+
+QString reachedPath(const QString& path)
+{
+    return reachedPath(path, 40);
+}
 
 bool sameFile(const QString& a, const QString& b)
 {
@@ -78,39 +99,140 @@ bool sameFile(const QString& a, const QString& b)
     return reachedPath(a) == reachedPath(b);
 }
 
-std::optional<FileContent> fileContent(const QString& path)
+FileKind fileKindAt(const QString& path)
 {
     const std::optional<struct stat> info = statOf(path);
-    if (!info || !S_ISREG(info->st_mode))
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+    return info ? kindOf(info->st_mode) : FileKind::Missing;
+}
+
+QString fileKindText(FileKind kind)
+{
+    switch (kind) {
+    case FileKind::Missing:
+    case FileKind::Regular:
+        return QString();
+    case FileKind::Folder:
+        return QStringLiteral("a folder");
+    case FileKind::Pipe:
+        return QStringLiteral("a pipe");
+    case FileKind::Socket:
+        return QStringLiteral("a socket");
+    case FileKind::Device:
+        return QStringLiteral("a device");
+    case FileKind::Other:
+        break;
+    }
+    return QStringLiteral("something other than a file");
+}
+
+FileRead readFile(const QString& path, qint64 limit)
+{
+    FileRead result;
+    // Only what was a regular file a moment ago is opened, and that open never waits: a pipe put
+    // there since is seen by its kind on the open itself, never read.
+    result.kind = fileKindAt(path);
+    if (result.kind != FileKind::Regular)
+        return result;
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        result.error = errno;
+        if (errno == ENOENT)
+            result.kind = FileKind::Missing;
+        return result;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        result.error = errno;
+    } else if (result.kind = kindOf(info.st_mode); result.kind == FileKind::Regular) {
+        const qint64 wanted = limit < 0 ? qint64(info.st_size) : qMin(limit, qint64(info.st_size));
+        result.bytes.resize(wanted);
+        qint64 done = 0;
+        for (;;) {
+            // A file that grows while it is read is read on to its end, as far as asked.
+            if (done == result.bytes.size()) {
+                if (limit >= 0 && done >= limit)
+                    break;
+                result.bytes.resize(done + 64 * 1024);
+            }
+            const ssize_t n =
+                ::read(fd, result.bytes.data() + done, size_t(result.bytes.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                result.error = errno;
+                break;
+            }
+            if (n == 0)
+                break;
+            done += n;
+        }
+        result.bytes.truncate(limit < 0 ? done : qMin(done, limit));
+    }
+    ::close(fd);
+    if (result.error != 0)
+        result.bytes.clear();
+    return result;
+}
+
+FileContent contentOf(std::initializer_list<QByteArrayView> parts)
+{
     // Not a secret nor a defence: a digest that another program's change of the bytes cannot
-    // meet by chance. Two chains of Qt's own hash, each seeded by the block before, are
+    // meet by chance. Two chains of Qt's own hash, each seeded by what came before, are
     // 128 bits and many times faster than a cryptographic digest, which a Save would feel.
     size_t chains[2] = {0x243f6a8885a308d3u, 0x13198a2e03707344u};
     FileContent content;
-    QByteArray block(256 * 1024, Qt::Uninitialized);
-    for (;;) {
-        const qint64 read = file.read(block.data(), block.size());
-        if (read < 0)
-            return std::nullopt;
-        if (read == 0)
-            break;
-        for (size_t& chain : chains)
-            chain = qHashBits(block.constData(), size_t(read), chain);
-        content.size += read;
+    for (const QByteArrayView part : parts) {
+        for (size_t& chain : chains) {
+            // Where one part ends is part of the content: the same bytes split otherwise differ.
+            chain = qHash(part.size(), chain);
+            chain = qHashBits(part.data(), size_t(part.size()), chain);
+        }
+        content.size += part.size();
     }
     content.digest = QByteArray(reinterpret_cast<const char*>(chains), sizeof chains);
     return content;
 }
 
-bool fileHolds(const QString& path, const FileContent& known)
+namespace {
+// The bytes of the file beside, when it is there and holds any; nothing when it cannot be read.
+std::optional<QByteArray> besideBytes(const QString& beside)
+{
+    if (beside.isEmpty())
+        return QByteArray();
+    const FileRead read = readFile(beside);
+    if (read.kind == FileKind::Missing)
+        return QByteArray();
+    if (!read.read())
+        return std::nullopt;
+    return read.bytes;
+}
+
+qint64 besideSize(const QString& beside)
+{
+    const std::optional<struct stat> info = statOf(beside);
+    return info && S_ISREG(info->st_mode) ? qint64(info->st_size) : 0;
+}
+} // namespace
+
+std::optional<FileContent> fileContent(const QString& path, const QString& beside)
+{
+    const FileRead file = readFile(path);
+    if (!file.read())
+        return std::nullopt;
+    const std::optional<QByteArray> log = besideBytes(beside);
+    if (!log)
+        return std::nullopt;
+    if (log->isEmpty())
+        return contentOf({file.bytes});
+    return contentOf({file.bytes, *log});
+}
+
+bool fileHolds(const QString& path, const FileContent& known, const QString& beside)
 {
     const std::optional<struct stat> info = statOf(path);
-    if (!info || !S_ISREG(info->st_mode) || qint64(info->st_size) != known.size)
+    if (!info || !S_ISREG(info->st_mode)
+        || qint64(info->st_size) + (beside.isEmpty() ? 0 : besideSize(beside)) != known.size)
         return false;
-    const std::optional<FileContent> now = fileContent(path);
-    return now && now->size == known.size && now->digest == known.digest;
+    return fileContent(path, beside) == known;
 }

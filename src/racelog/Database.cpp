@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "platform/Clock.h"
+#include "platform/FileIdentity.h"
 #include "platform/MessageBox.h"
 #include "shared/TextRules.h"
 
@@ -12,13 +13,17 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QUuid>
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -202,21 +207,35 @@ const NumberColumn kLogWeather[] = {
     {"WS", LogCol::WS},   {"WG", LogCol::WG},     {"AL", LogCol::AL},
 };
 
-// What SQLite said of a failed write to the file: its primary code and text. Code 0 when the
-// failure was not the file's (a value refused), so that no cause is said.
+// What kept a write from the file: SQLite's primary code and text, the system's error of a step
+// of our own, or a cause already in the racer's words. All empty when it was not the file's (a
+// value refused), so that no cause is said.
 struct WriteFailure {
     int code = 0;
     QString text;
+    int systemError = 0;
+    QString cause;
 };
+
+WriteFailure systemFailure(int error)
+{
+    WriteFailure failure;
+    failure.systemError = error;
+    return failure;
+}
+
+WriteFailure causeFailure(const QString& cause)
+{
+    WriteFailure failure;
+    failure.cause = cause;
+    return failure;
+}
 
 constexpr int kSqliteError = 1;
 constexpr int kSqliteBusy = 5;
 constexpr int kSqliteLocked = 6;
-constexpr int kSqliteReadOnly = 8;
-constexpr int kSqliteIoError = 10;
 constexpr int kSqliteCorrupt = 11;
 constexpr int kSqliteFull = 13;
-constexpr int kSqliteCantOpen = 14;
 constexpr int kSqliteNotADatabase = 26;
 
 WriteFailure writeFailureOf(const QSqlError& error)
@@ -225,7 +244,7 @@ WriteFailure writeFailureOf(const QSqlError& error)
     const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
     if (!ok)
         return {};
-    return {code, error.databaseText()};
+    return {code, error.databaseText(), 0, {}};
 }
 
 // The reason of the query's failure into reason; always false.
@@ -235,34 +254,67 @@ bool failed(const QSqlQuery& query, WriteFailure& reason)
     return false;
 }
 
-bool mayWrite(const QString& path)
+// The system's refusal to let this program write path; 0 when it may.
+int writeRefusal(const QString& path)
 {
-    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+    return ::access(QFile::encodeName(path).constData(), W_OK) == 0 ? 0 : errno;
+}
+
+// The line for a refusal of the system to write path (or, for a new file, in its folder); empty
+// for an error that is no refusal.
+QString refusalText(const QString& path, int error, bool inFolder)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return inFolder
+                   ? QStringLiteral("Cirrodyn is not allowed to write in the folder of ") + path
+                         + QLatin1Char('.')
+                   : QStringLiteral("Cirrodyn is not allowed to write ") + path + QLatin1Char('.');
+    case EROFS:
+        return path + QStringLiteral(" is on a read-only disk.");
+    default:
+        return QString();
+    }
+}
+
+QString systemText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 // What kept a save from the file at path, in the racer's words and with the path, for the line
 // under the step's message; empty when it was not the file (a value refused).
 QString causeOf(const QString& path, const WriteFailure& failure)
 {
-    const QFileInfo file(path);
-    const QString folder = file.absolutePath();
-    if (file.isDir())
-        return path + QStringLiteral(" is a folder, not a race log file.");
-    if (!file.exists() && !QFileInfo(folder).isDir())
+    if (!failure.cause.isEmpty())
+        return failure.cause;
+    const FileKind kind = fileKindAt(path);
+    if (kind != FileKind::Missing && kind != FileKind::Regular)
+        return path + QStringLiteral(" is ") + fileKindText(kind)
+               + QStringLiteral(", not a race log file.");
+    const QString folder = QFileInfo(path).absolutePath();
+    if (kind == FileKind::Missing && !QFileInfo(folder).isDir())
         return QStringLiteral("The folder of ") + path + QStringLiteral(" does not exist.");
-    if (file.exists() && !mayWrite(path))
-        return QStringLiteral("Cirrodyn is not allowed to write ") + path + QLatin1Char('.');
-    // A new file, and the journal beside one, are made in its folder.
-    if (!mayWrite(folder))
-        return QStringLiteral("Cirrodyn is not allowed to write in the folder of ") + path
-               + QLatin1Char('.');
+    QString refused;
+    if (kind == FileKind::Regular)
+        refused = refusalText(path, writeRefusal(path), false);
+    // A new file, and the one a save builds beside an existing one, are made in its folder.
+    if (refused.isEmpty())
+        refused = refusalText(path, writeRefusal(folder), true);
+    if (refused.isEmpty())
+        refused = refusalText(path, failure.systemError, kind == FileKind::Missing);
+    if (!refused.isEmpty())
+        return refused;
+    if (failure.systemError == ENOSPC || failure.code == kSqliteFull)
+        return QStringLiteral("There is no room left on the disk for ") + path
+               + QStringLiteral(" (") + systemText(ENOSPC) + QStringLiteral(").");
+    if (failure.systemError != 0)
+        return path + QStringLiteral(" could not be written (") + systemText(failure.systemError)
+               + QStringLiteral(").");
     switch (failure.code) {
     case 0:
         return QString();
-    case kSqliteFull:
-        return QStringLiteral("There is no room left on the disk for ") + path
-               + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(ENOSPC))
-               + QStringLiteral(").");
     case kSqliteBusy:
     case kSqliteLocked:
         return QStringLiteral("Another program holds ") + path
@@ -271,12 +323,8 @@ QString causeOf(const QString& path, const WriteFailure& failure)
     case kSqliteCorrupt:
     case kSqliteNotADatabase:
         return path + QStringLiteral(" is not a Cirrodyn race log, or it is damaged.");
-    case kSqliteReadOnly:
-    case kSqliteCantOpen:
-        return QStringLiteral("Cirrodyn is not allowed to write ") + path + QStringLiteral(" (")
-               + failure.text + QStringLiteral(").");
-    case kSqliteIoError:
     default:
+        // "Unable to open database file" among them: SQLite does not say which of many causes.
         return path + QStringLiteral(" could not be written (") + failure.text
                + QStringLiteral(").");
     }
@@ -397,31 +445,123 @@ QString journalOf(const QString& path)
     return path + QStringLiteral("-journal");
 }
 
-// Runs write inside one transaction; anything but a clean commit leaves the file as it was.
+// Where SQLite keeps the commits of a file in write-ahead-log mode until they are checkpointed.
+QString walOf(const QString& path)
+{
+    return path + QStringLiteral("-wal");
+}
+
+bool isJetHeader(const QByteArray& head)
+{
+    return head.size() >= 19
+           && (head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB");
+}
+
+// The content of a race log whose file held bytes: those, and the commits its write-ahead log
+// adds; nothing when that log cannot be read.
+std::optional<FileContent> raceLogContentOf(const QByteArray& bytes, const QString& real)
+{
+    const FileRead wal = readFile(walOf(real));
+    if (wal.kind == FileKind::Missing || (wal.read() && wal.bytes.isEmpty()))
+        return contentOf({bytes});
+    if (!wal.read())
+        return std::nullopt;
+    return contentOf({bytes, wal.bytes});
+}
+
+// Runs write inside one transaction that holds the file against other writers from its start;
+// check, run first, may refuse the write. Anything but a clean commit leaves the file as it was.
 // reason gets what the system said of a failed write.
+template <typename Check, typename Write>
+bool inTransaction(const QString& path, WriteFailure& reason, Check check, Write write)
+{
+    if (fileKindAt(path) != FileKind::Regular || isJetDatabase(path))
+        return false;
+    Connection connection(path, Access::ExistingOnly);
+    if (!connection.isOpen()) {
+        reason = writeFailureOf(connection.db().lastError());
+        return false;
+    }
+    QSqlDatabase db = connection.db();
+    QSqlQuery begin(db);
+    if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return failed(begin, reason);
+    if (!check() || !write(db) || !commitTransaction(db, reason)) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    return true;
+}
+
 template <typename Write> bool inTransaction(const QString& path, WriteFailure& reason, Write write)
 {
-    if (!QFileInfo(path).isFile() || isJetDatabase(path))
-        return false;
+    return inTransaction(
+        path, reason, [] { return true; }, write);
+}
+
+// A file of its own for a save to build in the folder of target. Hidden and without the race
+// log extension: one that a killed save leaves behind shows in no Open dialog and is never taken
+// for a race log.
+QString temporaryBeside(const QString& target)
+{
+    return QFileInfo(target).absoluteDir().filePath(
+        QStringLiteral(".racelog-%1.saving").arg(QUuid::createUuid().toString(QUuid::Id128)));
+}
+
+void removeTemporary(const QString& temporary)
+{
+    QFile::remove(temporary);
+    QFile::remove(journalOf(temporary));
+}
+
+// The tables of an empty race log made in the new file at path.
+bool buildEmptyLog(const QString& path, WriteFailure& reason)
+{
     Connection connection(path);
     if (!connection.isOpen()) {
         reason = writeFailureOf(connection.db().lastError());
         return false;
     }
     QSqlDatabase db = connection.db();
-    if (!db.transaction()) {
-        reason = writeFailureOf(db.lastError());
+    QSqlQuery query(db);
+    if (!db.transaction() || !query.exec(createTableSql("Properties", kPropertiesDefs))
+        || !query.exec(createTableSql("Log", kLogDefs))) {
+        reason = writeFailureOf(query.lastError().isValid() ? query.lastError() : db.lastError());
         return false;
     }
-    if (!write(db)) {
-        db.rollback();
-        return false;
-    }
-    if (!commitTransaction(db, reason)) {
-        db.rollback();
-        return false;
-    }
-    return true;
+    return commitTransaction(db, reason);
+}
+
+// Puts the file built at temporary at target, over a file there only when replace; the system's
+// error, 0 when done.
+int moveIntoPlace(const QString& temporary, const QString& target, bool replace)
+{
+    const QByteArray from = QFile::encodeName(temporary);
+    const QByteArray to = QFile::encodeName(target);
+    if (replace)
+        return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A disk that cannot rename without replacing: a link is made only where no file is.
+    if (::link(from.constData(), to.constData()) != 0)
+        return errno;
+    ::unlink(from.constData());
+    return 0;
+}
+
+std::optional<struct stat> statOf(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return info;
+}
+
+bool sameInode(const std::optional<struct stat>& a, const std::optional<struct stat>& b)
+{
+    return a && b && a->st_dev == b->st_dev && a->st_ino == b->st_ino;
 }
 } // namespace
 
@@ -439,59 +579,40 @@ const QStringList& logColumns()
 
 bool isJetDatabase(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = file.read(20);
-    return head.size() >= 19
-           && (head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB");
+    return isJetHeader(readFile(path, 20).bytes);
 }
 
-namespace {
-bool createLogDatabase(const QString& path, WriteFailure& reason)
+std::optional<FileContent> raceLogContent(const QString& path)
+{
+    const QString real = reachedPath(path);
+    return fileContent(real, walOf(real));
+}
+
+bool raceLogHolds(const QString& path, const FileContent& known)
+{
+    const QString real = reachedPath(path);
+    return fileHolds(real, known, walOf(real));
+}
+
+bool createLogDatabase(const QString& path, QString* whyNot)
 {
     const QFileInfo target(path);
     if (target.isFile())
         return true;
-    if (path.isEmpty() || target.exists() || !target.absoluteDir().exists())
-        return false;
-    const QString temporary = target.absoluteDir().filePath(
-        QStringLiteral(".racelog-%1.creating").arg(QUuid::createUuid().toString(QUuid::Id128)));
-    bool built = false;
-    {
-        Connection connection(temporary);
-        if (connection.isOpen()) {
-            QSqlDatabase db = connection.db();
-            QSqlQuery query(db);
-            built = db.transaction() && query.exec(createTableSql("Properties", kPropertiesDefs))
-                    && query.exec(createTableSql("Log", kLogDefs));
-            if (!built)
-                reason = writeFailureOf(query.lastError().isValid() ? query.lastError()
-                                                                    : db.lastError());
-            else
-                built = commitTransaction(db, reason);
-        } else {
-            reason = writeFailureOf(connection.db().lastError());
-        }
-    }
-    // A journal beside a missing file belongs to no file; left there, it would be played back
-    // into the new one as if a save of it had been cut off.
-    if (built && !QFileInfo::exists(path))
-        QFile::remove(journalOf(path));
-    if (built && QFile::rename(temporary, path))
-        return true;
-    QFile::remove(temporary);
-    QFile::remove(journalOf(temporary));
-    // Someone else may have put a file there meanwhile.
-    return QFileInfo(path).isFile();
-}
-} // namespace
-
-bool createLogDatabase(const QString& path, QString* whyNot)
-{
     WriteFailure reason;
-    if (createLogDatabase(path, reason))
-        return true;
+    if (!path.isEmpty() && !target.exists() && target.absoluteDir().exists()) {
+        const QString temporary = temporaryBeside(path);
+        // Someone else may have put a file there meanwhile: it stays, and serves.
+        if (buildEmptyLog(temporary, reason)) {
+            const int error = moveIntoPlace(temporary, path, false);
+            if (error == 0 || error == EEXIST) {
+                removeTemporary(temporary);
+                return QFileInfo(path).isFile();
+            }
+            reason = systemFailure(error);
+        }
+        removeTemporary(temporary);
+    }
     if (whyNot)
         *whyNot = causeOf(path, reason);
     return false;
@@ -516,43 +637,260 @@ void setRaceLogPageLimit(int pages)
     g_pageLimit = pages;
 }
 
-bool writeLogFile(const QString& path, const RaceLogModel& window, QString* whyNot)
-{
-    // The text of the step that failed, with what kept the file from it on a second line.
-    const auto say = [&path, whyNot](const QString& text, const WriteFailure& reason,
-                                     const QString& title) {
-        const QString cause = causeOf(path, reason);
-        const QString message = cause.isEmpty() ? text : text + QStringLiteral("\r\n") + cause;
-        if (whyNot)
-            *whyNot = message;
-        MsgBox(message, vbCritical, title);
+namespace {
+// The steps of a save, each with the message and title of its failure.
+enum class SaveStep { Create, Table, Properties };
+
+// One save of a race log: where it writes, what it may write over, and how it went.
+class RaceLogSave {
+public:
+    RaceLogSave(const QString& path, const RaceLogModel& window, const SaveOver& over)
+        : m_path(path), m_target(reachedPath(path)), m_window(window), m_over(over)
+    {
+    }
+
+    bool run();
+
+    SaveStep step = SaveStep::Create;
+    WriteFailure reason;
+    SaveResult result;
+    bool jet = false;
+
+private:
+    bool fail(SaveStep at, const WriteFailure& why)
+    {
+        step = at;
+        reason = why;
         return false;
-    };
-    if (isJetDatabase(path)) {
+    }
+    // The runs and properties written in one transaction on the file at file; check first.
+    template <typename Check> bool writeRuns(const QString& file, Check check);
+    bool saveInPlace(const struct stat& before);
+    bool saveByCopy(const FileRead* current, const struct stat* before);
+    // True when the file at the target is still what the save may write over; else the reason
+    // says what another program did meanwhile.
+    bool stillReplaceable(const std::optional<FileContent>& now);
+    bool stillReplaceable() { return stillReplaceable(raceLogContent(m_target)); }
+    WriteFailure changedMeanwhile()
+    {
+        result.replaced = true;
+        return causeFailure(QStringLiteral("Another program changed ") + m_path
+                            + QStringLiteral(" while the race log was being saved; what that "
+                                             "program wrote there was left as it is."));
+    }
+
+    const QString m_path;   // as the racer named it, for the messages
+    const QString m_target; // the file it reaches, links followed
+    const RaceLogModel& m_window;
+    const SaveOver& m_over;
+};
+
+bool RaceLogSave::stillReplaceable(const std::optional<FileContent>& now)
+{
+    switch (m_over.what) {
+    case SaveOver::What::Anything:
+        return true;
+    case SaveOver::What::NoFile:
+        if (fileKindAt(m_target) == FileKind::Missing)
+            return true;
+        reason = causeFailure(QStringLiteral("Another program put a file at ") + m_path
+                              + QStringLiteral(" while the race log was being saved; that file "
+                                               "was left as it is."));
+        return false;
+    case SaveOver::What::Content:
+        if (now && *now == m_over.content)
+            return true;
+        reason = changedMeanwhile();
+        return false;
+    }
+    return false;
+}
+
+template <typename Check> bool RaceLogSave::writeRuns(const QString& file, Check check)
+{
+    bool tableWritten = false;
+    bool propertiesWritten = false;
+    WriteFailure why;
+    const bool written = inTransaction(file, why, check, [&](QSqlDatabase& db) {
+        tableWritten = writeLogTable(db, m_window, why);
+        propertiesWritten = tableWritten && writeLogProperties(db, m_window, why);
+        return propertiesWritten;
+    });
+    if (written)
+        return true;
+    if (!reason.cause.isEmpty()) // the check refused
+        return fail(SaveStep::Table, reason);
+    // A commit that fails loses the runs as well: nothing of the save is in the file.
+    return fail(!tableWritten || propertiesWritten ? SaveStep::Table : SaveStep::Properties, why);
+}
+
+// A file with other names (hard links), or one that SQLite keeps state of beside it (a
+// write-ahead log, an unfinished save's journal), is written where it is, by SQLite, which keeps
+// the other names and plays that state in. The check runs once the file is held against other
+// writers, as late as can be.
+bool RaceLogSave::saveInPlace(const struct stat& before)
+{
+    const std::optional<struct stat> inode = before;
+    if (!writeRuns(m_target, [this] { return stillReplaceable(); })) {
+        if (!sameInode(inode, statOf(m_target)))
+            reason = changedMeanwhile();
+        return false;
+    }
+    if (!sameInode(inode, statOf(m_target)))
+        return fail(SaveStep::Table, changedMeanwhile());
+    result.written = raceLogContent(m_target);
+    return true;
+}
+
+// Any other file is built anew beside its target, from the bytes the check read there, and
+// renamed into place only when the target still holds them: the target holds either its old
+// bytes or the whole of the new, and the window knows exactly the bytes it wrote.
+bool RaceLogSave::saveByCopy(const FileRead* current, const struct stat* before)
+{
+    const QString temporary = temporaryBeside(m_target);
+    const SaveStep making = current ? SaveStep::Table : SaveStep::Create;
+    struct Removal {
+        QString path;
+        ~Removal() { removeTemporary(path); }
+    } removal{temporary};
+    {
+        // A new race log takes the mode SQLite gives a file; one saved over keeps its own.
+        const mode_t mode = before ? (before->st_mode & 07777) : 0644;
+        const int fd = ::open(QFile::encodeName(temporary).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0)
+            return fail(making, systemFailure(errno));
+        int error = 0;
+        if (before) {
+            if (::fchmod(fd, mode) != 0)
+                error = errno;
+            // Only root may give the file back its owner; anyone else saves it as their own.
+            if (::geteuid() == 0)
+                (void)!::fchown(fd, before->st_uid, before->st_gid);
+            const QByteArray& bytes = current->bytes;
+            for (qint64 done = 0; error == 0 && done < bytes.size();) {
+                const ssize_t n =
+                    ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+                if (n < 0 && errno != EINTR)
+                    error = errno;
+                else if (n > 0)
+                    done += n;
+            }
+        }
+        if (::close(fd) != 0 && error == 0)
+            error = errno;
+        if (error != 0)
+            return fail(making, systemFailure(error));
+    }
+    if (!current) {
+        WriteFailure why;
+        if (!buildEmptyLog(temporary, why))
+            return fail(SaveStep::Create, why);
+    }
+    if (!writeRuns(temporary, [] { return true; }))
+        return false;
+    const FileRead made = readFile(temporary);
+    const std::optional<struct stat> madeInode = statOf(temporary);
+    if (!made.read() || !madeInode)
+        return fail(SaveStep::Table, systemFailure(made.error ? made.error : EIO));
+    if (!stillReplaceable())
+        return fail(making, reason);
+    // What SQLite left beside a file that is gone belongs to no file; left there, it would be
+    // played back into the new one as if a save of it had been cut off.
+    if (!current) {
+        QFile::remove(journalOf(m_target));
+        QFile::remove(walOf(m_target));
+    }
+    if (const int error =
+            moveIntoPlace(temporary, m_target, m_over.what != SaveOver::What::NoFile)) {
+        if (error == EEXIST) {
+            stillReplaceable(std::nullopt);
+            return fail(making, reason);
+        }
+        return fail(making, systemFailure(error));
+    }
+    // Renamed over by another program at the very moment: the runs are on no path.
+    if (!sameInode(madeInode, statOf(m_target)))
+        return fail(making, changedMeanwhile());
+    result.written = contentOf({made.bytes});
+    return true;
+}
+
+bool RaceLogSave::run()
+{
+    if (m_path.isEmpty())
+        return fail(SaveStep::Create, {});
+    const FileKind kind = fileKindAt(m_target);
+    if (kind == FileKind::Missing) {
+        if (!QFileInfo(m_target).absoluteDir().exists() || !stillReplaceable(std::nullopt))
+            return fail(SaveStep::Create, reason);
+        return saveByCopy(nullptr, nullptr);
+    }
+    if (kind != FileKind::Regular)
+        return fail(SaveStep::Create, {}); // a folder, a pipe: the cause says what is there
+    if (const int refused = writeRefusal(m_target))
+        return fail(SaveStep::Table, systemFailure(refused));
+    const FileRead head = readFile(m_target, 20);
+    if (head.read() && isJetHeader(head.bytes)) {
+        jet = true;
+        return false;
+    }
+    const std::optional<struct stat> before = statOf(m_target);
+    if (!head.read() || !before)
+        return fail(SaveStep::Table, systemFailure(head.error ? head.error : ENOENT));
+    const bool walMode = head.bytes.size() > 18 && head.bytes.at(18) == 2;
+    if (before->st_nlink > 1 || walMode || fileKindAt(walOf(m_target)) != FileKind::Missing
+        || fileKindAt(journalOf(m_target)) != FileKind::Missing)
+        return saveInPlace(*before);
+    // Held against other writers of SQLite from here until the new file is in place: one in the
+    // middle of its write is waited for, or said to hold the file.
+    Connection holder(m_target, Access::ExistingOnly);
+    if (!holder.isOpen())
+        return fail(SaveStep::Table, writeFailureOf(holder.db().lastError()));
+    QSqlQuery hold(holder.db());
+    if (!hold.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return fail(SaveStep::Table, writeFailureOf(hold.lastError()));
+    const FileRead current = readFile(m_target);
+    if (!current.read())
+        return fail(SaveStep::Table, systemFailure(current.error ? current.error : ENOENT));
+    if (!stillReplaceable(raceLogContentOf(current.bytes, m_target)))
+        return fail(SaveStep::Table, reason);
+    return saveByCopy(&current, &*before);
+}
+} // namespace
+
+bool writeLogFile(const QString& path, const RaceLogModel& window, QString* whyNot,
+                  const SaveOver& over, SaveResult* result)
+{
+    RaceLogSave save(path, window, over);
+    const bool saved = save.run();
+    if (result)
+        *result = save.result;
+    if (saved)
+        return true;
+    if (save.jet) {
         if (whyNot)
             *whyNot = kJetRefusedText;
         MsgBox(kJetRefusedText, vbCritical, QStringLiteral("Cirrodyn - Save Race Log"));
         return false;
     }
-    WriteFailure reason;
-    if (!createLogDatabase(path, reason))
-        return say(QStringLiteral("Unable to create log database!"), reason,
-                   QStringLiteral("Database Create"));
-    bool tableWritten = false;
-    bool propertiesWritten = false;
-    const bool saved = inTransaction(path, reason, [&](QSqlDatabase& db) {
-        tableWritten = writeLogTable(db, window, reason);
-        propertiesWritten = tableWritten && writeLogProperties(db, window, reason);
-        return propertiesWritten;
-    });
-    if (saved)
-        return true;
-    // A commit that fails loses the runs as well: nothing of the save is in the file.
-    if (!tableWritten || propertiesWritten)
-        return say(QStringLiteral("Unable to save race log table data!"), reason,
-                   QStringLiteral("Race Log Table Data"));
-    return say(QStringLiteral("Unable to save race log property information!"), reason,
-               QStringLiteral("Race Log Property Information"));
+    // The text of the step that failed, with what kept the file from it on a second line.
+    static const struct {
+        const char* text;
+        const char* title;
+    } kSteps[] = {
+        {"Unable to create log database!", "Database Create"},
+        {"Unable to save race log table data!", "Race Log Table Data"},
+        {"Unable to save race log property information!", "Race Log Property Information"},
+    };
+    const auto& step = kSteps[int(save.step)];
+    const QString cause = causeOf(path, save.reason);
+    const QString text = QString::fromLatin1(step.text);
+    const QString message = cause.isEmpty() ? text : text + QStringLiteral("\r\n") + cause;
+    if (whyNot)
+        *whyNot = message;
+    MsgBox(message, vbCritical, QString::fromLatin1(step.title));
+    return false;
 }
 
 // ---- loading ---------------------------------------------------------------------------
@@ -769,9 +1107,9 @@ void undoUnfinishedSave(const QString& path)
         QSqlQuery(connection.db()).exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
 }
 
-bool loadFrom(const QString& path, RaceLogModel& window, QString& why)
+bool loadFrom(const QString& path, RaceLogModel& window, QString& why, Access access)
 {
-    Connection connection(path, Access::ReadOnly);
+    Connection connection(path, access);
     if (!connection.isOpen()) {
         why = QStringLiteral("The file cannot be opened.");
         return false;
@@ -814,27 +1152,91 @@ bool loadFrom(const QString& path, RaceLogModel& window, QString& why)
 }
 } // namespace
 
-bool loadLog(const QString& path, RaceLogModel& window, QString* whyNot)
+namespace {
+bool writeWhole(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.write(bytes) == bytes.size()
+           && file.flush();
+}
+
+// Loads the race log whose file held bytes (and its write-ahead log wal) from a private copy of
+// them. False with why empty when no copy could be made.
+bool loadCopy(const QByteArray& bytes, const QByteArray& wal, RaceLogModel& window, QString& why)
+{
+    const QTemporaryDir copies;
+    const QString copy = copies.filePath(QStringLiteral("race log.qrl"));
+    if (!copies.isValid() || !writeWhole(copy, bytes)
+        || (!wal.isEmpty() && !writeWhole(walOf(copy), wal)))
+        return false;
+    // The copy is this read's own: SQLite may play its log in there.
+    return loadFrom(copy, window, why, Access::ExistingOnly);
+}
+} // namespace
+
+bool loadLog(const QString& path, RaceLogModel& window, QString* whyNot,
+             std::optional<FileContent>* read)
 {
     QString why;
     bool loaded = false;
-    if (!QFileInfo(path).isFile()) {
+    if (read)
+        read->reset();
+    const QString real = reachedPath(path);
+    FileRead file = readFile(real);
+    if (file.kind == FileKind::Missing) {
         why = QStringLiteral("No file was found at the path.");
-    } else if (isJetDatabase(path)) {
+    } else if (file.kind != FileKind::Regular) {
+        why = path + QStringLiteral(" is ") + fileKindText(file.kind)
+              + QStringLiteral(", not a race log file.");
+    } else if (file.error != 0) {
+        why = QStringLiteral("The file cannot be opened (") + systemText(file.error)
+              + QStringLiteral(").");
+    } else if (isJetHeader(file.bytes.left(20))) {
         why = kJetRefusedText;
         MsgBox(kJetRefusedText, vbCritical, QStringLiteral("Cirrodyn - Load Race Log"));
     } else {
         // Only a file with an unfinished save is ever opened for writing here.
-        const bool unfinished = unfinishedSaveBeside(path);
-        if (unfinished)
-            undoUnfinishedSave(path);
-        loaded = loadFrom(path, window, why);
-        if (!loaded && unfinished && unfinishedSaveBeside(path))
-            why = kUnfinishedSaveText;
+        if (unfinishedSaveBeside(real)) {
+            undoUnfinishedSave(real);
+            if (unfinishedSaveBeside(real))
+                why = kUnfinishedSaveText;
+            else
+                file = readFile(real);
+        }
+        const FileRead wal = readFile(walOf(real));
+        const bool walRead = wal.kind == FileKind::Missing || wal.read();
+        if (!why.isEmpty()) {
+        } else if (!file.read() || !walRead) {
+            why = QStringLiteral("The file cannot be read whole.");
+        } else {
+            const FileContent content =
+                wal.bytes.isEmpty() ? contentOf({file.bytes}) : contentOf({file.bytes, wal.bytes});
+            if (loadCopy(file.bytes, wal.bytes, window, why)) {
+                loaded = true;
+                if (read)
+                    *read = content;
+            } else if (why.isEmpty()) {
+                // No room for a copy: read from the file itself, and know it only when it still
+                // holds what was checked.
+                loaded = loadFrom(real, window, why, Access::ReadOnly);
+                if (loaded && read && raceLogHolds(real, content))
+                    *read = content;
+            }
+        }
     }
     if (!loaded && window.sFilePath == path)
         window.logFile(QString(), QString());
     if (whyNot)
         *whyNot = why;
     return loaded;
+}
+
+QString notLoadedText(const QString& path)
+{
+    QString text = QStringLiteral("Not able to load Race Log...\n") + path;
+    const FileKind kind = fileKindAt(path);
+    if (kind != FileKind::Missing && kind != FileKind::Regular)
+        text += QStringLiteral("\n") + path + QStringLiteral(" is ") + fileKindText(kind)
+                + QStringLiteral(", not a race log file.");
+    return text;
 }

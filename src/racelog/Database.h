@@ -2,9 +2,11 @@
 // The race log file store: one SQLite file per race log with the tables Properties (the log's
 // settings, one record) and Log (one record per run).
 #include "RaceLogModel.h"
+#include "platform/FileIdentity.h"
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The columns of each table, in file order.
 const QStringList& propertiesColumns();
@@ -26,23 +28,53 @@ bool saveLogTable(const QString& path, const RaceLogModel& window);
 // The first Properties record written (added when there is none) from the fields.
 bool saveLogProperties(const QString& path, const RaceLogModel& window);
 
-// The writing steps of saveLog: the file created when missing, then the runs and the properties
-// written in one transaction, so the file holds either the whole new content or its old one.
-// Each failure shows its message, with what kept the file from it on a second line in the
-// racer's words with the path (a folder, not a race log, not allowed, no room left, held by
-// another program), and returns false; whyNot, when given, gets the message too.
-bool writeLogFile(const QString& path, const RaceLogModel& window, QString* whyNot = nullptr);
+// What a save may write over at its path: whatever is there, no file (a new name: a file put
+// there meanwhile is left alone), or a file that still holds content.
+struct SaveOver {
+    enum class What { Anything, NoFile, Content };
+    What what = What::Anything;
+    FileContent content;
+};
+
+struct SaveResult {
+    // The content of the file as the save wrote it; nothing when it cannot be known.
+    std::optional<FileContent> written;
+    // True when another program changed or replaced the file while it was saved: what that
+    // program wrote stays, and the save's runs are in no file.
+    bool replaced = false;
+};
+
+// The writing steps of saveLog: the runs and the properties written in one transaction, so the
+// file holds either the whole new content or its old one, and only over what over allows. A file
+// is built beside its target from the bytes checked there and renamed into place (a link stays
+// a link, the file keeps its mode); one with other names, or with SQLite's state beside it, is
+// written in place. Each failure shows its message, with what kept the file from it on a second
+// line in the racer's words with the path (a folder or a pipe, not a race log, not allowed, a
+// read-only disk, no room left, held or changed by another program), and returns false; whyNot,
+// when given, gets the message too.
+bool writeLogFile(const QString& path, const RaceLogModel& window, QString* whyNot = nullptr,
+                  const SaveOver& over = {}, SaveResult* result = nullptr);
+
+// What SQLite reads as the race log at path: the file's bytes and the commits its write-ahead
+// log keeps beside it. Nothing when no file is there or it cannot be read.
+std::optional<FileContent> raceLogContent(const QString& path);
+// True when the race log at path holds known (sizes first: a grown file is not read).
+bool raceLogHolds(const QString& path, const FileContent& known);
 
 // Tests: the most pages a race log file may grow to (0, the start: no limit), so that a save
 // meets a full disk the way SQLite reports one.
 void setRaceLogPageLimit(int pages);
 
 // Fills a window that has just been loaded from the file at path: runs in run order, then the
-// properties. True when both tables were read to the end. On false the window is no longer
-// bound to the file (sFilePath empty), so a save cannot overwrite the file with a partial read;
-// whyNot, when given, tells the reason. A Jet race log is refused with a message. A save cut off
-// during its commit is undone first, so the file loads as its last complete save.
-bool loadLog(const QString& path, RaceLogModel& window, QString* whyNot = nullptr);
+// properties. True when both tables were read to the end. The file (and its write-ahead log) is
+// read once, and loaded from a private copy of those bytes, whose content read gets: what the
+// window knows is exactly what it shows, whatever another program puts at the path meanwhile.
+// On false the window is no longer bound to the file (sFilePath empty), so a save cannot
+// overwrite the file with a partial read; whyNot, when given, tells the reason. A Jet race log is
+// refused with a message; a pipe or a device at the path is never opened. A save cut off during
+// its commit is undone first, so the file loads as its last complete save.
+bool loadLog(const QString& path, RaceLogModel& window, QString* whyNot = nullptr,
+             std::optional<FileContent>* read = nullptr);
 
 inline const QString kJetRefusedText =
     QStringLiteral("This race log file is a Jet database from another installation of Cirrodyn.\r\n"
@@ -51,3 +83,7 @@ inline const QString kJetRefusedText =
 inline const QString kUnfinishedSaveText = QStringLiteral(
     "The file holds an unfinished save, which needs write access to the file and its folder "
     "to be undone.");
+
+// The box of a race log that could not be opened: the path, and what lies there when that is no
+// file (a folder, a pipe).
+QString notLoadedText(const QString& path);

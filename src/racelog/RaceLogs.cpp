@@ -1,5 +1,6 @@
 #include "RaceLogs.h"
 
+#include "Database.h"
 #include "OpenRaceLog.h"
 #include "platform/FileIdentity.h"
 
@@ -18,7 +19,7 @@ bool RaceLogWindow::fileChangedOnDisk() const
     const std::optional<FileContent> known = fileAsKnown();
     if (!known)
         return QFileInfo::exists(sFilePath());
-    return !fileHolds(sFilePath(), *known);
+    return !raceLogHolds(sFilePath(), *known);
 }
 
 void RaceLogList::resetRaceLogs()
@@ -108,4 +109,22 @@ RaceLogWindow* RaceLogList::holding(const QString& path, const RaceLogWindow* ex
             && !window->fileChangedOnDisk())
             return window;
     return nullptr;
+}
+
+void RaceLogList::noteSaved(const QString& path, const FileContent& content, const QString& caption)
+{
+    // A few dozen saves back is more than one session of racing asks about.
+    constexpr size_t kKept = 64;
+    if (m_saved.size() == kKept)
+        m_saved.erase(m_saved.begin());
+    m_saved.push_back({reachedPath(path), content, caption});
+}
+
+QString RaceLogList::savedHereBy(const QString& path, const FileContent& content) const
+{
+    const QString reached = reachedPath(path);
+    for (auto saved = m_saved.rbegin(); saved != m_saved.rend(); ++saved)
+        if (saved->path == reached && saved->content == content)
+            return saved->caption;
+    return QString();
 }

@@ -83,7 +83,19 @@ struct RaceLogList {
     // earlier; a file that another program changed since is held by no window.
     RaceLogWindow* holding(const QString& path, const RaceLogWindow* except = nullptr) const;
 
+    // A save a window of this program made: its file, the content written and the window's
+    // caption then; savedHereBy gives that caption while the file holds that content, so that a
+    // window finding its file changed can say which window changed it. Empty when none did.
+    void noteSaved(const QString& path, const FileContent& content, const QString& caption);
+    QString savedHereBy(const QString& path, const FileContent& content) const;
+
 private:
+    struct Saved {
+        QString path;
+        FileContent content;
+        QString caption;
+    };
+    std::vector<Saved> m_saved;         // the latest last
     std::vector<quint64> m_generations; // per slot, beside RaceLogs
     quint64 m_lastGeneration = 0;       // never reused, also across resetRaceLogs
 };

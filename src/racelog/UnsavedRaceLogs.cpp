@@ -41,7 +41,8 @@ QString saveUnsavedRaceLog(const RaceLogModel& log, const QStringList& folders,
         }
         QString path = unsavedRaceLogPath(folder);
         QString why;
-        if (!writeLogFile(path, log, &why)) {
+        // A name no file had: one put there meanwhile is not written over.
+        if (!writeLogFile(path, log, &why, {SaveOver::What::NoFile, {}})) {
             if (failures)
                 *failures << failureLine(path, why);
             continue;

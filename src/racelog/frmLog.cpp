@@ -182,9 +182,10 @@ bool frmLog::loadFile(const QString& path)
     bool loaded;
     {
         BusyCursor busy;
-        loaded = loadLog(path, m_log, &why);
-        // A file not read whole leaves the window bound to no file.
-        m_fileAsKnown = loaded ? fileContent(m_log.sFilePath) : std::nullopt;
+        // The window knows exactly the bytes it loaded from; a file not read whole leaves it
+        // bound to no file.
+        loaded = loadLog(path, m_log, &why, &m_fileAsKnown);
+        m_replacedWhileSaving = false;
         m_log.stripeGrid();
         m_log.Row = 1;
         m_log.Col = 1;
@@ -206,13 +207,14 @@ bool frmLog::saveLog(const QString& sPath, QString* whyNot)
     commitEdit();
     QString path = sPath;
     QString previousPath, previousName; // the window's file before a Save As
+    SaveOver over;
     if (!path.isEmpty()) {
         const int answer =
             MsgBox(QStringLiteral("Do you want to save the information for:\r\n  ") + windowTitle(),
                    vbYesNo + vbQuestion, QStringLiteral("Save Race Log?"));
         if (answer != vbYes)
             return true;
-        if (!saveOverFile(path, whyNot))
+        if (!saveOverFile(path, whyNot, over))
             return false;
     } else {
         FileDialogRequest request;
@@ -244,7 +246,7 @@ bool frmLog::saveLog(const QString& sPath, QString* whyNot)
             return false;
         }
         // Whatever dialog named the file, one that is there is not replaced unasked.
-        if (!saveOverFile(chosen, whyNot))
+        if (!saveOverFile(chosen, whyNot, over))
             return false;
         const QString title = QFileInfo(chosen).fileName();
         SetRegistryValue(kRaceLogPathKey, QStringLiteral("0"), GetTextBefore(chosen, title));
@@ -253,45 +255,96 @@ bool frmLog::saveLog(const QString& sPath, QString* whyNot)
         logFile(chosen, title);
         path = chosen;
     }
-    if (!writeLogFile(path, m_log, whyNot)) {
+    SaveResult result;
+    if (!writeLogFile(path, m_log, whyNot, over, &result)) {
         // Nothing was written, and what this window knows of its file stays. After a Save As a
         // window with a file stays with it, so that its Save and the stop still go there; one
         // without keeps the name chosen, where Save tries again.
-        if (!previousPath.isEmpty())
+        if (!previousPath.isEmpty()) {
             logFile(previousPath, previousName);
+        } else if (result.replaced) {
+            // Another program's version is there now: the window knows none, and asks.
+            m_fileAsKnown.reset();
+            m_replacedWhileSaving = true;
+        }
         return false;
     }
-    m_fileAsKnown = fileContent(path);
+    m_fileAsKnown = result.written;
+    m_replacedWhileSaving = false;
+    if (m_fileAsKnown)
+        m_raceLogs.noteSaved(path, *m_fileAsKnown, windowTitle());
     return true;
 }
 
-bool frmLog::saveOverFile(const QString& path, QString* whyNot)
+bool frmLog::saveOverFile(const QString& path, QString* whyNot, SaveOver& over)
 {
-    // No file there (or one removed since): nothing of anyone's is replaced.
-    if (!QFileInfo(path).isFile())
+    const FileKind kind = fileKindAt(path);
+    // No file there (or one removed since): nothing of anyone's is replaced, nor one put there
+    // meanwhile.
+    if (kind == FileKind::Missing) {
+        over = {SaveOver::What::NoFile, {}};
         return true;
+    }
+    // A folder or a pipe is never opened: the save says what is there.
+    if (kind != FileKind::Regular) {
+        over = {};
+        return true;
+    }
+    const std::optional<FileContent> now = raceLogContent(path);
     const bool own = sameFile(path, m_log.sFilePath);
-    if (own && !fileChangedOnDisk())
+    if (own && m_fileAsKnown && now == m_fileAsKnown) {
+        over = {SaveOver::What::Content, *m_fileAsKnown};
         return true;
-    const bool changed = own && m_fileAsKnown;
+    }
+    // What the racer agrees to replace, and no other version that lands meanwhile.
+    over = now ? SaveOver{SaveOver::What::Content, *now} : SaveOver{};
+    // Say what is known of the file: who changed it, if anyone this program knows of.
+    QString heading, replaces, no;
+    const QString savedBy =
+        own && m_fileAsKnown && now ? m_raceLogs.savedHereBy(path, *now) : QString();
+    if (own && m_fileAsKnown && !now) {
+        heading = QStringLiteral("Cirrodyn cannot read this race log file to see whether it "
+                                 "changed since it was opened here:");
+        replaces = QStringLiteral("what that file holds");
+        no = QStringLiteral("The file could not be read to check it; it was left as it is.");
+    } else if (!savedBy.isEmpty()) {
+        heading = QStringLiteral("The race log window ") + savedBy
+                  + QStringLiteral(" of this Cirrodyn saved this race log file since it was "
+                                   "opened here:");
+        replaces = QStringLiteral("what that window saved");
+        no = QStringLiteral("Another race log window saved the file since it was opened here; it "
+                            "was left as it is.");
+    } else if (own && m_fileAsKnown) {
+        heading = QStringLiteral("Another program changed this race log file since it was opened "
+                                 "here:");
+        replaces = QStringLiteral("what that program wrote");
+        no = QStringLiteral("Another program changed the file since it was opened here; it was "
+                            "left as it is.");
+    } else if (own && m_replacedWhileSaving) {
+        heading = QStringLiteral("Another program replaced this race log file while it was being "
+                                 "saved here:");
+        replaces = QStringLiteral("what that program put there");
+        no = QStringLiteral("Another program replaced the file while it was being saved here; it "
+                            "was left as it is.");
+    }
     const QString prompt =
-        changed ? QStringLiteral("Another program changed this race log file since it was opened "
-                                 "here:\r\n  ")
-                      + path + QStringLiteral("\r\nSaving the race log window ") + windowTitle()
-                      + QStringLiteral(" to it replaces what that program wrote.\r\nSave over it? "
-                                       "No saves nothing; Save As can save to another file.")
-                : QStringLiteral("This file exists already:\r\n  ") + path
-                      + QStringLiteral("\r\nSaving the race log window ") + windowTitle()
-                      + QStringLiteral(" to it replaces what that file holds.\r\nSave over it? "
-                                       "No saves nothing.");
+        heading.isEmpty()
+            ? QStringLiteral("This file exists already:\r\n  ") + path
+                  + QStringLiteral("\r\nSaving the race log window ") + windowTitle()
+                  + QStringLiteral(" to it replaces what that file holds.\r\nSave over it? "
+                                   "No saves nothing.")
+            : heading + QStringLiteral("\r\n  ") + path
+                  + QStringLiteral("\r\nSaving the race log window ") + windowTitle()
+                  + QStringLiteral(" to it replaces ") + replaces
+                  + QStringLiteral(".\r\nSave over it? No saves nothing; Save As can save to "
+                                   "another file.");
     if (MsgBox(prompt, vbYesNo + vbExclamation + vbDefaultButton2,
                QStringLiteral("Cirrodyn - Save Race Log"))
         == vbYes)
         return true;
     if (whyNot)
-        *whyNot = changed ? QStringLiteral("Another program changed the file since it was opened "
-                                           "here; it was left as it is.")
-                          : QStringLiteral("The file exists already; it was left as it is.");
+        *whyNot =
+            no.isEmpty() ? QStringLiteral("The file exists already; it was left as it is.") : no;
     return false;
 }
 

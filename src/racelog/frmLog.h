@@ -3,6 +3,7 @@
 // the side panel tabLog with the log's settings, notes and prediction inputs (frmLogPanel), and
 // the pop-ups whose items are the window's commands (frmLogCommands). What it shows is a
 // RaceLogModel; the window keeps its parts and that model in step.
+#include "Database.h"
 #include "OpenRaceLog.h"
 #include "RaceLogFolder.h"
 #include "RaceLogModel.h"
@@ -119,7 +120,8 @@ private:
     // Asks before a save goes over a file at path that is not this window's own file as the
     // window last read or wrote it (another file chosen in Save As, or its own file changed by
     // another program since); false when the racer says No (whyNot says so).
-    bool saveOverFile(const QString& path, QString* whyNot);
+    // over gets what the save may write over: the content the racer agreed to replace.
+    bool saveOverFile(const QString& path, QString* whyNot, SaveOver& over);
     QMdiSubWindow* subWindow() const;
 
     RaceLogList& m_raceLogs;
@@ -132,5 +134,6 @@ private:
     bool m_closing = false;
     bool m_refused = false;
     std::optional<FileContent> m_fileAsKnown; // its file as this window last read or wrote it
+    bool m_replacedWhileSaving = false;       // it knows none: another program's landed in a save
     ChildWindowLoad m_placement;              // only a window in the main window's area keeps one
 };

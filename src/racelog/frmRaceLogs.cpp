@@ -1,5 +1,6 @@
 #include "frmRaceLogs.h"
 
+#include "Database.h"
 #include "ExcelExport.h"
 #include "frmConfiguration.h"
 #include "frmLog.h"
@@ -189,8 +190,7 @@ void RaceLogDesk::openRaceLog()
         loaded = LoadRaceLog(chosen, title);
     }
     if (!loaded)
-        MsgBox(QStringLiteral("Not able to load Race Log...\n") + chosen, vbInformation,
-               QStringLiteral("Cirrodyn - Load Race Log"));
+        MsgBox(notLoadedText(chosen), vbInformation, QStringLiteral("Cirrodyn - Load Race Log"));
 }
 
 frmLog* RaceLogDesk::activeRaceLog() const
