@@ -106,6 +106,9 @@ protected:
         for (const char* tool : kWeatherTools)
             window.toolClick(tool);
     }
+    // The eleven weather windows open in window, shown at size and tiled by a command of its
+    // Window menu.
+    static void showEveryWeatherWindowTiled(frmMain& window, QSize size, const char* tile);
     CirrodynState state;
     QMdiArea area;
     std::map<QString, WindowMaker> makers;
@@ -683,6 +686,27 @@ void settle()
         QCoreApplication::processEvents();
 }
 
+// The main window at a size, its windows tiled by a command of its Window menu.
+void tileAt(frmMain& window, QSize size, const char* tile)
+{
+    window.resize(size);
+    QCoreApplication::processEvents();
+    window.toolClick(tile);
+    settle();
+}
+
+void GraphWindows::showEveryWeatherWindowTiled(frmMain& window, QSize size, const char* tile)
+{
+    openEveryWeatherWindow(window);
+    window.show();
+    tileAt(window, size, tile);
+}
+
+// Tiled one above the other in this main window, a trend window keeps its title bar alone; side
+// by side in the larger one, each chart has room.
+const QSize kTitleBarsOnly(420, 300);
+const QSize kRoomForAll(1024, 720);
+
 // Tiled into a small main window, the trend windows keep their title bars alone: while readings
 // arrive, a chart with no room does no drawing work (no layout, no plot drawn); given room again
 // it draws at once, without waiting for another reading, and shows the latest one.
@@ -690,12 +714,7 @@ TEST_F(GraphWindows, AChartWithNoRoomDrawsNothingAndWithRoomAgainShowsTheLatestR
 {
     frmMain window(state);
     ASSERT_TRUE(window.load());
-    openEveryWeatherWindow(window);
-    window.show();
-    window.resize(420, 300);
-    QCoreApplication::processEvents();
-    window.toolClick("miTileHorizontally");
-    settle();
+    showEveryWeatherWindowTiled(window, kTitleBarsOnly, "miTileHorizontally");
     std::map<frmTrend*, int> drawn;
     for (const TrendDesign& d : trendDesigns()) {
         frmTrend* w = frmTrend::instance(d);
@@ -729,10 +748,7 @@ TEST_F(GraphWindows, AChartWithNoRoomDrawsNothingAndWithRoomAgainShowsTheLatestR
         EXPECT_EQ(w->drawCount(), count) << qPrintable(w->objectName());
     EXPECT_EQ(rose->plot()->drawCount(), roseDrawn);
     // Room again: side by side in a larger main window.
-    window.resize(1024, 720);
-    QCoreApplication::processEvents();
-    window.toolClick("miTileVertically");
-    settle();
+    tileAt(window, kRoomForAll, "miTileVertically");
     const QImage screen = window.screen()->grabWindow(window.winId()).toImage();
     for (const auto& [w, count] : drawn) {
         SCOPED_TRACE(qPrintable(w->objectName()));
@@ -760,6 +776,183 @@ TEST_F(GraphWindows, AChartWithNoRoomDrawsNothingAndWithRoomAgainShowsTheLatestR
                   ->image(rose->plot()->size())
                   .convertToFormat(rose->plot()->grab().toImage().format()));
     EXPECT_TRUE(window.close());
+}
+
+// A daily weather log written by the log's own writer: a reading every step seconds from
+// from on, for seconds, the temperature rising and the wind turning.
+QString writeWeatherLog(const QString& name, QTime from, int seconds, int step)
+{
+    const QString path = QDir(testenv::rootDir()).filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    WeatherData r = testenv::sampleReading();
+    for (int s = 0; s < seconds; s += step) {
+        r.Temp = 70 + s / 360.0f;
+        r.WD = s % 360;
+        file.write(weatherLogRecord(r, from.addSecs(s)).toUtf8());
+    }
+    return path;
+}
+
+// A logged day loaded into the eleven tiled windows: a trend chart asks whether it has room
+// once for each redraw, not for each point. While the load runs, its redraw timer fires only
+// when the load lets events through, so a chart asks at most once for each of those and once
+// after; with room it then shows the day, without room it draws nothing.
+TEST_F(GraphWindows, AChartAsksForRoomOncePerRedrawWhileADayLoads)
+{
+    const QString day = writeWeatherLog("day.csv", QTime(0, 0), 86400, 10);
+    struct Case {
+        const char* name;
+        QSize size;
+        const char* tile;
+        bool room;
+    };
+    for (const Case& c : {Case{"side by side", kRoomForAll, "miTileVertically", true},
+                          Case{"title bars only", kTitleBarsOnly, "miTileHorizontally", false}}) {
+        SCOPED_TRACE(c.name);
+        CirrodynState cirrodyn;
+        frmMain window(cirrodyn);
+        ASSERT_TRUE(window.load());
+        showEveryWeatherWindowTiled(window, c.size, c.tile);
+        std::map<frmTrend*, std::pair<int, int>> before; // room checks, drawing work
+        for (const TrendDesign& d : trendDesigns()) {
+            frmTrend* w = frmTrend::instance(d);
+            ASSERT_NE(w, nullptr);
+            ASSERT_EQ(shownPart(w->graph()).isEmpty(), !c.room) << qPrintable(d.window);
+            before[w] = {w->roomChecks(), w->drawCount()};
+        }
+        int yields = 0;
+        const ReplayOutcome out = LoadLoggedWeather(cirrodyn, day, [&](qint64, qint64) {
+            ++yields;
+            return true;
+        });
+        ASSERT_EQ(out.records, 8640);
+        for (const auto& [w, counts] : before)
+            EXPECT_LE(w->roomChecks() - counts.first, yields + 1) << qPrintable(w->objectName());
+        // What the redraw timer runs after the load, and the paints after it.
+        for (const auto& [w, counts] : before)
+            w->redrawNow();
+        settle();
+        for (const auto& [w, counts] : before) {
+            SCOPED_TRACE(qPrintable(w->objectName()));
+            EXPECT_LE(w->roomChecks() - counts.first, yields + 2);
+            if (!c.room) {
+                EXPECT_EQ(w->drawCount(), counts.second);
+                continue;
+            }
+            EXPECT_GT(w->drawCount(), counts.second);
+            const PlotPoints& points = w->points(w->design().plots[0].name);
+            ASSERT_FALSE(points.empty());
+            EXPECT_TRUE(w->graph()->xAxis->range().contains(points.key(points.size() - 1)));
+        }
+        EXPECT_TRUE(window.close());
+    }
+}
+
+// A chart with no room is resized as the main window is resized and its windows tiled again:
+// it does no drawing work for any of it, nor for the resize that took its room.
+TEST_F(GraphWindows, ATrendWithNoRoomDrawsNothingWhenItIsResized)
+{
+    struct Case {
+        const char* name;
+        QSize from; // tiled one above the other at first
+        QSize to;   // then at this size
+    };
+    const Case cases[] = {
+        {"its room taken", kRoomForAll, kTitleBarsOnly},
+        {"narrower", kTitleBarsOnly, QSize(360, 300)},
+        {"wider", kTitleBarsOnly, QSize(480, 290)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CirrodynState cirrodyn;
+        frmMain window(cirrodyn);
+        ASSERT_TRUE(window.load());
+        showEveryWeatherWindowTiled(window, c.from, "miTileHorizontally");
+        for (const TrendDesign& d : trendDesigns())
+            chartLongLabels(frmTrend::instance(d), 1);
+        settle();
+        std::map<frmTrend*, QSize> sizes;
+        std::map<frmTrend*, int> drawn;
+        for (const TrendDesign& d : trendDesigns()) {
+            frmTrend* w = frmTrend::instance(d);
+            w->redrawNow();
+            sizes[w] = w->graph()->size();
+            drawn[w] = w->drawCount();
+        }
+        tileAt(window, c.to, "miTileHorizontally");
+        for (const auto& [w, count] : drawn) {
+            SCOPED_TRACE(qPrintable(w->objectName()));
+            ASSERT_TRUE(shownPart(w->graph()).isEmpty());
+            EXPECT_NE(w->graph()->size(), sizes[w]);
+            EXPECT_EQ(w->drawCount(), count);
+        }
+        EXPECT_TRUE(window.close());
+    }
+}
+
+// A chart that missed readings while it had no room draws them once, when it is given room
+// again; after that a paint only shows what it drew, and a reading draws its plots and nothing
+// more (no layout, no other layer).
+TEST_F(GraphWindows, AChartDrawsWhatItMissedOnceAndLaterPaintsOnlyShowIt)
+{
+    const auto eachChart = [](const std::function<void(QCustomPlot*)>& paint) {
+        return [paint](frmMain&, CirrodynState&) {
+            for (const TrendDesign& d : trendDesigns())
+                paint(frmTrend::instance(d)->graph());
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(frmMain&, CirrodynState&)> then;
+        bool plotsDrawn; // may draw its plots (once each)
+    };
+    const Case cases[] = {
+        {"repainted", eachChart([](QCustomPlot* graph) { graph->repaint(); }), false},
+        {"updated", eachChart([](QCustomPlot* graph) { graph->update(); }), false},
+        {"the main window grabbed", [](frmMain& m, CirrodynState&) { m.grab(); }, false},
+        // The next second, the values as before: the axes stay.
+        {"a reading",
+         [](frmMain&, CirrodynState& cirrodyn) {
+             WeatherData r = testenv::sampleReading();
+             r.ABP = 30.8f;
+             setClockNow(QDateTime(QDate(2026, 12, 10), QTime(10, 20, 10)));
+             runLiveFanOut(cirrodyn, r, clockTime());
+             for (const TrendDesign& d : trendDesigns())
+                 frmTrend::instance(d)->redrawNow();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CirrodynState cirrodyn;
+        frmMain window(cirrodyn);
+        ASSERT_TRUE(window.load());
+        showEveryWeatherWindowTiled(window, kTitleBarsOnly, "miTileHorizontally");
+        WeatherData r = testenv::sampleReading();
+        for (int s = 0; s < 10; ++s) {
+            setClockNow(QDateTime(QDate(2026, 12, 10), QTime(10, 20, s)));
+            r.ABP = 29.9f + s / 10.0f;
+            runLiveFanOut(cirrodyn, r, clockTime());
+            for (const TrendDesign& d : trendDesigns())
+                frmTrend::instance(d)->redrawNow();
+        }
+        std::map<frmTrend*, int> missed;
+        for (const TrendDesign& d : trendDesigns())
+            missed[frmTrend::instance(d)] = frmTrend::instance(d)->drawCount();
+        tileAt(window, kRoomForAll, "miTileVertically");
+        std::map<frmTrend*, int> drawn;
+        for (const auto& [w, count] : missed) {
+            EXPECT_GT(w->drawCount(), count) << qPrintable(w->objectName());
+            drawn[w] = w->drawCount();
+        }
+        c.then(window, cirrodyn);
+        settle();
+        for (const auto& [w, count] : drawn)
+            EXPECT_LE(w->drawCount() - count, c.plotsDrawn ? int(w->design().plots.size()) : 0)
+                << qPrintable(w->objectName());
+        EXPECT_TRUE(window.close());
+    }
 }
 
 // A chart given no size at all paints nothing and says nothing on the error output, whatever
@@ -1030,17 +1223,8 @@ TEST_F(GraphWindows, AReplayedLogFillsEveryWindowAndLeavesCaptionsAndDial)
         runWindowTool(d.showTool, &area);
     runWindowTool("miWindPlot", &area);
     runWindowTool("miWindDirection", &area);
-    // An hour of a day's log, one reading every two seconds, written by the log's own writer.
-    const QString path = QDir(testenv::rootDir()).filePath("hour.csv");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    WeatherData r = testenv::sampleReading();
-    for (int s = 0; s < 3600; s += 2) {
-        r.Temp = 70 + s / 360.0f;
-        r.WD = s % 360;
-        file.write(weatherLogRecord(r, QTime(14, 0).addSecs(s)).toUtf8());
-    }
-    file.close();
+    // An hour of a day's log, one reading every two seconds.
+    const QString path = writeWeatherLog("hour.csv", QTime(14, 0), 3600, 2);
     const ReplayOutcome out = LoadLoggedWeather(state, path);
     EXPECT_EQ(out.records, 1800);
     for (const TrendDesign& d : trendDesigns()) {

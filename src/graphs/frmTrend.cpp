@@ -283,6 +283,7 @@ public:
     // is painted with room again.
     bool drawsNow()
     {
+        ++roomChecks;
         const bool room = !visibleRegion().isEmpty();
         missed = missed || !room;
         return room;
@@ -291,7 +292,8 @@ public:
     // Drawing skipped while the chart had no room, and what draws it when it has room again.
     bool missed = false;
     std::function<void()> drawMissed;
-    int laidOut = 0; // times laid out
+    int laidOut = 0;    // times laid out
+    int roomChecks = 0; // times asked for room
 
 protected:
     void updateLayout() override
@@ -792,9 +794,8 @@ double frmTrend::lastKey() const
 void frmTrend::scheduleRedraw(bool all)
 {
     m_paintAll = m_paintAll || all;
-    // With no room nothing is drawn: the chart draws what it missed when it has room again.
-    if (!chartOf(m_graph)->drawsNow())
-        return;
+    // Room is asked for when the redraw runs, once for all the points that came meanwhile: asked
+    // for each point, it cost a replayed day more than the drawing.
     if (m_redraw.isActive())
         return;
     // At most every 200 ms, and never more than a tenth of the time on drawing.
@@ -806,9 +807,12 @@ void frmTrend::redrawNow()
 {
     m_redraw.stop();
     // A chart with no room (tiled to its title bar, minimised, not yet shown) draws nothing:
-    // not a buffer, not a label. With room again it draws what it missed, whole.
+    // not a buffer, not a label. With room again it draws what it missed, whole. Until then it
+    // asks again no more often than it would draw.
     if (chartOf(m_graph)->drawsNow())
         drawPending();
+    else
+        m_sinceRedraw.restart();
 }
 
 void frmTrend::drawPending()
@@ -820,6 +824,11 @@ void frmTrend::drawPending()
     } catch (...) {
         m_paintAll = true;
     }
+}
+
+int frmTrend::roomChecks() const
+{
+    return chartOf(m_graph)->roomChecks;
 }
 
 int frmTrend::drawCount() const

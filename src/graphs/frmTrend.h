@@ -77,6 +77,8 @@ public:
     ChartPicture picture();
     // The drawing work the chart has done: its layouts and its plots' draws (tests).
     int drawCount() const;
+    // The times the chart asked whether it has room to draw in (tests).
+    int roomChecks() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
