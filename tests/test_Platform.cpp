@@ -377,7 +377,12 @@ TEST(FileIdentity, NamesOfNoFileAreOneOnlyInTheFolderTheSystemReaches)
         {"a link to that link", real + "/deep/to to z.qrl", real + "/z.qrl", true},
         {"a link to a file not made yet, and a file beside the link", dir.filePath("to z.qrl"),
          dir.filePath("z.qrl"), false},
+        {"a loop of links, and a name beside it", dir.filePath("loop a.qrl"), dir.filePath("z.qrl"),
+         false},
     };
+    // Links that lead round to each other are followed a few dozen times, not for ever.
+    ASSERT_TRUE(QFile::link(dir.filePath("loop b.qrl"), dir.filePath("loop a.qrl")));
+    ASSERT_TRUE(QFile::link(dir.filePath("loop a.qrl"), dir.filePath("loop b.qrl")));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(sameFile(c.a, c.b), c.same);
@@ -477,4 +482,49 @@ TEST(FileIdentity, AFileHoldsWhatWasReadUntilAnotherProgramChangesItsBytes)
     }
     EXPECT_FALSE(fileContent(dir.filePath("none.qrl")));
     EXPECT_FALSE(fileContent(QString()));
+}
+
+// Every byte of a file counts, far past the first blocks; so does the log another file keeps
+// beside it (SQLite's write-ahead log), while it holds anything.
+TEST(FileIdentity, AFileIsKnownByAllItsBytesAndTheLogBesideIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("X.qrl");
+    const QString beside = dir.filePath("X.qrl-wal");
+    const QByteArray bytes = QByteArray("runs ").repeated(128 * 1024); // 640 KiB
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"left as it is", [] {}, true},
+        {"one byte changed near its end",
+         [&] {
+             QByteArray changed = bytes;
+             changed[bytes.size() - 100] = 'X';
+             writeBytes(path, changed, QIODevice::WriteOnly);
+         },
+         false},
+        {"an empty log beside it", [&] { writeBytes(beside, "", QIODevice::WriteOnly); }, true},
+        {"a log beside it that holds a commit",
+         [&] { writeBytes(beside, "a commit", QIODevice::WriteOnly); }, false},
+        {"its bytes moved into the log beside",
+         [&] {
+             writeBytes(path, bytes.left(bytes.size() - 5), QIODevice::WriteOnly);
+             writeBytes(beside, bytes.right(5), QIODevice::WriteOnly);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(beside);
+        writeBytes(path, bytes, QIODevice::WriteOnly);
+        const std::optional<FileContent> known = fileContent(path, beside);
+        ASSERT_TRUE(known);
+        EXPECT_EQ(known->size, bytes.size());
+        c.change();
+        EXPECT_EQ(fileHolds(path, *known, beside), c.holds);
+        EXPECT_EQ(fileContent(path, beside) == known, c.holds);
+    }
 }

@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -35,6 +36,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <csignal>
@@ -42,6 +45,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -812,6 +816,303 @@ TEST_F(RaceLogDeskTest, ARaceLogIsKnownByItsBytesNotByItsTimes)
     RaceLogModel back = testenv::loadedLog();
     ASSERT_TRUE(loadLog(dir.filePath(kept.first()), back));
     EXPECT_EQ(back.cellText(2, LogCol::RT), testenv::sampleSeason(3).cellText(2, LogCol::RT));
+}
+
+// A sync client renaming versions over X while it opens: the window knows exactly the bytes it
+// shows, never one version while showing the other.
+TEST_F(RaceLogDeskTest, AnOpenWhileASyncRenamesVersionsKnowsExactlyWhatItShows)
+{
+    const QString path = dir.filePath("X.qrl");
+    const QString first = dir.filePath("first.qrl");
+    const QString second = dir.filePath("second.qrl");
+    ASSERT_TRUE(writeLogFile(first, testenv::sampleSeason(500)));
+    ASSERT_TRUE(writeLogFile(second, testenv::sampleSeason(501)));
+    const std::optional<FileContent> firstContent = raceLogContent(first);
+    const std::optional<FileContent> secondContent = raceLogContent(second);
+    ASSERT_TRUE(firstContent && secondContent);
+    ASSERT_TRUE(QFile::copy(first, path));
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        {
+            testenv::SyncRenames sync(path, {bytesOf(first), bytesOf(second)});
+            main->OpenFile(path);
+        }
+        frmLog* window = logIn(0);
+        ASSERT_NE(window, nullptr);
+        const int runs = window->log().Rows() - 1;
+        EXPECT_TRUE(runs == 500 ? window->fileAsKnown() == firstContent
+                                : runs == 501 && window->fileAsKnown() == secondContent)
+            << runs << " runs shown";
+        window->discard();
+        QApplication::processEvents();
+    }
+}
+
+// A sync client renaming its version over X at any moment of a Save: a Save that says it saved
+// left its runs at X and knows them; one that did not says so and knows no version. Either way,
+// the sync's version at X is never taken for the window's own: the next Save asks, and No
+// leaves it.
+TEST_F(RaceLogDeskTest, ASaveWhileASyncRenamesItsFileIsTrueAndWritesOverNothingUnasked)
+{
+    const QString path = dir.filePath("X.qrl");
+    const QString base = dir.filePath("base.qrl");
+    const QString synced = dir.filePath("synced.qrl");
+    ASSERT_TRUE(writeLogFile(base, testenv::sampleSeason(500)));
+    RaceLogModel theirs = testenv::sampleSeason(500);
+    theirs.setTextMatrix(1, LogCol::RT, "0.7777");
+    ASSERT_TRUE(writeLogFile(synced, theirs));
+    const QByteArray sync = bytesOf(synced);
+    // One round: X opened and changed in a window, then saved while the sync puts its version
+    // after `after`.
+    const auto saveRound = [&](std::chrono::microseconds after) {
+        testenv::SyncRenames::putOver(path, bytesOf(base));
+        main->OpenFile(path);
+        frmLog* window = logIn(0);
+        window->log().setTextMatrix(1, LogCol::RT, "0.4444");
+        const size_t before = boxes.calls().size();
+        {
+            testenv::SyncRenames renames(path, {sync}, after, 1);
+            clickAnsweringOverwrite("miSave", vbNo);
+        }
+        bool saved = true;
+        for (size_t i = before; i < boxes.calls().size(); ++i)
+            saved = saved && !boxes.calls()[i].prompt.startsWith("Unable to save");
+        return std::make_pair(window, saved);
+    };
+    QElapsedTimer timer;
+    timer.start();
+    saveRound(std::chrono::hours(0)).first->discard();
+    // Spread over the whole open and save, and a little after.
+    const auto whole = std::chrono::microseconds(timer.nsecsElapsed() / 1000);
+    constexpr int kRounds = 24;
+    int sayingNotSaved = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        const auto [window, saved] = saveRound(whole * round / (kRounds - 4));
+        ASSERT_NE(window, nullptr);
+        if (bytesOf(path) != sync) {
+            EXPECT_TRUE(saved);
+            EXPECT_EQ(window->fileAsKnown(), raceLogContent(path));
+            RaceLogModel back = testenv::loadedLog();
+            ASSERT_TRUE(loadLog(path, back));
+            EXPECT_EQ(back.cellText(1, LogCol::RT), ".4444");
+        } else {
+            EXPECT_NE(window->fileAsKnown(), raceLogContent(path));
+            if (!saved) {
+                ++sayingNotSaved;
+                EXPECT_FALSE(window->fileAsKnown());
+            }
+            const size_t before = boxes.calls().size();
+            clickAnsweringOverwrite("miSave", vbNo);
+            ASSERT_GT(boxes.calls().size(), before + 1);
+            const QString asked = boxes.calls()[before + 1].prompt;
+            EXPECT_TRUE(asked.startsWith(saved ? "Another program changed this race log file"
+                                               : "Another program replaced this race log file "
+                                                 "while it was being saved here:"))
+                << asked.toStdString();
+            EXPECT_EQ(bytesOf(path), sync);
+        }
+        window->discard();
+        QApplication::processEvents();
+    }
+    // Nothing a save builds beside X is left there.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{"X.qrl", "base.qrl", "synced.qrl"}));
+    std::printf("saves that said the sync replaced their file: %d of %d\n", sayingNotSaved,
+                kRounds);
+}
+
+// The question before a Save over the window's own file says what is known of it: that this
+// Cirrodyn's other window saved it, that it could not be read, or that it is only a file that is
+// there. The window's own file is its own by any name.
+TEST_F(RaceLogDeskTest, TheSaveQuestionSaysWhatIsKnownOfTheFile)
+{
+    SetRegistryValue(kRaceLogPathKey, "0", dir.path() + "/");
+    const QString path = dir.filePath("X.qrl");
+    const QString other = dir.filePath("other.qrl");
+    ASSERT_TRUE(writeLogFile(path, testenv::sampleSeason(3)));
+    ASSERT_TRUE(writeLogFile(other, testenv::sampleSeason(4)));
+    const auto activate = [this](frmLog* window) {
+        main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window->parentWidget()));
+    };
+    const auto lastQuestion = [this] {
+        for (auto call = boxes.calls().rbegin(); call != boxes.calls().rend(); ++call)
+            if (call->title == "Cirrodyn - Save Race Log")
+                return call->prompt;
+        return QString();
+    };
+
+    // Another window of this Cirrodyn saved it.
+    main->OpenFile(path);
+    frmLog* first = logIn(0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(testenv::replaceFile(path, other, testenv::Replacement::MovedOver));
+    main->OpenFile(path);
+    frmLog* second = logIn(1);
+    ASSERT_NE(second, nullptr);
+    second->log().setTextMatrix(1, LogCol::RT, "0.4444");
+    activate(second);
+    clickAnsweringOverwrite("miSave", vbNo);
+    const QByteArray secondSaved = bytesOf(path);
+    EXPECT_EQ(runsIn(path), 4);
+    activate(first);
+    clickAnsweringOverwrite("miSave", vbNo);
+    EXPECT_EQ(lastQuestion().toStdString(),
+              ("The race log window " + second->windowTitle()
+               + " of this Cirrodyn saved this race log file since it was opened here:\r\n  " + path
+               + "\r\nSaving the race log window " + first->windowTitle()
+               + " to it replaces what that window saved.\r\nSave over it? No saves nothing; "
+                 "Save As can save to another file.")
+                  .toStdString());
+    EXPECT_EQ(bytesOf(path), secondSaved);
+    second->discard();
+
+    // It cannot be read, its bytes unchanged. Root reads any file: the check runs as another
+    // user then, through a folder that user may enter.
+    ASSERT_TRUE(testenv::replaceFile(path, other, testenv::Replacement::MovedOver));
+    first->discard();
+    QApplication::processEvents();
+    main->OpenFile(path);
+    frmLog* unread = logIn(0);
+    ASSERT_NE(unread, nullptr);
+    const QByteArray unchanged = bytesOf(path);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const bool root = ::geteuid() == 0;
+    if (root)
+        ::setfsuid(65534);
+    if (QFile(path).open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "the file can still be read";
+    } else {
+        clickAnsweringOverwrite("miSave", vbNo);
+    }
+    if (root)
+        ::setfsuid(0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    EXPECT_TRUE(lastQuestion().startsWith("Cirrodyn cannot read this race log file to see "
+                                          "whether it changed since it was opened here:\r\n  "
+                                          + path + "\r\n"))
+        << lastQuestion().toStdString();
+    EXPECT_EQ(bytesOf(path), unchanged);
+
+    // Its own file, by another name or through a link: no question.
+    const QString link = dir.filePath("link to X.qrl");
+    ASSERT_TRUE(QFile::link(path, link));
+    for (const QString& name : {dir.path() + "/./X.qrl", link}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString asked = lastQuestion();
+        const size_t shown = boxes.calls().size();
+        unread->log().setTextMatrix(1, LogCol::RT, "0.5555");
+        setFileDialogHandler([name](const FileDialogRequest&) { return name; });
+        clickAnsweringOverwrite("miSaveAs", vbNo);
+        EXPECT_EQ(boxes.calls().size(), shown) << lastQuestion().toStdString();
+        EXPECT_EQ(lastQuestion(), asked);
+    }
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    RaceLogModel back = testenv::loadedLog();
+    ASSERT_TRUE(loadLog(path, back));
+    EXPECT_EQ(back.cellText(1, LogCol::RT), ".5555");
+
+    // A name the window never opened (a failed Save As kept it), where a file came since.
+    const QString later = dir.filePath("later/N.qrl");
+    frmLog* fresh = desk->NewRaceLog(QString());
+    setFileDialogHandler([later](const FileDialogRequest&) { return later; });
+    clickAnsweringOverwrite("miSaveAs", vbNo);
+    setFileDialogHandler([](const FileDialogRequest&) { return QString(); });
+    EXPECT_EQ(fresh->sFilePath(), later);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("later"));
+    ASSERT_TRUE(QFile::copy(other, later));
+    clickAnsweringOverwrite("miSave", vbNo);
+    EXPECT_TRUE(lastQuestion().startsWith("This file exists already:\r\n  " + later))
+        << lastQuestion().toStdString();
+    EXPECT_EQ(runsIn(later), 4);
+}
+
+// A pipe put at the window's file: a Save and an Open say so with the path, the stop keeps the
+// runs apart, and nothing opens the pipe or waits on it.
+TEST_F(RaceLogDeskTest, APipeInTheFilesPlaceIsNeverOpened)
+{
+    SetRegistryValue(kRaceLogPathKey, "0", dir.path() + "/");
+    const QString path = dir.filePath("X.qrl");
+    ASSERT_TRUE(writeLogFile(path, testenv::sampleSeason(3)));
+    main->OpenFile(path);
+    frmLog* window = logIn(0);
+    ASSERT_NE(window, nullptr);
+    window->log().setTextMatrix(1, LogCol::RT, "0.4444");
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    testenv::PipeWatch watch(path);
+    const QString pipe = path + " is a pipe, not a race log file.";
+
+    clickAnsweringOverwrite("miSave", vbYes);
+    EXPECT_EQ(boxes.calls().back().prompt, "Unable to create log database!\r\n" + pipe);
+    main->OpenFile(path);
+    EXPECT_EQ(boxes.calls().back().prompt, "Not able to load Race Log...\n" + path + "\n" + pipe);
+    EXPECT_EQ(main->mdiArea()->subWindowList().size(), 1);
+
+    stopBySystem();
+    EXPECT_FALSE(watch.opened());
+    EXPECT_EQ(fileKindAt(path), FileKind::Pipe);
+    const QStringList kept = unsavedIn(dir.path());
+    ASSERT_EQ(kept.size(), 1);
+    RaceLogModel back = testenv::loadedLog();
+    ASSERT_TRUE(loadLog(dir.filePath(kept.first()), back));
+    EXPECT_EQ(back.cellText(1, LogCol::RT), ".4444");
+}
+
+// Another program keeps its commits in the write-ahead log beside X and stays open: X's bytes
+// are as the window read them, yet the race log changed. The Save asks, No keeps their runs, and
+// the stop keeps the window's apart.
+TEST_F(RaceLogDeskTest, ACommitInTheWriteAheadLogIsAChange)
+{
+    SetRegistryValue(kRaceLogPathKey, "0", dir.path() + "/");
+    const QString path = dir.filePath("X.qrl");
+    ASSERT_TRUE(writeLogFile(path, testenv::sampleSeason(3)));
+    const auto other = [&path](const QString& name) {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(path);
+        EXPECT_TRUE(db.open());
+        return db;
+    };
+    {
+        QSqlDatabase db = other("wal-mode");
+        EXPECT_TRUE(QSqlQuery(db).exec("PRAGMA journal_mode=WAL"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("wal-mode");
+    main->OpenFile(path);
+    frmLog* window = logIn(0);
+    ASSERT_NE(window, nullptr);
+    window->log().setTextMatrix(1, LogCol::RT, "0.4444");
+    const QByteArray read = bytesOf(path);
+    {
+        QSqlDatabase db = other("stays-open");
+        // Their run 4: run 3 again, in another lane.
+        QSqlQuery their(db);
+        EXPECT_TRUE(their.exec("CREATE TEMP TABLE Run AS SELECT * FROM Log WHERE GeneralID=3"));
+        EXPECT_TRUE(their.exec("UPDATE Run SET GeneralID=4, Lane='Theirs'"));
+        EXPECT_TRUE(their.exec("INSERT INTO Log SELECT * FROM Run"));
+        their.finish();
+        ASSERT_EQ(bytesOf(path), read);
+        ASSERT_GT(QFileInfo(path + "-wal").size(), 0);
+        EXPECT_EQ(state.raceLogs.holding(path), nullptr);
+        clickAnsweringOverwrite("miSave", vbNo);
+        EXPECT_TRUE(boxes.calls().back().prompt.startsWith(
+            "Another program changed this race log file since it was opened here:"));
+        EXPECT_EQ(runsIn(path), 4);
+        stopBySystem();
+        EXPECT_EQ(runsIn(path), 4);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("stays-open");
+    RaceLogModel theirs = testenv::loadedLog();
+    ASSERT_TRUE(loadLog(path, theirs));
+    EXPECT_EQ(theirs.cellText(4, LogCol::Lane), "Theirs");
+    const QStringList kept = unsavedIn(dir.path());
+    ASSERT_EQ(kept.size(), 1);
+    RaceLogModel back = testenv::loadedLog();
+    ASSERT_TRUE(loadLog(dir.filePath(kept.first()), back));
+    EXPECT_EQ(back.cellText(1, LogCol::RT), ".4444");
 }
 
 // Only touched, the window's file is still its own through the stop: no copy is kept.

@@ -2,6 +2,7 @@
 #include "platform/MessageBox.h"
 #include "racelog/Database.h"
 #include "shared/TextRules.h"
+#include "support/FileReplacement.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/SampleRaceLog.h"
 #include "support/SmallDisk.h"
@@ -17,11 +18,13 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <functional>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -810,6 +813,21 @@ constexpr uid_t kOtherUser = 65534;
     endChild(true, QString("%1\n%2\n%3").arg(loaded).arg(why, lanes.join(',')).toUtf8());
 }
 
+// Another program's commit into the write-ahead log of a race log in that mode: a copy of run 3
+// as run 4 in the lane "Theirs", then killed before it closes, so the commit stays in the log.
+[[noreturn]] void walCommit(const QString& file)
+{
+    auto db = QSqlDatabase::addDatabase("QSQLITE", "wal-commit");
+    db.setDatabaseName(file);
+    if (!db.open())
+        endChild(false);
+    QSqlQuery q(db);
+    const bool done = q.exec("CREATE TEMP TABLE Run AS SELECT * FROM Log WHERE GeneralID=3")
+                      && q.exec("UPDATE Run SET GeneralID=4, Lane='Theirs'")
+                      && q.exec("INSERT INTO Log SELECT * FROM Run");
+    endChild(done);
+}
+
 class ChildPart : public ::testing::Environment {
 public:
     void SetUp() override
@@ -823,6 +841,8 @@ public:
             cutSave(qEnvironmentVariable(kChildFile));
         if (part == "load-as-other-user")
             loadAsOtherUser(qEnvironmentVariable(kChildFile));
+        if (part == "wal-commit")
+            walCommit(qEnvironmentVariable(kChildFile));
         endChild(false);
     }
 };
@@ -1001,4 +1021,259 @@ TEST_F(RaceLogCutSaveTest, WithoutWriteAccessTheUnfinishedSaveIsNamed)
         QFile::remove(journalOf(path()));
         ASSERT_TRUE(QFile::remove(path()));
     }
+}
+
+namespace {
+SaveOver holding(const QString& file)
+{
+    const std::optional<FileContent> now = raceLogContent(file);
+    EXPECT_TRUE(now);
+    return {SaveOver::What::Content, now.value_or(FileContent())};
+}
+} // namespace
+
+// A save writes over the file at its path and keeps what stands there: a file keeps its mode, a
+// symbolic link stays a link to the file it leads to, a file with another name keeps it; the
+// window knows exactly what was written, and nothing the save built is left beside.
+TEST_F(RaceLogFileTest, ASaveKeepsWhatStandsAtThePathAndLeavesNothingBeside)
+{
+    MsgBoxRecorder boxes;
+    RaceLogModel next = sampleLog();
+    next.setTextMatrix(1, LogCol::Lane, "Next");
+    const QString real = path("real.qrl");
+    const struct {
+        const char* what;
+        QString saved; // the name the save is given
+        std::function<void()> make;
+        QStringList files;
+    } cases[] = {
+        {"a file of its own mode",
+         real,
+         [&] { ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0640), 0); },
+         {"real.qrl"}},
+        {"a symbolic link",
+         path("link.qrl"),
+         [&] { ASSERT_TRUE(QFile::link(real, path("link.qrl"))); },
+         {"link.qrl", "real.qrl"}},
+        {"a file with another name",
+         real,
+         [&] {
+             ASSERT_EQ(::link(QFile::encodeName(real).constData(),
+                              QFile::encodeName(path("hard.qrl")).constData()),
+                       0);
+         },
+         {"hard.qrl", "real.qrl"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& name :
+             QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            QFile::remove(path(name));
+        ASSERT_TRUE(writeLogFile(real, testenv::sampleSeason(3)));
+        c.make();
+        struct stat before {};
+        ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &before), 0);
+        SaveResult result;
+        ASSERT_TRUE(writeLogFile(c.saved, next, nullptr, holding(c.saved), &result));
+        EXPECT_EQ(result.written, raceLogContent(c.saved));
+        EXPECT_FALSE(result.replaced);
+        struct stat after {};
+        ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_nlink, before.st_nlink);
+        EXPECT_EQ(QFileInfo(c.saved).isSymLink(), c.saved != real);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+                  c.files);
+        for (const QString& name : c.files) {
+            RaceLogModel loaded = loadedLog();
+            ASSERT_TRUE(loadLog(path(name), loaded));
+            expectSameTexts(next, loaded);
+        }
+    }
+    EXPECT_TRUE(boxes.calls().empty());
+}
+
+// A save writes only over what it may: the file the window knows, no file for a new name. What
+// another program put there meanwhile stays, and the save says so.
+TEST_F(RaceLogFileTest, ASaveWritesOverOnlyWhatItMay)
+{
+    MsgBoxRecorder boxes;
+    const QString file = path("X.qrl");
+    RaceLogModel theirs = testenv::sampleSeason(3);
+    theirs.setTextMatrix(1, LogCol::Lane, "Theirs");
+    const QString changed = "Unable to save race log table data!\r\nAnother program changed " + file
+                            + " while the race log was being saved; what that program wrote "
+                              "there was left as it is.";
+    const struct {
+        const char* what;
+        bool hardLink; // written in place
+        std::function<SaveOver()> over;
+        QString said; // empty: saved
+    } cases[] = {
+        {"the file as the window knows it", false, [&] { return holding(file); }, ""},
+        {"anything there", false, [] { return SaveOver{}; }, ""},
+        {"the file as it was before another program wrote it", false,
+         [&] {
+             const SaveOver known = holding(file);
+             EXPECT_TRUE(writeLogFile(file, theirs));
+             return known;
+         },
+         changed},
+        {"... with another name, written in place", true,
+         [&] {
+             const SaveOver known = holding(file);
+             EXPECT_TRUE(writeLogFile(file, theirs));
+             return known;
+         },
+         changed},
+        {"no file, where there is one", false,
+         [] {
+             return SaveOver{SaveOver::What::NoFile, {}};
+         },
+         "Unable to save race log table data!\r\nAnother program put a file at " + file
+             + " while the race log was being saved; that file was left as it is."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path("hard.qrl"));
+        ASSERT_TRUE(writeLogFile(file, sampleLog()));
+        if (c.hardLink) {
+            ASSERT_EQ(::link(QFile::encodeName(file).constData(),
+                             QFile::encodeName(path("hard.qrl")).constData()),
+                      0);
+        }
+        const SaveOver over = c.over();
+        const QByteArray before = bytesOf(file);
+        const size_t shown = boxes.calls().size();
+        SaveResult result;
+        QString why;
+        EXPECT_EQ(writeLogFile(file, testenv::sampleSeason(5), &why, over, &result),
+                  c.said.isEmpty());
+        EXPECT_EQ(why.toStdString(), c.said.toStdString());
+        EXPECT_EQ(boxes.calls().size(), shown + (c.said.isEmpty() ? 0 : 1));
+        if (!c.said.isEmpty()) {
+            EXPECT_EQ(bytesOf(file), before);
+            EXPECT_EQ(result.replaced, over.what == SaveOver::What::Content);
+            EXPECT_FALSE(result.written);
+        }
+    }
+}
+
+// A killed program's commit in the write-ahead log beside the race log is part of it: X's own
+// bytes are as they were, yet the race log holds another run, which an open shows and knows, and
+// a save over the race log as it was refuses.
+TEST_F(RaceLogFileTest, ACommitInTheWriteAheadLogIsPartOfTheRaceLog)
+{
+    MsgBoxRecorder boxes;
+    const QString file = path("X.qrl");
+    ASSERT_TRUE(writeLogFile(file, testenv::sampleSeason(3)));
+    Sql(file).rows("PRAGMA journal_mode=WAL");
+    ASSERT_FALSE(QFileInfo::exists(file + "-wal"));
+    const SaveOver before = holding(file);
+    const QByteArray bytes = bytesOf(file);
+    ASSERT_TRUE(runChild("wal-commit", file).done);
+    ASSERT_GT(QFileInfo(file + "-wal").size(), 0);
+    ASSERT_EQ(bytesOf(file), bytes);
+    EXPECT_FALSE(raceLogHolds(file, before.content));
+
+    RaceLogModel loaded = loadedLog();
+    std::optional<FileContent> read;
+    ASSERT_TRUE(loadLog(file, loaded, nullptr, &read));
+    EXPECT_EQ(loaded.cellText(4, LogCol::Lane), "Theirs");
+    EXPECT_EQ(read, raceLogContent(file));
+    EXPECT_NE(read, before.content);
+
+    const QByteArray wal = bytesOf(file + "-wal");
+    EXPECT_FALSE(writeLogFile(file, sampleLog(), nullptr, before));
+    EXPECT_EQ(bytesOf(file), bytes);
+    EXPECT_EQ(bytesOf(file + "-wal"), wal);
+    // Over the race log as it is now, the save goes in through SQLite.
+    SaveResult result;
+    ASSERT_TRUE(
+        writeLogFile(file, sampleLog(), nullptr, {SaveOver::What::Content, *read}, &result));
+    EXPECT_EQ(result.written, raceLogContent(file));
+    RaceLogModel saved = loadedLog();
+    ASSERT_TRUE(loadLog(file, saved));
+    expectSameTexts(sampleLog(), saved);
+    EXPECT_EQ(Sql(file).rows("PRAGMA integrity_check")[0][0].toString().toStdString(), "ok");
+}
+
+// A pipe at a race log's path is never opened: an open, a save, the check of its content and a
+// creation say what is there, and nothing waits on it.
+TEST_F(RaceLogFileTest, APipeAtThePathIsNeverOpened)
+{
+    MsgBoxRecorder boxes;
+    const QString file = path("X.qrl");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0644), 0);
+    testenv::PipeWatch watch(file);
+    const QString pipe = file + " is a pipe, not a race log file.";
+    RaceLogModel log = loadedLog();
+    QString why;
+    EXPECT_FALSE(loadLog(file, log, &why));
+    EXPECT_EQ(why, pipe);
+    EXPECT_FALSE(writeLogFile(file, sampleLog(), &why));
+    EXPECT_EQ(why, "Unable to create log database!\r\n" + pipe);
+    EXPECT_FALSE(raceLogContent(file));
+    EXPECT_FALSE(isJetDatabase(file));
+    EXPECT_FALSE(createLogDatabase(file, &why));
+    EXPECT_EQ(why, pipe);
+    EXPECT_FALSE(watch.opened());
+    EXPECT_EQ(fileKindAt(file), FileKind::Pipe);
+}
+
+// The cause under a failed save is what the system said, and only that: no room for a new file
+// entry is no room, no free descriptor is no refusal, a damaged race log is damaged.
+TEST_F(RaceLogFileTest, ASaveSaysWhatTheSystemSaidAndNoMore)
+{
+    MsgBoxRecorder boxes;
+    const QString table = "Unable to save race log table data!\r\n";
+    // A damaged page inside the runs, behind a sound header.
+    const QString damaged = path("damaged.qrl");
+    ASSERT_TRUE(writeLogFile(damaged, testenv::sampleSeason(200)));
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_GT(f.size(), 8 * 4096);
+        f.seek(5 * 4096);
+        f.write(QByteArray(4096, '\x5a'));
+    }
+    QString why;
+    EXPECT_FALSE(writeLogFile(damaged, sampleLog(), &why));
+    EXPECT_EQ(why.toStdString(),
+              (table + damaged + " is not a Cirrodyn race log, or it is damaged.").toStdString());
+
+    // No descriptor free: no refusal, the system's words.
+    const QString saved = path("saved.qrl");
+    ASSERT_TRUE(writeLogFile(saved, sampleLog()));
+    {
+        struct rlimit limit {};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+        const rlimit was = limit;
+        limit.rlim_cur =
+            rlim_t(QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size())
+            - 1;
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+        const bool written = writeLogFile(saved, testenv::sampleSeason(5), &why);
+        ::setrlimit(RLIMIT_NOFILE, &was);
+        EXPECT_FALSE(written);
+    }
+    EXPECT_TRUE(why.startsWith(table + saved + " could not be written (")) << why.toStdString();
+    EXPECT_FALSE(why.contains("allowed")) << why.toStdString();
+
+    // No free file entry on the disk.
+    testenv::SmallDisk disk(1024, 16);
+    if (!disk.mounted())
+        GTEST_SKIP() << "a disk of its own needs root";
+    const QString onDisk = disk.filePath("saved.qrl");
+    ASSERT_TRUE(writeLogFile(onDisk, sampleLog()));
+    ASSERT_TRUE(disk.fillEntries());
+    const QString noRoom = " (No space left on device).";
+    EXPECT_FALSE(writeLogFile(onDisk, testenv::sampleSeason(5), &why));
+    EXPECT_EQ(why.toStdString(),
+              (table + "There is no room left on the disk for " + onDisk + noRoom).toStdString());
+    EXPECT_FALSE(writeLogFile(disk.filePath("new.qrl"), sampleLog(), &why));
+    EXPECT_EQ(why.toStdString(), ("Unable to create log database!\r\nThere is no room left on "
+                                  "the disk for "
+                                  + disk.filePath("new.qrl") + noRoom)
+                                     .toStdString());
 }

@@ -731,6 +731,10 @@ template <typename Check> bool RaceLogSave::writeRuns(const QString& file, Check
 bool RaceLogSave::saveInPlace(const struct stat& before)
 {
     const std::optional<struct stat> inode = before;
+    // Checked first without SQLite too: even a connection that writes nothing may fold the
+    // write-ahead log into the file as it closes, and a refused save leaves every byte.
+    if (!stillReplaceable())
+        return fail(SaveStep::Table, reason);
     if (!writeRuns(m_target, [this] { return stillReplaceable(); })) {
         if (!sameInode(inode, statOf(m_target)))
             reason = changedMeanwhile();

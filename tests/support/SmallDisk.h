@@ -18,11 +18,14 @@ namespace testenv {
 
 class SmallDisk {
 public:
-    explicit SmallDisk(int kib)
+    // A disk of kib KiB, and with inodes, room for no more than that many files and folders.
+    explicit SmallDisk(int kib, int inodes = 0)
     {
         if (::geteuid() != 0 || !m_mountPoint.isValid())
             return;
-        const QByteArray options = "size=" + QByteArray::number(kib) + "k,mode=0755";
+        QByteArray options = "size=" + QByteArray::number(kib) + "k,mode=0755";
+        if (inodes > 0)
+            options += ",nr_inodes=" + QByteArray::number(inodes);
         m_mounted = ::mount("tmpfs", QFile::encodeName(m_mountPoint.path()).constData(), "tmpfs",
                             MS_NOSUID | MS_NODEV, options.constData())
                     == 0;
@@ -66,6 +69,20 @@ public:
         }
         ::close(fd);
         return done && freeBytes() <= left;
+    }
+
+    // Takes every free file entry of the disk with empty files of its own; false when not.
+    bool fillEntries()
+    {
+        for (int n = 0; n < 100000; ++n) {
+            const int fd =
+                ::open(QFile::encodeName(filePath(QStringLiteral("entry%1").arg(n))).constData(),
+                       O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0)
+                return errno == ENOSPC;
+            ::close(fd);
+        }
+        return false;
     }
 
     // The disk mounted again for reading only, as a write-protected card is; false when not.
