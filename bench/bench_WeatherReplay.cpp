@@ -18,6 +18,14 @@
 // fan-out (log line, status text), another third Qt painting the title bars of the windows whose
 // captions change.
 // These windows sit in a bare MDI area, without the main window and its status bar.
+//  - BM_ReplayDayOnScreen is the replay of a day on the racer's screen (as the on-screen live
+//    reading below sets it up), events flowing through it as in View -> Load Logged Weather,
+//    against the same floor measured on that screen. It leaves out the command's progress box.
+// Note, the build before the charts skipped drawing without room, the build that asked each
+// chart for its room (Qt's visible region) with every point, and the build that asks once a
+// redraw, in turn in the same runs at load 2 to 4: a day's replay 165, 281 and 162 ms; seven
+// days 1213, 2079 and 1198 ms; the day on screen 156, 378 and 154 ms; a live reading on screen
+// 1.06, 1.06 and 1.03 ms.
 // Each bench opens its windows and loads its day itself, whatever ran before it, and closes them
 // as it ends; one whose windows or day it could not set up says so as its error, with no figure.
 //  - BM_LiveReadingAfterADayOnScreen is the racer's case: the main window shown at 1024x720, the
@@ -80,8 +88,8 @@ namespace {
 QString dayFile()
 {
     static const QString path = [] {
-        const QString p = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
-                              .filePath("cirrodyn-bench-day.csv");
+        QString p = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
+                        .filePath("cirrodyn-bench-day.csv");
         QFile file(p);
         file.open(QIODevice::WriteOnly);
         WeatherData r = testenv::sampleReading();
@@ -121,6 +129,20 @@ bool windowsFedIn(const WeatherViews& views, const QMdiArea& area, bool panel)
     return fed;
 }
 
+// What the charts' redraw timers run, or every chart drawn whole (all), and the paints after.
+void redrawCharts(const std::vector<frmTrend*>& trends, frmRosePlot* rose, bool all)
+{
+    for (frmTrend* t : trends)
+        all ? t->redrawAll() : t->redrawNow();
+    // The rose repaints what a reading changes by itself; the floor paints it whole.
+    if (all)
+        rose->plot()->update();
+    // The paint that shows them, as the event loop runs it: the rose takes in its changes in
+    // one pass and paints them in the next.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
 // Every chart window open in a shown MDI area, as at the track. Each bench opens its own and
 // they close with it, so that no bench finds what another left.
 struct Windows {
@@ -156,18 +178,7 @@ struct Windows {
         }
         return true;
     }
-    void redraw(bool all = false)
-    {
-        for (frmTrend* t : trends)
-            all ? t->redrawAll() : t->redrawNow();
-        // The rose repaints what a reading changes by itself; the floor paints it whole.
-        if (all)
-            rose->plot()->update();
-        // The paint that shows them, as the event loop runs it: the rose takes in its changes in
-        // one pass and paints them in the next.
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    }
+    void redraw(bool all = false) { redrawCharts(trends, rose, all); }
     CirrodynState state;
     QMdiArea area;
     std::vector<frmTrend*> trends;
@@ -175,7 +186,7 @@ struct Windows {
 };
 
 // The floor's work once: the day's file read and parsed alone, then every window redrawn whole.
-void parseDayAlonePlusOneRedraw(Windows& w)
+void parseDayAlonePlusOneRedraw(const std::vector<frmTrend*>& trends, frmRosePlot* rose)
 {
     qint64 records = 0;
     forEachWeatherLogLine(dayFile(), [&](QByteArrayView line) {
@@ -185,8 +196,44 @@ void parseDayAlonePlusOneRedraw(Windows& w)
         benchmark::DoNotOptimize(r);
         return true;
     });
-    w.redraw(true);
+    redrawCharts(trends, rose, true);
     benchmark::DoNotOptimize(records);
+}
+
+void parseDayAlonePlusOneRedraw(Windows& w)
+{
+    parseDayAlonePlusOneRedraw(w.trends, w.rose);
+}
+
+// The day replayed into the windows, cleared before each time, then what their redraw timers
+// draw and the paints after; against the floor measured here before it (windows holding the
+// day, the file written before), so that the ratio compares like with like in one run.
+void measureDayReplay(benchmark::State& state, CirrodynState& cirrodyn,
+                      const std::vector<frmTrend*>& trends, frmRosePlot* rose)
+{
+    QElapsedTimer floorTimer;
+    floorTimer.start();
+    for (int i = 0; i < 3; ++i)
+        parseDayAlonePlusOneRedraw(trends, rose);
+    const double floorMs = floorTimer.nsecsElapsed() / 3e6;
+    double totalMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClearViews(cirrodyn);
+        redrawCharts(trends, rose, false);
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        const ReplayOutcome out = LoadLoggedWeather(cirrodyn, dayFile());
+        redrawCharts(trends, rose, false);
+        totalMs += t.nsecsElapsed() / 1e6;
+        if (out.records != 86400) {
+            state.SkipWithError("not every record was replayed");
+            return;
+        }
+    }
+    state.counters["floor_ms"] = floorMs;
+    state.counters["x_floor"] = totalMs / state.iterations() / floorMs;
 }
 
 // The windows hold the day, as after a replay.
@@ -205,32 +252,8 @@ void BM_ReplayDayIntoEveryWindow(benchmark::State& state)
     Windows w;
     if (!w.holdADay(state))
         return;
-    // The floor again, measured here as BM_ParseDayAlonePlusOneRedraw measures it (the windows
-    // holding the day, the file written before), so that the ratio compares like with like in
-    // one run.
-    QElapsedTimer floorTimer;
-    floorTimer.start();
-    for (int i = 0; i < 3; ++i)
-        parseDayAlonePlusOneRedraw(w);
-    const double floorMs = floorTimer.nsecsElapsed() / 3e6;
-    double totalMs = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        ClearViews(w.state);
-        w.redraw();
-        state.ResumeTiming();
-        QElapsedTimer t;
-        t.start();
-        const ReplayOutcome out = LoadLoggedWeather(w.state, dayFile());
-        w.redraw();
-        totalMs += t.nsecsElapsed() / 1e6;
-        if (out.records != 86400) {
-            state.SkipWithError("not every record was replayed");
-            return;
-        }
-    }
-    state.counters["floor_ms"] = floorMs;
-    state.counters["x_floor"] = totalMs / state.iterations() / floorMs;
+    // The floor again, measured here as BM_ParseDayAlonePlusOneRedraw measures it.
+    measureDayReplay(state, w.state, w.trends, w.rose);
 }
 BENCHMARK(BM_ReplayDayIntoEveryWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -345,30 +368,45 @@ struct TitlesFloor {
     std::vector<QMdiSubWindow*> subs;
 };
 
+// The racer's screen: the main window shown at 1024x720, the eleven weather windows open and
+// tiled in it by Window -> Tile Horizontally.
+struct ElevenOnScreen {
+    // False, said as the bench's error, when the main window or its eleven windows are not there.
+    bool open(benchmark::State& bench)
+    {
+        if (!fed.loaded) {
+            bench.SkipWithError("the main window did not load");
+            return false;
+        }
+        fed.showOnScreen();
+        for (const TrendDesign& d : trendDesigns())
+            trends.push_back(frmTrend::open(fed.state.views, fed.window.mdiArea(), d));
+        rose = frmRosePlot::open(fed.state.views, fed.window.mdiArea());
+        frmWindDirection::open(fed.state.views, fed.window.mdiArea());
+        fed.window.toolClick("miWeather");
+        fed.window.toolClick("miTileHorizontally");
+        runPosted();
+        if (!windowsFedIn(fed.state.views, *fed.window.mdiArea(), true)) {
+            bench.SkipWithError("the eleven weather windows are not all open in the main window");
+            return false;
+        }
+        return true;
+    }
+    FedMainWindow fed;
+    std::vector<frmTrend*> trends;
+    frmRosePlot* rose = nullptr;
+};
+
 void BM_LiveReadingAfterADayOnScreen(benchmark::State& state)
 {
     // The floor is measured reading by reading beside the program, so that both see the same
     // load; the program's window is shown last and is the active one.
     TitlesFloor floor;
-    FedMainWindow fed;
-    CirrodynState& cirrodyn = fed.state;
-    frmMain& window = fed.window;
-    if (!fed.loaded) {
-        state.SkipWithError("the main window did not load");
+    ElevenOnScreen screen;
+    if (!screen.open(state))
         return;
-    }
-    fed.showOnScreen();
-    for (const TrendDesign& d : trendDesigns())
-        frmTrend::open(cirrodyn.views, window.mdiArea(), d);
-    frmRosePlot::open(cirrodyn.views, window.mdiArea());
-    frmWindDirection::open(cirrodyn.views, window.mdiArea());
-    window.toolClick("miWeather");
-    window.toolClick("miTileHorizontally");
-    runPosted();
-    if (!windowsFedIn(cirrodyn.views, *window.mdiArea(), true)) {
-        state.SkipWithError("the eleven weather windows are not all open in the main window");
-        return;
-    }
+    CirrodynState& cirrodyn = screen.fed.state;
+    frmMain& window = screen.fed.window;
     if (::LoadLoggedWeather(cirrodyn, dayFile()).records != 86400) {
         state.SkipWithError("not every record of the day was replayed");
         return;
@@ -412,6 +450,24 @@ BENCHMARK(BM_LiveReadingAfterADayOnScreen)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(500)
     ->Repetitions(3);
+
+// View -> Load Logged Weather of a day on the racer's screen, events flowing through the replay
+// as they do there (the charts' redraw timers, paints), then what the timers draw at its end and
+// the paints after. The floor, measured here before it, is the floor of
+// BM_ReplayDayIntoEveryWindow on this screen. It leaves out the command's progress box.
+void BM_ReplayDayOnScreen(benchmark::State& state)
+{
+    ElevenOnScreen screen;
+    if (!screen.open(state))
+        return;
+    CirrodynState& cirrodyn = screen.fed.state;
+    if (::LoadLoggedWeather(cirrodyn, dayFile()).records != 86400) {
+        state.SkipWithError("not every record of the day was replayed");
+        return;
+    }
+    measureDayReplay(state, cirrodyn, screen.trends, screen.rose);
+}
+BENCHMARK(BM_ReplayDayOnScreen)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The floor alone.
 void BM_TitlesOnScreenFloor(benchmark::State& state)
