@@ -1,5 +1,5 @@
-// Saving and loading a race log of 1,000 runs (each should stay under 100 ms), and loading a
-// time-slip reader's log of 100,000 slips (under 300 ms).
+// Saving and loading a race log of 1,000 runs (each should stay under 100 ms), of 2,000 and of
+// 20,000 runs, and loading a time-slip reader's log of 100,000 slips (under 300 ms).
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "racelog/Database.h"
@@ -49,6 +49,50 @@ BENCHMARK(BM_LoadRaceLog1000Runs)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// A Save over the race log's file and a load of it, at the sizes a season and many seasons
+// reach. Left out: the window (bench_RaceLogWindow has it) and the disk's own write-back.
+void BM_SaveRaceLogOverItsFile(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("season.qrl"));
+    RaceLogModel log = testenv::sampleSeason(int(state.range(0)));
+    MsgBoxRecorder boxes;
+    if (!writeLogFile(path, log)) {
+        state.SkipWithError("save failed");
+        return;
+    }
+    int n = 0;
+    for (auto _ : state) {
+        log.setTextMatrix(1, LogCol::RT, QStringLiteral("0.4%1").arg(n++ % 1000));
+        if (!writeLogFile(path, log)) {
+            state.SkipWithError("save failed");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_SaveRaceLogOverItsFile)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+void BM_LoadRaceLog(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("season.qrl"));
+    const int runs = int(state.range(0));
+    MsgBoxRecorder boxes;
+    if (!writeLogFile(path, testenv::sampleSeason(runs))) {
+        state.SkipWithError("save failed");
+        return;
+    }
+    for (auto _ : state) {
+        RaceLogModel log;
+        log.load();
+        if (!loadLog(path, log) || log.Rows() != runs + 1) {
+            state.SkipWithError("load failed");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_LoadRaceLog)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_LoadSlipLog100000Slips(benchmark::State& state)
 {

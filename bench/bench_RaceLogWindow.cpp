@@ -1,7 +1,8 @@
 // The race log window's own cost: opening a race log of 1,000 runs into a window, as a ratio
 // to loading the same file without one (at most 2), one live reading with 8 race logs of
 // 200 runs open (under 5 ms of the window thread), and what knowing a file by its bytes adds to
-// a Save and an open of 2,000 runs (a few percent at most).
+// a Save and an open of 2,000 runs (a few percent at most); and an open and a Save of 2,000 and
+// of 20,000 runs in a window, every check of the file included.
 #include "live/Globals.h"
 #include "live/LiveFanOut.h"
 #include "platform/FileDialog.h"
@@ -152,6 +153,62 @@ void BM_KnowingARaceLogOf2000RunsByItsBytes(benchmark::State& state)
     setFileDialogHandler(nullptr);
 }
 BENCHMARK(BM_KnowingARaceLogOf2000RunsByItsBytes)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+// The racer's open and Save of a large race log, every check of the file included: the race
+// log opened into a window that is shown and has painted, then saved to its file through the
+// window (its question answered Yes). Each iteration times both; "open_ms" and "save_ms" are
+// their means, the iteration time the two together. Left out: the file is in the page cache, as
+// it is right after it was written; the disk's own write-back after the save.
+void BM_OpenAndSaveARaceLogInAWindow(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    MsgBoxRecorder boxes(vbYes);
+    setFileDialogHandler([](const FileDialogRequest&) { return QString(); });
+    const int runs = int(state.range(0));
+    const QString path = writeSample(dir, QStringLiteral("season.qrl"), runs);
+    if (path.isEmpty()) {
+        state.SkipWithError("save failed");
+        return;
+    }
+    CirrodynState cirrodyn;
+    qint64 openNs = 0;
+    qint64 saveNs = 0;
+    bool done = true;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        bool opened = false;
+        const std::unique_ptr<frmLog> window = openShown(cirrodyn, path, opened);
+        const qint64 open = timer.nsecsElapsed();
+        window->log().setTextMatrix(1, LogCol::RT, QStringLiteral("0.4%1").arg(openNs % 1000));
+        timer.restart();
+        const bool saved = window->saveLog(path);
+        const qint64 save = timer.nsecsElapsed();
+        openNs += open;
+        saveNs += save;
+        state.SetIterationTime(double(open + save) / 1e9);
+        done = done && opened && saved && window->log().Rows() == runs + 1
+               && !window->fileChangedOnDisk();
+        boxes.setAnswer(vbNo);
+        window->close();
+        boxes.setAnswer(vbYes);
+        if (!done) {
+            state.SkipWithError("the race log did not open whole, or did not save");
+            break;
+        }
+    }
+    if (!state.error_occurred()) {
+        state.counters["open_ms"] = double(openNs) / 1e6 / double(state.iterations());
+        state.counters["save_ms"] = double(saveNs) / 1e6 / double(state.iterations());
+    }
+    setFileDialogHandler(nullptr);
+}
+BENCHMARK(BM_OpenAndSaveARaceLogInAWindow)
+    ->Arg(2000)
+    ->Arg(20000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);

@@ -1176,6 +1176,27 @@ bool loadCopy(const QByteArray& bytes, const QByteArray& wal, RaceLogModel& wind
     // The copy is this read's own: SQLite may play its log in there.
     return loadFrom(copy, window, why, Access::ExistingOnly);
 }
+
+// Loads the race log at real, whose file held bytes and its write-ahead log wal; read gets
+// their content.
+bool loadRead(const QString& real, const QByteArray& bytes, const QByteArray& wal,
+              RaceLogModel& window, QString& why, std::optional<FileContent>* read)
+{
+    const FileContent content = wal.isEmpty() ? contentOf({bytes}) : contentOf({bytes, wal});
+    if (loadCopy(bytes, wal, window, why)) {
+        if (read)
+            *read = content;
+        return true;
+    }
+    if (!why.isEmpty())
+        return false;
+    // No room for a copy: read from the file itself, and know it only when it still holds what
+    // was checked.
+    const bool loaded = loadFrom(real, window, why, Access::ReadOnly);
+    if (loaded && read && raceLogHolds(real, content))
+        *read = content;
+    return loaded;
+}
 } // namespace
 
 bool loadLog(const QString& path, RaceLogModel& window, QString* whyNot,
@@ -1208,25 +1229,10 @@ bool loadLog(const QString& path, RaceLogModel& window, QString* whyNot,
                 file = readFile(real);
         }
         const FileRead wal = readFile(walOf(real));
-        const bool walRead = wal.kind == FileKind::Missing || wal.read();
-        if (!why.isEmpty()) {
-        } else if (!file.read() || !walRead) {
+        if (why.isEmpty() && (!file.read() || (wal.kind != FileKind::Missing && !wal.read())))
             why = QStringLiteral("The file cannot be read whole.");
-        } else {
-            const FileContent content =
-                wal.bytes.isEmpty() ? contentOf({file.bytes}) : contentOf({file.bytes, wal.bytes});
-            if (loadCopy(file.bytes, wal.bytes, window, why)) {
-                loaded = true;
-                if (read)
-                    *read = content;
-            } else if (why.isEmpty()) {
-                // No room for a copy: read from the file itself, and know it only when it still
-                // holds what was checked.
-                loaded = loadFrom(real, window, why, Access::ReadOnly);
-                if (loaded && read && raceLogHolds(real, content))
-                    *read = content;
-            }
-        }
+        if (why.isEmpty())
+            loaded = loadRead(real, file.bytes, wal.bytes, window, why, read);
     }
     if (!loaded && window.sFilePath == path)
         window.logFile(QString(), QString());
