@@ -1249,9 +1249,11 @@ TEST_F(RaceLogFileTest, ASaveSaysWhatTheSystemSaidAndNoMore)
         struct rlimit limit {};
         ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
         const rlimit was = limit;
-        limit.rlim_cur =
-            rlim_t(QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size())
-            - 1;
+        // A new descriptor takes the lowest free number: with the limit there, none is left.
+        const int lowestFree = ::dup(0);
+        ASSERT_GE(lowestFree, 0);
+        ::close(lowestFree);
+        limit.rlim_cur = rlim_t(lowestFree);
         ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
         const bool written = writeLogFile(saved, testenv::sampleSeason(5), &why);
         ::setrlimit(RLIMIT_NOFILE, &was);

@@ -472,8 +472,11 @@ std::optional<FileContent> raceLogContentOf(const QByteArray& bytes, const QStri
 // Runs write inside one transaction that holds the file against other writers from its start;
 // check, run first, may refuse the write. Anything but a clean commit leaves the file as it was.
 // reason gets what the system said of a failed write.
+// A scratch file (one a save builds and throws away on any failure) keeps its journal in memory:
+// nothing of it needs to outlive a crash.
 template <typename Check, typename Write>
-bool inTransaction(const QString& path, WriteFailure& reason, Check check, Write write)
+bool inTransaction(const QString& path, WriteFailure& reason, Check check, Write write,
+                   bool scratch = false)
 {
     if (fileKindAt(path) != FileKind::Regular || isJetDatabase(path))
         return false;
@@ -484,6 +487,8 @@ bool inTransaction(const QString& path, WriteFailure& reason, Check check, Write
     }
     QSqlDatabase db = connection.db();
     QSqlQuery begin(db);
+    if (scratch && !begin.exec(QStringLiteral("PRAGMA journal_mode=MEMORY")))
+        return failed(begin, reason);
     if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
         return failed(begin, reason);
     if (!check() || !write(db) || !commitTransaction(db, reason)) {
@@ -524,7 +529,9 @@ bool buildEmptyLog(const QString& path, WriteFailure& reason)
     }
     QSqlDatabase db = connection.db();
     QSqlQuery query(db);
-    if (!db.transaction() || !query.exec(createTableSql("Properties", kPropertiesDefs))
+    // Built under a name of its own and thrown away on any failure: no journal to keep on disk.
+    if (!query.exec(QStringLiteral("PRAGMA journal_mode=MEMORY")) || !db.transaction()
+        || !query.exec(createTableSql("Properties", kPropertiesDefs))
         || !query.exec(createTableSql("Log", kLogDefs))) {
         reason = writeFailureOf(query.lastError().isValid() ? query.lastError() : db.lastError());
         return false;
@@ -664,7 +671,7 @@ private:
         return false;
     }
     // The runs and properties written in one transaction on the file at file; check first.
-    template <typename Check> bool writeRuns(const QString& file, Check check);
+    template <typename Check> bool writeRuns(const QString& file, Check check, bool scratch);
     bool saveInPlace(const struct stat& before);
     bool saveByCopy(const FileRead* current, const struct stat* before);
     // True when the file at the target is still what the save may write over; else the reason
@@ -706,16 +713,20 @@ bool RaceLogSave::stillReplaceable(const std::optional<FileContent>& now)
     return false;
 }
 
-template <typename Check> bool RaceLogSave::writeRuns(const QString& file, Check check)
+template <typename Check>
+bool RaceLogSave::writeRuns(const QString& file, Check check, bool scratch)
 {
     bool tableWritten = false;
     bool propertiesWritten = false;
     WriteFailure why;
-    const bool written = inTransaction(file, why, check, [&](QSqlDatabase& db) {
-        tableWritten = writeLogTable(db, m_window, why);
-        propertiesWritten = tableWritten && writeLogProperties(db, m_window, why);
-        return propertiesWritten;
-    });
+    const bool written = inTransaction(
+        file, why, check,
+        [&](QSqlDatabase& db) {
+            tableWritten = writeLogTable(db, m_window, why);
+            propertiesWritten = tableWritten && writeLogProperties(db, m_window, why);
+            return propertiesWritten;
+        },
+        scratch);
     if (written)
         return true;
     if (!reason.cause.isEmpty()) // the check refused
@@ -735,7 +746,8 @@ bool RaceLogSave::saveInPlace(const struct stat& before)
     // write-ahead log into the file as it closes, and a refused save leaves every byte.
     if (!stillReplaceable())
         return fail(SaveStep::Table, reason);
-    if (!writeRuns(m_target, [this] { return stillReplaceable(); })) {
+    if (!writeRuns(
+            m_target, [this] { return stillReplaceable(); }, false)) {
         if (!sameInode(inode, statOf(m_target)))
             reason = changedMeanwhile();
         return false;
@@ -791,7 +803,8 @@ bool RaceLogSave::saveByCopy(const FileRead* current, const struct stat* before)
         if (!buildEmptyLog(temporary, why))
             return fail(SaveStep::Create, why);
     }
-    if (!writeRuns(temporary, [] { return true; }))
+    if (!writeRuns(
+            temporary, [] { return true; }, true))
         return false;
     const FileRead made = readFile(temporary);
     const std::optional<struct stat> madeInode = statOf(temporary);
