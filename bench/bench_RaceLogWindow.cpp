@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -101,12 +102,38 @@ BENCHMARK(BM_OpenRaceLog1000RunsIntoWindow)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
-// A window knows its file by its bytes: a Save reads the file once before it writes (is it still
-// the window's?) and once after (what it holds now), an open once after its read. Each
-// iteration times a Save of a shown window of 2,000 runs to its file and an open of that file
-// into a shown, painted window, and the two reads of a Save alone. "check_of_save" and
-// "check_of_open" are the reads' share of each (the open's one read is half the Save's two).
-// Left out: the file is in the page cache, as it is right after the window read or wrote it.
+// The race log at path (of runs) opened into a shown, painted window, changed and saved to its
+// file through the window (its question answered Yes); each one's time is added to openNs and
+// saveNs, and during is run on the window after the save. False when the race log did not open
+// whole or did not save, or the window does not know its file after the save.
+bool openAndSave(CirrodynState& cirrodyn, MsgBoxRecorder& boxes, const QString& path, int runs,
+                 qint64& openNs, qint64& saveNs, const std::function<void(frmLog&)>& after = {})
+{
+    QElapsedTimer timer;
+    timer.start();
+    bool opened = false;
+    const std::unique_ptr<frmLog> window = openShown(cirrodyn, path, opened);
+    openNs += timer.nsecsElapsed();
+    window->log().setTextMatrix(1, LogCol::RT, QStringLiteral("0.4%1").arg(saveNs % 1000));
+    timer.restart();
+    const bool saved = window->saveLog(path);
+    saveNs += timer.nsecsElapsed();
+    if (after)
+        after(*window);
+    const bool done =
+        opened && saved && window->log().Rows() == runs + 1 && !window->fileChangedOnDisk();
+    boxes.setAnswer(vbNo);
+    window->close();
+    boxes.setAnswer(vbYes);
+    return done;
+}
+
+// A window knows its file by its bytes: a Save reads the file four times (the check before its
+// question, the bytes the new file starts from, what it wrote, the check before the rename); an
+// open reads it once, the bytes it loads. Each iteration times an open of 2,000 runs into a
+// shown, painted window, a Save of it, and two reads of the file alone (the iteration time).
+// "check_of_save" is the four reads' share of the Save. Left out: the file is in the page cache,
+// as it is right after the window read or wrote it.
 void BM_KnowingARaceLogOf2000RunsByItsBytes(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -122,34 +149,20 @@ void BM_KnowingARaceLogOf2000RunsByItsBytes(benchmark::State& state)
     qint64 saveNs = 0;
     qint64 openNs = 0;
     bool known = true;
-    for (auto _ : state) {
+    const auto check = [&](frmLog&) {
         QElapsedTimer timer;
         timer.start();
-        bool opened = false;
-        const std::unique_ptr<frmLog> window = openShown(cirrodyn, path, opened);
-        known = known && opened;
-        openNs += timer.nsecsElapsed();
-
-        timer.restart();
-        known = window->saveLog(path) && known;
-        saveNs += timer.nsecsElapsed();
-
-        timer.restart();
-        const std::optional<FileContent> content = fileContent(path);
-        known = content && fileHolds(path, *content) && known;
+        const std::optional<FileContent> content = raceLogContent(path);
+        known = content && raceLogHolds(path, *content) && known;
         checkNs += timer.nsecsElapsed();
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-        known = known && !window->fileChangedOnDisk();
-        boxes.setAnswer(vbNo);
-        window->close();
-        boxes.setAnswer(vbYes);
-    }
-    if (!known || saveNs <= 0 || openNs <= 0) {
+    };
+    for (auto _ : state)
+        known = openAndSave(cirrodyn, boxes, path, 2000, openNs, saveNs, check) && known;
+    if (!known || saveNs <= 0)
         state.SkipWithError("the window did not save, or did not know its file");
-    } else {
-        state.counters["check_of_save"] = double(checkNs) / double(saveNs);
-        state.counters["check_of_open"] = double(checkNs) / 2 / double(openNs);
-    }
+    else
+        state.counters["check_of_save"] = double(2 * checkNs) / double(saveNs);
     setFileDialogHandler(nullptr);
 }
 BENCHMARK(BM_KnowingARaceLogOf2000RunsByItsBytes)
@@ -176,25 +189,10 @@ void BM_OpenAndSaveARaceLogInAWindow(benchmark::State& state)
     CirrodynState cirrodyn;
     qint64 openNs = 0;
     qint64 saveNs = 0;
-    bool done = true;
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        bool opened = false;
-        const std::unique_ptr<frmLog> window = openShown(cirrodyn, path, opened);
-        const qint64 open = timer.nsecsElapsed();
-        window->log().setTextMatrix(1, LogCol::RT, QStringLiteral("0.4%1").arg(openNs % 1000));
-        timer.restart();
-        const bool saved = window->saveLog(path);
-        const qint64 save = timer.nsecsElapsed();
-        openNs += open;
-        saveNs += save;
-        state.SetIterationTime(double(open + save) / 1e9);
-        done = done && opened && saved && window->log().Rows() == runs + 1
-               && !window->fileChangedOnDisk();
-        boxes.setAnswer(vbNo);
-        window->close();
-        boxes.setAnswer(vbYes);
+        const qint64 before = openNs + saveNs;
+        const bool done = openAndSave(cirrodyn, boxes, path, runs, openNs, saveNs);
+        state.SetIterationTime(double(openNs + saveNs - before) / 1e9);
         if (!done) {
             state.SkipWithError("the race log did not open whole, or did not save");
             break;

@@ -106,6 +106,16 @@ protected:
     {
         return QDir(folder).entryList({"Unsaved race log *.qrl"}, QDir::Files);
     }
+    // The reaction time of run 1 in the one race log the stop kept aside in the test's folder.
+    QString keptAsideRunOneRT() const
+    {
+        const QStringList kept = unsavedIn(dir.path());
+        EXPECT_EQ(kept.size(), 1) << kept.join(", ").toStdString();
+        RaceLogModel back = testenv::loadedLog();
+        if (kept.size() != 1 || !loadLog(dir.filePath(kept.first()), back))
+            return QString();
+        return back.cellText(1, LogCol::RT);
+    }
     // Runs the tool with "Do you want to save" answered Yes and a question of saving over a
     // file that is there answered overwrite.
     void clickAnsweringOverwrite(const QString& tool, int overwrite)
@@ -1053,11 +1063,7 @@ TEST_F(RaceLogDeskTest, APipeInTheFilesPlaceIsNeverOpened)
     stopBySystem();
     EXPECT_FALSE(watch.opened());
     EXPECT_EQ(fileKindAt(path), FileKind::Pipe);
-    const QStringList kept = unsavedIn(dir.path());
-    ASSERT_EQ(kept.size(), 1);
-    RaceLogModel back = testenv::loadedLog();
-    ASSERT_TRUE(loadLog(dir.filePath(kept.first()), back));
-    EXPECT_EQ(back.cellText(1, LogCol::RT), ".4444");
+    EXPECT_EQ(keptAsideRunOneRT(), ".4444");
 }
 
 // Another program keeps its commits in the write-ahead log beside X and stays open: X's bytes
@@ -1108,11 +1114,7 @@ TEST_F(RaceLogDeskTest, ACommitInTheWriteAheadLogIsAChange)
     RaceLogModel theirs = testenv::loadedLog();
     ASSERT_TRUE(loadLog(path, theirs));
     EXPECT_EQ(theirs.cellText(4, LogCol::Lane), "Theirs");
-    const QStringList kept = unsavedIn(dir.path());
-    ASSERT_EQ(kept.size(), 1);
-    RaceLogModel back = testenv::loadedLog();
-    ASSERT_TRUE(loadLog(dir.filePath(kept.first()), back));
-    EXPECT_EQ(back.cellText(1, LogCol::RT), ".4444");
+    EXPECT_EQ(keptAsideRunOneRT(), ".4444");
 }
 
 // Only touched, the window's file is still its own through the stop: no copy is kept.
