@@ -749,6 +749,91 @@ TEST(CirrodynProgram, ARaceLogReplacedByAnotherProgramKeepsItsNewRunsAndTheOldOn
     }
 }
 
+// A sync client puts its version of X.qrl in place at some moment between `cirrodyn X.qrl` and
+// the window's open: at the system's stop, the sync's version is still at X.qrl whichever version
+// the window read; nothing the window did not read is written over.
+TEST(CirrodynProgram, AVersionASyncPutsAtTheStartsRaceLogIsNeverWrittenOverAtTheStop)
+{
+    storeLink(kTcpIpPort);
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath("X.qrl");
+    const QString theirs = QDir(folder.path()).filePath("theirs.qrl");
+    const auto runsIn = [](const QString& file) {
+        RaceLogModel log = testenv::loadedLog();
+        return loadLog(file, log) ? log.Rows() - 1 : -1;
+    };
+    {
+        MsgBoxRecorder boxes(vbOK);
+        ASSERT_TRUE(writeLogFile(theirs, testenv::sampleSeason(21)));
+    }
+    QFile read(theirs);
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    const QByteArray version = read.readAll();
+    SetRegistryValue(kRaceLogPathKey, "0", folder.path() + "/");
+    constexpr int kRounds = 8;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        QFile::remove(path);
+        {
+            MsgBoxRecorder boxes(vbOK);
+            ASSERT_TRUE(writeLogFile(path, testenv::sampleSeason(20)));
+        }
+        takeUnsavedRaceLogs();
+        Start first({path}, folder.path());
+        {
+            testenv::SyncRenames sync(path, {version},
+                                      std::chrono::milliseconds(300) * round / (kRounds - 1), 1);
+            ASSERT_TRUE(waitFor([] { return listening(); })) << first.said().constData();
+        }
+        const QString marker = notARaceLog(folder.path(), "marker.qrl");
+        Start handed({marker}, folder.path());
+        ASSERT_TRUE(first.says(openedSaying(marker))) << first.said().constData();
+        ::kill(pid_t(first.process.processId()), SIGTERM);
+        ASSERT_TRUE(first.process.waitForFinished(testenv::kPatienceMs));
+        EXPECT_EQ(first.process.exitCode(), 0);
+        EXPECT_EQ(runsIn(path), 21) << first.said().constData();
+        for (const QString& kept : takeUnsavedRaceLogs()) {
+            EXPECT_EQ(runsIn(kept), 20);
+            QFile::remove(kept);
+        }
+    }
+}
+
+// A pipe put at the path of an open race log: the system's stop ends at once, keeps the runs in a
+// file of their own, and never opens the pipe.
+TEST(CirrodynProgram, APipeAtAnOpenRaceLogsPathIsNeverOpenedAtTheStop)
+{
+    storeLink(kTcpIpPort);
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath("X.qrl");
+    {
+        MsgBoxRecorder boxes(vbOK);
+        ASSERT_TRUE(writeLogFile(path, testenv::sampleSeason(20)));
+    }
+    SetRegistryValue(kRaceLogPathKey, "0", folder.path() + "/");
+    takeUnsavedRaceLogs();
+    Start first({path}, folder.path());
+    ASSERT_TRUE(waitFor([] { return listening(); })) << first.said().constData();
+    const QString marker = notARaceLog(folder.path(), "marker.qrl");
+    Start handed({marker}, folder.path());
+    ASSERT_TRUE(first.says(openedSaying(marker))) << first.said().constData();
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    testenv::PipeWatch watch(path);
+    ::kill(pid_t(first.process.processId()), SIGTERM);
+    ASSERT_TRUE(first.process.waitForFinished(testenv::kPatienceMs));
+    EXPECT_EQ(first.process.exitCode(), 0);
+    EXPECT_FALSE(watch.opened());
+    const QStringList kept = takeUnsavedRaceLogs();
+    ASSERT_EQ(kept.size(), 1) << first.said().constData();
+    RaceLogModel log = testenv::loadedLog();
+    EXPECT_TRUE(loadLog(kept[0], log));
+    EXPECT_EQ(log.Rows() - 1, 20);
+    EXPECT_TRUE(first.said().contains((path + " is a pipe, not a race log file.").toUtf8()))
+        << first.said().constData();
+    QFile::remove(kept[0]);
+}
+
 // ---- a start and an instance of different builds -----------------------------------------
 
 // Cirrodyn updated while it runs: a start of the new build meets the instance of the old one, or
