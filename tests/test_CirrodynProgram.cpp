@@ -277,6 +277,13 @@ QString notARaceLog(const QString& folder, const QString& name)
     return path;
 }
 
+// The runs in a race log file; -1 when it does not load.
+int runsIn(const QString& file)
+{
+    RaceLogModel log = testenv::loadedLog();
+    return loadLog(file, log) ? log.Rows() - 1 : -1;
+}
+
 QByteArray openedSaying(const QString& path)
 {
     return "The race log was not read completely:\r /   " + path.toUtf8() + "\r / ";
@@ -693,10 +700,6 @@ TEST(CirrodynProgram, ARaceLogReplacedByAnotherProgramKeepsItsNewRunsAndTheOldOn
     QTemporaryDir folder, elsewhere;
     const QString path = QDir(folder.path()).filePath("X.qrl");
     const QString synced = QDir(elsewhere.path()).filePath("X.qrl");
-    const auto runsIn = [](const QString& file) {
-        RaceLogModel log = testenv::loadedLog();
-        return loadLog(file, log) ? log.Rows() - 1 : -1;
-    };
     {
         MsgBoxRecorder boxes(vbOK);
         ASSERT_TRUE(writeLogFile(synced, testenv::sampleSeason(20)));
@@ -758,10 +761,6 @@ TEST(CirrodynProgram, AVersionASyncPutsAtTheStartsRaceLogIsNeverWrittenOverAtThe
     QTemporaryDir folder;
     const QString path = QDir(folder.path()).filePath("X.qrl");
     const QString theirs = QDir(folder.path()).filePath("theirs.qrl");
-    const auto runsIn = [](const QString& file) {
-        RaceLogModel log = testenv::loadedLog();
-        return loadLog(file, log) ? log.Rows() - 1 : -1;
-    };
     {
         MsgBoxRecorder boxes(vbOK);
         ASSERT_TRUE(writeLogFile(theirs, testenv::sampleSeason(21)));
@@ -826,9 +825,7 @@ TEST(CirrodynProgram, APipeAtAnOpenRaceLogsPathIsNeverOpenedAtTheStop)
     EXPECT_FALSE(watch.opened());
     const QStringList kept = takeUnsavedRaceLogs();
     ASSERT_EQ(kept.size(), 1) << first.said().constData();
-    RaceLogModel log = testenv::loadedLog();
-    EXPECT_TRUE(loadLog(kept[0], log));
-    EXPECT_EQ(log.Rows() - 1, 20);
+    EXPECT_EQ(runsIn(kept[0]), 20);
     EXPECT_TRUE(first.said().contains((path + " is a pipe, not a race log file.").toUtf8()))
         << first.said().constData();
     QFile::remove(kept[0]);
