@@ -77,6 +77,11 @@ protected:
                    ? dynamic_cast<frmLog*>(state.raceLogs.RaceLogs[size_t(slot)])
                    : nullptr;
     }
+    // Makes window the active race log, as a click on it does.
+    void activate(frmLog* window) const
+    {
+        main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window->parentWidget()));
+    }
     QString savedLog(const QString& name)
     {
         const QString path = dir.filePath(name);
@@ -386,7 +391,7 @@ TEST_F(RaceLogDeskTest, FileCommandsActOnRaceLogsOnly)
     EXPECT_EQ(boxes.calls().back().title, "Cirrodyn - Print");
 
     // A race log active: print is refused alike, PDF export too.
-    main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(logIn(0)->parentWidget()));
+    activate(logIn(0));
     main->toolClick("miPDFExport");
     EXPECT_EQ(boxes.calls().back().prompt, "The Active Form does not support this feature.");
 }
@@ -623,7 +628,7 @@ TEST_F(RaceLogDeskTest, SaveAsOntoAFileThatIsThereAsksFirst)
     const int runs = runsIn(own);
     frmLog* window = nullptr;
     const auto saveAs = [&](const QString& chosen, int answer) {
-        main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window->parentWidget()));
+        activate(window);
         setFileDialogHandler([chosen](const FileDialogRequest&) { return chosen; });
         boxes.setAnswer(answer);
         main->toolClick("miSaveAs");
@@ -814,7 +819,7 @@ TEST_F(RaceLogDeskTest, ARaceLogIsKnownByItsBytesNotByItsTimes)
     EXPECT_EQ(logIn(1)->log().cellText(2, LogCol::RT), ".7777");
     boxes.setAnswer(vbNo);
     qobject_cast<QMdiSubWindow*>(logIn(1)->parentWidget())->close();
-    main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window->parentWidget()));
+    activate(window);
     clickAnsweringOverwrite("miSave", vbNo);
     EXPECT_TRUE(boxes.calls().back().prompt.startsWith("Another program changed"));
     EXPECT_EQ(bytesOf(path), rewritten);
@@ -942,9 +947,6 @@ TEST_F(RaceLogDeskTest, TheSaveQuestionSaysWhatIsKnownOfTheFile)
     const QString other = dir.filePath("other.qrl");
     ASSERT_TRUE(writeLogFile(path, testenv::sampleSeason(3)));
     ASSERT_TRUE(writeLogFile(other, testenv::sampleSeason(4)));
-    const auto activate = [this](frmLog* window) {
-        main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window->parentWidget()));
-    };
     const auto lastQuestion = [this] {
         for (auto call = boxes.calls().rbegin(); call != boxes.calls().rend(); ++call)
             if (call->title == "Cirrodyn - Save Race Log")

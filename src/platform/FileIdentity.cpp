@@ -11,14 +11,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-std::optional<struct stat> statOf(const QString& path)
+std::optional<struct stat> fileStatus(const QString& path)
 {
     struct stat info {};
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
         return std::nullopt;
     return info;
 }
+
+bool sameInode(const std::optional<struct stat>& a, const std::optional<struct stat>& b)
+{
+    return a && b && a->st_dev == b->st_dev && a->st_ino == b->st_ino;
+}
+
+namespace {
 
 // What the link at path names, as written in it; empty when path is no link.
 QString linkTarget(const QString& path)
@@ -90,10 +96,10 @@ bool sameFile(const QString& a, const QString& b)
 {
     if (a.isEmpty() || b.isEmpty())
         return false;
-    const std::optional<struct stat> first = statOf(a);
-    const std::optional<struct stat> second = statOf(b);
+    const std::optional<struct stat> first = fileStatus(a);
+    const std::optional<struct stat> second = fileStatus(b);
     if (first && second)
-        return first->st_dev == second->st_dev && first->st_ino == second->st_ino;
+        return sameInode(first, second);
     if (first || second)
         return false;
     return reachedPath(a) == reachedPath(b);
@@ -101,7 +107,7 @@ bool sameFile(const QString& a, const QString& b)
 
 FileKind fileKindAt(const QString& path)
 {
-    const std::optional<struct stat> info = statOf(path);
+    const std::optional<struct stat> info = fileStatus(path);
     return info ? kindOf(info->st_mode) : FileKind::Missing;
 }
 
@@ -175,27 +181,27 @@ FileRead readFile(const QString& path, qint64 limit)
     return result;
 }
 
-FileContent contentOf(std::initializer_list<QByteArrayView> parts)
+FileContent contentOf(const QByteArray& bytes, const QByteArray& beside)
 {
     // Not a secret nor a defence: a digest that another program's change of the bytes cannot
     // meet by chance. Two chains of Qt's own hash, each seeded by what came before, are
     // 128 bits and many times faster than a cryptographic digest, which a Save would feel.
     size_t chains[2] = {0x243f6a8885a308d3u, 0x13198a2e03707344u};
     FileContent content;
-    for (const QByteArrayView part : parts) {
+    for (const QByteArray* part : {&bytes, &beside}) {
+        if (part == &beside && beside.isEmpty())
+            break;
         for (size_t& chain : chains) {
             // Where one part ends is part of the content: the same bytes split otherwise differ.
-            chain = qHash(part.size(), chain);
-            chain = qHashBits(part.data(), size_t(part.size()), chain);
+            chain = qHash(part->size(), chain);
+            chain = qHashBits(part->constData(), size_t(part->size()), chain);
         }
-        content.size += part.size();
+        content.size += part->size();
     }
     content.digest = QByteArray(reinterpret_cast<const char*>(chains), sizeof chains);
     return content;
 }
 
-namespace {
-// The bytes of the file beside, when it is there and holds any; nothing when it cannot be read.
 std::optional<QByteArray> besideBytes(const QString& beside)
 {
     if (beside.isEmpty())
@@ -208,9 +214,10 @@ std::optional<QByteArray> besideBytes(const QString& beside)
     return read.bytes;
 }
 
+namespace {
 qint64 besideSize(const QString& beside)
 {
-    const std::optional<struct stat> info = statOf(beside);
+    const std::optional<struct stat> info = fileStatus(beside);
     return info && S_ISREG(info->st_mode) ? qint64(info->st_size) : 0;
 }
 } // namespace
@@ -223,14 +230,12 @@ std::optional<FileContent> fileContent(const QString& path, const QString& besid
     const std::optional<QByteArray> log = besideBytes(beside);
     if (!log)
         return std::nullopt;
-    if (log->isEmpty())
-        return contentOf({file.bytes});
-    return contentOf({file.bytes, *log});
+    return contentOf(file.bytes, *log);
 }
 
 bool fileHolds(const QString& path, const FileContent& known, const QString& beside)
 {
-    const std::optional<struct stat> info = statOf(path);
+    const std::optional<struct stat> info = fileStatus(path);
     if (!info || !S_ISREG(info->st_mode)
         || qint64(info->st_size) + (beside.isEmpty() ? 0 : besideSize(beside)) != known.size)
         return false;

@@ -1,10 +1,14 @@
 #pragma once
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
-#include <initializer_list>
 #include <optional>
+#include <sys/stat.h>
+
+// The status of the file a path reaches (links followed); nothing when none is there.
+std::optional<struct stat> fileStatus(const QString& path);
+// True when both are there and are one file (device and inode).
+bool sameInode(const std::optional<struct stat>& a, const std::optional<struct stat>& b);
 
 // Whether two paths reach one file. A file is known by its device and inode, so another
 // relative path, a symbolic or a hard link to it is the same file. Where no file is there
@@ -45,11 +49,14 @@ struct FileContent {
     bool operator==(const FileContent& other) const = default;
 };
 
-// The content of bytes read, in parts (a file, and what another file beside it adds).
-FileContent contentOf(std::initializer_list<QByteArrayView> parts);
-// What the file at path holds now, and beside, when given, the file whose bytes are part of its
-// content (a log of its latest changes) when that is there and not empty; nothing when no file is
-// there or it cannot be read whole.
+// The content of a file that held bytes, with the bytes of the file beside it that are part of
+// its content (a log of its latest changes); an empty beside adds nothing.
+FileContent contentOf(const QByteArray& bytes, const QByteArray& beside = {});
+// The bytes of the file beside: empty when it is not there or holds nothing, nothing when it
+// cannot be read whole.
+std::optional<QByteArray> besideBytes(const QString& beside);
+// What the file at path holds now, with beside, when given, as contentOf takes it; nothing when
+// no file is there or it cannot be read whole.
 std::optional<FileContent> fileContent(const QString& path, const QString& beside = {});
 // True when the file at path (and beside) holds what known says; the sizes are compared first,
 // so a file that grew or shrank is not read.

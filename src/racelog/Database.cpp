@@ -457,18 +457,6 @@ bool isJetHeader(const QByteArray& head)
            && (head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB");
 }
 
-// The content of a race log whose file held bytes: those, and the commits its write-ahead log
-// adds; nothing when that log cannot be read.
-std::optional<FileContent> raceLogContentOf(const QByteArray& bytes, const QString& real)
-{
-    const FileRead wal = readFile(walOf(real));
-    if (wal.kind == FileKind::Missing || (wal.read() && wal.bytes.isEmpty()))
-        return contentOf({bytes});
-    if (!wal.read())
-        return std::nullopt;
-    return contentOf({bytes, wal.bytes});
-}
-
 // Runs write inside one transaction that holds the file against other writers from its start;
 // check, run first, may refuse the write. Anything but a clean commit leaves the file as it was.
 // reason gets what the system said of a failed write.
@@ -558,18 +546,6 @@ int moveIntoPlace(const QString& temporary, const QString& target, bool replace)
     return 0;
 }
 
-std::optional<struct stat> statOf(const QString& path)
-{
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return std::nullopt;
-    return info;
-}
-
-bool sameInode(const std::optional<struct stat>& a, const std::optional<struct stat>& b)
-{
-    return a && b && a->st_dev == b->st_dev && a->st_ino == b->st_ino;
-}
 } // namespace
 
 const QStringList& propertiesColumns()
@@ -675,9 +651,9 @@ private:
     bool saveInPlace(const struct stat& before);
     bool saveByCopy(const FileRead* current, const struct stat* before);
     // True when the file at the target is still what the save may write over; else the reason
-    // says what another program did meanwhile.
-    bool stillReplaceable(const std::optional<FileContent>& now);
-    bool stillReplaceable() { return stillReplaceable(raceLogContent(m_target)); }
+    // says what another program did meanwhile. now, when given, is its content as just read;
+    // otherwise it is read only when the save may write over no other content.
+    bool stillReplaceable(const std::optional<FileContent>* now = nullptr);
     WriteFailure changedMeanwhile()
     {
         result.replaced = true;
@@ -692,7 +668,7 @@ private:
     const SaveOver& m_over;
 };
 
-bool RaceLogSave::stillReplaceable(const std::optional<FileContent>& now)
+bool RaceLogSave::stillReplaceable(const std::optional<FileContent>* now)
 {
     switch (m_over.what) {
     case SaveOver::What::Anything:
@@ -705,7 +681,7 @@ bool RaceLogSave::stillReplaceable(const std::optional<FileContent>& now)
                                                "was left as it is."));
         return false;
     case SaveOver::What::Content:
-        if (now && *now == m_over.content)
+        if (now ? *now == m_over.content : raceLogHolds(m_target, m_over.content))
             return true;
         reason = changedMeanwhile();
         return false;
@@ -748,11 +724,11 @@ bool RaceLogSave::saveInPlace(const struct stat& before)
         return fail(SaveStep::Table, reason);
     if (!writeRuns(
             m_target, [this] { return stillReplaceable(); }, false)) {
-        if (!sameInode(inode, statOf(m_target)))
+        if (!sameInode(inode, fileStatus(m_target)))
             reason = changedMeanwhile();
         return false;
     }
-    if (!sameInode(inode, statOf(m_target)))
+    if (!sameInode(inode, fileStatus(m_target)))
         return fail(SaveStep::Table, changedMeanwhile());
     result.written = raceLogContent(m_target);
     return true;
@@ -807,7 +783,7 @@ bool RaceLogSave::saveByCopy(const FileRead* current, const struct stat* before)
             temporary, [] { return true; }, true))
         return false;
     const FileRead made = readFile(temporary);
-    const std::optional<struct stat> madeInode = statOf(temporary);
+    const std::optional<struct stat> madeInode = fileStatus(temporary);
     if (!made.read() || !madeInode)
         return fail(SaveStep::Table, systemFailure(made.error ? made.error : EIO));
     if (!stillReplaceable())
@@ -821,15 +797,15 @@ bool RaceLogSave::saveByCopy(const FileRead* current, const struct stat* before)
     if (const int error =
             moveIntoPlace(temporary, m_target, m_over.what != SaveOver::What::NoFile)) {
         if (error == EEXIST) {
-            stillReplaceable(std::nullopt);
+            stillReplaceable();
             return fail(making, reason);
         }
         return fail(making, systemFailure(error));
     }
     // Renamed over by another program at the very moment: the runs are on no path.
-    if (!sameInode(madeInode, statOf(m_target)))
+    if (!sameInode(madeInode, fileStatus(m_target)))
         return fail(making, changedMeanwhile());
-    result.written = contentOf({made.bytes});
+    result.written = contentOf(made.bytes);
     return true;
 }
 
@@ -839,7 +815,7 @@ bool RaceLogSave::run()
         return fail(SaveStep::Create, {});
     const FileKind kind = fileKindAt(m_target);
     if (kind == FileKind::Missing) {
-        if (!QFileInfo(m_target).absoluteDir().exists() || !stillReplaceable(std::nullopt))
+        if (!QFileInfo(m_target).absoluteDir().exists() || !stillReplaceable())
             return fail(SaveStep::Create, reason);
         return saveByCopy(nullptr, nullptr);
     }
@@ -852,7 +828,7 @@ bool RaceLogSave::run()
         jet = true;
         return false;
     }
-    const std::optional<struct stat> before = statOf(m_target);
+    const std::optional<struct stat> before = fileStatus(m_target);
     if (!head.read() || !before)
         return fail(SaveStep::Table, systemFailure(head.error ? head.error : ENOENT));
     const bool walMode = head.bytes.size() > 18 && head.bytes.at(18) == 2;
@@ -870,7 +846,10 @@ bool RaceLogSave::run()
     const FileRead current = readFile(m_target);
     if (!current.read())
         return fail(SaveStep::Table, systemFailure(current.error ? current.error : ENOENT));
-    if (!stillReplaceable(raceLogContentOf(current.bytes, m_target)))
+    const std::optional<QByteArray> wal = besideBytes(walOf(m_target));
+    const std::optional<FileContent> now =
+        wal ? std::optional(contentOf(current.bytes, *wal)) : std::nullopt;
+    if (!stillReplaceable(&now))
         return fail(SaveStep::Table, reason);
     return saveByCopy(&current, &*before);
 }
@@ -1195,7 +1174,7 @@ bool loadCopy(const QByteArray& bytes, const QByteArray& wal, RaceLogModel& wind
 bool loadRead(const QString& real, const QByteArray& bytes, const QByteArray& wal,
               RaceLogModel& window, QString& why, std::optional<FileContent>* read)
 {
-    const FileContent content = wal.isEmpty() ? contentOf({bytes}) : contentOf({bytes, wal});
+    const FileContent content = contentOf(bytes, wal);
     if (loadCopy(bytes, wal, window, why)) {
         if (read)
             *read = content;
@@ -1241,11 +1220,11 @@ bool loadLog(const QString& path, RaceLogModel& window, QString* whyNot,
             else
                 file = readFile(real);
         }
-        const FileRead wal = readFile(walOf(real));
-        if (why.isEmpty() && (!file.read() || (wal.kind != FileKind::Missing && !wal.read())))
+        const std::optional<QByteArray> wal = besideBytes(walOf(real));
+        if (why.isEmpty() && (!file.read() || !wal))
             why = QStringLiteral("The file cannot be read whole.");
         if (why.isEmpty())
-            loaded = loadRead(real, file.bytes, wal.bytes, window, why, read);
+            loaded = loadRead(real, file.bytes, *wal, window, why, read);
     }
     if (!loaded && window.sFilePath == path)
         window.logFile(QString(), QString());
