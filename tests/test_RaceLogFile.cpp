@@ -1101,6 +1101,9 @@ TEST_F(RaceLogFileTest, ASaveWritesOverOnlyWhatItMay)
     const QString file = path("X.qrl");
     RaceLogModel theirs = testenv::sampleSeason(3);
     theirs.setTextMatrix(1, LogCol::Lane, "Theirs");
+    const QString theirsFile = path("theirs.qrl");
+    ASSERT_TRUE(writeLogFile(theirsFile, theirs));
+    QByteArray putDuringSave; // what the other program put at X while the save ran
     const QString changed = "Unable to save race log table data!\r\nAnother program changed " + file
                             + " while the race log was being saved; what that program wrote "
                               "there was left as it is.";
@@ -1126,6 +1129,16 @@ TEST_F(RaceLogFileTest, ASaveWritesOverOnlyWhatItMay)
              return known;
          },
          changed},
+        {"the file as the window knows it, changed while the new file was built", false,
+         [&] {
+             setRaceLogBuiltHook([&] {
+                 EXPECT_TRUE(
+                     testenv::replaceFile(file, theirsFile, testenv::Replacement::MovedOver));
+                 putDuringSave = bytesOf(file);
+             });
+             return holding(file);
+         },
+         changed},
         {"no file, where there is one", false,
          [] {
              return SaveOver{SaveOver::What::NoFile, {}};
@@ -1147,12 +1160,14 @@ TEST_F(RaceLogFileTest, ASaveWritesOverOnlyWhatItMay)
         const size_t shown = boxes.calls().size();
         SaveResult result;
         QString why;
+        putDuringSave.clear();
         EXPECT_EQ(writeLogFile(file, testenv::sampleSeason(5), &why, over, &result),
                   c.said.isEmpty());
+        setRaceLogBuiltHook(nullptr);
         EXPECT_EQ(why.toStdString(), c.said.toStdString());
         EXPECT_EQ(boxes.calls().size(), shown + (c.said.isEmpty() ? 0 : 1));
         if (!c.said.isEmpty()) {
-            EXPECT_EQ(bytesOf(file), before);
+            EXPECT_EQ(bytesOf(file), putDuringSave.isEmpty() ? before : putDuringSave);
             EXPECT_EQ(result.replaced, over.what == SaveOver::What::Content);
             EXPECT_FALSE(result.written);
         }

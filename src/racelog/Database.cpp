@@ -28,6 +28,7 @@
 
 namespace {
 int g_pageLimit = 0;
+std::function<void()> g_builtHook;
 
 // Jet's column types by their Jet SQL names, which SQLite stores with the right kind:
 // Long INTEGER, Date/Time DATETIME (day numbers), Text(n) VARCHAR(n), Memo LONGTEXT,
@@ -620,6 +621,11 @@ void setRaceLogPageLimit(int pages)
     g_pageLimit = pages;
 }
 
+void setRaceLogBuiltHook(std::function<void()> hook)
+{
+    g_builtHook = std::move(hook);
+}
+
 namespace {
 // The steps of a save, each with the message and title of its failure.
 enum class SaveStep { Create, Table, Properties };
@@ -786,6 +792,8 @@ bool RaceLogSave::saveByCopy(const FileRead* current, const struct stat* before)
     const std::optional<struct stat> madeInode = fileStatus(temporary);
     if (!made.read() || !madeInode)
         return fail(SaveStep::Table, systemFailure(made.error ? made.error : EIO));
+    if (g_builtHook)
+        g_builtHook();
     if (!stillReplaceable())
         return fail(making, reason);
     // What SQLite left beside a file that is gone belongs to no file; left there, it would be

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // The columns of each table, in file order.
@@ -64,6 +65,9 @@ bool raceLogHolds(const QString& path, const FileContent& known);
 // Tests: the most pages a race log file may grow to (0, the start: no limit), so that a save
 // meets a full disk the way SQLite reports one.
 void setRaceLogPageLimit(int pages);
+// Tests: run when a save has built its new file beside the target, before it checks the target
+// for the last time and renames the new file into place (empty: nothing).
+void setRaceLogBuiltHook(std::function<void()> hook);
 
 // Fills a window that has just been loaded from the file at path: runs in run order, then the
 // properties. True when both tables were read to the end. The file (and its write-ahead log) is
