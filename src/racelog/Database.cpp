@@ -663,6 +663,7 @@ private:
     WriteFailure changedMeanwhile()
     {
         result.replaced = true;
+        result.inPlace = sameInode(m_inode, fileStatus(m_target));
         return causeFailure(QStringLiteral("Another program changed ") + m_path
                             + QStringLiteral(" while the race log was being saved; what that "
                                              "program wrote there was left as it is."));
@@ -672,6 +673,7 @@ private:
     const QString m_target; // the file it reaches, links followed
     const RaceLogModel& m_window;
     const SaveOver& m_over;
+    std::optional<struct stat> m_inode; // the file the save found at the target
 };
 
 bool RaceLogSave::stillReplaceable(const std::optional<FileContent>* now)
@@ -837,6 +839,7 @@ bool RaceLogSave::run()
         return false;
     }
     const std::optional<struct stat> before = fileStatus(m_target);
+    m_inode = before;
     if (!head.read() || !before)
         return fail(SaveStep::Table, systemFailure(head.error ? head.error : ENOENT));
     const bool walMode = head.bytes.size() > 18 && head.bytes.at(18) == 2;

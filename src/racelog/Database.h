@@ -43,6 +43,9 @@ struct SaveResult {
     // True when another program changed or replaced the file while it was saved: what that
     // program wrote stays, and the save's runs are in no file.
     bool replaced = false;
+    // True when that program changed the file where it is rather than putting another file at
+    // the path.
+    bool inPlace = false;
 };
 
 // The writing steps of saveLog: the runs and the properties written in one transaction, so the
