@@ -131,54 +131,96 @@ QString fileKindText(FileKind kind)
     return QStringLiteral("something other than a file");
 }
 
-FileRead readFile(const QString& path, qint64 limit)
+HeldFile::HeldFile(const QString& path)
 {
-    FileRead result;
     // Only what was a regular file a moment ago is opened, and that open never waits: a pipe put
     // there since is seen by its kind on the open itself, never read.
-    result.kind = fileKindAt(path);
-    if (result.kind != FileKind::Regular)
-        return result;
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        result.error = errno;
+    m_kind = fileKindAt(path);
+    if (m_kind != FileKind::Regular)
+        return;
+    m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (m_fd < 0) {
+        m_error = errno;
         if (errno == ENOENT)
-            result.kind = FileKind::Missing;
-        return result;
+            m_kind = FileKind::Missing;
+        return;
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        result.error = errno;
-    } else if (result.kind = kindOf(info.st_mode); result.kind == FileKind::Regular) {
-        const qint64 wanted = limit < 0 ? qint64(info.st_size) : qMin(limit, qint64(info.st_size));
-        result.bytes.resize(wanted);
-        qint64 done = 0;
-        for (;;) {
-            // A file that grows while it is read is read on to its end, as far as asked.
-            if (done == result.bytes.size()) {
-                if (limit >= 0 && done >= limit)
-                    break;
-                result.bytes.resize(done + 64 * 1024);
-            }
-            const ssize_t n =
-                ::read(fd, result.bytes.data() + done, size_t(result.bytes.size() - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                result.error = errno;
-                break;
-            }
-            if (n == 0)
-                break;
-            done += n;
-        }
-        result.bytes.truncate(limit < 0 ? done : qMin(done, limit));
+    if (::fstat(m_fd, &info) != 0)
+        m_error = errno;
+    else
+        m_kind = kindOf(info.st_mode);
+    if (m_error != 0 || m_kind != FileKind::Regular) {
+        ::close(m_fd);
+        m_fd = -1;
     }
-    ::close(fd);
+}
+
+HeldFile::~HeldFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+std::optional<struct stat> HeldFile::status() const
+{
+    struct stat info {};
+    if (m_fd < 0 || ::fstat(m_fd, &info) != 0)
+        return std::nullopt;
+    return info;
+}
+
+bool HeldFile::isAt(const QString& path) const
+{
+    return sameInode(status(), fileStatus(path));
+}
+
+FileRead HeldFile::read(qint64 limit) const
+{
+    FileRead result;
+    result.kind = m_kind;
+    result.error = m_error;
+    if (m_fd < 0)
+        return result;
+    const std::optional<struct stat> info = status();
+    if (!info) {
+        result.error = errno;
+        return result;
+    }
+    const qint64 wanted = limit < 0 ? qint64(info->st_size) : qMin(limit, qint64(info->st_size));
+    result.bytes.resize(wanted);
+    qint64 done = 0;
+    // Read to the size the file had; then, unless a limit was met, a small read says whether it
+    // grew meanwhile, and only then is more read: the whole file is copied once.
+    char more[16 * 1024];
+    for (;;) {
+        const bool filled = done == result.bytes.size();
+        if (filled && limit >= 0 && done >= limit)
+            break;
+        char* into = filled ? more : result.bytes.data() + done;
+        const size_t room = filled ? sizeof more : size_t(result.bytes.size() - done);
+        const ssize_t n = ::pread(m_fd, into, room, off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            result.error = errno;
+            break;
+        }
+        if (n == 0)
+            break;
+        if (filled)
+            result.bytes.append(more, n);
+        done += n;
+    }
+    result.bytes.truncate(limit < 0 ? done : qMin(done, limit));
     if (result.error != 0)
         result.bytes.clear();
     return result;
+}
+
+FileRead readFile(const QString& path, qint64 limit)
+{
+    return HeldFile(path).read(limit);
 }
 
 FileContent contentOf(const QByteArray& bytes, const QByteArray& beside)

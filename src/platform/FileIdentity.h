@@ -40,6 +40,35 @@ struct FileRead {
 // Reads the file at path whole, or its first limit bytes.
 FileRead readFile(const QString& path, qint64 limit = -1);
 
+// A file opened once and read only through that descriptor for as long as it is held. The system
+// lets go of every record lock a process holds on a file (SQLite's among them) when the process
+// closes any descriptor of it: while a connection to the file is open, the file is read through
+// this, which is opened before the first connection and closed after the last. Only a regular
+// file is opened, and the open never waits.
+class HeldFile {
+public:
+    explicit HeldFile(const QString& path);
+    ~HeldFile();
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+
+    // What was at the path when it was opened, and the system's error of a failed open.
+    FileKind kind() const { return m_kind; }
+    int error() const { return m_error; }
+    bool isOpen() const { return m_fd >= 0; }
+    // The file's status now, through the descriptor.
+    std::optional<struct stat> status() const;
+    // Its bytes now, from the start: whole, or the first limit.
+    FileRead read(qint64 limit = -1) const;
+    // True when path still reaches this file.
+    bool isAt(const QString& path) const;
+
+private:
+    int m_fd = -1;
+    FileKind m_kind = FileKind::Missing;
+    int m_error = 0;
+};
+
 // What a file held when it was last read or written: its size and a digest of its bytes. Another
 // program writing it, even at the same size with its time set back, changes it; a file only
 // touched, moved away and back, or copied over with the same bytes keeps it.

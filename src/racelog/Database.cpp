@@ -1,8 +1,9 @@
 #include "Database.h"
 
+#include "RaceLogStore.h"
 #include "platform/Clock.h"
 #include "platform/FileIdentity.h"
-#include "platform/MessageBox.h"
+#include "platform/FileReplace.h"
 #include "shared/TextRules.h"
 
 #include <QAtomicInt>
@@ -12,23 +13,19 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
-#include <QTemporaryDir>
 #include <QUrl>
 #include <QUuid>
 
 #include <cerrno>
-#include <cmath>
 #include <cstring>
-#include <fcntl.h>
-#include <memory>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace racelogstore;
+
 namespace {
 int g_pageLimit = 0;
-std::function<void()> g_builtHook;
 
 // Jet's column types by their Jet SQL names, which SQLite stores with the right kind:
 // Long INTEGER, Date/Time DATETIME (day numbers), Text(n) VARCHAR(n), Memo LONGTEXT,
@@ -95,60 +92,6 @@ template <size_t N> QStringList namesOf(const ColumnDef (&defs)[N])
     return names;
 }
 
-enum class Access {
-    ReadWrite, // creates the file when missing
-    ReadOnly,
-    ExistingOnly, // may write, but never creates the file
-};
-
-// One connection of its own per operation, closed and removed on every way out.
-class Connection {
-public:
-    explicit Connection(const QString& path, Access access = Access::ReadWrite)
-    {
-        static QAtomicInt counter;
-        m_name = QStringLiteral("racelog-%1-%2")
-                     .arg(counter.fetchAndAddRelaxed(1))
-                     .arg(QUuid::createUuid().toString(QUuid::Id128));
-        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        switch (access) {
-        case Access::ReadWrite:
-            db.setDatabaseName(path);
-            break;
-        case Access::ReadOnly:
-            db.setDatabaseName(path);
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-            break;
-        case Access::ExistingOnly:
-            db.setDatabaseName(
-                QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
-                + QStringLiteral("?mode=rw"));
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
-            break;
-        }
-        m_open = db.open();
-        if (m_open && g_pageLimit > 0 && access != Access::ReadOnly)
-            QSqlQuery(db).exec(QStringLiteral("PRAGMA max_page_count = %1").arg(g_pageLimit));
-    }
-    ~Connection()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_name, false);
-            if (db.isOpen())
-                db.close();
-        }
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-    bool isOpen() const { return m_open; }
-    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
-
-private:
-    QString m_name;
-    bool m_open = false;
-};
-
 // The number rule: a numeric text as single precision, anything else 0. A number beyond the
 // single range cannot be stored.
 std::optional<double> singleOf(const QString& text)
@@ -211,12 +154,70 @@ const NumberColumn kLogWeather[] = {
 // What kept a write from the file: SQLite's primary code and text, the system's error of a step
 // of our own, or a cause already in the racer's words. All empty when it was not the file's (a
 // value refused), so that no cause is said.
-struct WriteFailure {
-    int code = 0;
-    QString text;
-    int systemError = 0;
-    QString cause;
-};
+constexpr int kSqliteError = 1;
+constexpr int kSqliteBusy = 5;
+constexpr int kSqliteLocked = 6;
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteFull = 13;
+constexpr int kSqliteNotADatabase = 26;
+
+// The line for a refusal of the system to write path (or, for a new file, in its folder); empty
+// for an error that is no refusal.
+QString refusalText(const QString& path, int error, bool inFolder)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return inFolder
+                   ? QStringLiteral("Cirrodyn is not allowed to write in the folder of ") + path
+                         + QLatin1Char('.')
+                   : QStringLiteral("Cirrodyn is not allowed to write ") + path + QLatin1Char('.');
+    case EROFS:
+        return path + QStringLiteral(" is on a read-only disk.");
+    default:
+        return QString();
+    }
+}
+} // namespace
+
+namespace racelogstore {
+
+Connection::Connection(const QString& path, Access access)
+{
+    static QAtomicInt counter;
+    m_name = QStringLiteral("racelog-%1-%2")
+                 .arg(counter.fetchAndAddRelaxed(1))
+                 .arg(QUuid::createUuid().toString(QUuid::Id128));
+    auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    switch (access) {
+    case Access::ReadWrite:
+        db.setDatabaseName(path);
+        break;
+    case Access::ReadOnly:
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        break;
+    case Access::ExistingOnly:
+        db.setDatabaseName(
+            QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
+            + QStringLiteral("?mode=rw"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+        break;
+    }
+    m_open = db.open();
+    if (m_open && g_pageLimit > 0 && access != Access::ReadOnly)
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA max_page_count = %1").arg(g_pageLimit));
+}
+
+Connection::~Connection()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
 
 WriteFailure systemFailure(int error)
 {
@@ -231,13 +232,6 @@ WriteFailure causeFailure(const QString& cause)
     failure.cause = cause;
     return failure;
 }
-
-constexpr int kSqliteError = 1;
-constexpr int kSqliteBusy = 5;
-constexpr int kSqliteLocked = 6;
-constexpr int kSqliteCorrupt = 11;
-constexpr int kSqliteFull = 13;
-constexpr int kSqliteNotADatabase = 26;
 
 WriteFailure writeFailureOf(const QSqlError& error)
 {
@@ -261,24 +255,6 @@ int writeRefusal(const QString& path)
     return ::access(QFile::encodeName(path).constData(), W_OK) == 0 ? 0 : errno;
 }
 
-// The line for a refusal of the system to write path (or, for a new file, in its folder); empty
-// for an error that is no refusal.
-QString refusalText(const QString& path, int error, bool inFolder)
-{
-    switch (error) {
-    case EACCES:
-    case EPERM:
-        return inFolder
-                   ? QStringLiteral("Cirrodyn is not allowed to write in the folder of ") + path
-                         + QLatin1Char('.')
-                   : QStringLiteral("Cirrodyn is not allowed to write ") + path + QLatin1Char('.');
-    case EROFS:
-        return path + QStringLiteral(" is on a read-only disk.");
-    default:
-        return QString();
-    }
-}
-
 QString systemText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -294,7 +270,8 @@ QString causeOf(const QString& path, const WriteFailure& failure)
     if (kind != FileKind::Missing && kind != FileKind::Regular)
         return path + QStringLiteral(" is ") + fileKindText(kind)
                + QStringLiteral(", not a race log file.");
-    const QString folder = QFileInfo(path).absolutePath();
+    // The folder the file is made in: a link's, not the link's own.
+    const QString folder = QFileInfo(reachedPath(path)).absolutePath();
     if (kind == FileKind::Missing && !QFileInfo(folder).isDir())
         return QStringLiteral("The folder of ") + path + QStringLiteral(" does not exist.");
     QString refused;
@@ -440,7 +417,6 @@ bool commitTransaction(QSqlDatabase& db, WriteFailure& reason)
         return true;
     return failed(commit, reason);
 }
-
 QString journalOf(const QString& path)
 {
     return path + QStringLiteral("-journal");
@@ -457,57 +433,6 @@ bool isJetHeader(const QByteArray& head)
     return head.size() >= 19
            && (head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB");
 }
-
-// Runs write inside one transaction that holds the file against other writers from its start;
-// check, run first, may refuse the write. Anything but a clean commit leaves the file as it was.
-// reason gets what the system said of a failed write.
-// A scratch file (one a save builds and throws away on any failure) keeps its journal in memory:
-// nothing of it needs to outlive a crash.
-template <typename Check, typename Write>
-bool inTransaction(const QString& path, WriteFailure& reason, Check check, Write write,
-                   bool scratch = false)
-{
-    if (fileKindAt(path) != FileKind::Regular || isJetDatabase(path))
-        return false;
-    Connection connection(path, Access::ExistingOnly);
-    if (!connection.isOpen()) {
-        reason = writeFailureOf(connection.db().lastError());
-        return false;
-    }
-    QSqlDatabase db = connection.db();
-    QSqlQuery begin(db);
-    if (scratch && !begin.exec(QStringLiteral("PRAGMA journal_mode=MEMORY")))
-        return failed(begin, reason);
-    if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return failed(begin, reason);
-    if (!check() || !write(db) || !commitTransaction(db, reason)) {
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        return false;
-    }
-    return true;
-}
-
-template <typename Write> bool inTransaction(const QString& path, WriteFailure& reason, Write write)
-{
-    return inTransaction(
-        path, reason, [] { return true; }, write);
-}
-
-// A file of its own for a save to build in the folder of target. Hidden and without the race
-// log extension: one that a killed save leaves behind shows in no Open dialog and is never taken
-// for a race log.
-QString temporaryBeside(const QString& target)
-{
-    return QFileInfo(target).absoluteDir().filePath(
-        QStringLiteral(".racelog-%1.saving").arg(QUuid::createUuid().toString(QUuid::Id128)));
-}
-
-void removeTemporary(const QString& temporary)
-{
-    QFile::remove(temporary);
-    QFile::remove(journalOf(temporary));
-}
-
 // The tables of an empty race log made in the new file at path.
 bool buildEmptyLog(const QString& path, WriteFailure& reason)
 {
@@ -529,25 +454,25 @@ bool buildEmptyLog(const QString& path, WriteFailure& reason)
 }
 
 // Puts the file built at temporary at target, over a file there only when replace; the system's
-// error, 0 when done.
-int moveIntoPlace(const QString& temporary, const QString& target, bool replace)
+std::optional<FileContent> heldContent(const HeldFile& file, const QString& path)
 {
-    const QByteArray from = QFile::encodeName(temporary);
-    const QByteArray to = QFile::encodeName(target);
-    if (replace)
-        return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    // A disk that cannot rename without replacing: a link is made only where no file is.
-    if (::link(from.constData(), to.constData()) != 0)
-        return errno;
-    ::unlink(from.constData());
-    return 0;
+    const FileRead read = file.read();
+    const std::optional<QByteArray> wal = besideBytes(walOf(path));
+    if (!read.read() || !wal)
+        return std::nullopt;
+    return contentOf(read.bytes, *wal);
 }
 
-} // namespace
+// SQLite's count of the commits other connections made to the file, as this one last saw it.
+std::optional<qint64> dataVersion(QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA data_version")) || !query.next())
+        return std::nullopt;
+    return query.value(0).toLongLong();
+}
+
+} // namespace racelogstore
 
 const QStringList& propertiesColumns()
 {
@@ -560,6 +485,7 @@ const QStringList& logColumns()
     static const QStringList names = namesOf(kLogDefs);
     return names;
 }
+
 
 bool isJetDatabase(const QString& path)
 {
@@ -585,17 +511,16 @@ bool createLogDatabase(const QString& path, QString* whyNot)
         return true;
     WriteFailure reason;
     if (!path.isEmpty() && !target.exists() && target.absoluteDir().exists()) {
-        const QString temporary = temporaryBeside(path);
-        // Someone else may have put a file there meanwhile: it stays, and serves.
-        if (buildEmptyLog(temporary, reason)) {
-            const int error = moveIntoPlace(temporary, path, false);
-            if (error == 0 || error == EEXIST) {
-                removeTemporary(temporary);
+        BuiltFile built(path, kBuildPrefix, kBuildSuffix);
+        if (built.error() != 0) {
+            reason = systemFailure(built.error());
+        } else if (buildEmptyLog(built.path(), reason)) {
+            // Someone else may have put a file there meanwhile: it stays, and serves.
+            const int error = placeFile(built, path, false);
+            if (error == 0 || error == EEXIST)
                 return QFileInfo(path).isFile();
-            }
             reason = systemFailure(error);
         }
-        removeTemporary(temporary);
     }
     if (whyNot)
         *whyNot = causeOf(path, reason);
@@ -605,651 +530,22 @@ bool createLogDatabase(const QString& path, QString* whyNot)
 bool saveLogTable(const QString& path, const RaceLogModel& window)
 {
     WriteFailure reason;
-    return inTransaction(path, reason,
-                         [&](QSqlDatabase& db) { return writeLogTable(db, window, reason); });
+    const HeldFile file(path);
+    return inTransaction(
+        file, path, reason, [] { return true; },
+        [&](QSqlDatabase& db) { return writeLogTable(db, window, reason); });
 }
 
 bool saveLogProperties(const QString& path, const RaceLogModel& window)
 {
     WriteFailure reason;
-    return inTransaction(path, reason,
-                         [&](QSqlDatabase& db) { return writeLogProperties(db, window, reason); });
+    const HeldFile file(path);
+    return inTransaction(
+        file, path, reason, [] { return true; },
+        [&](QSqlDatabase& db) { return writeLogProperties(db, window, reason); });
 }
 
 void setRaceLogPageLimit(int pages)
 {
     g_pageLimit = pages;
-}
-
-void setRaceLogBuiltHook(std::function<void()> hook)
-{
-    g_builtHook = std::move(hook);
-}
-
-namespace {
-// The steps of a save, each with the message and title of its failure.
-enum class SaveStep { Create, Table, Properties };
-
-// One save of a race log: where it writes, what it may write over, and how it went.
-class RaceLogSave {
-public:
-    RaceLogSave(const QString& path, const RaceLogModel& window, const SaveOver& over)
-        : m_path(path), m_target(reachedPath(path)), m_window(window), m_over(over)
-    {
-    }
-
-    bool run();
-
-    SaveStep step = SaveStep::Create;
-    WriteFailure reason;
-    SaveResult result;
-    bool jet = false;
-
-private:
-    bool fail(SaveStep at, const WriteFailure& why)
-    {
-        step = at;
-        reason = why;
-        return false;
-    }
-    // The runs and properties written in one transaction on the file at file; check first.
-    template <typename Check> bool writeRuns(const QString& file, Check check, bool scratch);
-    bool saveInPlace(const struct stat& before);
-    bool saveByCopy(const FileRead* current, const struct stat* before);
-    // True when the file at the target is still what the save may write over; else the reason
-    // says what another program did meanwhile. now, when given, is its content as just read;
-    // otherwise it is read only when the save may write over no other content.
-    bool stillReplaceable(const std::optional<FileContent>* now = nullptr);
-    WriteFailure changedMeanwhile()
-    {
-        result.replaced = true;
-        result.inPlace = sameInode(m_inode, fileStatus(m_target));
-        return causeFailure(QStringLiteral("Another program changed ") + m_path
-                            + QStringLiteral(" while the race log was being saved; what that "
-                                             "program wrote there was left as it is."));
-    }
-
-    const QString m_path;   // as the racer named it, for the messages
-    const QString m_target; // the file it reaches, links followed
-    const RaceLogModel& m_window;
-    const SaveOver& m_over;
-    std::optional<struct stat> m_inode; // the file the save found at the target
-};
-
-bool RaceLogSave::stillReplaceable(const std::optional<FileContent>* now)
-{
-    switch (m_over.what) {
-    case SaveOver::What::Anything:
-        return true;
-    case SaveOver::What::NoFile:
-        if (fileKindAt(m_target) == FileKind::Missing)
-            return true;
-        reason = causeFailure(QStringLiteral("Another program put a file at ") + m_path
-                              + QStringLiteral(" while the race log was being saved; that file "
-                                               "was left as it is."));
-        return false;
-    case SaveOver::What::Content:
-        if (now ? *now == m_over.content : raceLogHolds(m_target, m_over.content))
-            return true;
-        reason = changedMeanwhile();
-        return false;
-    }
-    return false;
-}
-
-template <typename Check>
-bool RaceLogSave::writeRuns(const QString& file, Check check, bool scratch)
-{
-    bool tableWritten = false;
-    bool propertiesWritten = false;
-    WriteFailure why;
-    const bool written = inTransaction(
-        file, why, check,
-        [&](QSqlDatabase& db) {
-            tableWritten = writeLogTable(db, m_window, why);
-            propertiesWritten = tableWritten && writeLogProperties(db, m_window, why);
-            return propertiesWritten;
-        },
-        scratch);
-    if (written)
-        return true;
-    if (!reason.cause.isEmpty()) // the check refused
-        return fail(SaveStep::Table, reason);
-    // A commit that fails loses the runs as well: nothing of the save is in the file.
-    return fail(!tableWritten || propertiesWritten ? SaveStep::Table : SaveStep::Properties, why);
-}
-
-// A file with other names (hard links), or one that SQLite keeps state of beside it (a
-// write-ahead log, an unfinished save's journal), is written where it is, by SQLite, which keeps
-// the other names and plays that state in. The check runs once the file is held against other
-// writers, as late as can be.
-bool RaceLogSave::saveInPlace(const struct stat& before)
-{
-    const std::optional<struct stat> inode = before;
-    // Checked first without SQLite too: even a connection that writes nothing may fold the
-    // write-ahead log into the file as it closes, and a refused save leaves every byte.
-    if (!stillReplaceable())
-        return fail(SaveStep::Table, reason);
-    if (!writeRuns(
-            m_target, [this] { return stillReplaceable(); }, false)) {
-        if (!sameInode(inode, fileStatus(m_target)))
-            reason = changedMeanwhile();
-        return false;
-    }
-    if (!sameInode(inode, fileStatus(m_target)))
-        return fail(SaveStep::Table, changedMeanwhile());
-    result.written = raceLogContent(m_target);
-    return true;
-}
-
-// Any other file is built anew beside its target, from the bytes the check read there, and
-// renamed into place only when the target still holds them: the target holds either its old
-// bytes or the whole of the new, and the window knows exactly the bytes it wrote.
-bool RaceLogSave::saveByCopy(const FileRead* current, const struct stat* before)
-{
-    const QString temporary = temporaryBeside(m_target);
-    const SaveStep making = current ? SaveStep::Table : SaveStep::Create;
-    struct Removal {
-        QString path;
-        ~Removal() { removeTemporary(path); }
-    } removal{temporary};
-    {
-        // A new race log takes the mode SQLite gives a file; one saved over keeps its own.
-        const mode_t mode = before ? (before->st_mode & 07777) : 0644;
-        const int fd = ::open(QFile::encodeName(temporary).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd < 0)
-            return fail(making, systemFailure(errno));
-        int error = 0;
-        if (before) {
-            if (::fchmod(fd, mode) != 0)
-                error = errno;
-            // Only root may give the file back its owner; anyone else saves it as their own.
-            if (::geteuid() == 0)
-                (void)!::fchown(fd, before->st_uid, before->st_gid);
-            const QByteArray& bytes = current->bytes;
-            for (qint64 done = 0; error == 0 && done < bytes.size();) {
-                const ssize_t n =
-                    ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-                if (n < 0 && errno != EINTR)
-                    error = errno;
-                else if (n > 0)
-                    done += n;
-            }
-        }
-        if (::close(fd) != 0 && error == 0)
-            error = errno;
-        if (error != 0)
-            return fail(making, systemFailure(error));
-    }
-    if (!current) {
-        WriteFailure why;
-        if (!buildEmptyLog(temporary, why))
-            return fail(SaveStep::Create, why);
-    }
-    if (!writeRuns(
-            temporary, [] { return true; }, true))
-        return false;
-    const FileRead made = readFile(temporary);
-    const std::optional<struct stat> madeInode = fileStatus(temporary);
-    if (!made.read() || !madeInode)
-        return fail(SaveStep::Table, systemFailure(made.error ? made.error : EIO));
-    if (g_builtHook)
-        g_builtHook();
-    if (!stillReplaceable())
-        return fail(making, reason);
-    // What SQLite left beside a file that is gone belongs to no file; left there, it would be
-    // played back into the new one as if a save of it had been cut off.
-    if (!current) {
-        QFile::remove(journalOf(m_target));
-        QFile::remove(walOf(m_target));
-    }
-    if (const int error =
-            moveIntoPlace(temporary, m_target, m_over.what != SaveOver::What::NoFile)) {
-        if (error == EEXIST) {
-            stillReplaceable();
-            return fail(making, reason);
-        }
-        return fail(making, systemFailure(error));
-    }
-    // Renamed over by another program at the very moment: the runs are on no path.
-    if (!sameInode(madeInode, fileStatus(m_target)))
-        return fail(making, changedMeanwhile());
-    result.written = contentOf(made.bytes);
-    return true;
-}
-
-bool RaceLogSave::run()
-{
-    if (m_path.isEmpty())
-        return fail(SaveStep::Create, {});
-    const FileKind kind = fileKindAt(m_target);
-    if (kind == FileKind::Missing) {
-        if (!QFileInfo(m_target).absoluteDir().exists() || !stillReplaceable())
-            return fail(SaveStep::Create, reason);
-        return saveByCopy(nullptr, nullptr);
-    }
-    if (kind != FileKind::Regular)
-        return fail(SaveStep::Create, {}); // a folder, a pipe: the cause says what is there
-    if (const int refused = writeRefusal(m_target))
-        return fail(SaveStep::Table, systemFailure(refused));
-    const FileRead head = readFile(m_target, 20);
-    if (head.read() && isJetHeader(head.bytes)) {
-        jet = true;
-        return false;
-    }
-    const std::optional<struct stat> before = fileStatus(m_target);
-    m_inode = before;
-    if (!head.read() || !before)
-        return fail(SaveStep::Table, systemFailure(head.error ? head.error : ENOENT));
-    const bool walMode = head.bytes.size() > 18 && head.bytes.at(18) == 2;
-    if (before->st_nlink > 1 || walMode || fileKindAt(walOf(m_target)) != FileKind::Missing
-        || fileKindAt(journalOf(m_target)) != FileKind::Missing)
-        return saveInPlace(*before);
-    // Held against other writers of SQLite from here until the new file is in place: one in the
-    // middle of its write is waited for, or said to hold the file.
-    Connection holder(m_target, Access::ExistingOnly);
-    if (!holder.isOpen())
-        return fail(SaveStep::Table, writeFailureOf(holder.db().lastError()));
-    QSqlQuery hold(holder.db());
-    if (!hold.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return fail(SaveStep::Table, writeFailureOf(hold.lastError()));
-    const FileRead current = readFile(m_target);
-    if (!current.read())
-        return fail(SaveStep::Table, systemFailure(current.error ? current.error : ENOENT));
-    const std::optional<QByteArray> wal = besideBytes(walOf(m_target));
-    const std::optional<FileContent> now =
-        wal ? std::optional(contentOf(current.bytes, *wal)) : std::nullopt;
-    if (!stillReplaceable(&now))
-        return fail(SaveStep::Table, reason);
-    return saveByCopy(&current, &*before);
-}
-} // namespace
-
-bool writeLogFile(const QString& path, const RaceLogModel& window, QString* whyNot,
-                  const SaveOver& over, SaveResult* result)
-{
-    RaceLogSave save(path, window, over);
-    const bool saved = save.run();
-    if (result)
-        *result = save.result;
-    if (saved)
-        return true;
-    if (save.jet) {
-        if (whyNot)
-            *whyNot = kJetRefusedText;
-        MsgBox(kJetRefusedText, vbCritical, QStringLiteral("Cirrodyn - Save Race Log"));
-        return false;
-    }
-    // The text of the step that failed, with what kept the file from it on a second line.
-    static const struct {
-        const char* text;
-        const char* title;
-    } kSteps[] = {
-        {"Unable to create log database!", "Database Create"},
-        {"Unable to save race log table data!", "Race Log Table Data"},
-        {"Unable to save race log property information!", "Race Log Property Information"},
-    };
-    const auto& step = kSteps[int(save.step)];
-    const QString cause = causeOf(path, save.reason);
-    const QString text = QString::fromLatin1(step.text);
-    const QString message = cause.isEmpty() ? text : text + QStringLiteral("\r\n") + cause;
-    if (whyNot)
-        *whyNot = message;
-    MsgBox(message, vbCritical, QString::fromLatin1(step.title));
-    return false;
-}
-
-// ---- loading ---------------------------------------------------------------------------
-
-namespace {
-// A stored number as a single; nothing for a null, a non-number or one beyond the single range.
-std::optional<float> storedSingle(const QVariant& v)
-{
-    if (v.isNull())
-        return std::nullopt;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    return toSingle(d);
-}
-
-// A stored date or time: a day number, or a date text from another writer.
-std::optional<QDateTime> storedDateTime(const QVariant& v)
-{
-    if (v.isNull())
-        return std::nullopt;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    if (ok) {
-        const QDateTime at = fromDayNumber(d);
-        return at.isValid() ? std::optional<QDateTime>(at) : std::nullopt;
-    }
-    return parseDateTime(v.toString());
-}
-
-std::optional<QString> storedText(const QVariant& v)
-{
-    if (v.isNull())
-        return std::nullopt;
-    return v.toString();
-}
-
-enum class CellRule { Plain, PatternAlways, PatternNonZero };
-struct LoadColumn {
-    const char* name;
-    int gridColumn;
-    CellRule rule;
-    const char* pattern;
-};
-const LoadColumn kLoadNumbers[] = {
-    {"DialIn", LogCol::DialIn, CellRule::PatternNonZero, "##.00"},
-    {"RT", LogCol::RT, CellRule::PatternAlways, "#.0000"},
-    {"TrackTemp", LogCol::TrackTemp, CellRule::PatternNonZero, "##0.0"},
-    {"ft60", LogCol::ft60, CellRule::PatternNonZero, "##.0000"},
-    {"ft330", LogCol::ft330, CellRule::PatternNonZero, "##.0000"},
-    {"mph660", LogCol::mph660, CellRule::PatternNonZero, "###.00"},
-    {"ft660", LogCol::ft660, CellRule::PatternNonZero, "##.0000"},
-    {"mph1000", LogCol::mph1000, CellRule::PatternNonZero, "###.00"},
-    {"ft1000", LogCol::ft1000, CellRule::PatternNonZero, "##.0000"},
-    {"mph1320", LogCol::mph1320, CellRule::PatternNonZero, "###.00"},
-    {"ft1320", LogCol::ft1320, CellRule::PatternNonZero, "##.0000"},
-    {"Timer1", LogCol::Timer1, CellRule::Plain, ""},
-    {"Timer2", LogCol::Timer2, CellRule::Plain, ""},
-    {"DelayBox", LogCol::DelayBox, CellRule::Plain, ""},
-    {"ShiftTime", LogCol::ShiftTime, CellRule::Plain, ""},
-    {"ABP", LogCol::ABP, CellRule::Plain, ""},
-    {"TEMP", LogCol::Temp, CellRule::Plain, ""},
-    {"RH", LogCol::RH, CellRule::Plain, ""},
-    {"AA", LogCol::AA, CellRule::Plain, ""},
-    {"AH", LogCol::AH, CellRule::Plain, ""},
-    {"GR", LogCol::GR, CellRule::Plain, ""},
-    {"VP", LogCol::VP, CellRule::Plain, ""},
-    {"DP", LogCol::DP, CellRule::Plain, ""},
-    {"ADR", LogCol::ADR, CellRule::Plain, ""},
-    {"DA", LogCol::DA, CellRule::Plain, ""},
-    {"PA", LogCol::PA, CellRule::Plain, ""},
-    {"WD", LogCol::WD, CellRule::Plain, ""},
-    {"WS", LogCol::WS, CellRule::Plain, ""},
-    {"WG", LogCol::WG, CellRule::Plain, ""},
-    {"AL", LogCol::AL, CellRule::Plain, ""},
-};
-
-struct LoadFailure {
-    QString why;
-};
-
-// Where each column read from Log stands in the result, found once by name without regard to
-// case; a missing one fails only when a record asks for it, so the cells before it are set.
-class LogPositions {
-public:
-    explicit LogPositions(const QSqlRecord& record)
-    {
-        m_time = record.indexOf(QStringLiteral("Time"));
-        m_date = record.indexOf(QStringLiteral("Date"));
-        m_lane = record.indexOf(QStringLiteral("Lane"));
-        for (size_t i = 0; i < std::size(kLoadNumbers); ++i)
-            m_numbers[i] = record.indexOf(QLatin1String(kLoadNumbers[i].name));
-    }
-    int time() const { return checked(m_time, "Time"); }
-    int date() const { return checked(m_date, "Date"); }
-    int lane() const { return checked(m_lane, "Lane"); }
-    int number(size_t i) const { return checked(m_numbers[i], kLoadNumbers[i].name); }
-
-private:
-    static int checked(int position, const char* name)
-    {
-        if (position < 0)
-            throw LoadFailure{
-                QStringLiteral("The table Log has no column %1.").arg(QLatin1String(name))};
-        return position;
-    }
-    int m_time, m_date, m_lane;
-    std::array<int, std::size(kLoadNumbers)> m_numbers{};
-};
-
-void loadRun(const QSqlQuery& query, const LogPositions& at, RaceLogModel& window, qint32 r)
-{
-    auto bad = [](const char* name) {
-        return LoadFailure{
-            QStringLiteral("Run values of column %1 cannot be read.").arg(QLatin1String(name))};
-    };
-    auto set = [&](int col, const QString& text) {
-        if (!window.setTextMatrix(r, col, text))
-            throw LoadFailure{QStringLiteral("The grid refused a cell.")};
-    };
-    const auto time = storedDateTime(query.value(at.time()));
-    if (!time)
-        throw bad("Time");
-    set(LogCol::Time, formatDateTime(*time, QStringLiteral("hh:mmam/pm")));
-    const auto date = storedDateTime(query.value(at.date()));
-    if (!date)
-        throw bad("Date");
-    set(LogCol::Date, formatDateTime(*date, QStringLiteral("MM/DD/YY")));
-    const auto lane = storedText(query.value(at.lane()));
-    if (!lane)
-        throw bad("Lane");
-    set(LogCol::Lane, *lane);
-    for (size_t i = 0; i < std::size(kLoadNumbers); ++i) {
-        const LoadColumn& c = kLoadNumbers[i];
-        const QVariant v = query.value(at.number(i));
-        if (c.rule == CellRule::PatternNonZero && v.isNull())
-            continue;
-        const auto value = storedSingle(v);
-        if (!value)
-            throw bad(c.name);
-        switch (c.rule) {
-        case CellRule::PatternNonZero:
-            if (*value != 0)
-                set(c.gridColumn, formatNumber(double(*value), QLatin1String(c.pattern)));
-            break;
-        case CellRule::PatternAlways:
-            set(c.gridColumn, formatNumber(double(*value), QLatin1String(c.pattern)));
-            break;
-        case CellRule::Plain:
-            set(c.gridColumn, numberText(*value));
-            break;
-        }
-    }
-}
-
-void loadProperties(const QSqlQuery& query, RaceLogModel& window)
-{
-    auto bad = [](const char* name) {
-        return LoadFailure{
-            QStringLiteral("The property %1 cannot be read.").arg(QLatin1String(name))};
-    };
-    auto text = [&](int i, const char* name) {
-        const auto t = storedText(query.value(i));
-        if (!t)
-            throw bad(name);
-        return *t;
-    };
-    auto single = [&](int i, const char* name) {
-        const auto v = storedSingle(query.value(i));
-        if (!v)
-            throw bad(name);
-        return numberText(*v);
-    };
-    const auto date = storedDateTime(query.value(0));
-    if (!date)
-        throw bad("Date");
-    window.txtDate = formatDateTime(*date, QStringLiteral("m/d/yyyy"));
-    window.txtCarNumber = text(1, "Version");
-    window.cboRaceTrack = text(2, "RaceTrack");
-    window.txtPageIdentifier = text(3, "PageIdent");
-    if (!window.txtPageIdentifier.isEmpty())
-        window.caption = window.txtPageIdentifier;
-    const QVariant refRun = query.value(4);
-    bool ok = false;
-    const qlonglong index = refRun.toLongLong(&ok);
-    if (refRun.isNull() || !ok || index < -1 || index >= window.cboRefRunItems.size()
-        || !window.setRefRunListIndex(qint32(index)))
-        throw LoadFailure{QStringLiteral("The stored reference run is not one of the runs.")};
-    window.txtPF = single(5, "PF");
-    window.txtTSR = single(6, "TSR");
-    window.txtTargetET = single(7, "TargetET");
-    window.txtNotes = text(8, "Notes");
-    window.txtAA = single(9, "AA");
-    window.txtVP = single(10, "VP");
-}
-
-// A save cut off during its commit leaves the old content of the pages it changed in a journal
-// beside the file; SQLite puts them back on the first open that may write.
-bool unfinishedSaveBeside(const QString& path)
-{
-    QFile journal(journalOf(path));
-    if (!journal.open(QIODevice::ReadOnly))
-        return journal.exists();
-    char first = 0;
-    return journal.getChar(&first) && first != 0;
-}
-
-// The first read through a connection that may write rolls an unfinished save back.
-void undoUnfinishedSave(const QString& path)
-{
-    Connection connection(path, Access::ExistingOnly);
-    if (connection.isOpen())
-        QSqlQuery(connection.db()).exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-}
-
-bool loadFrom(const QString& path, RaceLogModel& window, QString& why, Access access)
-{
-    Connection connection(path, access);
-    if (!connection.isOpen()) {
-        why = QStringLiteral("The file cannot be opened.");
-        return false;
-    }
-    QSqlDatabase db = connection.db();
-    try {
-        {
-            QSqlQuery runs(db);
-            runs.setForwardOnly(true);
-            // Run order; a log from another writer without GeneralID keeps its own order.
-            if (!runs.exec(QStringLiteral("SELECT * FROM Log ORDER BY GeneralID"))
-                && !runs.exec(QStringLiteral("SELECT * FROM Log")))
-                throw LoadFailure{QStringLiteral("The file holds no readable table Log.")};
-            const LogPositions positions(runs.record());
-            qint32 r = 1;
-            while (runs.next()) {
-                if (r > 1) {
-                    window.addRow(QString::number(window.Rows()));
-                    window.cboRefRunItems.append(QString::number(window.cboRefRunItems.size() + 1));
-                }
-                loadRun(runs, positions, window, r);
-                ++r;
-            }
-            if (runs.lastError().isValid())
-                throw LoadFailure{QStringLiteral("The table Log cannot be read to its end.")};
-        }
-        QSqlQuery properties(db);
-        properties.setForwardOnly(true);
-        if (!properties.exec(QStringLiteral("SELECT Date,Version,RaceTrack,PageIdent,RefRun, PF, "
-                                            "TSR, TargetET, Notes, AA, VP FROM Properties")))
-            throw LoadFailure{QStringLiteral("The file holds no readable table Properties.")};
-        if (!properties.next())
-            throw LoadFailure{QStringLiteral("The table Properties holds no record.")};
-        loadProperties(properties, window);
-    } catch (const LoadFailure& failure) {
-        why = failure.why;
-        return false;
-    }
-    return true;
-}
-} // namespace
-
-namespace {
-bool writeWhole(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.write(bytes) == bytes.size()
-           && file.flush();
-}
-
-// Loads the race log whose file held bytes (and its write-ahead log wal) from a private copy of
-// them. False with why empty when no copy could be made.
-bool loadCopy(const QByteArray& bytes, const QByteArray& wal, RaceLogModel& window, QString& why)
-{
-    const QTemporaryDir copies;
-    const QString copy = copies.filePath(QStringLiteral("race log.qrl"));
-    if (!copies.isValid() || !writeWhole(copy, bytes)
-        || (!wal.isEmpty() && !writeWhole(walOf(copy), wal)))
-        return false;
-    // The copy is this read's own: SQLite may play its log in there.
-    return loadFrom(copy, window, why, Access::ExistingOnly);
-}
-
-// Loads the race log at real, whose file held bytes and its write-ahead log wal; read gets
-// their content.
-bool loadRead(const QString& real, const QByteArray& bytes, const QByteArray& wal,
-              RaceLogModel& window, QString& why, std::optional<FileContent>* read)
-{
-    const FileContent content = contentOf(bytes, wal);
-    if (loadCopy(bytes, wal, window, why)) {
-        if (read)
-            *read = content;
-        return true;
-    }
-    if (!why.isEmpty())
-        return false;
-    // No room for a copy: read from the file itself, and know it only when it still holds what
-    // was checked.
-    const bool loaded = loadFrom(real, window, why, Access::ReadOnly);
-    if (loaded && read && raceLogHolds(real, content))
-        *read = content;
-    return loaded;
-}
-} // namespace
-
-bool loadLog(const QString& path, RaceLogModel& window, QString* whyNot,
-             std::optional<FileContent>* read)
-{
-    QString why;
-    bool loaded = false;
-    if (read)
-        read->reset();
-    const QString real = reachedPath(path);
-    FileRead file = readFile(real);
-    if (file.kind == FileKind::Missing) {
-        why = QStringLiteral("No file was found at the path.");
-    } else if (file.kind != FileKind::Regular) {
-        why = path + QStringLiteral(" is ") + fileKindText(file.kind)
-              + QStringLiteral(", not a race log file.");
-    } else if (file.error != 0) {
-        why = QStringLiteral("The file cannot be opened (") + systemText(file.error)
-              + QStringLiteral(").");
-    } else if (isJetHeader(file.bytes.left(20))) {
-        why = kJetRefusedText;
-        MsgBox(kJetRefusedText, vbCritical, QStringLiteral("Cirrodyn - Load Race Log"));
-    } else {
-        // Only a file with an unfinished save is ever opened for writing here.
-        if (unfinishedSaveBeside(real)) {
-            undoUnfinishedSave(real);
-            if (unfinishedSaveBeside(real))
-                why = kUnfinishedSaveText;
-            else
-                file = readFile(real);
-        }
-        const std::optional<QByteArray> wal = besideBytes(walOf(real));
-        if (why.isEmpty() && (!file.read() || !wal))
-            why = QStringLiteral("The file cannot be read whole.");
-        if (why.isEmpty())
-            loaded = loadRead(real, file.bytes, *wal, window, why, read);
-    }
-    if (!loaded && window.sFilePath == path)
-        window.logFile(QString(), QString());
-    if (whyNot)
-        *whyNot = why;
-    return loaded;
-}
-
-QString notLoadedText(const QString& path)
-{
-    QString text = QStringLiteral("Not able to load Race Log...\n") + path;
-    const FileKind kind = fileKindAt(path);
-    if (kind != FileKind::Missing && kind != FileKind::Regular)
-        text += QStringLiteral("\n") + path + QStringLiteral(" is ") + fileKindText(kind)
-                + QStringLiteral(", not a race log file.");
-    return text;
 }

@@ -68,14 +68,22 @@ bool raceLogHolds(const QString& path, const FileContent& known);
 // Tests: the most pages a race log file may grow to (0, the start: no limit), so that a save
 // meets a full disk the way SQLite reports one.
 void setRaceLogPageLimit(int pages);
-// Tests: run when a save has built its new file beside the target, before it checks the target
-// for the last time and renames the new file into place (empty: nothing).
+// Tests: run when a save holds its target and has written its runs (beside it in a new file, or
+// in it before the commit), before it checks the target for the last time and puts the runs in
+// place (empty: nothing).
 void setRaceLogBuiltHook(std::function<void()> hook);
+// Tests: run when a save in place has committed, before it reads what the window knows.
+void setRaceLogCommittedHook(std::function<void()> hook);
+
+// Removes what saves that were killed left beside their race logs in folder (the hidden files a
+// save builds); none that a running save, of this Cirrodyn or another, still builds.
+void removeLeftSaves(const QString& folder);
 
 // Fills a window that has just been loaded from the file at path: runs in run order, then the
-// properties. True when both tables were read to the end. The file (and its write-ahead log) is
-// read once, and loaded from a private copy of those bytes, whose content read gets: what the
-// window knows is exactly what it shows, whatever another program puts at the path meanwhile.
+// properties. True when both tables were read to the end. The file is read under the read lock
+// SQLite takes, so it shows one commit whole, and its bytes (with its write-ahead log) are read
+// through the same file meanwhile: read gets their content only when no other commit came in
+// between, so what the window knows is exactly what it shows.
 // On false the window is no longer bound to the file (sFilePath empty), so a save cannot
 // overwrite the file with a partial read; whyNot, when given, tells the reason. A Jet race log is
 // refused with a message; a pipe or a device at the path is never opened. A save cut off during

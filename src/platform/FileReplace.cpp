@@ -1,0 +1,202 @@
+#include "FileReplace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+std::function<void(const QString&)> g_folderSyncHook;
+bool g_withoutLinks = false;
+
+// The byte a build's lock covers: SQLite never locks the first byte of a file, so the lock
+// meets none of the locks SQLite takes on the file it builds in there.
+flock buildLock()
+{
+    flock lock{};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 1;
+    return lock;
+}
+
+// A lock of the open file, not of the process: closing another descriptor of the file (as
+// SQLite does) keeps it.
+bool lockBuild(int fd)
+{
+    flock lock = buildLock();
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+int syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int error = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    // Some disks cannot sync a folder at all; what they keep, they keep without it.
+    if (error == EINVAL || error == EROFS || error == EBADF)
+        error = 0;
+    if (g_folderSyncHook)
+        g_folderSyncHook(folder);
+    return error;
+}
+
+bool linksUnsupported(int error)
+{
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
+}
+
+// Puts from at to only where no file is, as narrowly as the disk allows.
+int placeWhereNoFile(const QByteArray& from, const QByteArray& to)
+{
+    if (!g_withoutLinks) {
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE)
+            == 0)
+            return 0;
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            return errno;
+        // A disk that cannot rename without replacing: a link is made only where no file is.
+        if (::link(from.constData(), to.constData()) == 0) {
+            ::unlink(from.constData());
+            return 0;
+        }
+        if (!linksUnsupported(errno))
+            return errno;
+    }
+    // Nor links: the name is claimed by a new empty file, and only that claim is renamed over.
+    const int claim = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (claim < 0)
+        return errno;
+    struct stat claimed {};
+    const bool known = ::fstat(claim, &claimed) == 0;
+    ::close(claim);
+    struct stat there {};
+    if (!known || ::stat(to.constData(), &there) != 0 || there.st_dev != claimed.st_dev
+        || there.st_ino != claimed.st_ino)
+        return EEXIST; // another program put its file there at that moment: it stays
+    if (::rename(from.constData(), to.constData()) != 0) {
+        const int error = errno;
+        ::unlink(to.constData());
+        return error;
+    }
+    return 0;
+}
+} // namespace
+
+BuiltFile::BuiltFile(const QString& target, const QString& prefix, const QString& suffix,
+                     std::optional<mode_t> mode)
+    : m_path(QFileInfo(target).absoluteDir().filePath(
+          prefix + QUuid::createUuid().toString(QUuid::Id128) + suffix))
+{
+    m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
+                  mode ? *mode : 0644);
+    if (m_fd < 0) {
+        m_error = errno;
+        return;
+    }
+    if (!lockBuild(m_fd) || (mode && ::fchmod(m_fd, *mode) != 0))
+        m_error = errno;
+}
+
+BuiltFile::~BuiltFile()
+{
+    if (m_fd >= 0 && !m_placed)
+        ::unlink(QFile::encodeName(m_path).constData());
+    // Closed last: the lock keeps a sweep away until the file is gone or in place.
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+int BuiltFile::carryOwner(const struct stat& like)
+{
+    const std::optional<struct stat> now = status();
+    if (!now)
+        return errno;
+    if (now->st_uid == like.st_uid && now->st_gid == like.st_gid)
+        return 0;
+    if (::fchown(m_fd, like.st_uid, like.st_gid) != 0)
+        return errno;
+    // A change of owner may take the set-id bits: the mode is set again.
+    return ::fchmod(m_fd, like.st_mode & 07777) == 0 ? 0 : errno;
+}
+
+int BuiltFile::write(const QByteArray& bytes)
+{
+    for (qint64 done = 0; done < bytes.size();) {
+        const ssize_t n =
+            ::pwrite(m_fd, bytes.constData() + done, size_t(bytes.size() - done), off_t(done));
+        if (n < 0 && errno != EINTR)
+            return errno;
+        if (n > 0)
+            done += n;
+    }
+    return 0;
+}
+
+FileRead BuiltFile::read() const
+{
+    // Through a descriptor of its own: SQLite has let go of the file by now, and the lock of the
+    // build stays on this one.
+    FileRead result = readFile(m_path);
+    return result;
+}
+
+std::optional<struct stat> BuiltFile::status() const
+{
+    struct stat info {};
+    if (m_fd < 0 || ::fstat(m_fd, &info) != 0)
+        return std::nullopt;
+    return info;
+}
+
+int placeFile(BuiltFile& built, const QString& target, bool replace)
+{
+    const QByteArray from = QFile::encodeName(built.m_path);
+    const QByteArray to = QFile::encodeName(target);
+    const int error = replace ? (::rename(from.constData(), to.constData()) == 0 ? 0 : errno)
+                              : placeWhereNoFile(from, to);
+    if (error != 0)
+        return error;
+    built.m_placed = true;
+    return syncFolder(QFileInfo(target).absolutePath());
+}
+
+void sweepBuiltFiles(const QString& folder, const QString& prefix, const QString& suffix)
+{
+    if (folder.isEmpty())
+        return;
+    const QDir dir(folder);
+    const QStringList left = dir.entryList({prefix + QLatin1Char('*') + suffix},
+                                           QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QString& name : left) {
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        const int fd = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat info {};
+        struct stat there {};
+        // Only a file no build holds, still under that name.
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && lockBuild(fd)
+            && ::lstat(path.constData(), &there) == 0 && there.st_dev == info.st_dev
+            && there.st_ino == info.st_ino)
+            ::unlink(path.constData());
+        ::close(fd);
+    }
+}
+
+void setFolderSyncHook(std::function<void(const QString& folder)> hook)
+{
+    g_folderSyncHook = std::move(hook);
+}
+
+void setPlaceWithoutLinks(bool without)
+{
+    g_withoutLinks = without;
+}
