@@ -1,4 +1,6 @@
 #include "platform/Clock.h"
+#include "platform/FileIdentity.h"
+#include "platform/FileReplace.h"
 #include "platform/MessageBox.h"
 #include "racelog/Database.h"
 #include "shared/TextRules.h"
@@ -17,6 +19,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 #include <functional>
 
@@ -1293,4 +1296,262 @@ TEST_F(RaceLogFileTest, ASaveSaysWhatTheSystemSaidAndNoMore)
                                   "the disk for "
                                   + disk.filePath("new.qrl") + noRoom)
                                      .toStdString());
+}
+
+namespace {
+// Another program at work on a race log with SQLite: the sqlite3 tool, waiting up to waitMs for
+// the file's locks. Its exit code, 0 when its SQL was done.
+int otherWriter(const QString& file, const QString& sql, int waitMs = 0)
+{
+    QProcess tool;
+    tool.start("sqlite3", {"-bail", "-cmd", QString(".timeout %1").arg(waitMs), file, sql});
+    if (!tool.waitForFinished(testenv::kPatienceMs))
+        return -1;
+    return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+}
+
+// What stands at path for the roads a save takes: a plain file is built anew beside it, one with
+// another name or in write-ahead-log mode is written where it is.
+enum class Road { ByCopy, HardLink, WriteAheadLog };
+const struct {
+    const char* what;
+    Road road;
+} kRoads[] = {
+    {"a file built anew beside", Road::ByCopy},
+    {"a file with another name, written in place", Road::HardLink},
+    {"a file in write-ahead-log mode, written in place", Road::WriteAheadLog},
+};
+
+// A race log of the sample season at file, made to take the given road.
+void raceLogFor(const QString& file, Road road)
+{
+    QFile::remove(file + "-wal");
+    QFile::remove(file + "-shm");
+    QFile::remove(file + ".other");
+    ASSERT_TRUE(writeLogFile(file, testenv::sampleSeason(40)));
+    if (road == Road::HardLink) {
+        ASSERT_EQ(::link(QFile::encodeName(file).constData(),
+                         QFile::encodeName(file + ".other").constData()),
+                  0);
+    }
+    if (road == Road::WriteAheadLog) {
+        ASSERT_EQ(otherWriter(file, "PRAGMA journal_mode=WAL;"), 0);
+    }
+}
+} // namespace
+
+// While a save holds its race log, another program's writer of SQLite waits: the save's own
+// reads never let the hold go. One that waits long enough either finds the file moved and is
+// told so, or commits to the file at the path; it is never told success for a write on no path.
+TEST_F(RaceLogFileTest, ASaveHoldsItsRaceLogUntilTheRunsAreInPlace)
+{
+    MsgBoxRecorder boxes;
+    const QString file = path("X.qrl");
+    for (const auto& road : kRoads) {
+        SCOPED_TRACE(road.what);
+        raceLogFor(file, road.road);
+        int refused = 0;
+        QProcess waiting;
+        setRaceLogBuiltHook([&] {
+            // One that will not wait is refused at once.
+            refused = otherWriter(file, "BEGIN IMMEDIATE; ROLLBACK;");
+            waiting.start("sqlite3", {"-bail", "-cmd", ".timeout 4000", file,
+                                      "UPDATE Log SET Lane='Theirs';"});
+            ASSERT_TRUE(waiting.waitForStarted());
+            // Long enough for it to reach the lock and wait there.
+            QThread::msleep(300);
+        });
+        SaveResult result;
+        const bool saved = writeLogFile(file, sampleLog(), nullptr, holding(file), &result);
+        setRaceLogBuiltHook(nullptr);
+        EXPECT_TRUE(saved);
+        EXPECT_NE(refused, 0);
+        ASSERT_TRUE(waiting.waitForFinished(testenv::kPatienceMs));
+        RaceLogModel loaded = loadedLog();
+        ASSERT_TRUE(loadLog(file, loaded));
+        if (waiting.exitCode() == 0) {
+            EXPECT_EQ(loaded.cellText(1, LogCol::Lane), "Theirs");
+        } else {
+            expectSameTexts(sampleLog(), loaded);
+            EXPECT_EQ(result.written, raceLogContent(file));
+        }
+    }
+}
+
+// After a save in place the window knows the bytes of its own commit, read before any other
+// writer can commit; a commit that came in between is not taken for its own.
+TEST_F(RaceLogFileTest, ASaveInPlaceKnowsOnlyItsOwnCommit)
+{
+    MsgBoxRecorder boxes;
+    const QString file = path("X.qrl");
+    for (const auto& road : kRoads) {
+        if (road.road == Road::ByCopy)
+            continue;
+        for (const bool another : {false, true}) {
+            SCOPED_TRACE(std::string(road.what) + (another ? ", another commit after" : ""));
+            raceLogFor(file, road.road);
+            if (another)
+                setRaceLogCommittedHook(
+                    [&] { EXPECT_EQ(otherWriter(file, "UPDATE Log SET Lane='Theirs';"), 0); });
+            SaveResult result;
+            EXPECT_TRUE(writeLogFile(file, sampleLog(), nullptr, holding(file), &result));
+            setRaceLogCommittedHook(nullptr);
+            if (another)
+                EXPECT_NE(result.written, raceLogContent(file));
+            else
+                EXPECT_EQ(result.written, raceLogContent(file));
+        }
+    }
+}
+
+// A file put at the path after the runs are in place is another program's: the save says so,
+// and the window knows no version of its own.
+TEST_F(RaceLogFileTest, ASaveChecksTheFileAtThePathOnceItsRunsAreInPlace)
+{
+    MsgBoxRecorder boxes;
+    const QString file = path("X.qrl");
+    const QString theirs = path("theirs.qrl");
+    RaceLogModel other = testenv::sampleSeason(3);
+    other.setTextMatrix(1, LogCol::Lane, "Theirs");
+    for (const auto& road : kRoads) {
+        SCOPED_TRACE(road.what);
+        ASSERT_TRUE(writeLogFile(theirs, other));
+        raceLogFor(file, road.road);
+        const auto putTheirs = [&] {
+            EXPECT_TRUE(testenv::replaceFile(file, theirs, testenv::Replacement::MovedOver));
+        };
+        if (road.road == Road::ByCopy)
+            setFolderSyncHook([&](const QString&) { putTheirs(); });
+        else
+            setRaceLogCommittedHook(putTheirs);
+        SaveResult result;
+        QString why;
+        EXPECT_FALSE(writeLogFile(file, sampleLog(), &why, holding(file), &result));
+        setFolderSyncHook(nullptr);
+        setRaceLogCommittedHook(nullptr);
+        EXPECT_TRUE(result.replaced);
+        EXPECT_FALSE(result.inPlace);
+        EXPECT_FALSE(result.written);
+        EXPECT_TRUE(why.contains("Another program changed " + file)) << why.toStdString();
+        QFile::remove(file + "-wal");
+        QFile::remove(file + "-shm");
+        RaceLogModel loaded = loadedLog();
+        ASSERT_TRUE(loadLog(file, loaded));
+        EXPECT_EQ(loaded.cellText(1, LogCol::Lane), "Theirs");
+    }
+}
+
+// A save says it saved only once the folder that names the new file is synced with it there:
+// a power cut after that brings back the new file.
+TEST_F(RaceLogFileTest, ASaveSyncsTheFolderOnceItsFileIsInPlace)
+{
+    MsgBoxRecorder boxes;
+    const QString file = path("X.qrl");
+    const QString fresh = path("new.qrl");
+    ASSERT_TRUE(writeLogFile(file, testenv::sampleSeason(3)));
+    std::vector<std::pair<QString, std::optional<struct stat>>> synced;
+    setFolderSyncHook([&](const QString& folder) {
+        synced.emplace_back(folder, fileStatus(synced.empty() ? file : fresh));
+    });
+    EXPECT_TRUE(writeLogFile(file, sampleLog(), nullptr, holding(file)));
+    EXPECT_TRUE(writeLogFile(fresh, sampleLog(), nullptr, {SaveOver::What::NoFile, {}}));
+    setFolderSyncHook(nullptr);
+    ASSERT_EQ(synced.size(), 2u);
+    EXPECT_EQ(synced[0].first, dir.path());
+    EXPECT_TRUE(sameInode(synced[0].second, fileStatus(file)));
+    EXPECT_EQ(synced[1].first, dir.path());
+    EXPECT_TRUE(sameInode(synced[1].second, fileStatus(fresh)));
+}
+
+// On a disk that can neither rename without replacing nor make hard links, a new name is still
+// saved, and a file another program puts there meanwhile is still left as it is.
+TEST_F(RaceLogFileTest, ANewNameOnADiskWithoutLinksIsSavedOnlyWhereNoFileIs)
+{
+    MsgBoxRecorder boxes;
+    setPlaceWithoutLinks(true);
+    const QString fresh = path("new.qrl");
+    EXPECT_TRUE(writeLogFile(fresh, sampleLog(), nullptr, {SaveOver::What::NoFile, {}}));
+    RaceLogModel loaded = loadedLog();
+    ASSERT_TRUE(loadLog(fresh, loaded));
+    expectSameTexts(sampleLog(), loaded);
+
+    const QString taken = path("taken.qrl");
+    setRaceLogBuiltHook([&] {
+        QFile theirs(taken);
+        ASSERT_TRUE(theirs.open(QIODevice::WriteOnly));
+        theirs.write("theirs");
+    });
+    QString why;
+    EXPECT_FALSE(writeLogFile(taken, sampleLog(), &why, {SaveOver::What::NoFile, {}}));
+    setRaceLogBuiltHook(nullptr);
+    setPlaceWithoutLinks(false);
+    EXPECT_EQ(bytesOf(taken), "theirs");
+    EXPECT_TRUE(why.contains("Another program put a file at " + taken)) << why.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{"new.qrl", "taken.qrl"}));
+}
+
+// What a killed save left beside its race log goes at the next save or open there; a file a
+// running save still builds stays.
+TEST_F(RaceLogFileTest, WhatAKilledSaveLeftGoesAndARunningSavesFileStays)
+{
+    MsgBoxRecorder boxes;
+    const QString file = path("X.qrl");
+    ASSERT_TRUE(writeLogFile(file, sampleLog()));
+    const auto leave = [&](const QString& name) {
+        QFile left(path(name));
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+        left.write(QByteArray(5000, 'x'));
+    };
+    const auto left = [&] {
+        return QDir(dir.path()).entryList({".racelog-*"}, QDir::Files | QDir::Hidden);
+    };
+    leave(".racelog-killed.saving");
+    {
+        // A save of another Cirrodyn, building beside the same race log.
+        const BuiltFile running(file, ".racelog-", ".saving");
+        ASSERT_EQ(running.error(), 0);
+        const QString runningName = QFileInfo(running.path()).fileName();
+        EXPECT_TRUE(writeLogFile(file, sampleLog(), nullptr, holding(file)));
+        EXPECT_EQ(left(), QStringList{runningName});
+        leave(".racelog-killed-again.saving");
+        RaceLogModel loaded = loadedLog();
+        ASSERT_TRUE(loadLog(file, loaded));
+        EXPECT_EQ(left(), QStringList{runningName});
+    }
+    EXPECT_TRUE(left().isEmpty());
+}
+
+// An open during another program's commits shows one commit whole, refuses nothing SQLite
+// reads, and knows what it shows.
+TEST_F(RaceLogFileTest, AnOpenDuringAnotherProgramsCommitsShowsOneCommitWhole)
+{
+    MsgBoxRecorder boxes;
+    const QString file = path("X.qrl");
+    ASSERT_TRUE(writeLogFile(file, testenv::sampleSeason(2000)));
+    ASSERT_EQ(otherWriter(file, "UPDATE Log SET Lane='0';"), 0);
+    // Each commit gives every run one lane, the commit's number.
+    QString sql;
+    for (int n = 1; n <= 4000; ++n)
+        sql += QString("UPDATE Log SET Lane='%1';").arg(n);
+    QProcess writer;
+    writer.start("sqlite3", {"-bail", "-cmd", ".timeout 20000", file, sql});
+    ASSERT_TRUE(writer.waitForStarted());
+    int opens = 0;
+    while (opens < 100) {
+        RaceLogModel loaded = loadedLog();
+        std::optional<FileContent> read;
+        QString why;
+        ASSERT_TRUE(loadLog(file, loaded, &why, &read)) << why.toStdString();
+        ++opens;
+        const QString lane = loaded.cellText(1, LogCol::Lane);
+        int mixed = 0;
+        for (int r = 2; r < loaded.Rows(); ++r)
+            mixed += loaded.cellText(r, LogCol::Lane) != lane;
+        ASSERT_EQ(mixed, 0) << "open " << opens << " showed runs of two commits";
+        EXPECT_TRUE(read);
+    }
+    writer.kill();
+    writer.waitForFinished();
+    EXPECT_GT(opens, 5);
 }

@@ -298,13 +298,22 @@ Read loadUnderReadLock(const QString& real, RaceLogModel& window, QString& why,
             return Read::Unfinished;
     }
     const std::optional<qint64> version = dataVersion(db);
+    QSqlQuery mode(db);
+    const bool walMode = mode.exec(QStringLiteral("PRAGMA journal_mode")) && mode.next()
+                         && mode.value(0).toString().compare(QLatin1String("wal"),
+                                                             Qt::CaseInsensitive)
+                                == 0;
+    mode.finish();
     const bool loaded = loadTables(db, window, why);
     const std::optional<FileContent> content =
         loaded && read && same ? heldContent(file, real) : std::nullopt;
     QSqlQuery end(db);
     end.exec(QStringLiteral("COMMIT"));
-    // A write-ahead log takes commits while it is read: the bytes are known only when none came.
-    if (content && version && end.exec(QStringLiteral("BEGIN")) && dataVersion(db) == version)
+    // The read lock keeps every commit out of the file, but a write-ahead log takes commits
+    // while it is read: its bytes are known only when none came.
+    if (content
+        && (!walMode
+            || (version && end.exec(QStringLiteral("BEGIN")) && dataVersion(db) == version)))
         *read = content;
     end.exec(QStringLiteral("COMMIT"));
     return loaded ? Read::Loaded : Read::Failed;
