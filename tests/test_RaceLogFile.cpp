@@ -27,6 +27,7 @@
 
 #include <cstring>
 #include <grp.h>
+#include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -493,6 +494,14 @@ TEST_F(RaceLogFileTest, ASaveAFileCannotTakeSaysWhyWithThePath)
         other.exec("CREATE TABLE Cars (Name TEXT)");
     }
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder.qrl"));
+    ASSERT_TRUE(QFile::link(path("gone/log.qrl"), path("dangling.qrl")));
+    ASSERT_TRUE(QFile::link(path("gone"), path("gonelink")));
+    // Written in place (another name), with its journal's name leading into no folder.
+    ASSERT_TRUE(writeLogFile(path("journal.qrl"), sampleLog()));
+    ASSERT_EQ(::link(QFile::encodeName(path("journal.qrl")).constData(),
+                     QFile::encodeName(path("journal-other.qrl")).constData()),
+              0);
+    ASSERT_TRUE(QFile::link(path("gone/journal"), path("journal.qrl-journal")));
     const QString create = "Unable to create log database!\r\n";
     const QString table = "Unable to save race log table data!\r\n";
     const struct {
@@ -506,6 +515,15 @@ TEST_F(RaceLogFileTest, ASaveAFileCannotTakeSaysWhyWithThePath)
         {"a folder not there", path("missing/log.qrl"),
          create + "The folder of " + path("missing/log.qrl") + " does not exist.",
          "Database Create"},
+        {"a link into a folder not there", path("dangling.qrl"),
+         create + "The folder of " + path("dangling.qrl") + " does not exist.",
+         "Database Create"},
+        {"a name past a link to a folder not there", path("gonelink/log.qrl"),
+         create + "The folder of " + path("gonelink/log.qrl") + " does not exist.",
+         "Database Create"},
+        {"a journal SQLite cannot open", path("journal.qrl"),
+         table + path("journal.qrl") + " could not be written (unable to open database file).",
+         "Race Log Table Data"},
         {"a text file", path("notes.qrl"),
          table + path("notes.qrl") + " is not a Cirrodyn race log, or it is damaged.",
          "Race Log Table Data"},
@@ -1044,6 +1062,8 @@ TEST_F(RaceLogFileTest, ASaveKeepsWhatStandsAtThePathAndLeavesNothingBeside)
     RaceLogModel next = sampleLog();
     next.setTextMatrix(1, LogCol::Lane, "Next");
     const QString real = path("real.qrl");
+    const mode_t umaskWas = ::umask(022);
+    ::umask(umaskWas);
     const struct {
         const char* what;
         QString saved; // the name the save is given
@@ -1053,6 +1073,13 @@ TEST_F(RaceLogFileTest, ASaveKeepsWhatStandsAtThePathAndLeavesNothingBeside)
         {"a file of its own mode",
          real,
          [&] { ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0640), 0); },
+         {"real.qrl"}},
+        {"a file its group may write, saved under a umask that would take that",
+         real,
+         [&] {
+             ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0664), 0);
+             ::umask(022);
+         },
          {"real.qrl"}},
         {"a symbolic link",
          path("link.qrl"),
@@ -1092,6 +1119,7 @@ TEST_F(RaceLogFileTest, ASaveKeepsWhatStandsAtThePathAndLeavesNothingBeside)
             ASSERT_TRUE(loadLog(path(name), loaded));
             expectSameTexts(next, loaded);
         }
+        ::umask(umaskWas);
     }
     EXPECT_TRUE(boxes.calls().empty());
 }
@@ -1554,4 +1582,61 @@ TEST_F(RaceLogFileTest, AnOpenDuringAnotherProgramsCommitsShowsOneCommitWhole)
     writer.kill();
     writer.waitForFinished();
     EXPECT_GT(opens, 5);
+}
+
+// A save by a user who is not the file's owner keeps the file's owner, group and mode: a race log
+// shared through a group, and one in a folder anyone may write in but only owners rename in.
+TEST_F(RaceLogFileTest, ASaveByAnotherUserKeepsTheFilesOwnerGroupAndMode)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "files of other owners need root";
+    MsgBoxRecorder boxes;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const struct {
+        const char* what;
+        const char* folder;
+        mode_t folderMode;
+        uid_t folderOwner;
+        gid_t folderGroup;
+        mode_t fileMode;
+        uid_t owner;
+        gid_t group;
+        gid_t saverGroup;
+    } cases[] = {
+        {"a race log shared through a group", "shared", 0775, 1234, 4321, 0664, 1234, 4321, 4321},
+        {"a folder anyone writes in, only owners rename in", "sticky", 01777, 0, 0, 0666, 1234,
+         1234, 65534},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = path(c.folder);
+        const QByteArray folderName = QFile::encodeName(folder);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chown(folderName.constData(), c.folderOwner, c.folderGroup), 0);
+        ASSERT_EQ(::chmod(folderName.constData(), c.folderMode), 0);
+        const QString file = folder + "/X.qrl";
+        const QByteArray fileName = QFile::encodeName(file);
+        ASSERT_TRUE(writeLogFile(file, testenv::sampleSeason(3)));
+        ASSERT_EQ(::chown(fileName.constData(), c.owner, c.group), 0);
+        ASSERT_EQ(::chmod(fileName.constData(), c.fileMode), 0);
+        const SaveOver over = holding(file);
+        ::setfsgid(c.saverGroup);
+        ::setfsuid(65534);
+        QString why;
+        SaveResult result;
+        const bool saved = writeLogFile(file, sampleLog(), &why, over, &result);
+        ::setfsuid(0);
+        ::setfsgid(0);
+        EXPECT_TRUE(saved) << why.toStdString();
+        struct stat after {};
+        ASSERT_EQ(::stat(fileName.constData(), &after), 0);
+        EXPECT_EQ(after.st_uid, c.owner);
+        EXPECT_EQ(after.st_gid, c.group);
+        EXPECT_EQ(after.st_mode & 07777, c.fileMode);
+        EXPECT_EQ(result.written, raceLogContent(file));
+        RaceLogModel loaded = loadedLog();
+        ASSERT_TRUE(loadLog(file, loaded));
+        expectSameTexts(sampleLog(), loaded);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"X.qrl"});
+    }
 }

@@ -11,6 +11,8 @@
 #include "platform/Registry.h"
 #include "platform/SingleInstance.h"
 #include "platform/TermSignals.h"
+#include "racelog/Database.h"
+#include "racelog/RaceLogFolder.h"
 #include "racelog/UnsavedRaceLogs.h"
 
 #include <QApplication>
@@ -330,8 +332,11 @@ int Main(QApplication& app, const QString& commandLine, const StartOptions& opti
     if (state.switches.bDisplayMode && !startDisplayOnly(window))
         return 1;
 
-    if (!state.switches.bDisplayMode)
+    if (!state.switches.bDisplayMode) {
         showUnsavedRaceLogs();
+        // What saves killed with an earlier Cirrodyn left in the race log folder goes now.
+        removeLeftSaves(raceLogFolder());
+    }
 
     saySettingsStoreNotice();
     // A store that turns unreadable from here on is put aside at once: said when it happens.

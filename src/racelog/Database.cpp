@@ -302,7 +302,8 @@ QString causeOf(const QString& path, const WriteFailure& failure)
     case kSqliteNotADatabase:
         return path + QStringLiteral(" is not a Cirrodyn race log, or it is damaged.");
     default:
-        // "Unable to open database file" among them: SQLite does not say which of many causes.
+        // SQLite's "unable to open database file" among them: it does not say which of many
+        // causes kept it from the file or its journal.
         return path + QStringLiteral(" could not be written (") + failure.text
                + QStringLiteral(").");
     }
