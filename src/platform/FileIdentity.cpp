@@ -138,7 +138,8 @@ HeldFile::HeldFile(const QString& path)
     m_kind = fileKindAt(path);
     if (m_kind != FileKind::Regular)
         return;
-    m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    m_fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (m_fd < 0) {
         m_error = errno;
         if (errno == ENOENT)

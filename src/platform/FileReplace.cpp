@@ -35,7 +35,8 @@ bool lockBuild(int fd)
 
 int syncFolder(const QString& folder)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return errno;
     int error = ::fsync(fd) == 0 ? 0 : errno;
@@ -93,7 +94,7 @@ int placeWhereNoFile(const QByteArray& from, const QByteArray& to)
 BuiltFile::BuiltFile(const QString& target, const QString& prefix, const QString& suffix,
                      std::optional<mode_t> mode)
     : m_path(QFileInfo(target).absoluteDir().filePath(
-          prefix + QUuid::createUuid().toString(QUuid::Id128) + suffix))
+        prefix + QUuid::createUuid().toString(QUuid::Id128) + suffix))
 {
     m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
                   mode ? *mode : 0644);

@@ -487,7 +487,6 @@ const QStringList& logColumns()
     return names;
 }
 
-
 bool isJetDatabase(const QString& path)
 {
     return isJetHeader(readFile(path, 20).bytes);

@@ -299,10 +299,9 @@ Read loadUnderReadLock(const QString& real, RaceLogModel& window, QString& why,
     }
     const std::optional<qint64> version = dataVersion(db);
     QSqlQuery mode(db);
-    const bool walMode = mode.exec(QStringLiteral("PRAGMA journal_mode")) && mode.next()
-                         && mode.value(0).toString().compare(QLatin1String("wal"),
-                                                             Qt::CaseInsensitive)
-                                == 0;
+    const bool walMode =
+        mode.exec(QStringLiteral("PRAGMA journal_mode")) && mode.next()
+        && mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
     mode.finish();
     const bool loaded = loadTables(db, window, why);
     const std::optional<FileContent> content =

@@ -216,7 +216,8 @@ Road RaceLogSave::saveByCopy(const HeldFile* held, const FileRead* current)
     BuiltFile built(m_target, kBuildPrefix, kBuildSuffix,
                     checked ? std::optional<mode_t>(checked->st_mode & 07777) : std::nullopt);
     if (const int error = built.error())
-        return held && folderRefuses(error) ? Road::InPlace : failRoad(making, systemFailure(error));
+        return held && folderRefuses(error) ? Road::InPlace
+                                            : failRoad(making, systemFailure(error));
     if (checked) {
         if (built.carryOwner(*checked) != 0)
             return Road::InPlace;
@@ -317,8 +318,8 @@ bool RaceLogSave::run()
         if (!current.read())
             return fail(SaveStep::Table, systemFailure(current.error ? current.error : ENOENT));
         const std::optional<QByteArray> wal = besideBytes(walOf(m_target));
-        if (!mayWriteOver(&held, wal ? std::optional(contentOf(current.bytes, *wal))
-                                     : std::nullopt))
+        if (!mayWriteOver(&held,
+                          wal ? std::optional(contentOf(current.bytes, *wal)) : std::nullopt))
             return fail(SaveStep::Table, reason);
         road = saveByCopy(&held, &current);
     }
