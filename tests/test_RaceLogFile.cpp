@@ -1550,7 +1550,7 @@ TEST_F(RaceLogFileTest, WhatAKilledSaveLeftGoesAndARunningSavesFileStays)
 }
 
 // An open during another program's commits shows one commit whole, refuses nothing SQLite
-// reads, and knows what it shows.
+// reads, and knows what it shows, whatever the temporary folder is.
 TEST_F(RaceLogFileTest, AnOpenDuringAnotherProgramsCommitsShowsOneCommitWhole)
 {
     MsgBoxRecorder boxes;
@@ -1561,26 +1561,35 @@ TEST_F(RaceLogFileTest, AnOpenDuringAnotherProgramsCommitsShowsOneCommitWhole)
     QString sql;
     for (int n = 1; n <= 4000; ++n)
         sql += QString("UPDATE Log SET Lane='%1';").arg(n);
-    QProcess writer;
-    writer.start("sqlite3", {"-bail", "-cmd", ".timeout 20000", file, sql});
-    ASSERT_TRUE(writer.waitForStarted());
-    int opens = 0;
-    while (opens < 100) {
-        RaceLogModel loaded = loadedLog();
-        std::optional<FileContent> read;
-        QString why;
-        ASSERT_TRUE(loadLog(file, loaded, &why, &read)) << why.toStdString();
-        ++opens;
-        const QString lane = loaded.cellText(1, LogCol::Lane);
-        int mixed = 0;
-        for (int r = 2; r < loaded.Rows(); ++r)
-            mixed += loaded.cellText(r, LogCol::Lane) != lane;
-        ASSERT_EQ(mixed, 0) << "open " << opens << " showed runs of two commits";
-        EXPECT_TRUE(read);
+    const QByteArray tmpWas = qgetenv("TMPDIR");
+    const QString noFolder = path("not a folder");
+    QFile(noFolder).open(QIODevice::WriteOnly);
+    for (const bool tmpUsable : {true, false}) {
+        SCOPED_TRACE(tmpUsable ? "a temporary folder" : "no temporary folder");
+        if (!tmpUsable)
+            qputenv("TMPDIR", QFile::encodeName(noFolder));
+        QProcess writer;
+        writer.start("sqlite3", {"-bail", "-cmd", ".timeout 20000", file, sql});
+        ASSERT_TRUE(writer.waitForStarted());
+        for (int opens = 1; opens <= 30; ++opens) {
+            RaceLogModel loaded = loadedLog();
+            std::optional<FileContent> read;
+            QString why;
+            ASSERT_TRUE(loadLog(file, loaded, &why, &read)) << why.toStdString();
+            const QString lane = loaded.cellText(1, LogCol::Lane);
+            int mixed = 0;
+            for (int r = 2; r < loaded.Rows(); ++r)
+                mixed += loaded.cellText(r, LogCol::Lane) != lane;
+            ASSERT_EQ(mixed, 0) << "open " << opens << " showed runs of two commits";
+            EXPECT_TRUE(read) << "open " << opens;
+        }
+        writer.kill();
+        writer.waitForFinished();
+        if (tmpWas.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", tmpWas);
     }
-    writer.kill();
-    writer.waitForFinished();
-    EXPECT_GT(opens, 5);
 }
 
 // A save by a user who is not the file's owner keeps the file's owner, group and mode: a race log
