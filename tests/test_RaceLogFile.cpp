@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -1405,6 +1406,39 @@ TEST_F(RaceLogFileTest, ASaveHoldsItsRaceLogUntilTheRunsAreInPlace)
     }
 }
 
+// Another program's write that is under way when a save begins is waited for, and then seen:
+// the save checks the file once it holds it, and writes over nothing that program committed.
+TEST_F(RaceLogFileTest, ASaveChecksItsRaceLogOnceItHoldsIt)
+{
+    MsgBoxRecorder boxes;
+    const QString file = path("X.qrl");
+    for (const auto& road : kRoads) {
+        SCOPED_TRACE(road.what);
+        raceLogFor(file, road.road);
+        const SaveOver known = holding(file);
+        QProcess writing;
+        writing.start("sh", {"-c",
+                             "(printf \"BEGIN IMMEDIATE;\\nUPDATE Log SET Lane='Theirs';\\n\"; "
+                             "sleep 0.6; printf 'COMMIT;\\n') | sqlite3 -bail \"$0\"",
+                             file});
+        ASSERT_TRUE(writing.waitForStarted());
+        // Once it holds the file, the save begins.
+        QElapsedTimer waited;
+        waited.start();
+        while (otherWriter(file, "BEGIN IMMEDIATE; ROLLBACK;") == 0
+               && waited.elapsed() < testenv::kPatienceMs)
+            QThread::msleep(5);
+        QString why;
+        EXPECT_FALSE(writeLogFile(file, sampleLog(), &why, known));
+        EXPECT_TRUE(why.contains("Another program changed " + file)) << why.toStdString();
+        ASSERT_TRUE(writing.waitForFinished(testenv::kPatienceMs));
+        EXPECT_EQ(writing.exitCode(), 0);
+        RaceLogModel loaded = loadedLog();
+        ASSERT_TRUE(loadLog(file, loaded));
+        EXPECT_EQ(loaded.cellText(1, LogCol::Lane), "Theirs");
+    }
+}
+
 // After a save in place the window knows the bytes of its own commit, read before any other
 // writer can commit; a commit that came in between is not taken for its own.
 TEST_F(RaceLogFileTest, ASaveInPlaceKnowsOnlyItsOwnCommit)
@@ -1490,32 +1524,37 @@ TEST_F(RaceLogFileTest, ASaveSyncsTheFolderOnceItsFileIsInPlace)
     EXPECT_TRUE(sameInode(synced[1].second, fileStatus(fresh)));
 }
 
-// On a disk that can neither rename without replacing nor make hard links, a new name is still
-// saved, and a file another program puts there meanwhile is still left as it is.
-TEST_F(RaceLogFileTest, ANewNameOnADiskWithoutLinksIsSavedOnlyWhereNoFileIs)
+// A new name is saved only where no file is: a file another program puts there at the last
+// moment stays as it is, also on a disk that can neither rename without replacing nor make hard
+// links.
+TEST_F(RaceLogFileTest, ANewNameIsSavedOnlyWhereNoFileIs)
 {
     MsgBoxRecorder boxes;
-    setPlaceWithoutLinks(true);
-    const QString fresh = path("new.qrl");
-    EXPECT_TRUE(writeLogFile(fresh, sampleLog(), nullptr, {SaveOver::What::NoFile, {}}));
-    RaceLogModel loaded = loadedLog();
-    ASSERT_TRUE(loadLog(fresh, loaded));
-    expectSameTexts(sampleLog(), loaded);
+    for (const bool links : {true, false}) {
+        SCOPED_TRACE(links ? "a disk with links" : "a disk without links");
+        setPlaceWithoutLinks(!links);
+        const QString fresh = path(links ? "new.qrl" : "new-without.qrl");
+        EXPECT_TRUE(writeLogFile(fresh, sampleLog(), nullptr, {SaveOver::What::NoFile, {}}));
+        RaceLogModel loaded = loadedLog();
+        ASSERT_TRUE(loadLog(fresh, loaded));
+        expectSameTexts(sampleLog(), loaded);
 
-    const QString taken = path("taken.qrl");
-    setRaceLogBuiltHook([&] {
-        QFile theirs(taken);
-        ASSERT_TRUE(theirs.open(QIODevice::WriteOnly));
-        theirs.write("theirs");
-    });
-    QString why;
-    EXPECT_FALSE(writeLogFile(taken, sampleLog(), &why, {SaveOver::What::NoFile, {}}));
-    setRaceLogBuiltHook(nullptr);
-    setPlaceWithoutLinks(false);
-    EXPECT_EQ(bytesOf(taken), "theirs");
-    EXPECT_TRUE(why.contains("Another program put a file at " + taken)) << why.toStdString();
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-              (QStringList{"new.qrl", "taken.qrl"}));
+        const QString taken = path("taken.qrl");
+        QFile::remove(taken);
+        setBeforePlaceHook([&](const QString&) {
+            QFile theirs(taken);
+            ASSERT_TRUE(theirs.open(QIODevice::WriteOnly));
+            theirs.write("theirs");
+        });
+        QString why;
+        EXPECT_FALSE(writeLogFile(taken, sampleLog(), &why, {SaveOver::What::NoFile, {}}));
+        setBeforePlaceHook(nullptr);
+        setPlaceWithoutLinks(false);
+        EXPECT_EQ(bytesOf(taken), "theirs");
+        EXPECT_TRUE(why.contains("Another program put a file at " + taken)) << why.toStdString();
+        EXPECT_TRUE(
+            QDir(dir.path()).entryList({".racelog-*"}, QDir::Files | QDir::Hidden).isEmpty());
+    }
 }
 
 // What a killed save left beside its race log goes at the next save or open there; a file a

@@ -11,6 +11,7 @@
 
 namespace {
 std::function<void(const QString&)> g_folderSyncHook;
+std::function<void(const QString&)> g_beforePlaceHook;
 bool g_withoutLinks = false;
 
 // The byte a build's lock covers: SQLite never locks the first byte of a file, so the lock
@@ -161,6 +162,8 @@ int placeFile(BuiltFile& built, const QString& target, bool replace)
 {
     const QByteArray from = QFile::encodeName(built.m_path);
     const QByteArray to = QFile::encodeName(target);
+    if (g_beforePlaceHook)
+        g_beforePlaceHook(target);
     const int error = replace ? (::rename(from.constData(), to.constData()) == 0 ? 0 : errno)
                               : placeWhereNoFile(from, to);
     if (error != 0)
@@ -195,6 +198,11 @@ void sweepBuiltFiles(const QString& folder, const QString& prefix, const QString
 void setFolderSyncHook(std::function<void(const QString& folder)> hook)
 {
     g_folderSyncHook = std::move(hook);
+}
+
+void setBeforePlaceHook(std::function<void(const QString& target)> hook)
+{
+    g_beforePlaceHook = std::move(hook);
 }
 
 void setPlaceWithoutLinks(bool without)

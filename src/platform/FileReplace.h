@@ -53,5 +53,7 @@ void sweepBuiltFiles(const QString& folder, const QString& prefix, const QString
 
 // Tests: run with each folder synced after a file was put in it (empty: nothing).
 void setFolderSyncHook(std::function<void(const QString& folder)> hook);
+// Tests: run with the target just before a built file is put there (empty: nothing).
+void setBeforePlaceHook(std::function<void(const QString& target)> hook);
 // Tests: act as a disk that can neither rename without replacing nor make hard links.
 void setPlaceWithoutLinks(bool without);
