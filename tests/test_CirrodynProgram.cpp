@@ -890,16 +890,17 @@ TEST(CirrodynProgram, TheStartAfterTheSystemsStopSaysWhereEachKeptRaceLogCameFro
     const QString line = "\r / ";
     EXPECT_TRUE(box.startsWith("The system stopped Cirrodyn before these race logs were saved; "
                                "their runs were kept in:"
-                               + line))
+                               + line + line))
         << box.toStdString();
-    EXPECT_TRUE(box.endsWith(line + "File -> Open Race Log... opens them.")) << box.toStdString();
+    EXPECT_TRUE(box.endsWith(line + line + "File -> Open Race Log... opens them."))
+        << box.toStdString();
     EXPECT_TRUE(box.contains(line + "  " + fromSeason + line + "    from " + season
                              + ": another program changed that file since it was opened here; "
-                               "it holds that program's version, left as it is."
-                             + line))
+                               "the file keeps that program's version."
+                             + line + line))
         << box.toStdString();
     EXPECT_TRUE(box.contains(line + "  " + fromPartial + line
-                             + "    from a race log with no file: no file was named for it."
+                             + "    from a race log with no file: no file was named for it." + line
                              + line))
         << box.toStdString();
     EXPECT_EQ(box.count("Unsaved race log "), 2) << box.toStdString();

@@ -1365,7 +1365,7 @@ TEST_F(RaceLogDeskTest, TheStartAfterTheStopSaysWhichFileEachKeptRaceLogCameFrom
         setRaceLogBuiltHook(nullptr);
         EXPECT_EQ(bytesOf(window->sFilePath()), bytesOf(other));
     };
-    const QString theirs = "; it holds that program's version, left as it is.";
+    const QString theirs = "; the file keeps that program's version.";
     const struct {
         const char* what;
         std::function<QString(frmLog*&)> make; // the window, and the file its runs came from
@@ -1417,8 +1417,8 @@ TEST_F(RaceLogDeskTest, TheStartAfterTheStopSaysWhichFileEachKeptRaceLogCameFrom
              saver->discard();
              return path + "\n" + caption;
          },
-         "the race log window %1 of this Cirrodyn saved that file since it was opened here; it "
-         "holds what that window saved, left as it is."},
+         "the race log window %1 of this Cirrodyn saved that file since it was opened here; the "
+         "file keeps what that window saved."},
         {"a pipe in its place",
          [&](frmLog*& window) {
              window = opened("pipe.qrl");
@@ -1475,20 +1475,23 @@ TEST_F(RaceLogDeskTest, TheStartAfterTheStopSaysWhichFileEachKeptRaceLogCameFrom
     SetRegistryValue(kRaceLogPathKey, "0", dir.path() + "/");
     const QString box = stopBySystem();
 
-    // The box: the heading, then each kept file once with where its runs came from and why.
-    QStringList lines = box.split("\r\n");
-    ASSERT_GE(lines.size(), 2) << box.toStdString();
-    EXPECT_EQ(lines.takeFirst(), "The system stopped Cirrodyn before these race logs were saved; "
-                                 "their runs were kept in:");
-    EXPECT_EQ(lines.takeLast(), "File -> Open Race Log... opens them.");
-    ASSERT_EQ(lines.size(), 2 * qsizetype(std::size(cases))) << box.toStdString();
+    // The box: the heading, then each kept file once with where its runs came from and why,
+    // a blank line between two.
+    QStringList entries = box.split("\r\n\r\n");
+    ASSERT_GE(entries.size(), 2) << box.toStdString();
+    EXPECT_EQ(entries.takeFirst(), "The system stopped Cirrodyn before these race logs were "
+                                   "saved; their runs were kept in:");
+    EXPECT_EQ(entries.takeLast(), "File -> Open Race Log... opens them.");
+    ASSERT_EQ(entries.size(), qsizetype(std::size(cases))) << box.toStdString();
     QStringList kept = unsavedIn(dir.path());
     for (QString& name : kept)
         name = dir.filePath(name);
     QStringList listed;
-    for (qsizetype i = 0; i + 1 < lines.size(); i += 2) {
-        ASSERT_TRUE(lines[i].startsWith("  ")) << lines[i].toStdString();
-        const QString path = lines[i].mid(2);
+    for (const QString& entry : entries) {
+        const QStringList lines = entry.split("\r\n");
+        ASSERT_EQ(lines.size(), 2) << entry.toStdString();
+        ASSERT_TRUE(lines[0].startsWith("  ")) << lines[0].toStdString();
+        const QString path = lines[0].mid(2);
         listed << path;
         RaceLogModel back = testenv::loadedLog();
         ASSERT_TRUE(loadLog(path, back)) << path.toStdString();
@@ -1496,7 +1499,7 @@ TEST_F(RaceLogDeskTest, TheStartAfterTheStopSaysWhichFileEachKeptRaceLogCameFrom
         const auto match = std::find_if(expected.begin(), expected.end(),
                                         [&rt](const Expected& e) { return e.rt == rt; });
         ASSERT_NE(match, expected.end()) << rt.toStdString();
-        EXPECT_EQ(lines[i + 1].toStdString(), ("    " + match->from).toStdString());
+        EXPECT_EQ(lines[1].toStdString(), ("    " + match->from).toStdString());
         // What the stop found at the file is left as it is.
         if (!match->bytes.isEmpty()) {
             EXPECT_EQ(bytesOf(match->file), match->bytes) << match->file.toStdString();
@@ -1714,8 +1717,8 @@ TEST(UnsavedRaceLogs, AReasonIsSaidOnlyBesideTheFileItWasRecordedWith)
     const QString whyKey = "SOFTWARE\\Borvenn\\RaceLog\\UnsavedFrom";
     const KeptApart changed{KeptApart::Why::Changed, dir.filePath("Season.qrl"), {}};
     const QString said = "from " + changed.file
-                         + ": another program changed that file since it was opened here; it "
-                           "holds that program's version, left as it is.";
+                         + ": another program changed that file since it was opened here; the "
+                           "file keeps that program's version.";
     // An earlier build's start: it reads each path and deletes it, and nothing else.
     const auto earlierBuildTakes = [] {
         QStringList names;
@@ -1763,9 +1766,9 @@ TEST(UnsavedRaceLogs, AReasonIsSaidOnlyBesideTheFileItWasRecordedWith)
         ASSERT_EQ(boxes.calls().size(), shown + 1);
         EXPECT_EQ(boxes.calls().back().prompt.toStdString(),
                   ("The system stopped Cirrodyn before these race logs were saved; their runs "
-                   "were kept in:\r\n  "
+                   "were kept in:\r\n\r\n  "
                    + recorded + (c.reasonSaid ? "\r\n    " + said : QString())
-                   + "\r\nFile -> Open Race Log... opens them.")
+                   + "\r\n\r\nFile -> Open Race Log... opens them.")
                       .toStdString());
         QStringList left;
         int type = 0;

@@ -2,9 +2,11 @@
 
 #include "Database.h"
 #include "platform/Clock.h"
+#include "platform/FileIdentity.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -31,7 +33,17 @@ constexpr std::array<std::pair<KeptApart::Why, const char*>, 8> kWhyNames{{
     {KeptApart::Why::NotWritten, "not written"},
 }};
 
-QString recordOf(const QString& kept, const FileContent& content, const KeptApart& keptApart)
+// The bytes of the kept file as a digest that every process computes alike (FileContent's is
+// this process's own); empty when it cannot be read.
+QString keptFileDigest(const QString& kept)
+{
+    const FileRead file = readFile(kept);
+    return file.read() ? QString::fromLatin1(
+               QCryptographicHash::hash(file.bytes, QCryptographicHash::Sha256).toHex())
+                       : QString();
+}
+
+QString recordOf(const QString& kept, const QString& digest, const KeptApart& keptApart)
 {
     QString why;
     for (const auto& [code, name] : kWhyNames)
@@ -39,8 +51,7 @@ QString recordOf(const QString& kept, const FileContent& content, const KeptApar
             why = QString::fromLatin1(name);
     const QJsonObject record{
         {QStringLiteral("kept"), kept},
-        {QStringLiteral("size"), content.size},
-        {QStringLiteral("digest"), QString::fromLatin1(content.digest.toHex())},
+        {QStringLiteral("sha256"), digest},
         {QStringLiteral("why"), why},
         {QStringLiteral("file"), keptApart.file},
         {QStringLiteral("detail"), keptApart.detail},
@@ -55,10 +66,8 @@ std::optional<KeptApart> keptApartFrom(const QString& text, const QString& kept)
     const QJsonObject record = QJsonDocument::fromJson(text.toUtf8()).object();
     if (record.value(QStringLiteral("kept")).toString() != kept)
         return std::nullopt;
-    const FileContent written{
-        record.value(QStringLiteral("size")).toInteger(-1),
-        QByteArray::fromHex(record.value(QStringLiteral("digest")).toString().toLatin1())};
-    if (raceLogContent(kept) != written)
+    const QString written = record.value(QStringLiteral("sha256")).toString();
+    if (written.isEmpty() || keptFileDigest(kept) != written)
         return std::nullopt;
     const QString why = record.value(QStringLiteral("why")).toString();
     for (const auto& [code, name] : kWhyNames)
@@ -73,7 +82,7 @@ QString keptApartText(const KeptApart& kept)
 {
     if (kept.why == KeptApart::Why::NoFile || kept.file.isEmpty())
         return QStringLiteral("from a race log with no file: no file was named for it.");
-    const QString theirs = QStringLiteral("; it holds that program's version, left as it is.");
+    const QString theirs = QStringLiteral("; the file keeps that program's version.");
     QString because;
     switch (kept.why) {
     case KeptApart::Why::NoFile:
@@ -93,7 +102,7 @@ QString keptApartText(const KeptApart& kept)
     case KeptApart::Why::SavedByWindow:
         because = QStringLiteral("the race log window ") + kept.detail
                   + QStringLiteral(" of this Cirrodyn saved that file since it was opened here; "
-                                   "it holds what that window saved, left as it is.");
+                                   "the file keeps what that window saved.");
         break;
     case KeptApart::Why::Unreadable:
         because = QStringLiteral("Cirrodyn could not read that file to see whether another "
@@ -153,9 +162,8 @@ QString saveUnsavedRaceLog(const RaceLogModel& log, const QStringList& folders,
         }
         QString path = unsavedRaceLogPath(folder);
         QString why;
-        SaveResult saved;
         // A name no file had: one put there meanwhile is not written over.
-        if (!writeLogFile(path, log, &why, {SaveOver::What::NoFile, {}}, &saved)) {
+        if (!writeLogFile(path, log, &why, {SaveOver::What::NoFile, {}})) {
             if (failures)
                 *failures << failureLine(path, why);
             continue;
@@ -168,10 +176,9 @@ QString saveUnsavedRaceLog(const RaceLogModel& log, const QStringList& folders,
             ++n;
         const QString name = QString::number(n);
         // The reason first: a stop cut off between the two leaves one beside no path.
-        const std::optional<FileContent> written =
-            saved.written ? saved.written : raceLogContent(path);
-        if (written)
-            SetRegistryValue(kUnsavedFromKey, name, recordOf(path, *written, keptApart));
+        const QString written = keptFileDigest(path);
+        if (!written.isEmpty())
+            SetRegistryValue(kUnsavedFromKey, name, recordOf(path, written, keptApart));
         else
             DeleteRegistryValue(kUnsavedFromKey, name);
         SetRegistryValue(kUnsavedRaceLogsKey, name, path);
@@ -232,14 +239,16 @@ QStringList takeUnsavedRaceLogs()
 
 QString unsavedRaceLogsText(const std::vector<UnsavedRaceLog>& logs)
 {
-    QString text = QStringLiteral("The system stopped Cirrodyn before these race logs were saved; "
-                                  "their runs were kept in:");
-    for (const UnsavedRaceLog& log : logs) {
-        text += QStringLiteral("\r\n  ") + log.path;
-        if (log.keptApart)
-            text += QStringLiteral("\r\n    ") + keptApartText(*log.keptApart);
-    }
-    return text + QStringLiteral("\r\nFile -> Open Race Log... opens them.");
+    // A blank line between two: a long path wraps, and each reason stays with its file.
+    QStringList entries;
+    for (const UnsavedRaceLog& log : logs)
+        entries << QStringLiteral("  ") + log.path
+                       + (log.keptApart ? QStringLiteral("\r\n    ") + keptApartText(*log.keptApart)
+                                        : QString());
+    return QStringLiteral("The system stopped Cirrodyn before these race logs were saved; their "
+                          "runs were kept in:\r\n\r\n")
+           + entries.join(QStringLiteral("\r\n\r\n"))
+           + QStringLiteral("\r\n\r\nFile -> Open Race Log... opens them.");
 }
 
 void showUnsavedRaceLogs()

@@ -336,20 +336,17 @@ bool frmLog::saveOverFile(const QString& path, QString* whyNot, SaveOver& over)
         replaces = QStringLiteral("what that program wrote");
         no = QStringLiteral("Another program changed the file since it was opened here; it was "
                             "left as it is.");
-    } else if (own && m_whileSaving == WhileSaving::ChangedInPlace) {
-        why = KeptApart::Why::ChangedWhileSaving;
-        heading = QStringLiteral("Another program changed this race log file while it was being "
-                                 "saved here:");
-        replaces = QStringLiteral("what that program wrote");
-        no = QStringLiteral("Another program changed the file while it was being saved here; it "
-                            "was left as it is.");
-    } else if (own && m_whileSaving == WhileSaving::Replaced) {
-        why = KeptApart::Why::ReplacedWhileSaving;
-        heading = QStringLiteral("Another program replaced this race log file while it was being "
-                                 "saved here:");
-        replaces = QStringLiteral("what that program put there");
-        no = QStringLiteral("Another program replaced the file while it was being saved here; it "
-                            "was left as it is.");
+    } else if (own && m_whileSaving != WhileSaving::Unchanged) {
+        // Written into where it is, or another file put at its path.
+        const bool inPlace = m_whileSaving == WhileSaving::ChangedInPlace;
+        const QString did = inPlace ? QStringLiteral("changed") : QStringLiteral("replaced");
+        why = inPlace ? KeptApart::Why::ChangedWhileSaving : KeptApart::Why::ReplacedWhileSaving;
+        heading = QStringLiteral("Another program ") + did
+                  + QStringLiteral(" this race log file while it was being saved here:");
+        replaces = inPlace ? QStringLiteral("what that program wrote")
+                           : QStringLiteral("what that program put there");
+        no = QStringLiteral("Another program ") + did
+             + QStringLiteral(" the file while it was being saved here; it was left as it is.");
     }
     const QString prompt =
         heading.isEmpty()
