@@ -21,6 +21,8 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -829,6 +831,81 @@ TEST(CirrodynProgram, APipeAtAnOpenRaceLogsPathIsNeverOpenedAtTheStop)
     EXPECT_TRUE(first.said().contains((path + " is a pipe, not a race log file.").toUtf8()))
         << first.said().constData();
     QFile::remove(kept[0]);
+}
+
+// Stopped by the system with Season.qrl open while another program changed it, and with a race
+// log that has no file (its file was not read completely): each is kept in a file of its own, and
+// the next start's box names, beside each, the file its runs came from, or that it had none, and
+// why they were kept apart. Season.qrl keeps the other program's version.
+TEST(CirrodynProgram, TheStartAfterTheSystemsStopSaysWhereEachKeptRaceLogCameFromAndWhy)
+{
+    storeLink(kTcpIpPort);
+    QTemporaryDir folder;
+    const QString season = QDir(folder.path()).filePath("Season.qrl");
+    const QString partial = QDir(folder.path()).filePath("no properties.qrl");
+    {
+        MsgBoxRecorder boxes(vbOK);
+        ASSERT_TRUE(writeLogFile(season, testenv::sampleSeason(20)));
+        ASSERT_TRUE(createLogDatabase(partial));
+        ASSERT_TRUE(saveLogTable(partial, testenv::sampleSeason(3)));
+    }
+    SetRegistryValue(kRaceLogPathKey, "0", folder.path() + "/");
+    takeUnsavedRaceLogs();
+    {
+        Start first({season}, folder.path());
+        ASSERT_TRUE(waitFor([] { return listening(); })) << first.said().constData();
+        Start handed({partial}, folder.path());
+        ASSERT_TRUE(first.says(openedSaying(partial))) << first.said().constData();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "another program");
+            db.setDatabaseName(season);
+            ASSERT_TRUE(db.open());
+            EXPECT_TRUE(QSqlQuery(db).exec("UPDATE Log SET ft60=9.876"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("another program");
+        ::kill(pid_t(first.process.processId()), SIGTERM);
+        ASSERT_TRUE(first.process.waitForFinished(testenv::kPatienceMs));
+        EXPECT_EQ(first.process.exitCode(), 0);
+    }
+    RaceLogModel theirs = testenv::loadedLog();
+    ASSERT_TRUE(loadLog(season, theirs));
+    EXPECT_EQ(theirs.cellText(1, LogCol::ft60), "9.8760");
+    QString fromSeason, fromPartial;
+    for (const QString& name :
+         QDir(folder.path()).entryList({"Unsaved race log *.qrl"}, QDir::Files)) {
+        const QString kept = QDir(folder.path()).filePath(name);
+        (runsIn(kept) == 20 ? fromSeason : fromPartial) = kept;
+    }
+    ASSERT_FALSE(fromSeason.isEmpty());
+    ASSERT_EQ(runsIn(fromPartial), 3);
+
+    Start next({}, folder.path());
+    const QByteArray title = "Cirrodyn box [Cirrodyn - Unsaved Race Logs]: ";
+    ASSERT_TRUE(next.says(title)) << next.said().constData();
+    ASSERT_TRUE(next.says("File -> Open Race Log... opens them.\n")) << next.said().constData();
+    const QString said = QString::fromUtf8(next.said());
+    const QString box = said.mid(said.indexOf(title) + title.size()).section('\n', 0, 0);
+    // The box's lines, as the scripted answer writes them.
+    const QString line = "\r / ";
+    EXPECT_TRUE(box.startsWith("The system stopped Cirrodyn before these race logs were saved; "
+                               "their runs were kept in:"
+                               + line + line))
+        << box.toStdString();
+    EXPECT_TRUE(box.endsWith(line + line + "File -> Open Race Log... opens them."))
+        << box.toStdString();
+    EXPECT_TRUE(box.contains(line + "  " + fromSeason + line + "    from " + season
+                             + ": another program changed that file since it was opened here; "
+                               "the file keeps that program's version."
+                             + line + line))
+        << box.toStdString();
+    EXPECT_TRUE(box.contains(line + "  " + fromPartial + line
+                             + "    from a race log with no file: no file was named for it." + line
+                             + line))
+        << box.toStdString();
+    EXPECT_EQ(box.count("Unsaved race log "), 2) << box.toStdString();
+    EXPECT_EQ(said.count(title), 1) << said.toStdString();
+    EXPECT_TRUE(takeUnsavedRaceLogs().isEmpty());
 }
 
 // ---- a start and an instance of different builds -----------------------------------------

@@ -40,6 +40,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -134,8 +135,9 @@ protected:
         setMsgBoxHandler(recorder);
     }
     // Stops the main window as the system does: each box takes its default button, and no file
-    // dialog names a file.
-    void stopBySystem()
+    // dialog names a file. Returns what the next start says of the race logs kept apart (empty:
+    // nothing), which it clears.
+    QString stopBySystem()
     {
         const MsgBoxHandler recorder = msgBoxHandler();
         setMsgBoxHandler([recorder](const MsgBoxCall& call) {
@@ -146,7 +148,9 @@ protected:
         state.switches.stoppedBySystem = true;
         EXPECT_TRUE(main->close());
         setMsgBoxHandler(recorder);
-        takeUnsavedRaceLogs();
+        const size_t shown = boxes.calls().size();
+        showUnsavedRaceLogs();
+        return boxes.calls().size() > shown ? boxes.calls().back().prompt : QString();
     }
 
     CirrodynState state;
@@ -1040,6 +1044,200 @@ TEST_F(RaceLogDeskTest, TheSaveQuestionSaysWhatIsKnownOfTheFile)
     EXPECT_EQ(runsIn(later), 4);
 }
 
+// Another program's version landing while the window saves: the next Save's question, and what
+// its No says, call a change in place "changed" and another file put at the path "replaced".
+TEST_F(RaceLogDeskTest, TheSaveQuestionSaysChangedOrReplacedForWhatLandedWhileItSaved)
+{
+    const QString other = dir.filePath("other.qrl");
+    ASSERT_TRUE(writeLogFile(other, testenv::sampleSeason(4)));
+    const QByteArray theirs = bytesOf(other);
+    const struct {
+        const char* what;
+        testenv::Replacement how;
+        QString heading;
+        QString replaces;
+        QString no;
+    } cases[] = {
+        {"written in place", testenv::Replacement::CopiedInPlace,
+         "Another program changed this race log file while it was being saved here:",
+         "what that program wrote",
+         "Another program changed the file while it was being saved here; it was left as it "
+         "is."},
+        {"another file moved over it", testenv::Replacement::MovedOver,
+         "Another program replaced this race log file while it was being saved here:",
+         "what that program put there",
+         "Another program replaced the file while it was being saved here; it was left as it "
+         "is."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QString(c.what) + ".qrl");
+        ASSERT_TRUE(writeLogFile(path, testenv::sampleSeason(3)));
+        main->OpenFile(path);
+        auto* window = dynamic_cast<frmLog*>(main->mdiArea()->activeSubWindow()->widget());
+        ASSERT_NE(window, nullptr);
+        window->log().setTextMatrix(1, LogCol::RT, "0.4444");
+        setRaceLogBuiltHook([&] { EXPECT_TRUE(testenv::replaceFile(path, other, c.how)); });
+        boxes.setAnswer(vbYes);
+        EXPECT_FALSE(window->saveLog(path));
+        setRaceLogBuiltHook(nullptr);
+        ASSERT_EQ(bytesOf(path), theirs);
+
+        QString why;
+        const MsgBoxHandler recorder = msgBoxHandler();
+        setMsgBoxHandler([recorder](const MsgBoxCall& call) {
+            recorder(call);
+            return call.title == "Cirrodyn - Save Race Log" ? vbNo : vbYes;
+        });
+        EXPECT_FALSE(window->saveLog(path, &why));
+        setMsgBoxHandler(recorder);
+        EXPECT_EQ(boxes.calls().back().prompt.toStdString(),
+                  (c.heading + "\r\n  " + path + "\r\nSaving the race log window "
+                   + window->windowTitle() + " to it replaces " + c.replaces
+                   + ".\r\nSave over it? No saves nothing; Save As can save to another file.")
+                      .toStdString());
+        EXPECT_EQ(why.toStdString(), c.no.toStdString());
+        EXPECT_EQ(bytesOf(path), theirs);
+        window->discard();
+        QApplication::processEvents();
+    }
+}
+
+// The question names a window of this Cirrodyn as the one that saved the file only for a save
+// made after the asking window last read or wrote it, however many saves of other files came
+// between; the same version saved before its open, put back since, is another program's doing.
+TEST_F(RaceLogDeskTest, TheSaveQuestionNamesAWindowOnlyForASaveMadeSinceItsOwnOpen)
+{
+    const QString other = dir.filePath("other.qrl");
+    const QString keptCopy = dir.filePath("copy.qrl");
+    ASSERT_TRUE(writeLogFile(other, testenv::sampleSeason(4)));
+    const QString elsewhere = savedLog("elsewhere.qrl");
+    const auto question = [this] {
+        for (auto call = boxes.calls().rbegin(); call != boxes.calls().rend(); ++call)
+            if (call->title == "Cirrodyn - Save Race Log")
+                return call->prompt;
+        return QString();
+    };
+    const auto openIn = [this](const QString& path) {
+        main->OpenFile(path);
+        return dynamic_cast<frmLog*>(main->mdiArea()->activeSubWindow()->widget());
+    };
+    const auto save = [this](frmLog* window, const QString& rt) {
+        window->log().setTextMatrix(1, LogCol::RT, rt);
+        activate(window);
+        clickAnsweringOverwrite("miSave", vbNo);
+    };
+    const struct {
+        const char* what;
+        bool savedBeforeTheOpen;
+        int savesBetween; // of another file, by another window
+    } cases[] = {
+        {"a save since the open", false, 0},
+        {"a save since the open, then saves of another file", false, 10},
+        {"the same version saved before the open and put back since", true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath("X.qrl");
+        ASSERT_TRUE(writeLogFile(path, testenv::sampleSeason(3)));
+        frmLog* saver = nullptr;
+        frmLog* asking = nullptr;
+        if (c.savedBeforeTheOpen) {
+            saver = openIn(path);
+            save(saver, "0.4111");
+            ASSERT_TRUE(QFile::copy(path, keptCopy));
+            ASSERT_TRUE(testenv::replaceFile(path, other, testenv::Replacement::MovedOver));
+            asking = openIn(path);
+            ASSERT_TRUE(testenv::replaceFile(path, keptCopy, testenv::Replacement::MovedOver));
+        } else {
+            asking = openIn(path);
+            ASSERT_TRUE(testenv::replaceFile(path, other, testenv::Replacement::MovedOver));
+            saver = openIn(path);
+            save(saver, "0.4111");
+        }
+        ASSERT_TRUE(saver && asking && saver != asking);
+        if (c.savesBetween > 0) {
+            frmLog* another = openIn(elsewhere);
+            for (int n = 0; n < c.savesBetween; ++n)
+                save(another, QString("0.43%1").arg(n, 2, 10, QChar('0')));
+        }
+        const QByteArray before = bytesOf(path);
+        save(asking, "0.4222");
+        EXPECT_EQ(bytesOf(path), before);
+        const QString expected =
+            c.savedBeforeTheOpen
+                ? "Another program changed this race log file since it was opened here:"
+                : "The race log window " + saver->windowTitle()
+                      + " of this Cirrodyn saved this race log file since it was opened here:";
+        EXPECT_TRUE(question().startsWith(expected + "\r\n  " + path + "\r\n"))
+            << question().toStdString();
+        boxes.setAnswer(vbNo);
+        main->mdiArea()->closeAllSubWindows();
+        ASSERT_TRUE(main->mdiArea()->subWindowList().isEmpty());
+        QFile::remove(keptCopy);
+    }
+}
+
+// Yes to the question lets the save write over the content the racer was asked about and no
+// other: a version that lands between the question and the save is left as it is, and the save
+// says so. A name that had no file when it was chosen lets it write over no file: one put
+// there while it saves is left as it is.
+TEST_F(RaceLogDeskTest, ASaveWritesOverOnlyWhatTheRacerAgreedTo)
+{
+    const QString other = dir.filePath("other.qrl");
+    const QString third = dir.filePath("third.qrl");
+    ASSERT_TRUE(writeLogFile(other, testenv::sampleSeason(4)));
+    ASSERT_TRUE(writeLogFile(third, testenv::sampleSeason(5)));
+    const QString path = dir.filePath("X.qrl");
+    const QString fresh = dir.filePath("new.qrl");
+    const struct {
+        const char* what;
+        QString file; // where the third version lands
+        std::function<void()> save;
+        QString said;
+    } cases[] = {
+        {"a version landing between the question and the save", path,
+         [&] {
+             ASSERT_TRUE(writeLogFile(path, testenv::sampleSeason(3)));
+             main->OpenFile(path);
+             ASSERT_TRUE(testenv::replaceFile(path, other, testenv::Replacement::MovedOver));
+             const MsgBoxHandler recorder = msgBoxHandler();
+             setMsgBoxHandler([&, recorder](const MsgBoxCall& call) {
+                 recorder(call);
+                 if (call.title == "Cirrodyn - Save Race Log") {
+                     EXPECT_TRUE(
+                         testenv::replaceFile(path, third, testenv::Replacement::MovedOver));
+                 }
+                 return vbYes;
+             });
+             main->toolClick("miSave");
+             setMsgBoxHandler(recorder);
+         },
+         "Unable to save race log table data!\r\nAnother program changed " + path
+             + " while the race log was being saved; what that program wrote there was left as "
+               "it is."},
+        {"a file put at a new name while it is saved", fresh,
+         [&] {
+             desk->NewRaceLog(QString())->log().setTextMatrix(1, LogCol::RT, "0.4444");
+             setFileDialogHandler([&](const FileDialogRequest&) { return fresh; });
+             setRaceLogBuiltHook([&] { EXPECT_TRUE(QFile::copy(third, fresh)); });
+             clickAnsweringOverwrite("miSaveAs", vbYes);
+             setRaceLogBuiltHook(nullptr);
+             setFileDialogHandler([](const FileDialogRequest&) { return QString(); });
+         },
+         "Unable to create log database!\r\nAnother program put a file at " + fresh
+             + " while the race log was being saved; that file was left as it is."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.save();
+        EXPECT_EQ(boxes.calls().back().prompt.toStdString(), c.said.toStdString());
+        EXPECT_EQ(bytesOf(c.file), bytesOf(third));
+        boxes.setAnswer(vbNo);
+        main->mdiArea()->closeAllSubWindows();
+    }
+}
+
 // A pipe put at the window's file: a Save and an Open say so with the path, the stop keeps the
 // runs apart, and nothing opens the pipe or waits on it.
 TEST_F(RaceLogDeskTest, APipeInTheFilesPlaceIsNeverOpened)
@@ -1134,6 +1332,182 @@ TEST_F(RaceLogDeskTest, ARaceLogOnlyTouchedIsSavedToItsFileAtTheStopAndNoCopyIsK
     RaceLogModel back = testenv::loadedLog();
     ASSERT_TRUE(loadLog(path, back));
     EXPECT_EQ(back.cellText(1, LogCol::RT), ".4444");
+}
+
+// Stopped by the system, each race log kept apart from its file is listed once in the next
+// start's box, with the file it came from (or that it had none) and why its runs were not
+// saved there; the file of each is left as it is.
+TEST_F(RaceLogDeskTest, TheStartAfterTheStopSaysWhichFileEachKeptRaceLogCameFromAndWhy)
+{
+    const QString other = dir.filePath("other.qrl");
+    ASSERT_TRUE(writeLogFile(other, testenv::sampleSeason(4)));
+    // Run 1's reaction time tells the windows' runs apart in the files kept.
+    int windows = 0;
+    const auto typed = [&](frmLog* window) {
+        const QString rt = QString(".41%1").arg(++windows, 2, 10, QChar('0'));
+        window->log().setTextMatrix(1, LogCol::RT, "0" + rt);
+        return rt;
+    };
+    const auto opened = [&](const QString& name) {
+        const QString path = dir.filePath(name);
+        if (!QFileInfo::exists(path)) {
+            EXPECT_TRUE(writeLogFile(path, testenv::sampleSeason(3)));
+        }
+        main->OpenFile(path);
+        return dynamic_cast<frmLog*>(main->mdiArea()->activeSubWindow()->widget());
+    };
+    // A Save of the window during which the file is changed as change does.
+    const auto savedWhile = [&](frmLog* window, testenv::Replacement how) {
+        setRaceLogBuiltHook(
+            [&] { EXPECT_TRUE(testenv::replaceFile(window->sFilePath(), other, how)); });
+        activate(window);
+        clickAnsweringOverwrite("miSave", vbNo);
+        setRaceLogBuiltHook(nullptr);
+        EXPECT_EQ(bytesOf(window->sFilePath()), bytesOf(other));
+    };
+    const QString theirs = "; the file keeps that program's version.";
+    const struct {
+        const char* what;
+        std::function<QString(frmLog*&)> make; // the window, and the file its runs came from
+        QString why;
+    } cases[] = {
+        {"no file was named",
+         [&](frmLog*& window) {
+             window = desk->NewRaceLog(QString());
+             return QString();
+         },
+         "no file was named for it."},
+        {"changed by another program since it was opened",
+         [&](frmLog*& window) {
+             window = opened("changed.qrl");
+             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "another program");
+             db.setDatabaseName(window->sFilePath());
+             EXPECT_TRUE(db.open());
+             EXPECT_TRUE(QSqlQuery(db).exec("UPDATE Log SET ft60=9.876"));
+             db.close();
+             db = QSqlDatabase();
+             QSqlDatabase::removeDatabase("another program");
+             return window->sFilePath();
+         },
+         "another program changed that file since it was opened here" + theirs},
+        {"changed in place by another program while it was saved",
+         [&](frmLog*& window) {
+             window = opened("changed while saved.qrl");
+             savedWhile(window, testenv::Replacement::CopiedInPlace);
+             return window->sFilePath();
+         },
+         "another program changed that file while it was being saved here" + theirs},
+        {"replaced by another program while it was saved",
+         [&](frmLog*& window) {
+             window = opened("replaced while saved.qrl");
+             savedWhile(window, testenv::Replacement::MovedOver);
+             return window->sFilePath();
+         },
+         "another program replaced that file while it was being saved here" + theirs},
+        {"saved by another window of this Cirrodyn since it was opened",
+         [&](frmLog*& window) {
+             window = opened("saved here.qrl");
+             const QString path = window->sFilePath();
+             EXPECT_TRUE(testenv::replaceFile(path, other, testenv::Replacement::MovedOver));
+             frmLog* saver = opened("saved here.qrl");
+             EXPECT_NE(saver, window);
+             saver->log().setTextMatrix(1, LogCol::RT, "0.3999");
+             clickAnsweringOverwrite("miSave", vbNo);
+             const QString caption = saver->windowTitle();
+             saver->discard();
+             return path + "\n" + caption;
+         },
+         "the race log window %1 of this Cirrodyn saved that file since it was opened here; the "
+         "file keeps what that window saved."},
+        {"a pipe in its place",
+         [&](frmLog*& window) {
+             window = opened("pipe.qrl");
+             const QString path = window->sFilePath();
+             EXPECT_TRUE(QFile::remove(path));
+             EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+             return path;
+         },
+         "that file could not be written. %1 is a pipe, not a race log file."},
+        {"a folder in its place",
+         [&](frmLog*& window) {
+             window = opened("folder.qrl");
+             const QString path = window->sFilePath();
+             EXPECT_TRUE(QFile::remove(path));
+             EXPECT_TRUE(QDir(dir.path()).mkdir("folder.qrl"));
+             return path;
+         },
+         "that file could not be written. %1 is a folder, not a race log file."},
+        {"a file it never wrote at the name chosen for it",
+         [&](frmLog*& window) {
+             window = desk->NewRaceLog(QString());
+             const QString later = dir.filePath("later/N.qrl");
+             setFileDialogHandler([later](const FileDialogRequest&) { return later; });
+             clickAnsweringOverwrite("miSaveAs", vbNo);
+             setFileDialogHandler([](const FileDialogRequest&) { return QString(); });
+             EXPECT_TRUE(QDir(dir.path()).mkdir("later"));
+             EXPECT_TRUE(QFile::copy(other, later));
+             return later;
+         },
+         "a file that this race log did not write is there now; it was left as it is."},
+    };
+    struct Expected {
+        QString rt;   // run 1 of the window
+        QString from; // what the box says of it
+        QString file; // empty: none
+        QByteArray bytes;
+    };
+    std::vector<Expected> expected;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        frmLog* window = nullptr;
+        const QStringList made = c.make(window).split('\n');
+        ASSERT_NE(window, nullptr);
+        const QString file = made.first();
+        const QString rt = typed(window);
+        QString why = c.why;
+        if (why.contains("%1"))
+            why = why.arg(made.size() > 1 ? made[1] : file);
+        expected.push_back(
+            {rt,
+             file.isEmpty() ? "from a race log with no file: " + why : "from " + file + ": " + why,
+             file, fileKindAt(file) == FileKind::Regular ? bytesOf(file) : ""});
+    }
+    SetRegistryValue(kRaceLogPathKey, "0", dir.path() + "/");
+    const QString box = stopBySystem();
+
+    // The box: the heading, then each kept file once with where its runs came from and why,
+    // a blank line between two.
+    QStringList entries = box.split("\r\n\r\n");
+    ASSERT_GE(entries.size(), 2) << box.toStdString();
+    EXPECT_EQ(entries.takeFirst(), "The system stopped Cirrodyn before these race logs were "
+                                   "saved; their runs were kept in:");
+    EXPECT_EQ(entries.takeLast(), "File -> Open Race Log... opens them.");
+    ASSERT_EQ(entries.size(), qsizetype(std::size(cases))) << box.toStdString();
+    QStringList kept = unsavedIn(dir.path());
+    for (QString& name : kept)
+        name = dir.filePath(name);
+    QStringList listed;
+    for (const QString& entry : entries) {
+        const QStringList lines = entry.split("\r\n");
+        ASSERT_EQ(lines.size(), 2) << entry.toStdString();
+        ASSERT_TRUE(lines[0].startsWith("  ")) << lines[0].toStdString();
+        const QString path = lines[0].mid(2);
+        listed << path;
+        RaceLogModel back = testenv::loadedLog();
+        ASSERT_TRUE(loadLog(path, back)) << path.toStdString();
+        const QString rt = back.cellText(1, LogCol::RT);
+        const auto match = std::find_if(expected.begin(), expected.end(),
+                                        [&rt](const Expected& e) { return e.rt == rt; });
+        ASSERT_NE(match, expected.end()) << rt.toStdString();
+        EXPECT_EQ(lines[1].toStdString(), ("    " + match->from).toStdString());
+        // What the stop found at the file is left as it is.
+        if (!match->bytes.isEmpty()) {
+            EXPECT_EQ(bytesOf(match->file), match->bytes) << match->file.toStdString();
+        }
+    }
+    listed.sort();
+    kept.sort();
+    EXPECT_EQ(listed, kept);
 }
 
 TEST_F(RaceLogDeskTest, RaceLogWindowsTakeTheMainWindowsBackgroundWhenTheyOpen)
@@ -1330,6 +1704,78 @@ TEST(UnsavedRaceLogs, StoppedByTheSystemWithNoPlaceToKeepThemItEndsAndSaysWhatIs
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
     EXPECT_TRUE(takeUnsavedRaceLogs().isEmpty());
+}
+
+// What a stop records stays readable by an earlier build: the paths, as values "0", "1", ...;
+// where each came from and why stand beside them under another key. An earlier build takes the
+// paths and leaves those behind: a reason is said only beside the file it was recorded with, as
+// that stop wrote it, and every one left is cleared with the next start's take.
+TEST(UnsavedRaceLogs, AReasonIsSaidOnlyBesideTheFileItWasRecordedWith)
+{
+    QTemporaryDir dir;
+    MsgBoxRecorder boxes(vbOK);
+    const QString whyKey = "SOFTWARE\\Borvenn\\RaceLog\\UnsavedFrom";
+    const KeptApart changed{KeptApart::Why::Changed, dir.filePath("Season.qrl"), {}};
+    const QString said = "from " + changed.file
+                         + ": another program changed that file since it was opened here; the "
+                           "file keeps that program's version.";
+    // An earlier build's start: it reads each path and deletes it, and nothing else.
+    const auto earlierBuildTakes = [] {
+        QStringList names;
+        int type = 0;
+        GetRegistryValueNames(kUnsavedRaceLogsKey, names, type);
+        for (const QString& name : names)
+            DeleteRegistryValue(kUnsavedRaceLogsKey, name);
+    };
+    const struct {
+        const char* what;
+        // After the stop that recorded path with its reason; returns the path recorded now.
+        std::function<QString(const QString& path)> then;
+        bool reasonSaid;
+    } cases[] = {
+        {"the next start", [](const QString& path) { return path; }, true},
+        {"an earlier build's start and stop, keeping another file",
+         [&](const QString&) {
+             earlierBuildTakes();
+             const QString path = dir.filePath("kept by an earlier build.qrl");
+             EXPECT_TRUE(writeLogFile(path, testenv::sampleSeason(4)));
+             SetRegistryValue(kUnsavedRaceLogsKey, "0", path);
+             return path;
+         },
+         false},
+        {"an earlier build's start and stop, keeping another file by the same name",
+         [&](const QString& path) {
+             earlierBuildTakes();
+             EXPECT_TRUE(QFile::remove(path));
+             EXPECT_TRUE(writeLogFile(path, testenv::sampleSeason(4)));
+             SetRegistryValue(kUnsavedRaceLogsKey, "0", path);
+             return path;
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(takeUnsavedRaceLogs().isEmpty());
+        const QString path =
+            saveUnsavedRaceLog(testenv::sampleSeason(3), {dir.path()}, nullptr, changed);
+        ASSERT_FALSE(path.isEmpty());
+        EXPECT_EQ(GetRegistryValue(kUnsavedRaceLogsKey, "0"), path);
+        const QString recorded = c.then(path);
+        const size_t shown = boxes.calls().size();
+        showUnsavedRaceLogs();
+        ASSERT_EQ(boxes.calls().size(), shown + 1);
+        EXPECT_EQ(boxes.calls().back().prompt.toStdString(),
+                  ("The system stopped Cirrodyn before these race logs were saved; their runs "
+                   "were kept in:\r\n\r\n  "
+                   + recorded + (c.reasonSaid ? "\r\n    " + said : QString())
+                   + "\r\n\r\nFile -> Open Race Log... opens them.")
+                      .toStdString());
+        QStringList left;
+        int type = 0;
+        EXPECT_FALSE(GetRegistryValueNames(whyKey, left, type)) << left.join(", ").toStdString();
+        QFile::remove(path);
+        QFile::remove(recorded);
+    }
 }
 
 // Cirrodyn started from the build with a race log path opens it in a window: the window's

@@ -111,19 +111,22 @@ RaceLogWindow* RaceLogList::holding(const QString& path, const RaceLogWindow* ex
     return nullptr;
 }
 
-void RaceLogList::noteSaved(const QString& path, const FileContent& content, const QString& caption)
+quint64 RaceLogList::noteSaved(const QString& path, const FileContent& content,
+                               const QString& caption)
 {
     // A few dozen saves back is more than one session of racing asks about.
     constexpr size_t kKept = 64;
     if (m_saved.size() == kKept)
         m_saved.erase(m_saved.begin());
-    m_saved.push_back({reachedPath(path), content, caption});
+    m_saved.push_back({reachedPath(path), content, caption, ++m_lastSave});
+    return m_lastSave;
 }
 
-QString RaceLogList::savedHereBy(const QString& path, const FileContent& content) const
+QString RaceLogList::savedHereBy(const QString& path, const FileContent& content,
+                                 quint64 after) const
 {
     const QString reached = reachedPath(path);
-    for (auto saved = m_saved.rbegin(); saved != m_saved.rend(); ++saved)
+    for (auto saved = m_saved.rbegin(); saved != m_saved.rend() && saved->number > after; ++saved)
         if (saved->path == reached && saved->content == content)
             return saved->caption;
     return QString();

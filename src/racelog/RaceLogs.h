@@ -85,17 +85,24 @@ struct RaceLogList {
 
     // A save a window of this program made: its file, the content written and the window's
     // caption then; savedHereBy gives that caption while the file holds that content, so that a
-    // window finding its file changed can say which window changed it. Empty when none did.
-    void noteSaved(const QString& path, const FileContent& content, const QString& caption);
-    QString savedHereBy(const QString& path, const FileContent& content) const;
+    // window finding its file changed can say which window changed it. Saves are numbered in the
+    // order they were made: noteSaved returns the save's number, lastSaveNumber the latest (0
+    // before any), which a window takes when it reads its file. savedHereBy says only a save
+    // numbered after `after`, the window's own last read or save: one made before it is not
+    // what changed the file since. Empty when none did.
+    quint64 noteSaved(const QString& path, const FileContent& content, const QString& caption);
+    quint64 lastSaveNumber() const { return m_lastSave; }
+    QString savedHereBy(const QString& path, const FileContent& content, quint64 after) const;
 
 private:
     struct Saved {
         QString path;
         FileContent content;
         QString caption;
+        quint64 number = 0;
     };
     std::vector<Saved> m_saved;         // the latest last
+    quint64 m_lastSave = 0;             // never reused, also across resetRaceLogs
     std::vector<quint64> m_generations; // per slot, beside RaceLogs
     quint64 m_lastGeneration = 0;       // never reused, also across resetRaceLogs
 };

@@ -185,7 +185,8 @@ bool frmLog::loadFile(const QString& path)
         // The window knows exactly the bytes it loaded from; a file not read whole leaves it
         // bound to no file.
         loaded = loadLog(path, m_log, &why, &m_fileAsKnown);
-        m_replacedWhileSaving = false;
+        m_knownAfter = m_raceLogs.lastSaveNumber();
+        m_whileSaving = WhileSaving::Unchanged;
         m_log.stripeGrid();
         m_log.Row = 1;
         m_log.Col = 1;
@@ -242,6 +243,9 @@ bool frmLog::saveLog(const QString& sPath, QString* whyNot)
                 + QStringLiteral(".\r\nChoose another file, or close that window first.");
             if (whyNot)
                 *whyNot = why;
+            m_notSaved = {KeptApart::Why::NotWritten, chosen,
+                          QStringLiteral("That file is open in the race log window ") + caption
+                              + QLatin1Char('.')};
             MsgBox(why, vbExclamation, QStringLiteral("Cirrodyn - Save Race Log"));
             return false;
         }
@@ -256,7 +260,14 @@ bool frmLog::saveLog(const QString& sPath, QString* whyNot)
         path = chosen;
     }
     SaveResult result;
-    if (!writeLogFile(path, m_log, whyNot, over, &result)) {
+    QString why;
+    if (!writeLogFile(path, m_log, &why, over, &result)) {
+        if (whyNot)
+            *whyNot = why;
+        m_notSaved = {result.replaced ? (result.inPlace ? KeptApart::Why::ChangedWhileSaving
+                                                        : KeptApart::Why::ReplacedWhileSaving)
+                                      : KeptApart::Why::NotWritten,
+                      path, failureCause(why)};
         // Nothing was written, and what this window knows of its file stays. After a Save As a
         // window with a file stays with it, so that its Save and the stop still go there; one
         // without keeps the name chosen, where Save tries again.
@@ -265,14 +276,14 @@ bool frmLog::saveLog(const QString& sPath, QString* whyNot)
         } else if (result.replaced) {
             // Another program's version is there now: the window knows none, and asks.
             m_fileAsKnown.reset();
-            m_replacedWhileSaving = true;
+            m_whileSaving = result.inPlace ? WhileSaving::ChangedInPlace : WhileSaving::Replaced;
         }
         return false;
     }
     m_fileAsKnown = result.written;
-    m_replacedWhileSaving = false;
-    if (m_fileAsKnown)
-        m_raceLogs.noteSaved(path, *m_fileAsKnown, windowTitle());
+    m_whileSaving = WhileSaving::Unchanged;
+    m_knownAfter = m_fileAsKnown ? m_raceLogs.noteSaved(path, *m_fileAsKnown, windowTitle())
+                                 : m_raceLogs.lastSaveNumber();
     return true;
 }
 
@@ -298,16 +309,20 @@ bool frmLog::saveOverFile(const QString& path, QString* whyNot, SaveOver& over)
     }
     // What the racer agrees to replace, and no other version that lands meanwhile.
     over = now ? SaveOver{SaveOver::What::Content, *now} : SaveOver{};
-    // Say what is known of the file: who changed it, if anyone this program knows of.
+    // Say what is known of the file: who changed it, if anyone this program knows of. Only a
+    // save made here after the window last read or wrote the file can be what changed it.
     QString heading, replaces, no;
     const QString savedBy =
-        own && m_fileAsKnown && now ? m_raceLogs.savedHereBy(path, *now) : QString();
+        own && m_fileAsKnown && now ? m_raceLogs.savedHereBy(path, *now, m_knownAfter) : QString();
+    KeptApart::Why why = KeptApart::Why::NotItsOwn;
     if (own && m_fileAsKnown && !now) {
+        why = KeptApart::Why::Unreadable;
         heading = QStringLiteral("Cirrodyn cannot read this race log file to see whether it "
                                  "changed since it was opened here:");
         replaces = QStringLiteral("what that file holds");
         no = QStringLiteral("The file could not be read to check it; it was left as it is.");
     } else if (!savedBy.isEmpty()) {
+        why = KeptApart::Why::SavedByWindow;
         heading = QStringLiteral("The race log window ") + savedBy
                   + QStringLiteral(" of this Cirrodyn saved this race log file since it was "
                                    "opened here:");
@@ -315,17 +330,23 @@ bool frmLog::saveOverFile(const QString& path, QString* whyNot, SaveOver& over)
         no = QStringLiteral("Another race log window saved the file since it was opened here; it "
                             "was left as it is.");
     } else if (own && m_fileAsKnown) {
+        why = KeptApart::Why::Changed;
         heading = QStringLiteral("Another program changed this race log file since it was opened "
                                  "here:");
         replaces = QStringLiteral("what that program wrote");
         no = QStringLiteral("Another program changed the file since it was opened here; it was "
                             "left as it is.");
-    } else if (own && m_replacedWhileSaving) {
-        heading = QStringLiteral("Another program replaced this race log file while it was being "
-                                 "saved here:");
-        replaces = QStringLiteral("what that program put there");
-        no = QStringLiteral("Another program replaced the file while it was being saved here; it "
-                            "was left as it is.");
+    } else if (own && m_whileSaving != WhileSaving::Unchanged) {
+        // Written into where it is, or another file put at its path.
+        const bool inPlace = m_whileSaving == WhileSaving::ChangedInPlace;
+        const QString did = inPlace ? QStringLiteral("changed") : QStringLiteral("replaced");
+        why = inPlace ? KeptApart::Why::ChangedWhileSaving : KeptApart::Why::ReplacedWhileSaving;
+        heading = QStringLiteral("Another program ") + did
+                  + QStringLiteral(" this race log file while it was being saved here:");
+        replaces = inPlace ? QStringLiteral("what that program wrote")
+                           : QStringLiteral("what that program put there");
+        no = QStringLiteral("Another program ") + did
+             + QStringLiteral(" the file while it was being saved here; it was left as it is.");
     }
     const QString prompt =
         heading.isEmpty()
@@ -342,6 +363,7 @@ bool frmLog::saveOverFile(const QString& path, QString* whyNot, SaveOver& over)
                QStringLiteral("Cirrodyn - Save Race Log"))
         == vbYes)
         return true;
+    m_notSaved = {why, path, savedBy};
     if (whyNot)
         *whyNot =
             no.isEmpty() ? QStringLiteral("The file exists already; it was left as it is.") : no;
@@ -366,22 +388,25 @@ void frmLog::closeEvent(QCloseEvent* event)
     }
     bool closes;
     QStringList failures;
+    KeptApart keptApart; // why the runs go to a file of their own, said at the next start
     if (m_switches.stoppedBySystem && m_log.sFilePath.isEmpty()) {
         commitEdit(); // nobody is there to name a file: no dialog
         closes = false;
     } else {
         QString why;
         closes = saveLog(m_log.sFilePath, &why);
-        if (!closes)
+        if (!closes) {
             failures << failureLine(m_log.sFilePath, why);
+            keptApart = m_notSaved;
+        }
     }
     // Stopped by the system, what was not saved to a file of the racer's own goes to one of its
     // own rather than being lost with the program.
     if (!closes && m_switches.stoppedBySystem) {
-        closes =
-            !m_log.holdsEntries()
-            || !saveUnsavedRaceLog(m_log, {raceLogFolder(), GetDataFolder("Cirrodyn")}, &failures)
-                    .isEmpty();
+        closes = !m_log.holdsEntries()
+                 || !saveUnsavedRaceLog(m_log, {raceLogFolder(), GetDataFolder("Cirrodyn")},
+                                        &failures, keptApart)
+                         .isEmpty();
         // The system's stop is never refused (it would only kill the program later, holding up
         // the logout meanwhile): a log that no place took is said lost where the stop is logged.
         if (!closes) {

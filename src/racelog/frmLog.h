@@ -7,6 +7,7 @@
 #include "OpenRaceLog.h"
 #include "RaceLogFolder.h"
 #include "RaceLogModel.h"
+#include "UnsavedRaceLogs.h"
 #include "frmLogCommands.h"
 #include "racelog/RaceLogs.h"
 #include "shared/ChildWindow.h"
@@ -134,6 +135,11 @@ private:
     bool m_closing = false;
     bool m_refused = false;
     std::optional<FileContent> m_fileAsKnown; // its file as this window last read or wrote it
-    bool m_replacedWhileSaving = false;       // it knows none: another program's landed in a save
-    ChildWindowLoad m_placement;              // only a window in the main window's area keeps one
+    quint64 m_knownAfter = 0; // the last save made here when the window last read or wrote it
+    // Another program's version landed while a save of this window wrote the file, which the
+    // window then knows none of: it changed the file in place or put another at its path.
+    enum class WhileSaving { Unchanged, ChangedInPlace, Replaced };
+    WhileSaving m_whileSaving = WhileSaving::Unchanged;
+    KeptApart m_notSaved;        // why the last save that returned false left the file as it is
+    ChildWindowLoad m_placement; // only a window in the main window's area keeps one
 };
