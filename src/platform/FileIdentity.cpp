@@ -224,7 +224,8 @@ FileRead readFile(const QString& path, qint64 limit)
     return HeldFile(path).read(limit);
 }
 
-FileContent contentOf(const QByteArray& bytes, const QByteArray& beside)
+FileContent contentOf(const QByteArray& bytes, const QByteArray& beside,
+                      const std::optional<struct stat>& from)
 {
     // Not a secret nor a defence: a digest that another program's change of the bytes cannot
     // meet by chance. Two chains of Qt's own hash, each seeded by what came before, are
@@ -242,6 +243,8 @@ FileContent contentOf(const QByteArray& bytes, const QByteArray& beside)
         content.size += part->size();
     }
     content.digest = QByteArray(reinterpret_cast<const char*>(chains), sizeof chains);
+    if (from)
+        content.file = std::make_pair(from->st_dev, from->st_ino);
     return content;
 }
 
@@ -267,13 +270,14 @@ qint64 besideSize(const QString& beside)
 
 std::optional<FileContent> fileContent(const QString& path, const QString& beside)
 {
-    const FileRead file = readFile(path);
+    const HeldFile held(path);
+    const FileRead file = held.read();
     if (!file.read())
         return std::nullopt;
     const std::optional<QByteArray> log = besideBytes(beside);
     if (!log)
         return std::nullopt;
-    return contentOf(file.bytes, *log);
+    return contentOf(file.bytes, *log, held.status());
 }
 
 bool fileHolds(const QString& path, const FileContent& known, const QString& beside)

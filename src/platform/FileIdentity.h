@@ -4,6 +4,7 @@
 #include <QtGlobal>
 #include <optional>
 #include <sys/stat.h>
+#include <utility>
 
 // The status of the file a path reaches (links followed); nothing when none is there.
 std::optional<struct stat> fileStatus(const QString& path);
@@ -71,16 +72,30 @@ private:
 
 // What a file held when it was last read or written: its size and a digest of its bytes. Another
 // program writing it, even at the same size with its time set back, changes it; a file only
-// touched, moved away and back, or copied over with the same bytes keeps it.
+// touched, moved away and back, or copied over with the same bytes keeps it. The digest is this
+// process's own: it is never stored, nor compared with another process's.
 struct FileContent {
     qint64 size = 0;
     QByteArray digest;
-    bool operator==(const FileContent& other) const = default;
+    // The file it was read from (device and inode), when known: not part of the content, yet it
+    // tells a file changed where it is from another one put in its place.
+    std::optional<std::pair<dev_t, ino_t>> file;
+    bool operator==(const FileContent& other) const
+    {
+        return size == other.size && digest == other.digest;
+    }
+    // True when the file at status is the one this was read from; unknown counts as that one.
+    bool readFrom(const std::optional<struct stat>& status) const
+    {
+        return !file || (status && file->first == status->st_dev && file->second == status->st_ino);
+    }
 };
 
 // The content of a file that held bytes, with the bytes of the file beside it that are part of
-// its content (a log of its latest changes); an empty beside adds nothing.
-FileContent contentOf(const QByteArray& bytes, const QByteArray& beside = {});
+// its content (a log of its latest changes); an empty beside adds nothing. from, when given, is
+// the status of the file the bytes were read from.
+FileContent contentOf(const QByteArray& bytes, const QByteArray& beside = {},
+                      const std::optional<struct stat>& from = std::nullopt);
 // The bytes of the file beside: empty when it is not there or holds nothing, nothing when it
 // cannot be read whole.
 std::optional<QByteArray> besideBytes(const QString& beside);

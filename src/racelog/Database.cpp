@@ -461,7 +461,7 @@ std::optional<FileContent> heldContent(const HeldFile& file, const QString& path
     const std::optional<QByteArray> wal = besideBytes(walOf(path));
     if (!read.read() || !wal)
         return std::nullopt;
-    return contentOf(read.bytes, *wal);
+    return contentOf(read.bytes, *wal, file.status());
 }
 
 // SQLite's count of the commits other connections made to the file, as this one last saw it.

@@ -76,7 +76,8 @@ private:
     WriteFailure changedMeanwhile(const HeldFile* held)
     {
         result.replaced = true;
-        result.inPlace = held && held->isAt(m_target);
+        // In place: the file at the path is still the one the window knew, with other bytes.
+        result.inPlace = held && held->isAt(m_target) && m_over.content.readFrom(held->status());
         return causeFailure(QStringLiteral("Another program changed ") + m_path
                             + QStringLiteral(" while the race log was being saved; what that "
                                              "program wrote there was left as it is."));
@@ -267,7 +268,7 @@ Road RaceLogSave::saveByCopy(const HeldFile* held, const FileRead* current)
     // Renamed over by another program at the very moment: the runs are on no path.
     if (!inPlace)
         return failRoad(making, changedMeanwhile(nullptr));
-    result.written = contentOf(made.bytes);
+    result.written = contentOf(made.bytes, {}, madeInode);
     return Road::Done;
 }
 
