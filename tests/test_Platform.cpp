@@ -484,6 +484,33 @@ TEST(FileIdentity, AFileHoldsWhatWasReadUntilAnotherProgramChangesItsBytes)
     EXPECT_FALSE(fileContent(QString()));
 }
 
+// A file read block by block is known as its bytes taken whole are, at every size around the
+// blocks it is read in, with and without a log beside it; and the bytes are read, never mixed
+// up with where one part ends.
+TEST(FileIdentity, AFileReadBlockByBlockIsKnownAsItsBytesWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("X.qrl");
+    constexpr qint64 kBlock = 64 * 1024;
+    for (const qint64 size :
+         {qint64(0), qint64(1), kBlock - 1, kBlock, kBlock + 1, 3 * kBlock + 7}) {
+        for (const QByteArray& beside : {QByteArray(), QByteArray("a commit")}) {
+            SCOPED_TRACE(std::to_string(size) + (beside.isEmpty() ? "" : ", with a log"));
+            QByteArray bytes(size, Qt::Uninitialized);
+            for (qint64 i = 0; i < size; ++i)
+                bytes[i] = char('a' + i % 23);
+            writeBytes(path, bytes, QIODevice::WriteOnly);
+            const std::optional<FileContent> read = HeldFile(path).content(beside);
+            ASSERT_TRUE(read);
+            EXPECT_EQ(*read, contentOf(bytes, beside));
+            EXPECT_EQ(read->size, size + beside.size());
+            if (!beside.isEmpty()) {
+                EXPECT_NE(*read, contentOf(bytes + beside));
+            }
+        }
+    }
+}
+
 // Every byte of a file counts, far past the first blocks; so does the log another file keeps
 // beside it (SQLite's write-ahead log), while it holds anything.
 TEST(FileIdentity, AFileIsKnownByAllItsBytesAndTheLogBesideIt)

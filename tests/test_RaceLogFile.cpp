@@ -1588,6 +1588,24 @@ TEST_F(RaceLogFileTest, WhatAKilledSaveLeftGoesAndARunningSavesFileStays)
     EXPECT_TRUE(left().isEmpty());
 }
 
+// A start looks for what killed saves left in every folder a save built in, wherever the race
+// log it saved was.
+TEST_F(RaceLogFileTest, AStartRemovesWhatKilledSavesLeftWhereverTheyBuilt)
+{
+    MsgBoxRecorder boxes;
+    QStringList left;
+    for (const QString& folder : {path("season"), path("elsewhere/deep")}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(writeLogFile(folder + "/X.qrl", sampleLog()));
+        left << folder + "/.racelog-killed.saving";
+        QFile killed(left.back());
+        ASSERT_TRUE(killed.open(QIODevice::WriteOnly));
+    }
+    removeWhatKilledSavesLeft();
+    for (const QString& file : left)
+        EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+}
+
 // An open during another program's commits shows one commit whole, refuses nothing SQLite
 // reads, and knows what it shows, whatever the temporary folder is.
 TEST_F(RaceLogFileTest, AnOpenDuringAnotherProgramsCommitsShowsOneCommitWhole)

@@ -12,7 +12,6 @@
 #include "platform/SingleInstance.h"
 #include "platform/TermSignals.h"
 #include "racelog/Database.h"
-#include "racelog/RaceLogFolder.h"
 #include "racelog/UnsavedRaceLogs.h"
 
 #include <QApplication>
@@ -334,8 +333,8 @@ int Main(QApplication& app, const QString& commandLine, const StartOptions& opti
 
     if (!state.switches.bDisplayMode) {
         showUnsavedRaceLogs();
-        // What saves killed with an earlier Cirrodyn left in the race log folder goes now.
-        removeLeftSaves(raceLogFolder());
+        // What saves killed with an earlier Cirrodyn left beside their race logs goes now.
+        removeWhatKilledSavesLeft();
     }
 
     saySettingsStoreNotice();

@@ -224,28 +224,93 @@ FileRead readFile(const QString& path, qint64 limit)
     return HeldFile(path).read(limit);
 }
 
+namespace {
+// Not a secret nor a defence: a digest that another program's change of the bytes cannot meet by
+// chance. Two chains of Qt's own hash, each seeded by what came before, are 128 bits and many
+// times faster than a cryptographic digest, which a Save would feel. The bytes are taken in
+// blocks of a fixed size, so that a file hashed as it is read, block by block, and the same
+// bytes hashed whole give one digest, and no file need be held whole to be known.
+class Digest {
+public:
+    static constexpr qint64 kBlock = 64 * 1024;
+    // A whole block, or the last of a part.
+    void block(const char* data, qint64 size)
+    {
+        for (size_t& chain : m_chains)
+            chain = qHashBits(data, size_t(size), chain);
+        m_partSize += size;
+    }
+    // Where one part ends is part of the content: the same bytes split otherwise differ.
+    void endPart()
+    {
+        for (size_t& chain : m_chains)
+            chain = qHash(m_partSize, chain);
+        m_size += m_partSize;
+        m_partSize = 0;
+    }
+    void part(const QByteArray& bytes)
+    {
+        for (qint64 done = 0; done < bytes.size(); done += kBlock)
+            block(bytes.constData() + done, qMin(kBlock, bytes.size() - done));
+        endPart();
+    }
+    FileContent content(const std::optional<struct stat>& from) const
+    {
+        FileContent content;
+        content.size = m_size;
+        content.digest = QByteArray(reinterpret_cast<const char*>(m_chains), sizeof m_chains);
+        if (from)
+            content.file = std::make_pair(from->st_dev, from->st_ino);
+        return content;
+    }
+
+private:
+    size_t m_chains[2] = {0x243f6a8885a308d3u, 0x13198a2e03707344u};
+    qint64 m_partSize = 0;
+    qint64 m_size = 0;
+};
+} // namespace
+
 FileContent contentOf(const QByteArray& bytes, const QByteArray& beside,
                       const std::optional<struct stat>& from)
 {
-    // Not a secret nor a defence: a digest that another program's change of the bytes cannot
-    // meet by chance. Two chains of Qt's own hash, each seeded by what came before, are
-    // 128 bits and many times faster than a cryptographic digest, which a Save would feel.
-    size_t chains[2] = {0x243f6a8885a308d3u, 0x13198a2e03707344u};
-    FileContent content;
-    for (const QByteArray* part : {&bytes, &beside}) {
-        if (part == &beside && beside.isEmpty())
-            break;
-        for (size_t& chain : chains) {
-            // Where one part ends is part of the content: the same bytes split otherwise differ.
-            chain = qHash(part->size(), chain);
-            chain = qHashBits(part->constData(), size_t(part->size()), chain);
+    Digest digest;
+    digest.part(bytes);
+    if (!beside.isEmpty())
+        digest.part(beside);
+    return digest.content(from);
+}
+
+std::optional<FileContent> HeldFile::content(const QByteArray& beside) const
+{
+    if (m_fd < 0)
+        return std::nullopt;
+    Digest digest;
+    // Read block by block to the end, however the file grew meanwhile: never held whole.
+    QByteArray block(Digest::kBlock, Qt::Uninitialized);
+    for (qint64 at = 0;;) {
+        qint64 filled = 0;
+        while (filled < Digest::kBlock) {
+            const ssize_t n = ::pread(m_fd, block.data() + filled, size_t(Digest::kBlock - filled),
+                                      off_t(at + filled));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return std::nullopt;
+            if (n == 0)
+                break;
+            filled += n;
         }
-        content.size += part->size();
+        if (filled > 0)
+            digest.block(block.constData(), filled);
+        at += filled;
+        if (filled < Digest::kBlock)
+            break;
     }
-    content.digest = QByteArray(reinterpret_cast<const char*>(chains), sizeof chains);
-    if (from)
-        content.file = std::make_pair(from->st_dev, from->st_ino);
-    return content;
+    digest.endPart();
+    if (!beside.isEmpty())
+        digest.part(beside);
+    return digest.content(status());
 }
 
 std::optional<QByteArray> besideBytes(const QString& beside)
@@ -271,13 +336,10 @@ qint64 besideSize(const QString& beside)
 std::optional<FileContent> fileContent(const QString& path, const QString& beside)
 {
     const HeldFile held(path);
-    const FileRead file = held.read();
-    if (!file.read())
-        return std::nullopt;
     const std::optional<QByteArray> log = besideBytes(beside);
     if (!log)
         return std::nullopt;
-    return contentOf(file.bytes, *log, held.status());
+    return held.content(*log);
 }
 
 bool fileHolds(const QString& path, const FileContent& known, const QString& beside)

@@ -41,6 +41,27 @@ struct FileRead {
 // Reads the file at path whole, or its first limit bytes.
 FileRead readFile(const QString& path, qint64 limit = -1);
 
+// What a file held when it was last read or written: its size and a digest of its bytes. Another
+// program writing it, even at the same size with its time set back, changes it; a file only
+// touched, moved away and back, or copied over with the same bytes keeps it. The digest is this
+// process's own: it is never stored, nor compared with another process's.
+struct FileContent {
+    qint64 size = 0;
+    QByteArray digest;
+    // The file it was read from (device and inode), when known: not part of the content, yet it
+    // tells a file changed where it is from another one put in its place.
+    std::optional<std::pair<dev_t, ino_t>> file;
+    bool operator==(const FileContent& other) const
+    {
+        return size == other.size && digest == other.digest;
+    }
+    // True when the file at status is the one this was read from; unknown counts as that one.
+    bool readFrom(const std::optional<struct stat>& status) const
+    {
+        return !file || (status && file->first == status->st_dev && file->second == status->st_ino);
+    }
+};
+
 // A file opened once and read only through that descriptor for as long as it is held. The system
 // lets go of every record lock a process holds on a file (SQLite's among them) when the process
 // closes any descriptor of it: while a connection to the file is open, the file is read through
@@ -63,32 +84,14 @@ public:
     FileRead read(qint64 limit = -1) const;
     // True when path still reaches this file.
     bool isAt(const QString& path) const;
+    // Its content now (as contentOf takes it, with beside), read block by block: nothing when it
+    // cannot be read.
+    std::optional<FileContent> content(const QByteArray& beside = {}) const;
 
 private:
     int m_fd = -1;
     FileKind m_kind = FileKind::Missing;
     int m_error = 0;
-};
-
-// What a file held when it was last read or written: its size and a digest of its bytes. Another
-// program writing it, even at the same size with its time set back, changes it; a file only
-// touched, moved away and back, or copied over with the same bytes keeps it. The digest is this
-// process's own: it is never stored, nor compared with another process's.
-struct FileContent {
-    qint64 size = 0;
-    QByteArray digest;
-    // The file it was read from (device and inode), when known: not part of the content, yet it
-    // tells a file changed where it is from another one put in its place.
-    std::optional<std::pair<dev_t, ino_t>> file;
-    bool operator==(const FileContent& other) const
-    {
-        return size == other.size && digest == other.digest;
-    }
-    // True when the file at status is the one this was read from; unknown counts as that one.
-    bool readFrom(const std::optional<struct stat>& status) const
-    {
-        return !file || (status && file->first == status->st_dev && file->second == status->st_ino);
-    }
 };
 
 // The content of a file that held bytes, with the bytes of the file beside it that are part of

@@ -457,11 +457,10 @@ bool buildEmptyLog(const QString& path, WriteFailure& reason)
 // Puts the file built at temporary at target, over a file there only when replace; the system's
 std::optional<FileContent> heldContent(const HeldFile& file, const QString& path)
 {
-    const FileRead read = file.read();
     const std::optional<QByteArray> wal = besideBytes(walOf(path));
-    if (!read.read() || !wal)
+    if (!wal)
         return std::nullopt;
-    return contentOf(read.bytes, *wal, file.status());
+    return file.content(*wal);
 }
 
 // SQLite's count of the commits other connections made to the file, as this one last saw it.
@@ -511,6 +510,7 @@ bool createLogDatabase(const QString& path, QString* whyNot)
         return true;
     WriteFailure reason;
     if (!path.isEmpty() && !target.exists() && target.absoluteDir().exists()) {
+        noteSaveFolder(target.absolutePath());
         BuiltFile built(path, kBuildPrefix, kBuildSuffix);
         if (built.error() != 0) {
             reason = systemFailure(built.error());

@@ -9,6 +9,7 @@
 #include "platform/FileIdentity.h"
 #include "platform/FileReplace.h"
 #include "platform/MessageBox.h"
+#include "platform/Registry.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,37 @@
 #include <sys/stat.h>
 
 using namespace racelogstore;
+
+namespace {
+// The folders saves have built files in, for a start to look there for what a killed one left.
+const QString kSaveFoldersKey = QStringLiteral("SOFTWARE\\Borvenn\\RaceLog\\SaveFolders");
+
+// The names and folders recorded under kSaveFoldersKey.
+QList<std::pair<QString, QString>> saveFolders()
+{
+    QStringList names;
+    int type = 0;
+    GetRegistryValueNames(kSaveFoldersKey, names, type);
+    const RegistryValues values = GetRegistryValues(kSaveFoldersKey);
+    QList<std::pair<QString, QString>> folders;
+    for (const QString& name : names)
+        folders.append({name, values.value(name)});
+    return folders;
+}
+
+} // namespace
+
+void racelogstore::noteSaveFolder(const QString& folder)
+{
+    const auto folders = saveFolders();
+    int free = 0;
+    for (const auto& [name, known] : folders) {
+        if (known == folder)
+            return;
+        free = qMax(free, name.toInt() + 1);
+    }
+    SetRegistryValue(kSaveFoldersKey, QString::number(free), folder);
+}
 
 namespace {
 std::function<void()> g_builtHook;
@@ -214,6 +246,7 @@ Road RaceLogSave::saveByCopy(const HeldFile* held, const FileRead* current)
     if (held && !checked)
         return failRoad(making, systemFailure(errno));
     // A new race log takes the mode SQLite gives a file; one saved over keeps its own.
+    noteSaveFolder(QFileInfo(m_target).absolutePath());
     BuiltFile built(m_target, kBuildPrefix, kBuildSuffix,
                     checked ? std::optional<mode_t>(checked->st_mode & 07777) : std::nullopt);
     if (const int error = built.error())
@@ -229,7 +262,7 @@ Road RaceLogSave::saveByCopy(const HeldFile* held, const FileRead* current)
         if (!buildEmptyLog(built.path(), why))
             return failRoad(SaveStep::Create, why);
     }
-    FileRead made;
+    std::optional<FileContent> made;
     std::optional<struct stat> madeInode;
     {
         const HeldFile file(built.path());
@@ -239,11 +272,11 @@ Road RaceLogSave::saveByCopy(const HeldFile* held, const FileRead* current)
                 file, built.path(), why, [] { return true; },
                 [&](QSqlDatabase& db) { return writeTables(db, why, at); }, true))
             return failRoad(at, why);
-        made = file.read();
+        made = file.content();
         madeInode = file.status();
     }
-    if (!made.read() || !madeInode)
-        return failRoad(SaveStep::Table, systemFailure(made.error ? made.error : EIO));
+    if (!made || !madeInode)
+        return failRoad(SaveStep::Table, systemFailure(EIO));
     if (g_builtHook)
         g_builtHook();
     if (!stillAsChecked(held, checked))
@@ -268,7 +301,7 @@ Road RaceLogSave::saveByCopy(const HeldFile* held, const FileRead* current)
     // Renamed over by another program at the very moment: the runs are on no path.
     if (!inPlace)
         return failRoad(making, changedMeanwhile(nullptr));
-    result.written = contentOf(made.bytes, {}, madeInode);
+    result.written = made;
     return Road::Done;
 }
 
@@ -334,6 +367,16 @@ bool RaceLogSave::run()
 void removeLeftSaves(const QString& folder)
 {
     sweepBuiltFiles(folder, kBuildPrefix, kBuildSuffix);
+}
+
+void removeWhatKilledSavesLeft()
+{
+    for (const auto& [name, folder] : saveFolders()) {
+        if (QFileInfo(folder).isDir())
+            removeLeftSaves(folder);
+        else
+            DeleteRegistryValue(kSaveFoldersKey, name);
+    }
 }
 
 void setRaceLogBuiltHook(std::function<void()> hook)

@@ -79,6 +79,8 @@ std::optional<qint64> dataVersion(QSqlDatabase& db);
 // nothing takes it for a race log.
 inline const QString kBuildPrefix = QStringLiteral(".racelog-");
 inline const QString kBuildSuffix = QStringLiteral(".saving");
+// Notes a folder a save builds in, for the next start to sweep (removeWhatKilledSavesLeft).
+void noteSaveFolder(const QString& folder);
 
 // Runs write on the race log at path inside one transaction that holds the file against other
 // writers from its start; check, run first, may refuse the write. Anything but a clean commit
