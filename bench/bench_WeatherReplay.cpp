@@ -47,6 +47,20 @@
 //    Tiled as the menu tiles, the clock moving and the floor as above, in the same runs at load
 //    28 to 37: 1.05 to 1.69 ms, 1.26 to 1.38 times the floor (0.82 to 1.27 ms), all 6 changed
 //    captions repainting in each.
+//  - BM_LiveReadingAfterADayAtTitleBars is the same with the main window at 420x300, where the
+//    windows tiled one above the other keep their title bars alone and no chart has room, beside
+//    a floor of that size. Each reading comes 250 ms after the one before (not timed), past the
+//    charts' 200 ms redraw interval as a station's reading a second apart is, so that whatever a
+//    reading starts in a chart (its redraw timer) runs within it; the pause leaves the caches
+//    cold, which the floor, measured right after, does not see. It leaves out the serial port,
+//    the compositor and the rest of the second between readings.
+//    Medians of 4 rounds, the builds run in turn in the same runs at load 2 to 11: the build that
+//    asked each chart for its room with every reading (b1474d5) 2.38 ms a reading, 1.80 times
+//    the floor; the build whose chart with no room ran its redraw timer for each reading 2.18 ms,
+//    1.79 times; since a chart with no room only notes what it missed until it can get room back,
+//    2.38 ms, 1.73 times (each figure moved by 10 to 20% from round to round: the charts' share
+//    of a reading at this size is below what the runs resolve). Readings back to back, the same
+//    windows: 0.94 ms (1.12 times the floor) for b1474d5 against 0.86 ms (1.12 times) since.
 #include "FedMainWindow.h"
 #include "app/MainWindowParts.h"
 #include "app/ViewCommands.h"
@@ -78,6 +92,7 @@
 #include <QMdiSubWindow>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QThread>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <memory>
@@ -329,18 +344,27 @@ protected:
     }
 };
 
+// Past the charts' redraw interval (200 ms): a reading this long after the one before finds
+// their redraw timers idle and due, as a station's reading a second apart does.
+constexpr unsigned long kPaceMs = 250;
+
 // The captions that change from one reading of the on-screen bench to the next.
 constexpr int kCaptionsChanged = 6;
 
-// The on-screen floor: a Qt main window of the same size with eleven windows, tiled as the
+// The racer's main window: its default size, and the size at which the windows tiled one above
+// the other keep their title bars alone.
+const QSize kDefaultScreen(1024, 720);
+const QSize kTitleBarsOnly(420, 300);
+
+// The on-screen floor: a Qt main window of the size given with eleven windows, tiled as the
 // Window menu tiles them, and the program's own status field. A reading sets the captions and
 // the status text it gives, and they are painted; no chart is drawn.
 struct TitlesFloor {
-    TitlesFloor()
+    explicit TitlesFloor(QSize size = kDefaultScreen)
     {
         window.setCentralWidget(area);
         status = addStatusTextField(window.statusBar(), QString());
-        window.resize(1024, 720);
+        window.resize(size);
         window.show();
         for (int i = 0; i < 11; ++i)
             subs.push_back(area->addSubWindow(new QWidget));
@@ -368,17 +392,18 @@ struct TitlesFloor {
     std::vector<QMdiSubWindow*> subs;
 };
 
-// The racer's screen: the main window shown at 1024x720, the eleven weather windows open and
+// The racer's screen: the main window shown at a size, the eleven weather windows open and
 // tiled in it by Window -> Tile Horizontally.
 struct ElevenOnScreen {
     // False, said as the bench's error, when the main window or its eleven windows are not there.
-    bool open(benchmark::State& bench)
+    bool open(benchmark::State& bench, QSize size = kDefaultScreen)
     {
         if (!fed.loaded) {
             bench.SkipWithError("the main window did not load");
             return false;
         }
         fed.showOnScreen();
+        fed.window.resize(size);
         for (const TrendDesign& d : trendDesigns())
             trends.push_back(frmTrend::open(fed.state.views, fed.window.mdiArea(), d));
         rose = frmRosePlot::open(fed.state.views, fed.window.mdiArea());
@@ -397,13 +422,18 @@ struct ElevenOnScreen {
     frmRosePlot* rose = nullptr;
 };
 
-void BM_LiveReadingAfterADayOnScreen(benchmark::State& state)
+// Readings after a day, one by one through the fan-out and the event loop, on the racer's screen
+// with its main window at size, beside the floor of that size. Spaced (paced), each comes after
+// the charts' redraw interval as a station's reading a second apart does, so that what a reading
+// starts in the charts (their redraw timers) runs with it; otherwise one follows the other at
+// once, as in a burst, and the charts draw once an interval for all the readings in it.
+void measureLiveReadingOnScreen(benchmark::State& state, QSize size, bool paced)
 {
     // The floor is measured reading by reading beside the program, so that both see the same
     // load; the program's window is shown last and is the active one.
-    TitlesFloor floor;
+    TitlesFloor floor(size);
     ElevenOnScreen screen;
-    if (!screen.open(state))
+    if (!screen.open(state, size))
         return;
     CirrodynState& cirrodyn = screen.fed.state;
     frmMain& window = screen.fed.window;
@@ -421,6 +451,11 @@ void BM_LiveReadingAfterADayOnScreen(benchmark::State& state)
     int n = 0;
     double parseNs = 0, drawNs = 0, floorNs = 0;
     for (auto _ : state) {
+        if (paced) {
+            state.PauseTiming();
+            QThread::msleep(kPaceMs);
+            state.ResumeTiming();
+        }
         const QString record = liveRecord(++n);
         setClockNow(start.addSecs(n));
         QElapsedTimer t;
@@ -446,9 +481,23 @@ void BM_LiveReadingAfterADayOnScreen(benchmark::State& state)
     setClockNow(QDateTime());
     QFile::remove(weatherLogPath(QDate(2026, 12, 11)));
 }
+
+void BM_LiveReadingAfterADayOnScreen(benchmark::State& state)
+{
+    measureLiveReadingOnScreen(state, kDefaultScreen, false);
+}
 BENCHMARK(BM_LiveReadingAfterADayOnScreen)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(500)
+    ->Repetitions(3);
+
+void BM_LiveReadingAfterADayAtTitleBars(benchmark::State& state)
+{
+    measureLiveReadingOnScreen(state, kTitleBarsOnly, true);
+}
+BENCHMARK(BM_LiveReadingAfterADayAtTitleBars)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(100)
     ->Repetitions(3);
 
 // View -> Load Logged Weather of a day on the racer's screen, events flowing through the replay

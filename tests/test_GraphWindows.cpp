@@ -707,6 +707,46 @@ void GraphWindows::showEveryWeatherWindowTiled(frmMain& window, QSize size, cons
 const QSize kTitleBarsOnly(420, 300);
 const QSize kRoomForAll(1024, 720);
 
+// A minute of readings, one a second, each value a little higher than the one before, the last
+// one far above the rest.
+constexpr int kMinute = 61;
+
+// The reading of second s of that minute, through the fan-out.
+void riseASecond(CirrodynState& cirrodyn, int s)
+{
+    WeatherData r = testenv::sampleReading();
+    const float rise = s == kMinute - 1 ? 5.0f : s / 600.0f;
+    r.WS = 5 + 10 * rise;
+    r.VP = 0.4f + rise / 10;
+    r.AA = 1234 + 100 * rise;
+    r.ABP = 29.9f + rise;
+    r.RH = 45 + 5 * rise;
+    r.GR = 78 + 5 * rise;
+    r.ADR = 0.98f + rise / 10;
+    setClockNow(QDateTime(QDate(2026, 12, 10), QTime(10, 20)).addSecs(s));
+    runLiveFanOut(cirrodyn, r, clockTime());
+}
+
+// The first plot of w holds count points, the latest inside its axes and in its colour on the
+// screen (a grab of window).
+void expectLatestPointOnScreen(const QImage& screen, const QWidget& window, frmTrend* w, int count)
+{
+    QCPGraph* plot = w->plot(w->design().plots[0].name);
+    const PlotPoints& points = w->points(w->design().plots[0].name);
+    ASSERT_EQ(points.size(), count);
+    const double key = points.key(count - 1), value = points.value(count - 1);
+    EXPECT_TRUE(plot->keyAxis()->range().contains(key));
+    EXPECT_TRUE(plot->valueAxis()->range().contains(value));
+    const QPoint at =
+        w->graph()->mapTo(&window, QPoint(int(plot->keyAxis()->coordToPixel(key)),
+                                          int(plot->valueAxis()->coordToPixel(value))));
+    bool shown = false;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            shown = shown || screen.pixelColor(at + QPoint(dx, dy)) == plot->pen().color();
+    EXPECT_TRUE(shown) << "at " << at.x() << "," << at.y();
+}
+
 // Tiled into a small main window, the trend windows keep their title bars alone: while readings
 // arrive, a chart with no room does no drawing work (no layout, no plot drawn); given room again
 // it draws at once, without waiting for another reading, and shows the latest one.
@@ -725,20 +765,8 @@ TEST_F(GraphWindows, AChartWithNoRoomDrawsNothingAndWithRoomAgainShowsTheLatestR
     ASSERT_NE(rose, nullptr);
     ASSERT_TRUE(shownPart(rose->plot()).isEmpty());
     const int roseDrawn = rose->plot()->drawCount();
-    // A minute of readings, each value a little higher, the last one far above the rest.
-    WeatherData r = testenv::sampleReading();
-    const QDateTime start(QDate(2026, 12, 10), QTime(10, 20));
-    for (int s = 0; s <= 60; ++s) {
-        const float rise = s == 60 ? 5.0f : s / 600.0f;
-        r.WS = 5 + 10 * rise;
-        r.VP = 0.4f + rise / 10;
-        r.AA = 1234 + 100 * rise;
-        r.ABP = 29.9f + rise;
-        r.RH = 45 + 5 * rise;
-        r.GR = 78 + 5 * rise;
-        r.ADR = 0.98f + rise / 10;
-        setClockNow(start.addSecs(s));
-        runLiveFanOut(state, r, clockTime());
+    for (int s = 0; s < kMinute; ++s) {
+        riseASecond(state, s);
         // What the redraw timer runs, and the paints after it.
         for (const auto& [w, count] : drawn)
             w->redrawNow();
@@ -753,21 +781,7 @@ TEST_F(GraphWindows, AChartWithNoRoomDrawsNothingAndWithRoomAgainShowsTheLatestR
     for (const auto& [w, count] : drawn) {
         SCOPED_TRACE(qPrintable(w->objectName()));
         EXPECT_GT(w->drawCount(), count);
-        // The first plot's latest point, inside its axes, in its colour on the screen.
-        QCPGraph* plot = w->plot(w->design().plots[0].name);
-        const PlotPoints& points = w->points(w->design().plots[0].name);
-        ASSERT_EQ(points.size(), 61);
-        const double key = points.key(60), value = points.value(60);
-        EXPECT_TRUE(plot->keyAxis()->range().contains(key));
-        EXPECT_TRUE(plot->valueAxis()->range().contains(value));
-        const QPoint at =
-            w->graph()->mapTo(&window, QPoint(int(plot->keyAxis()->coordToPixel(key)),
-                                              int(plot->valueAxis()->coordToPixel(value))));
-        bool shown = false;
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx)
-                shown = shown || screen.pixelColor(at + QPoint(dx, dy)) == plot->pen().color();
-        EXPECT_TRUE(shown) << "at " << at.x() << "," << at.y();
+        expectLatestPointOnScreen(screen, window, w, kMinute);
     }
     // The rose took in the minute before it was painted with room again.
     EXPECT_GT(rose->plot()->drawCount(), roseDrawn);
@@ -951,6 +965,110 @@ TEST_F(GraphWindows, AChartDrawsWhatItMissedOnceAndLaterPaintsOnlyShowIt)
         for (const auto& [w, count] : drawn)
             EXPECT_LE(w->drawCount() - count, c.plotsDrawn ? int(w->design().plots.size()) : 0)
                 << qPrintable(w->objectName());
+        EXPECT_TRUE(window.close());
+    }
+}
+
+// A chart with no room (its window tiled to its title bar, minimized, hidden, covered by another
+// window) notes that a reading missed it and does nothing more: it starts no redraw timer, asks
+// for no room, draws nothing. Given room back (tiled anew, restored, shown, the other window
+// moved off) it draws what it missed once, before its first paint, which shows the latest
+// reading; with room, a reading starts its redraw timer again.
+TEST_F(GraphWindows, AChartWithNoRoomRunsNoRedrawForReadingsAndDrawsWhatItMissedWithRoomBack)
+{
+    using Step = std::function<void(frmMain&, const std::vector<QMdiSubWindow*>&)>;
+    const auto eachFrame = [](const std::function<void(QMdiSubWindow*)>& step) -> Step {
+        return [step](frmMain&, const std::vector<QMdiSubWindow*>& frames) {
+            for (QMdiSubWindow* frame : frames)
+                step(frame);
+        };
+    };
+    // The rose's window over the whole area, and moved off it again.
+    const auto roseFrame = [](frmMain& window) {
+        return qobject_cast<QMdiSubWindow*>(window.findChild<frmRosePlot*>()->parentWidget());
+    };
+    const Step cover = [roseFrame](frmMain& window, const std::vector<QMdiSubWindow*>&) {
+        QMdiSubWindow* rose = roseFrame(window);
+        rose->setGeometry(window.mdiArea()->viewport()->rect());
+        rose->raise();
+    };
+    const Step uncover = [roseFrame](frmMain& window, const std::vector<QMdiSubWindow*>&) {
+        roseFrame(window)->move(window.mdiArea()->viewport()->width(), 0);
+    };
+    struct Case {
+        const char* name;
+        Step takeRoom;
+        Step giveRoom;
+    };
+    const Case cases[] = {
+        {"tiled to the title bars, then side by side",
+         [](frmMain& window, auto&) { tileAt(window, kTitleBarsOnly, "miTileHorizontally"); },
+         [](frmMain& window, auto&) { tileAt(window, kRoomForAll, "miTileVertically"); }},
+        {"minimized, then restored", eachFrame([](QMdiSubWindow* f) { f->showMinimized(); }),
+         eachFrame([](QMdiSubWindow* f) { f->showNormal(); })},
+        {"hidden, then shown", eachFrame([](QMdiSubWindow* f) { f->hide(); }),
+         eachFrame([](QMdiSubWindow* f) { f->show(); })},
+        {"covered by another window, then uncovered", cover, uncover},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CirrodynState cirrodyn;
+        frmMain window(cirrodyn);
+        ASSERT_TRUE(window.load());
+        showEveryWeatherWindowTiled(window, kRoomForAll, "miTileVertically");
+        std::vector<frmTrend*> trends;
+        std::vector<QMdiSubWindow*> frames;
+        for (const TrendDesign& d : trendDesigns()) {
+            trends.push_back(frmTrend::instance(d));
+            frames.push_back(qobject_cast<QMdiSubWindow*>(trends.back()->parentWidget()));
+            ASSERT_NE(frames.back(), nullptr);
+        }
+        riseASecond(cirrodyn, 0);
+        for (frmTrend* w : trends)
+            w->redrawNow();
+        settle();
+        c.takeRoom(window, frames);
+        settle();
+        struct Counts {
+            int starts, roomChecks, drawn;
+        };
+        std::map<frmTrend*, Counts> before;
+        for (frmTrend* w : trends) {
+            ASSERT_TRUE(w->graph()->visibleRegion().isEmpty()) << qPrintable(w->objectName());
+            // What the redraw timer runs once the room is gone: the chart finds it has none.
+            w->redrawNow();
+            before[w] = {w->redrawStarts(), w->roomChecks(), w->drawCount()};
+        }
+        for (int s = 1; s < kMinute; ++s) {
+            riseASecond(cirrodyn, s);
+            QCoreApplication::processEvents();
+        }
+        for (const auto& [w, counts] : before) {
+            SCOPED_TRACE(qPrintable(w->objectName()));
+            EXPECT_EQ(w->redrawStarts(), counts.starts);
+            EXPECT_EQ(w->roomChecks(), counts.roomChecks);
+            EXPECT_EQ(w->drawCount(), counts.drawn);
+        }
+        c.giveRoom(window, frames);
+        settle();
+        const QImage screen = window.screen()->grabWindow(window.winId()).toImage();
+        std::map<frmTrend*, int> drawn;
+        for (const auto& [w, counts] : before) {
+            SCOPED_TRACE(qPrintable(w->objectName()));
+            ASSERT_FALSE(w->graph()->visibleRegion().isEmpty());
+            EXPECT_GT(w->drawCount(), counts.drawn);
+            expectLatestPointOnScreen(screen, window, w, kMinute);
+            drawn[w] = w->drawCount();
+        }
+        // Drawn once: later paints show it.
+        window.grab();
+        settle();
+        for (const auto& [w, count] : drawn)
+            EXPECT_EQ(w->drawCount(), count) << qPrintable(w->objectName());
+        // With room, a reading starts the redraw timer.
+        riseASecond(cirrodyn, kMinute);
+        for (const auto& [w, counts] : before)
+            EXPECT_GT(w->redrawStarts(), counts.starts) << qPrintable(w->objectName());
         EXPECT_TRUE(window.close());
     }
 }

@@ -794,25 +794,26 @@ double frmTrend::lastKey() const
 void frmTrend::scheduleRedraw(bool all)
 {
     m_paintAll = m_paintAll || all;
-    // Room is asked for when the redraw runs, once for all the points that came meanwhile: asked
-    // for each point, it cost a replayed day more than the drawing.
-    if (m_redraw.isActive())
+    // A chart that found it has no room only notes what it missed: it asks again when it can get
+    // room back (shown, resized, uncovered), and its next paint draws what it missed. With room,
+    // it asks when the redraw runs, once for all the points that came meanwhile: asked for each
+    // point, it cost a replayed day more than the drawing.
+    if (chartOf(m_graph)->missed || m_redraw.isActive())
         return;
     // At most every 200 ms, and never more than a tenth of the time on drawing.
     const qint64 gap = std::max<qint64>(kRedrawMs, 10 * m_lastRedrawMs);
+    ++m_redrawStarts;
     m_redraw.start(int(std::max<qint64>(0, gap - m_sinceRedraw.elapsed())));
 }
 
 void frmTrend::redrawNow()
 {
     m_redraw.stop();
-    // A chart with no room (tiled to its title bar, minimised, not yet shown) draws nothing:
-    // not a buffer, not a label. With room again it draws what it missed, whole. Until then it
-    // asks again no more often than it would draw.
+    // A chart with no room (tiled to its title bar, minimised, covered, not yet shown) draws
+    // nothing: not a buffer, not a label. With room again it draws what it missed, whole; until
+    // then changes start no redraw.
     if (chartOf(m_graph)->drawsNow())
         drawPending();
-    else
-        m_sinceRedraw.restart();
 }
 
 void frmTrend::drawPending()

@@ -79,6 +79,8 @@ public:
     int drawCount() const;
     // The times the chart asked whether it has room to draw in (tests).
     int roomChecks() const;
+    // The times a change started the redraw timer (tests).
+    int redrawStarts() const { return m_redrawStarts; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -119,6 +121,7 @@ private:
     QTimer m_redraw;
     QElapsedTimer m_sinceRedraw;
     qint64 m_lastRedrawMs = 0;
+    int m_redrawStarts = 0;
     double m_drawnLastKey = 0; // the newest point the shown chart holds
     bool m_paintAll = true;    // more than new points changed since the last redraw
 };
