@@ -1,8 +1,9 @@
 // The race log window's own cost: opening a race log of 1,000 runs into a window, as a ratio
 // to loading the same file without one (at most 2), one live reading with 8 race logs of
 // 200 runs open (under 5 ms of the window thread), and what knowing a file by its bytes adds to
-// a Save and an open of 2,000 runs (a few percent at most); and an open and a Save of 2,000 and
-// of 20,000 runs in a window, every check of the file included.
+// a Save and an open of 2,000 runs (a few percent at most); an open and a Save of 2,000 and
+// of 20,000 runs in a window, every check of the file included; and the peak memory of an open
+// of 20,000 runs.
 #include "live/Globals.h"
 #include "live/LiveFanOut.h"
 #include "platform/FileDialog.h"
@@ -14,13 +15,16 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -175,6 +179,12 @@ BENCHMARK(BM_KnowingARaceLogOf2000RunsByItsBytes)
 // window (its question answered Yes). Each iteration times both; "open_ms" and "save_ms" are
 // their means, the iteration time the two together. Left out: the file is in the page cache, as
 // it is right after it was written; the disk's own write-back after the save.
+// Open under SQLite's read lock with no copy, Save through one held descriptor, against the
+// build before (a copy in the temporary folder), run alternately in one session on a busy
+// 8-core machine; medians of 30 means of 5, before -> after: 2,000 runs open 67.0 -> 72.3 ms,
+// Save 67.3 -> 73.6 ms; 20,000 runs open 479 -> 451 ms, Save 599 -> 622 ms. The rounds' own
+// ratios spread from 0.7 to 1.5; valgrind's callgrind counts the 2,000-run open the same and
+// its Save 2% fewer instructions after.
 void BM_OpenAndSaveARaceLogInAWindow(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -210,6 +220,74 @@ BENCHMARK(BM_OpenAndSaveARaceLogInAWindow)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// A field of /proc/self/status in KiB: "VmHWM:" the process's peak resident memory since it was
+// last reset, "VmRSS:" its resident memory now; -1 when unknown.
+qint64 statusKiB(const QByteArray& field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+// The peak memory of the racer's open of 20,000 runs: the race log opened into a window that is
+// shown and has painted. Before each open the freed heap is handed back and the peak reset, so
+// the sample's writing and earlier opens do not count. "peak_mb" is the process's peak during an
+// open, "open_mb" what the open added over the memory before it (the largest of the iterations).
+// Left out: the page cache and the temporary folder's disk.
+// The same comparison, this case alone in a process, medians of 8 runs each, before -> after:
+// open_mb 75.4 -> 79.3, peak_mb 105.4 -> 108.2 (before: 105.3 or 111.5 to 111.8, after: 108.1
+// to 110.5). Both hold the file's 16 MiB whole during the open; the heap in use at the peak
+// is lower after (valgrind's massif: 78.6 -> 69.1 MB), and with blocks of 1 MiB and more mapped
+// on their own (GLIBC_TUNABLES=glibc.malloc.mmap_threshold=1048576) open_mb is 70.9 -> 66.9.
+void BM_PeakMemoryOfOpeningARaceLogOf20000Runs(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    MsgBoxRecorder boxes(vbNo);
+    setFileDialogHandler([](const FileDialogRequest&) { return QString(); });
+    const QString path = writeSample(dir, QStringLiteral("season.qrl"), 20000);
+    if (path.isEmpty()) {
+        state.SkipWithError("save failed");
+        return;
+    }
+    CirrodynState cirrodyn;
+    qint64 peakKiB = 0;
+    qint64 addedKiB = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        const bool reset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+        clear.close();
+        const qint64 before = statusKiB("VmRSS:");
+        QElapsedTimer timer;
+        timer.start();
+        bool opened = false;
+        const std::unique_ptr<frmLog> window = openShown(cirrodyn, path, opened);
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        const qint64 peak = statusKiB("VmHWM:");
+        opened = opened && window->log().Rows() == 20001;
+        window->close();
+        if (!reset || before < 0 || peak < 0 || !opened) {
+            state.SkipWithError("the race log did not open whole, or the peak is unknown");
+            break;
+        }
+        peakKiB = std::max(peakKiB, peak);
+        addedKiB = std::max(addedKiB, peak - before);
+    }
+    if (!state.error_occurred()) {
+        state.counters["peak_mb"] = double(peakKiB) / 1024;
+        state.counters["open_mb"] = double(addedKiB) / 1024;
+    }
+    setFileDialogHandler(nullptr);
+}
+BENCHMARK(BM_PeakMemoryOfOpeningARaceLogOf20000Runs)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // One reading through the whole live fan-out with 8 race logs of 200 runs open in the main
 // window's area, and the repaint that follows.
