@@ -290,6 +290,19 @@ QByteArray openedSaying(const QString& path)
 {
     return "The race log was not read completely:\r /   " + path.toUtf8() + "\r / ";
 }
+
+// Waits until first, started with a race log from folder, listens and has opened a file handed
+// to it after: its race log window is up by then.
+::testing::AssertionResult upWithItsRaceLog(Start& first, const QString& folder)
+{
+    if (!waitFor([] { return listening(); }))
+        return ::testing::AssertionFailure() << first.said().constData();
+    const QString marker = notARaceLog(folder, "marker.qrl");
+    Start handed({marker}, folder);
+    if (!first.says(openedSaying(marker)))
+        return ::testing::AssertionFailure() << first.said().constData();
+    return ::testing::AssertionSuccess();
+}
 } // namespace
 
 TEST(CirrodynProgram, AStartWithAPathWhileTheFirstSitsAtItsStartBoxEndsAndTheFirstOpensItLater)
@@ -795,6 +808,107 @@ TEST(CirrodynProgram, AVersionASyncPutsAtTheStartsRaceLogIsNeverWrittenOverAtThe
         EXPECT_EQ(runsIn(path), 21) << first.said().constData();
         for (const QString& kept : takeUnsavedRaceLogs()) {
             EXPECT_EQ(runsIn(kept), 20);
+            QFile::remove(kept);
+        }
+    }
+}
+
+// Saves killed at the stop, wherever their race log was: what they left beside it is gone once
+// the next start is up, and the race log still loads whole.
+TEST(CirrodynProgram, WhatSavesKilledAtTheStopLeftGoesAtTheNextStart)
+{
+    storeLink(kTcpIpPort);
+    QTemporaryDir folder;
+    QTemporaryDir raceLogFolder; // the folder Open and Save would offer: another one
+    const QString path = QDir(folder.path()).filePath("X.qrl");
+    {
+        MsgBoxRecorder boxes(vbOK);
+        ASSERT_TRUE(writeLogFile(path, testenv::sampleSeason(3000)));
+    }
+    SetRegistryValue(kRaceLogPathKey, "0", raceLogFolder.path() + "/");
+    const auto left = [&] {
+        return QDir(folder.path()).entryList({".racelog-*"}, QDir::Files | QDir::Hidden);
+    };
+    constexpr int kRounds = 6;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        takeUnsavedRaceLogs();
+        Start first({path}, folder.path());
+        ASSERT_TRUE(upWithItsRaceLog(first, folder.path()));
+        ::kill(pid_t(first.process.processId()), SIGTERM);
+        ::usleep(useconds_t(round * 20000));
+        first.process.kill();
+        ASSERT_TRUE(first.process.waitForFinished(testenv::kPatienceMs));
+        EXPECT_EQ(runsIn(path), 3000);
+    }
+    // One more, as a save killed while it built leaves it, whatever the kills above hit.
+    QFile killed(QDir(folder.path()).filePath(".racelog-killed.saving"));
+    ASSERT_TRUE(killed.open(QIODevice::WriteOnly));
+    killed.close();
+    takeUnsavedRaceLogs();
+    Start next({}, folder.path());
+    ASSERT_TRUE(waitFor([] { return listening(); })) << next.said().constData();
+    EXPECT_TRUE(waitFor([&] { return left().isEmpty(); })) << left().join(' ').toStdString();
+    EXPECT_EQ(runsIn(path), 3000);
+}
+
+// Another program's SQLite writer committing all through the stop's save is held off or kept:
+// each commit it was told succeeded is in the race log at the path afterwards.
+TEST(CirrodynProgram, AWriterCommittingThroughTheStopsSaveIsHeldOffOrKept)
+{
+    storeLink(kTcpIpPort);
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath("X.qrl");
+    SetRegistryValue(kRaceLogPathKey, "0", folder.path() + "/");
+    // Commit n appends "n," to the notes, one statement a line: -bail ends at the first refused.
+    constexpr int kCommits = 3000;
+    QString sql;
+    for (int n = 1; n <= kCommits; ++n)
+        sql += QString("UPDATE Properties SET Notes=Notes||'%1,';\n").arg(n);
+    constexpr int kRounds = 4;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        {
+            MsgBoxRecorder boxes(vbOK);
+            QFile::remove(path);
+            ASSERT_TRUE(writeLogFile(path, testenv::sampleSeason(2000)));
+        }
+        takeUnsavedRaceLogs();
+        Start first({path}, folder.path());
+        ASSERT_TRUE(upWithItsRaceLog(first, folder.path()));
+        QProcess writer;
+        writer.start("sqlite3", {"-bail", "-cmd", ".timeout 5000", path});
+        ASSERT_TRUE(writer.waitForStarted());
+        writer.write(sql.toUtf8());
+        writer.closeWriteChannel();
+        ::usleep(useconds_t(round * 30000));
+        ::kill(pid_t(first.process.processId()), SIGTERM);
+        ASSERT_TRUE(first.process.waitForFinished(testenv::kPatienceMs));
+        ASSERT_TRUE(writer.waitForFinished(testenv::kPatienceMs));
+        EXPECT_EQ(first.process.exitCode(), 0);
+        // The commits it was told succeeded: all before the line it stopped at.
+        const QByteArray refused = writer.readAllStandardError();
+        int done = kCommits;
+        const int line = refused.indexOf("near line ");
+        if (line >= 0)
+            done = refused.mid(line + 10).split(':').first().toInt() - 1;
+        QString notes;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "notes");
+            db.setDatabaseName(path);
+            ASSERT_TRUE(db.open());
+            QSqlQuery query(db);
+            ASSERT_TRUE(query.exec("SELECT Notes FROM Properties") && query.next());
+            notes = query.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase("notes");
+        const QStringList marks = notes.split(',', Qt::SkipEmptyParts);
+        for (int n = 1; n <= done; ++n)
+            ASSERT_TRUE(marks.contains(QString::number(n)))
+                << "commit " << n << " of " << done << " is not in the race log; "
+                << refused.constData();
+        for (const QString& kept : takeUnsavedRaceLogs()) {
+            EXPECT_EQ(runsIn(kept), 2000);
             QFile::remove(kept);
         }
     }
