@@ -49,13 +49,15 @@ struct SaveResult {
 };
 
 // The writing steps of saveLog: the runs and the properties written in one transaction, so the
-// file holds either the whole new content or its old one, and only over what over allows. A file
-// is built beside its target from the bytes checked there and renamed into place (a link stays
-// a link, the file keeps its mode); one with other names, or with SQLite's state beside it, is
-// written in place. Each failure shows its message, with what kept the file from it on a second
-// line in the racer's words with the path (a folder or a pipe, not a race log, not allowed, a
-// read-only disk, no room left, held or changed by another program), and returns false; whyNot,
-// when given, gets the message too.
+// file holds either the whole new content or its old one, and only over what over allows. The
+// target is held against SQLite's other writers from its check until the runs are in place. A
+// file is built beside its target from the bytes checked there and renamed into place (a link
+// stays a link, the file keeps its owner, group and mode), and the folder is synced; one with
+// other names, SQLite's state beside it, an owner the new file cannot have, or a folder that
+// refuses the rename, is written in place. Each failure shows its message, with what kept the file
+// from it on a second line in the racer's words with the path (a folder or a pipe, not a race log,
+// not allowed, a read-only disk, no room left, held or changed by another program), and returns
+// false; whyNot, when given, gets the message too.
 bool writeLogFile(const QString& path, const RaceLogModel& window, QString* whyNot = nullptr,
                   const SaveOver& over = {}, SaveResult* result = nullptr);
 

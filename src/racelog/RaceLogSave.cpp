@@ -245,15 +245,19 @@ Road RaceLogSave::saveByCopy(const HeldFile* held, const FileRead* current)
     const std::optional<struct stat> checked = held ? held->status() : std::nullopt;
     if (held && !checked)
         return failRoad(making, systemFailure(errno));
-    // A new race log takes the mode SQLite gives a file; one saved over keeps its own.
     noteSaveFolder(QFileInfo(m_target).absolutePath());
+    // A new race log takes the mode SQLite gives a file; one saved over keeps its own.
     BuiltFile built(m_target, kBuildPrefix, kBuildSuffix,
                     checked ? std::optional<mode_t>(checked->st_mode & 07777) : std::nullopt);
     if (const int error = built.error())
         return held && folderRefuses(error) ? Road::InPlace
                                             : failRoad(making, systemFailure(error));
     if (checked) {
-        if (built.carryOwner(*checked) != 0)
+        // A file the new one cannot stand in for (its owner, group or set-id bits) is written
+        // in place.
+        const std::optional<struct stat> carried =
+            built.carryOwner(*checked) == 0 ? built.status() : std::nullopt;
+        if (!carried || (carried->st_mode & 07777) != (checked->st_mode & 07777))
             return Road::InPlace;
         if (const int error = built.write(current->bytes))
             return failRoad(making, systemFailure(error));
