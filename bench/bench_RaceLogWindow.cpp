@@ -132,12 +132,14 @@ bool openAndSave(CirrodynState& cirrodyn, MsgBoxRecorder& boxes, const QString& 
     return done;
 }
 
-// A window knows its file by its bytes: a Save reads the file four times (the check before its
-// question, the bytes the new file starts from, what it wrote, the check before the rename); an
-// open reads it once, the bytes it loads. Each iteration times an open of 2,000 runs into a
-// shown, painted window, a Save of it, and two reads of the file alone (the iteration time).
-// "check_of_save" is the four reads' share of the Save. Left out: the file is in the page cache,
-// as it is right after the window read or wrote it.
+// A window knows its file by its bytes: a Save reads the file three times (the check before its
+// question, block by block; the check under the hold, whole, as its bytes seed the new file; the
+// new file once, block by block), and its last check before the rename compares the file's
+// status alone; an open reads it once, block by block, after SQLite has loaded the runs. Each
+// iteration times an open of 2,000 runs into a shown, painted window, a Save of it, and two
+// reads of the file alone (the iteration time). "check_of_save" is the Save's three reads'
+// share of it. Left out: the file is in the page cache, as it is right after the window read or
+// wrote it.
 void BM_KnowingARaceLogOf2000RunsByItsBytes(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -166,7 +168,7 @@ void BM_KnowingARaceLogOf2000RunsByItsBytes(benchmark::State& state)
     if (!known || saveNs <= 0)
         state.SkipWithError("the window did not save, or did not know its file");
     else
-        state.counters["check_of_save"] = double(2 * checkNs) / double(saveNs);
+        state.counters["check_of_save"] = double(3 * checkNs) / double(2 * saveNs);
     setFileDialogHandler(nullptr);
 }
 BENCHMARK(BM_KnowingARaceLogOf2000RunsByItsBytes)
@@ -179,12 +181,12 @@ BENCHMARK(BM_KnowingARaceLogOf2000RunsByItsBytes)
 // window (its question answered Yes). Each iteration times both; "open_ms" and "save_ms" are
 // their means, the iteration time the two together. Left out: the file is in the page cache, as
 // it is right after it was written; the disk's own write-back after the save.
-// Open under SQLite's read lock with no copy, Save through one held descriptor, against the
-// build before (a copy in the temporary folder), run alternately in one session on a busy
-// 8-core machine; medians of 30 means of 5, before -> after: 2,000 runs open 67.0 -> 72.3 ms,
-// Save 67.3 -> 73.6 ms; 20,000 runs open 479 -> 451 ms, Save 599 -> 622 ms. The rounds' own
-// ratios spread from 0.7 to 1.5; valgrind's callgrind counts the 2,000-run open the same and
-// its Save 2% fewer instructions after.
+// Open under SQLite's read lock with no copy, Save through one held descriptor, the file's
+// digest read block by block through it, against the build before (in a worktree of its own),
+// run alternately in one session on a busy 8-core machine; medians of 18 means of 5 (6 rounds
+// of 3), before -> after: 2,000 runs open 57.0 -> 55.0 ms, Save 59.8 -> 60.0 ms; 20,000 runs
+// open 410 -> 401 ms, Save 540 -> 548 ms. The medians of the rounds' own ratios: 2,000 runs open
+// 0.98, Save 0.99; 20,000 runs open 0.98, Save 1.02; the rounds spread from 0.85 to 1.31.
 void BM_OpenAndSaveARaceLogInAWindow(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -240,10 +242,11 @@ qint64 statusKiB(const QByteArray& field)
 // open, "open_mb" what the open added over the memory before it (the largest of the iterations).
 // Left out: the page cache and the temporary folder's disk.
 // The same comparison, this case alone in a process, medians of 8 runs each, before -> after:
-// open_mb 75.4 -> 79.3, peak_mb 105.4 -> 108.2 (before: 105.3 or 111.5 to 111.8, after: 108.1
-// to 110.5). Both hold the file's 16 MiB whole during the open; the heap in use at the peak
-// is lower after (valgrind's massif: 78.6 -> 69.1 MB), and with blocks of 1 MiB and more mapped
-// on their own (GLIBC_TUNABLES=glibc.malloc.mmap_threshold=1048576) open_mb is 70.9 -> 66.9.
+// open_mb 78.7 -> 69.4, peak_mb 111.2 -> 100.7 (before: 105.3 to 111.8, after: 98.4 to 100.8;
+// the median of the runs' own ratios 0.90). Before holds the file's 16 MiB whole during the
+// open; after, the digest is read block by block through the held descriptor once SQLite has
+// loaded the runs, so no buffer of the whole file is made. The heap in use at the peak
+// (valgrind's massif): 78.6 -> 61.8 MB.
 void BM_PeakMemoryOfOpeningARaceLogOf20000Runs(benchmark::State& state)
 {
     QTemporaryDir dir;
