@@ -28,6 +28,7 @@
 
 #include <cstring>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -1042,6 +1043,36 @@ TEST_F(RaceLogCutSaveTest, WithoutWriteAccessTheUnfinishedSaveIsNamed)
         QFile::remove(journalOf(path()));
         ASSERT_TRUE(QFile::remove(path()));
     }
+}
+
+// An unfinished save another user left in a folder that lets only a file's owner remove it: the
+// open names that user, not a right the racer has.
+TEST_F(RaceLogCutSaveTest, AnotherUsersUnfinishedSaveInAStickyFolderIsNamedAsTheirs)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "files of other owners need root";
+    saveAndCut();
+    for (const QString& f : {path(), journalOf(path())}) {
+        const QByteArray name = QFile::encodeName(f);
+        ASSERT_EQ(::chown(name.constData(), 1234, 1234), 0);
+        ASSERT_EQ(::chmod(name.constData(), 0666), 0);
+    }
+    const QByteArray folder = QFile::encodeName(dir.path());
+    ASSERT_EQ(::chmod(folder.constData(), 01777), 0);
+    const ChildResult child = runChild("load-as-other-user", path());
+    ASSERT_EQ(::chmod(folder.constData(), 0700), 0);
+    ASSERT_TRUE(child.done) << child.said.toStdString();
+    const QList<QByteArray> said = child.said.split('\n');
+    ASSERT_EQ(said.size(), 3);
+    EXPECT_EQ(said[0], "0");
+    const passwd* user = ::getpwuid(1234);
+    EXPECT_EQ(said[1].toStdString(),
+              ("The file holds an unfinished save of the user "
+               + (user ? QString::fromLocal8Bit(user->pw_name) : QString("1234"))
+               + ", which only that user or an administrator can undo: the folder lets no one "
+                 "else remove its journal, "
+               + journalOf(path()) + ".")
+                  .toStdString());
 }
 
 namespace {

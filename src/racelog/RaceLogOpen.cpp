@@ -12,6 +12,9 @@
 #include <QSqlRecord>
 
 #include <array>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace racelogstore;
 
@@ -219,6 +222,25 @@ bool unfinishedSaveBeside(const QString& path)
     return journal.getChar(&first) && first != 0;
 }
 
+// Why an unfinished save beside the file at path cannot be undone here: in a folder that lets
+// only a file's owner remove it (sticky), another user's journal stays whoever may write.
+QString unfinishedSaveText(const QString& path)
+{
+    const std::optional<struct stat> folder = fileStatus(QFileInfo(path).absolutePath());
+    const std::optional<struct stat> journal = fileStatus(journalOf(path));
+    const uid_t me = ::geteuid();
+    if (!folder || !journal || !(folder->st_mode & S_ISVTX) || me == 0 || journal->st_uid == me
+        || folder->st_uid == me)
+        return kUnfinishedSaveText;
+    const passwd* user = ::getpwuid(journal->st_uid);
+    const QString name =
+        user ? QString::fromLocal8Bit(user->pw_name) : QString::number(journal->st_uid);
+    return QStringLiteral("The file holds an unfinished save of the user ") + name
+           + QStringLiteral(", which only that user or an administrator can undo: the folder "
+                            "lets no one else remove its journal, ")
+           + journalOf(path) + QLatin1Char('.');
+}
+
 // The first read through a connection that may write rolls an unfinished save back.
 void undoUnfinishedSave(const QString& path)
 {
@@ -359,7 +381,7 @@ bool loadLog(const QString& path, RaceLogModel& window, QString* whyNot,
             undoUnfinishedSave(real);
             done = loadFile(real, window, why, read);
             if (done == Read::Unfinished)
-                why = kUnfinishedSaveText;
+                why = unfinishedSaveText(real);
         }
         loaded = done == Read::Loaded;
     }
