@@ -12,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -1447,18 +1446,17 @@ TEST_F(RaceLogFileTest, ASaveChecksItsRaceLogOnceItHoldsIt)
         SCOPED_TRACE(road.what);
         raceLogFor(file, road.road);
         const SaveOver known = holding(file);
+        // It waits for the file as long as the probe below holds it now and then.
         QProcess writing;
         writing.start("sh", {"-c",
                              "(printf \"BEGIN IMMEDIATE;\\nUPDATE Log SET Lane='Theirs';\\n\"; "
-                             "sleep 0.6; printf 'COMMIT;\\n') | sqlite3 -bail \"$0\"",
+                             "sleep 0.6; printf 'COMMIT;\\n') | sqlite3 -bail -cmd '.timeout "
+                             "10000' \"$0\"",
                              file});
         ASSERT_TRUE(writing.waitForStarted());
         // Once it holds the file, the save begins.
-        QElapsedTimer waited;
-        waited.start();
-        while (otherWriter(file, "BEGIN IMMEDIATE; ROLLBACK;") == 0
-               && waited.elapsed() < testenv::kPatienceMs)
-            QThread::msleep(5);
+        while (otherWriter(file, "BEGIN IMMEDIATE; ROLLBACK;") == 0)
+            ASSERT_FALSE(writing.waitForFinished(5)) << "it ended before it held the file";
         QString why;
         EXPECT_FALSE(writeLogFile(file, sampleLog(), &why, known));
         EXPECT_TRUE(why.contains("Another program changed " + file)) << why.toStdString();
