@@ -1396,6 +1396,12 @@ void raceLogFor(const QString& file, Road road)
         ASSERT_EQ(otherWriter(file, "PRAGMA journal_mode=WAL;"), 0);
     }
 }
+// The lane of the first run in the race log at file; empty when it does not load.
+QString firstLane(const QString& file)
+{
+    RaceLogModel loaded = loadedLog();
+    return loadLog(file, loaded) ? loaded.cellText(1, LogCol::Lane) : QString();
+}
 } // namespace
 
 // While a save holds its race log, another program's writer of SQLite waits: the save's own
@@ -1462,9 +1468,7 @@ TEST_F(RaceLogFileTest, ASaveChecksItsRaceLogOnceItHoldsIt)
         EXPECT_TRUE(why.contains("Another program changed " + file)) << why.toStdString();
         ASSERT_TRUE(writing.waitForFinished(testenv::kPatienceMs));
         EXPECT_EQ(writing.exitCode(), 0);
-        RaceLogModel loaded = loadedLog();
-        ASSERT_TRUE(loadLog(file, loaded));
-        EXPECT_EQ(loaded.cellText(1, LogCol::Lane), "Theirs");
+        EXPECT_EQ(firstLane(file), "Theirs");
     }
 }
 
@@ -1525,9 +1529,7 @@ TEST_F(RaceLogFileTest, ASaveChecksTheFileAtThePathOnceItsRunsAreInPlace)
         EXPECT_TRUE(why.contains("Another program changed " + file)) << why.toStdString();
         QFile::remove(file + "-wal");
         QFile::remove(file + "-shm");
-        RaceLogModel loaded = loadedLog();
-        ASSERT_TRUE(loadLog(file, loaded));
-        EXPECT_EQ(loaded.cellText(1, LogCol::Lane), "Theirs");
+        EXPECT_EQ(firstLane(file), "Theirs");
     }
 }
 

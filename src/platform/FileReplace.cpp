@@ -142,14 +142,6 @@ int BuiltFile::write(const QByteArray& bytes)
     return 0;
 }
 
-FileRead BuiltFile::read() const
-{
-    // Through a descriptor of its own: SQLite has let go of the file by now, and the lock of the
-    // build stays on this one.
-    FileRead result = readFile(m_path);
-    return result;
-}
-
 std::optional<struct stat> BuiltFile::status() const
 {
     struct stat info {};

@@ -31,7 +31,6 @@ public:
     int carryOwner(const struct stat& like);
     // The system's error of writing bytes at its start; 0 when written.
     int write(const QByteArray& bytes);
-    FileRead read() const;
     std::optional<struct stat> status() const;
 
 private:

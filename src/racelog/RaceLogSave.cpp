@@ -314,7 +314,7 @@ bool RaceLogSave::run()
     if (m_path.isEmpty())
         return fail(SaveStep::Create, {});
     // What saves killed here before left beside their race logs goes now.
-    sweepBuiltFiles(QFileInfo(m_target).absolutePath(), kBuildPrefix, kBuildSuffix);
+    removeLeftSaves(QFileInfo(m_target).absolutePath());
     const FileKind kind = fileKindAt(m_target);
     if (kind == FileKind::Missing) {
         if (!QFileInfo(m_target).absoluteDir().exists() || !mayWriteOver(nullptr, std::nullopt))
