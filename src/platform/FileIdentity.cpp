@@ -19,6 +19,14 @@ std::optional<struct stat> fileStatus(const QString& path)
     return info;
 }
 
+std::optional<struct stat> descriptorStatus(int fd)
+{
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0)
+        return std::nullopt;
+    return info;
+}
+
 bool sameInode(const std::optional<struct stat>& a, const std::optional<struct stat>& b)
 {
     return a && b && a->st_dev == b->st_dev && a->st_ino == b->st_ino;
@@ -165,10 +173,7 @@ HeldFile::~HeldFile()
 
 std::optional<struct stat> HeldFile::status() const
 {
-    struct stat info {};
-    if (m_fd < 0 || ::fstat(m_fd, &info) != 0)
-        return std::nullopt;
-    return info;
+    return descriptorStatus(m_fd);
 }
 
 bool HeldFile::isAt(const QString& path) const

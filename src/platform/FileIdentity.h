@@ -8,6 +8,8 @@
 
 // The status of the file a path reaches (links followed); nothing when none is there.
 std::optional<struct stat> fileStatus(const QString& path);
+// The status of the file open at the descriptor fd; nothing when none is (fd < 0).
+std::optional<struct stat> descriptorStatus(int fd);
 // True when both are there and are one file (device and inode).
 bool sameInode(const std::optional<struct stat>& a, const std::optional<struct stat>& b);
 

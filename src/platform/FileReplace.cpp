@@ -14,23 +14,16 @@ std::function<void(const QString&)> g_folderSyncHook;
 std::function<void(const QString&)> g_beforePlaceHook;
 bool g_withoutLinks = false;
 
-// The byte a build's lock covers: SQLite never locks the first byte of a file, so the lock
-// meets none of the locks SQLite takes on the file it builds in there.
-flock buildLock()
+// A lock of the open file, not of the process: closing another descriptor of the file (as
+// SQLite does) keeps it. It covers the first byte, which SQLite never locks, so it meets none of
+// the locks SQLite takes on the file built in there.
+bool lockBuild(int fd)
 {
     flock lock{};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     lock.l_start = 0;
     lock.l_len = 1;
-    return lock;
-}
-
-// A lock of the open file, not of the process: closing another descriptor of the file (as
-// SQLite does) keeps it.
-bool lockBuild(int fd)
-{
-    flock lock = buildLock();
     return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
@@ -76,12 +69,9 @@ int placeWhereNoFile(const QByteArray& from, const QByteArray& to)
     const int claim = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (claim < 0)
         return errno;
-    struct stat claimed {};
-    const bool known = ::fstat(claim, &claimed) == 0;
+    const std::optional<struct stat> claimed = descriptorStatus(claim);
     ::close(claim);
-    struct stat there {};
-    if (!known || ::stat(to.constData(), &there) != 0 || there.st_dev != claimed.st_dev
-        || there.st_ino != claimed.st_ino)
+    if (!sameInode(claimed, fileStatus(QFile::decodeName(to))))
         return EEXIST; // another program put its file there at that moment: it stays
     if (::rename(from.constData(), to.constData()) != 0) {
         const int error = errno;
@@ -144,10 +134,7 @@ int BuiltFile::write(const QByteArray& bytes)
 
 std::optional<struct stat> BuiltFile::status() const
 {
-    struct stat info {};
-    if (m_fd < 0 || ::fstat(m_fd, &info) != 0)
-        return std::nullopt;
-    return info;
+    return descriptorStatus(m_fd);
 }
 
 int placeFile(BuiltFile& built, const QString& target, bool replace)
@@ -176,12 +163,11 @@ void sweepBuiltFiles(const QString& folder, const QString& prefix, const QString
         const int fd = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
-        struct stat info {};
+        const std::optional<struct stat> info = descriptorStatus(fd);
         struct stat there {};
         // Only a file no build holds, still under that name.
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && lockBuild(fd)
-            && ::lstat(path.constData(), &there) == 0 && there.st_dev == info.st_dev
-            && there.st_ino == info.st_ino)
+        if (info && S_ISREG(info->st_mode) && lockBuild(fd)
+            && ::lstat(path.constData(), &there) == 0 && sameInode(info, there))
             ::unlink(path.constData());
         ::close(fd);
     }
