@@ -12,6 +12,7 @@
 namespace {
 std::function<void(const QString&)> g_folderSyncHook;
 std::function<void(const QString&)> g_beforePlaceHook;
+std::function<void(const QString&)> g_buildCreatedHook;
 bool g_withoutLinks = false;
 
 // A lock of the open file, not of the process: closing another descriptor of the file (as
@@ -84,16 +85,37 @@ int placeWhereNoFile(const QByteArray& from, const QByteArray& to)
 
 BuiltFile::BuiltFile(const QString& target, const QString& prefix, const QString& suffix,
                      std::optional<mode_t> mode)
-    : m_path(QFileInfo(target).absoluteDir().filePath(
-        prefix + QUuid::createUuid().toString(QUuid::Id128) + suffix))
 {
-    m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
-                  mode ? *mode : 0644);
+    const QDir folder = QFileInfo(target).absoluteDir();
+    // A sweep of another Cirrodyn may take a name between its creation and its lock: a name is
+    // ours only once it is locked and still names the locked file; else another is made.
+    constexpr int kTries = 20;
+    for (int tried = 0; tried < kTries; ++tried) {
+        m_path = folder.filePath(prefix + QUuid::createUuid().toString(QUuid::Id128) + suffix);
+        const QByteArray name = QFile::encodeName(m_path);
+        m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode ? *mode : 0644);
+        if (m_fd < 0) {
+            m_error = errno;
+            return;
+        }
+        if (g_buildCreatedHook)
+            g_buildCreatedHook(m_path);
+        struct stat there {};
+        if (lockBuild(m_fd)) {
+            if (::lstat(name.constData(), &there) == 0 && sameInode(descriptorStatus(m_fd), there))
+                break;
+        } else if (errno != EAGAIN && errno != EACCES) {
+            m_error = errno;
+            break;
+        }
+        ::close(m_fd);
+        m_fd = -1;
+    }
     if (m_fd < 0) {
-        m_error = errno;
+        m_error = EAGAIN;
         return;
     }
-    if (!lockBuild(m_fd) || (mode && ::fchmod(m_fd, *mode) != 0))
+    if (m_error == 0 && mode && ::fchmod(m_fd, *mode) != 0)
         m_error = errno;
 }
 
@@ -165,9 +187,10 @@ void sweepBuiltFiles(const QString& folder, const QString& prefix, const QString
             continue;
         const std::optional<struct stat> info = descriptorStatus(fd);
         struct stat there {};
-        // Only a file no build holds, still under that name.
-        if (info && S_ISREG(info->st_mode) && lockBuild(fd)
-            && ::lstat(path.constData(), &there) == 0 && sameInode(info, there))
+        // Only what a save of this user left: a file of its own with no other name, that no
+        // build holds, still under that name.
+        if (info && S_ISREG(info->st_mode) && info->st_uid == ::geteuid() && info->st_nlink == 1
+            && lockBuild(fd) && ::lstat(path.constData(), &there) == 0 && sameInode(info, there))
             ::unlink(path.constData());
         ::close(fd);
     }
@@ -181,6 +204,11 @@ void setFolderSyncHook(std::function<void(const QString& folder)> hook)
 void setBeforePlaceHook(std::function<void(const QString& target)> hook)
 {
     g_beforePlaceHook = std::move(hook);
+}
+
+void setBuildCreatedHook(std::function<void(const QString& path)> hook)
+{
+    g_buildCreatedHook = std::move(hook);
 }
 
 void setPlaceWithoutLinks(bool without)

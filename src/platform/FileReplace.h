@@ -46,13 +46,16 @@ private:
 // when the file is in place and synced.
 int placeFile(BuiltFile& built, const QString& target, bool replace);
 
-// Removes the files that builds left in folder under prefix and suffix (a save that was killed),
-// but none that a running build still holds.
+// Removes the files that builds of this user left in folder under prefix and suffix (a save
+// that was killed): only a file of this user with no other name, and none that a running build
+// still holds.
 void sweepBuiltFiles(const QString& folder, const QString& prefix, const QString& suffix);
 
 // Tests: run with each folder synced after a file was put in it (empty: nothing).
 void setFolderSyncHook(std::function<void(const QString& folder)> hook);
 // Tests: run with the target just before a built file is put there (empty: nothing).
 void setBeforePlaceHook(std::function<void(const QString& target)> hook);
+// Tests: run with the path of each built file just made, before it is locked (empty: nothing).
+void setBuildCreatedHook(std::function<void(const QString& path)> hook);
 // Tests: act as a disk that can neither rename without replacing nor make hard links.
 void setPlaceWithoutLinks(bool without);
