@@ -1213,8 +1213,8 @@ TEST_F(RaceLogDeskTest, ASaveWritesOverOnlyWhatTheRacerAgreedTo)
              main->toolClick("miSave");
              setMsgBoxHandler(recorder);
          },
-         "Unable to save race log table data!\r\nAnother program changed " + path
-             + " while the race log was being saved; what that program wrote there was left as "
+         "Unable to save race log table data!\r\nAnother program replaced " + path
+             + " while the race log was being saved; what that program put there was left as "
                "it is."},
         {"a file put at a new name while it is saved", fresh,
          [&] {

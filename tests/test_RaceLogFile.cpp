@@ -25,12 +25,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using testenv::addRuns;
@@ -1075,6 +1078,43 @@ TEST_F(RaceLogCutSaveTest, AnotherUsersUnfinishedSaveInAStickyFolderIsNamedAsThe
 }
 
 namespace {
+// While it lives, files are reached as user and group, as by a racer other than root.
+struct AsUser {
+    AsUser(uid_t user, gid_t group)
+    {
+        ::setfsgid(group);
+        ::setfsuid(user);
+    }
+    ~AsUser()
+    {
+        ::setfsuid(0);
+        ::setfsgid(0);
+    }
+    AsUser(const AsUser&) = delete;
+    AsUser& operator=(const AsUser&) = delete;
+};
+
+// A race log of three runs at file, of that owner, group and mode.
+void ownedRaceLog(const QString& file, uid_t owner, gid_t group, mode_t mode)
+{
+    ASSERT_TRUE(writeLogFile(file, testenv::sampleSeason(3)));
+    ASSERT_EQ(::chown(QFile::encodeName(file).constData(), owner, group), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), mode), 0);
+}
+
+// Saves by racers other than root, each reaching the files as another user: root only gives
+// them; the temporary folder is theirs to reach.
+class RaceLogUserTest : public RaceLogFileTest {
+protected:
+    void SetUp() override
+    {
+        RaceLogFileTest::SetUp();
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "files of other users need root";
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    }
+};
+
 SaveOver holding(const QString& file)
 {
     const std::optional<FileContent> now = raceLogContent(file);
@@ -1085,7 +1125,8 @@ SaveOver holding(const QString& file)
 
 // A save writes over the file at its path and keeps what stands there: a file keeps its mode, a
 // symbolic link stays a link to the file it leads to, a file with another name keeps it; the
-// window knows exactly what was written, and nothing the save built is left beside.
+// window knows exactly what was written, and nothing the save built is left beside. A file with
+// one name is built anew, whatever mode the umask would give a new file.
 TEST_F(RaceLogFileTest, ASaveKeepsWhatStandsAtThePathAndLeavesNothingBeside)
 {
     MsgBoxRecorder boxes;
@@ -1099,22 +1140,26 @@ TEST_F(RaceLogFileTest, ASaveKeepsWhatStandsAtThePathAndLeavesNothingBeside)
         QString saved; // the name the save is given
         std::function<void()> make;
         QStringList files;
+        bool built; // built anew beside, not written in place
     } cases[] = {
         {"a file of its own mode",
          real,
          [&] { ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0640), 0); },
-         {"real.qrl"}},
+         {"real.qrl"},
+         true},
         {"a file its group may write, saved under a umask that would take that",
          real,
          [&] {
              ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0664), 0);
              ::umask(022);
          },
-         {"real.qrl"}},
+         {"real.qrl"},
+         true},
         {"a symbolic link",
          path("link.qrl"),
          [&] { ASSERT_TRUE(QFile::link(real, path("link.qrl"))); },
-         {"link.qrl", "real.qrl"}},
+         {"link.qrl", "real.qrl"},
+         true},
         {"a file with another name",
          real,
          [&] {
@@ -1122,7 +1167,8 @@ TEST_F(RaceLogFileTest, ASaveKeepsWhatStandsAtThePathAndLeavesNothingBeside)
                               QFile::encodeName(path("hard.qrl")).constData()),
                        0);
          },
-         {"hard.qrl", "real.qrl"}},
+         {"hard.qrl", "real.qrl"},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1141,6 +1187,7 @@ TEST_F(RaceLogFileTest, ASaveKeepsWhatStandsAtThePathAndLeavesNothingBeside)
         ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &after), 0);
         EXPECT_EQ(after.st_mode, before.st_mode);
         EXPECT_EQ(after.st_nlink, before.st_nlink);
+        EXPECT_EQ(after.st_ino != before.st_ino, c.built);
         EXPECT_EQ(QFileInfo(c.saved).isSymLink(), c.saved != real);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
                   c.files);
@@ -1168,6 +1215,10 @@ TEST_F(RaceLogFileTest, ASaveWritesOverOnlyWhatItMay)
     const QString changed = "Unable to save race log table data!\r\nAnother program changed " + file
                             + " while the race log was being saved; what that program wrote "
                               "there was left as it is.";
+    const QString replaced = "Unable to save race log table data!\r\nAnother program replaced "
+                             + file
+                             + " while the race log was being saved; what that program put "
+                               "there was left as it is.";
     const struct {
         const char* what;
         bool hardLink; // written in place
@@ -1182,7 +1233,7 @@ TEST_F(RaceLogFileTest, ASaveWritesOverOnlyWhatItMay)
              EXPECT_TRUE(writeLogFile(file, theirs));
              return known;
          },
-         changed},
+         replaced},
         {"... with another name, written in place", true,
          [&] {
              const SaveOver known = holding(file);
@@ -1199,7 +1250,7 @@ TEST_F(RaceLogFileTest, ASaveWritesOverOnlyWhatItMay)
              });
              return holding(file);
          },
-         changed},
+         replaced},
         {"no file, where there is one", false,
          [] {
              return SaveOver{SaveOver::What::NoFile, {}};
@@ -1230,6 +1281,8 @@ TEST_F(RaceLogFileTest, ASaveWritesOverOnlyWhatItMay)
         if (!c.said.isEmpty()) {
             EXPECT_EQ(bytesOf(file), putDuringSave.isEmpty() ? before : putDuringSave);
             EXPECT_EQ(result.replaced, over.what == SaveOver::What::Content);
+            // The stop keeps the runs as changed or replaced while saving by this.
+            EXPECT_EQ(result.inPlace, c.said == changed);
             EXPECT_FALSE(result.written);
         }
     }
@@ -1487,13 +1540,21 @@ TEST_F(RaceLogFileTest, ASaveInPlaceKnowsOnlyItsOwnCommit)
             if (another)
                 setRaceLogCommittedHook(
                     [&] { EXPECT_EQ(otherWriter(file, "UPDATE Log SET Lane='Theirs';"), 0); });
+            // Once it holds the file again, to read what it knows, no other writer commits.
+            int refused = -1;
+            setRaceLogHeldAgainHook(
+                [&] { refused = otherWriter(file, "UPDATE Log SET Lane='Late';"); });
             SaveResult result;
             EXPECT_TRUE(writeLogFile(file, sampleLog(), nullptr, holding(file), &result));
             setRaceLogCommittedHook(nullptr);
-            if (another)
+            setRaceLogHeldAgainHook(nullptr);
+            EXPECT_NE(firstLane(file), "Late");
+            if (another) {
                 EXPECT_NE(result.written, raceLogContent(file));
-            else
+            } else {
+                EXPECT_NE(refused, 0);
                 EXPECT_EQ(result.written, raceLogContent(file));
+            }
         }
     }
 }
@@ -1515,18 +1576,21 @@ TEST_F(RaceLogFileTest, ASaveChecksTheFileAtThePathOnceItsRunsAreInPlace)
             EXPECT_TRUE(testenv::replaceFile(file, theirs, testenv::Replacement::MovedOver));
         };
         if (road.road == Road::ByCopy)
-            setFolderSyncHook([&](const QString&) { putTheirs(); });
+            setSyncCall([&](int fd, SyncOf) {
+                putTheirs();
+                return ::fsync(fd) == 0 ? 0 : errno;
+            });
         else
             setRaceLogCommittedHook(putTheirs);
         SaveResult result;
         QString why;
         EXPECT_FALSE(writeLogFile(file, sampleLog(), &why, holding(file), &result));
-        setFolderSyncHook(nullptr);
+        setSyncCall(nullptr);
         setRaceLogCommittedHook(nullptr);
         EXPECT_TRUE(result.replaced);
         EXPECT_FALSE(result.inPlace);
         EXPECT_FALSE(result.written);
-        EXPECT_TRUE(why.contains("Another program changed " + file)) << why.toStdString();
+        EXPECT_TRUE(why.contains("Another program replaced " + file)) << why.toStdString();
         QFile::remove(file + "-wal");
         QFile::remove(file + "-shm");
         EXPECT_EQ(firstLane(file), "Theirs");
@@ -1534,25 +1598,108 @@ TEST_F(RaceLogFileTest, ASaveChecksTheFileAtThePathOnceItsRunsAreInPlace)
 }
 
 // A save says it saved only once the folder that names the new file is synced with it there:
-// a power cut after that brings back the new file.
+// a power cut after that brings back the new file. A disk that cannot sync a folder keeps what
+// it keeps without it; a sync that failed is said. The window knows the bytes it built, not what
+// another program commits once they are in place.
 TEST_F(RaceLogFileTest, ASaveSyncsTheFolderOnceItsFileIsInPlace)
 {
     MsgBoxRecorder boxes;
     const QString file = path("X.qrl");
-    const QString fresh = path("new.qrl");
-    ASSERT_TRUE(writeLogFile(file, testenv::sampleSeason(3)));
-    std::vector<std::pair<QString, std::optional<struct stat>>> synced;
-    setFolderSyncHook([&](const QString& folder) {
-        synced.emplace_back(folder, fileStatus(synced.empty() ? file : fresh));
+    const struct {
+        const char* what;
+        int answer;       // what the folder's sync answers
+        bool commitAfter; // another program commits once the file is in place
+        bool saved;
+    } cases[] = {
+        {"synced", 0, false, true},
+        {"a disk that cannot sync a folder", EINVAL, false, true},
+        {"a read-only folder", EROFS, false, true},
+        {"a folder that cannot be synced through its descriptor", EBADF, false, true},
+        {"a sync that failed", EIO, false, false},
+        {"another program commits once the file is in place", 0, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool fresh : {false, true}) {
+            SCOPED_TRACE(fresh ? "a new name" : "a file saved over");
+            QFile::remove(file);
+            if (!fresh) {
+                ASSERT_TRUE(writeLogFile(file, testenv::sampleSeason(3)));
+            }
+            std::vector<std::pair<std::optional<struct stat>, std::optional<struct stat>>> synced;
+            std::optional<FileContent> placed;
+            setSyncCall([&](int fd, SyncOf what) {
+                EXPECT_EQ(what, SyncOf::Folder);
+                synced.emplace_back(descriptorStatus(fd), fileStatus(file));
+                if (c.commitAfter) {
+                    placed = raceLogContent(file);
+                    EXPECT_EQ(otherWriter(file, "UPDATE Log SET Lane='Theirs';"), 0);
+                }
+                if (::fsync(fd) != 0)
+                    return errno;
+                return c.answer;
+            });
+            SaveResult result;
+            QString why;
+            const bool saved =
+                writeLogFile(file, sampleLog(), &why,
+                             fresh ? SaveOver{SaveOver::What::NoFile, {}} : holding(file), &result);
+            setSyncCall(nullptr);
+            EXPECT_EQ(saved, c.saved) << why.toStdString();
+            ASSERT_EQ(synced.size(), 1u);
+            EXPECT_TRUE(sameInode(synced[0].first, fileStatus(dir.path())));
+            EXPECT_TRUE(sameInode(synced[0].second, fileStatus(file)));
+            if (c.saved) {
+                EXPECT_EQ(result.written, c.commitAfter ? placed : raceLogContent(file));
+                EXPECT_NE(result.written, std::optional<FileContent>());
+                if (c.commitAfter) {
+                    EXPECT_NE(result.written, raceLogContent(file));
+                }
+            } else {
+                EXPECT_EQ(why.toStdString(),
+                          ((fresh ? "Unable to create log database!\r\n"
+                                  : "Unable to save race log table data!\r\n")
+                           + file + " could not be written (Input/output error).")
+                              .toStdString());
+            }
+        }
+    }
+}
+
+// A folder the racer may write in and enter but not list cannot be opened to be synced: the
+// save syncs the disk of its file instead and says it saved, a file saved over and a new name.
+TEST_F(RaceLogUserTest, ASaveInAFolderItCannotListSaysItSaved)
+{
+    MsgBoxRecorder boxes;
+    const QString folder = path("unlisted");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + "/X.qrl";
+    const QString fresh = folder + "/New.qrl";
+    ownedRaceLog(file, 65534, 65534, 0644);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0733), 0);
+    const SaveOver over = holding(file);
+    std::vector<SyncOf> synced;
+    setSyncCall([&](int fd, SyncOf what) {
+        synced.push_back(what);
+        return (what == SyncOf::Folder ? ::fsync(fd) : ::syncfs(fd)) == 0 ? 0 : errno;
     });
-    EXPECT_TRUE(writeLogFile(file, sampleLog(), nullptr, holding(file)));
-    EXPECT_TRUE(writeLogFile(fresh, sampleLog(), nullptr, {SaveOver::What::NoFile, {}}));
-    setFolderSyncHook(nullptr);
-    ASSERT_EQ(synced.size(), 2u);
-    EXPECT_EQ(synced[0].first, dir.path());
-    EXPECT_TRUE(sameInode(synced[0].second, fileStatus(file)));
-    EXPECT_EQ(synced[1].first, dir.path());
-    EXPECT_TRUE(sameInode(synced[1].second, fileStatus(fresh)));
+    QString why, whyNew;
+    SaveResult result, resultNew;
+    bool saved = false, savedNew = false;
+    {
+        const AsUser nobody(65534, 65534);
+        saved = writeLogFile(file, sampleLog(), &why, over, &result);
+        savedNew =
+            writeLogFile(fresh, sampleLog(), &whyNew, {SaveOver::What::NoFile, {}}, &resultNew);
+    }
+    setSyncCall(nullptr);
+    EXPECT_TRUE(saved) << why.toStdString();
+    EXPECT_TRUE(savedNew) << whyNew.toStdString();
+    EXPECT_EQ(synced, (std::vector<SyncOf>{SyncOf::Disk, SyncOf::Disk}));
+    EXPECT_EQ(result.written, raceLogContent(file));
+    EXPECT_EQ(resultNew.written, raceLogContent(fresh));
+    EXPECT_EQ(firstLane(file), sampleLog().cellText(1, LogCol::Lane));
+    EXPECT_EQ(firstLane(fresh), sampleLog().cellText(1, LogCol::Lane));
 }
 
 // A new name is saved only where no file is: a file another program puts there at the last
@@ -1682,12 +1829,9 @@ TEST_F(RaceLogFileTest, AnOpenDuringAnotherProgramsCommitsShowsOneCommitWhole)
 
 // A save by a user who is not the file's owner keeps the file's owner, group and mode: a race log
 // shared through a group, and one in a folder anyone may write in but only owners rename in.
-TEST_F(RaceLogFileTest, ASaveByAnotherUserKeepsTheFilesOwnerGroupAndMode)
+TEST_F(RaceLogUserTest, ASaveByAnotherUserKeepsTheFilesOwnerGroupAndMode)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "files of other owners need root";
     MsgBoxRecorder boxes;
-    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
     const struct {
         const char* what;
         const char* folder;
@@ -1712,17 +1856,15 @@ TEST_F(RaceLogFileTest, ASaveByAnotherUserKeepsTheFilesOwnerGroupAndMode)
         ASSERT_EQ(::chmod(folderName.constData(), c.folderMode), 0);
         const QString file = folder + "/X.qrl";
         const QByteArray fileName = QFile::encodeName(file);
-        ASSERT_TRUE(writeLogFile(file, testenv::sampleSeason(3)));
-        ASSERT_EQ(::chown(fileName.constData(), c.owner, c.group), 0);
-        ASSERT_EQ(::chmod(fileName.constData(), c.fileMode), 0);
+        ownedRaceLog(file, c.owner, c.group, c.fileMode);
         const SaveOver over = holding(file);
-        ::setfsgid(c.saverGroup);
-        ::setfsuid(65534);
         QString why;
         SaveResult result;
-        const bool saved = writeLogFile(file, sampleLog(), &why, over, &result);
-        ::setfsuid(0);
-        ::setfsgid(0);
+        bool saved = false;
+        {
+            const AsUser saver(65534, c.saverGroup);
+            saved = writeLogFile(file, sampleLog(), &why, over, &result);
+        }
         EXPECT_TRUE(saved) << why.toStdString();
         struct stat after {};
         ASSERT_EQ(::stat(fileName.constData(), &after), 0);
@@ -1735,4 +1877,267 @@ TEST_F(RaceLogFileTest, ASaveByAnotherUserKeepsTheFilesOwnerGroupAndMode)
         expectSameTexts(sampleLog(), loaded);
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"X.qrl"});
     }
+}
+
+namespace {
+// An access list as the system keeps it in the attribute system.posix_acl_access (or _default):
+// the owner's, one user's, the group's, the mask's and the others' rights (rwx as 4, 2, 1).
+QByteArray accessList(int ownerRights, uid_t user, int userRights, int groupRights, int mask,
+                      int otherRights)
+{
+    QByteArray list;
+    const auto put = [&](quint16 tag, quint16 rights, quint32 id) {
+        list.append(reinterpret_cast<const char*>(&tag), 2);
+        list.append(reinterpret_cast<const char*>(&rights), 2);
+        list.append(reinterpret_cast<const char*>(&id), 4);
+    };
+    const quint32 version = 2;
+    list.append(reinterpret_cast<const char*>(&version), 4);
+    put(0x01, quint16(ownerRights), quint32(-1));
+    put(0x02, quint16(userRights), quint32(user));
+    put(0x04, quint16(groupRights), quint32(-1));
+    put(0x10, quint16(mask), quint32(-1));
+    put(0x20, quint16(otherRights), quint32(-1));
+    return list;
+}
+
+// Saves the sample race log over file as it is now, on a disk that answers a change of the new
+// file's owner, mode or attributes with changes and the rename over file with places (0: as it
+// does); expects it saved, and the window to know the file.
+void expectSavedOnDisk(const QString& file, int changes, int places)
+{
+    setDiskRefusals(changes, places);
+    SaveResult result;
+    QString why;
+    const bool saved = writeLogFile(file, sampleLog(), &why, holding(file), &result);
+    setDiskRefusals(0, 0);
+    EXPECT_TRUE(saved) << why.toStdString();
+    EXPECT_EQ(result.written, raceLogContent(file));
+    EXPECT_EQ(firstLane(file), sampleLog().cellText(1, LogCol::Lane));
+}
+
+const char* const kAccessList = "system.posix_acl_access";
+const char* const kDefaultList = "system.posix_acl_default";
+
+// Sets the attribute name of path; the system's error, 0 when set.
+int setAttribute(const QString& path, const char* name, const QByteArray& value)
+{
+    return ::setxattr(QFile::encodeName(path).constData(), name, value.constData(),
+                      size_t(value.size()), 0)
+                   == 0
+               ? 0
+               : errno;
+}
+
+// The attribute name of path; nothing when it has none.
+std::optional<QByteArray> attribute(const QString& path, const char* name)
+{
+    QByteArray value(4096, '\0');
+    const ssize_t size =
+        ::getxattr(QFile::encodeName(path).constData(), name, value.data(), size_t(value.size()));
+    if (size < 0)
+        return std::nullopt;
+    value.truncate(size);
+    return value;
+}
+} // namespace
+
+// A save keeps what the file has beside its bytes: an access list (and with it the group's
+// bits), a user attribute; a new file gets none the old one lacks, not even its folder's default
+// access list. Where the new file cannot take one, the file is written in place and keeps it.
+TEST_F(RaceLogFileTest, ASaveKeepsTheFilesAccessListAndAttributes)
+{
+    MsgBoxRecorder boxes;
+    const QString folder = path("listed");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + "/X.qrl";
+    ASSERT_TRUE(writeLogFile(file, testenv::sampleSeason(3)));
+    const QByteArray shared = accessList(6, 1234, 6, 4, 6, 4);
+    if (const int error = setAttribute(file, kAccessList, shared))
+        GTEST_SKIP() << "the temporary folder's disk keeps no access lists: " << error;
+    if (const int error = setAttribute(file, "user.note", "qualifying"))
+        GTEST_SKIP() << "the temporary folder's disk keeps no user attributes: " << error;
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        int refused; // what the disk answers a change of the new file
+        bool built;  // built anew beside, not written in place
+    } cases[] = {
+        {"an access list and a user attribute", [] {}, 0, true},
+        {"a folder whose default access list the file lacks",
+         [&] {
+             ASSERT_EQ(::removexattr(QFile::encodeName(file).constData(), kAccessList), 0);
+             ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0640), 0);
+             ASSERT_EQ(setAttribute(folder, kDefaultList, accessList(7, 1234, 7, 5, 7, 5)), 0);
+         },
+         0, true},
+        {"a disk that takes no attribute",
+         [&] { ASSERT_EQ(::removexattr(QFile::encodeName(folder).constData(), kDefaultList), 0); },
+         EOPNOTSUPP, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        const std::optional<struct stat> before = fileStatus(file);
+        const std::optional<QByteArray> list = attribute(file, kAccessList);
+        ASSERT_EQ(attribute(file, "user.note"), QByteArray("qualifying"));
+        expectSavedOnDisk(file, c.refused, 0);
+        const std::optional<struct stat> after = fileStatus(file);
+        ASSERT_TRUE(before && after);
+        EXPECT_EQ(!sameInode(before, after), c.built);
+        EXPECT_EQ(after->st_mode, before->st_mode);
+        EXPECT_EQ(attribute(file, kAccessList), list);
+        EXPECT_EQ(attribute(file, "user.note"), QByteArray("qualifying"));
+    }
+}
+
+// A race log shared with one other racer through an access list: saved by its owner, the racer
+// listed may still write it, and saves it in turn; the list and the group's bits stay.
+TEST_F(RaceLogUserTest, ARaceLogSharedThroughAnAccessListStaysShared)
+{
+    MsgBoxRecorder boxes;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    const QString file = path("X.qrl");
+    const QByteArray fileName = QFile::encodeName(file);
+    ownedRaceLog(file, 4321, 4321, 0640);
+    // bob (1234) may read and write; the group only reads, whatever the mask.
+    const QByteArray list = accessList(6, 1234, 6, 4, 6, 0);
+    if (const int error = setAttribute(file, kAccessList, list))
+        GTEST_SKIP() << "the temporary folder's disk keeps no access lists: " << error;
+    const std::optional<struct stat> shared = fileStatus(file);
+    ASSERT_TRUE(shared);
+    for (const uid_t saver : {4321u, 1234u}) {
+        SCOPED_TRACE(saver == 4321 ? "saved by its owner" : "saved by the racer listed");
+        const SaveOver over = holding(file);
+        QString why;
+        bool saved = false;
+        int mayWrite = -1, bobMayWrite = -1;
+        {
+            const AsUser racer(saver, saver);
+            saved = writeLogFile(file, sampleLog(), &why, over);
+            mayWrite = ::open(fileName.constData(), O_RDWR | O_CLOEXEC);
+        }
+        {
+            const AsUser bob(1234, 1234);
+            bobMayWrite = ::open(fileName.constData(), O_RDWR | O_CLOEXEC);
+        }
+        EXPECT_TRUE(saved) << why.toStdString();
+        EXPECT_GE(mayWrite, 0);
+        EXPECT_GE(bobMayWrite, 0);
+        ::close(mayWrite);
+        ::close(bobMayWrite);
+        const std::optional<struct stat> after = fileStatus(file);
+        ASSERT_TRUE(after);
+        EXPECT_EQ(after->st_uid, 4321u);
+        EXPECT_EQ(after->st_gid, 4321u);
+        EXPECT_EQ(after->st_mode, shared->st_mode);
+        EXPECT_EQ(attribute(file, kAccessList), list);
+    }
+}
+
+// A race log is saved on a disk that takes no change of a file's mode or owner, and where the
+// rename over it is refused for the file itself or by its folder: it is written in place, as
+// SQLite writes it. A new name on such a disk is saved, and saved again.
+TEST_F(RaceLogFileTest, ASaveWritesInPlaceWhereTheNewFileCannotStandIn)
+{
+    MsgBoxRecorder boxes;
+    const QString file = path("X.qrl");
+    const mode_t umaskWas = ::umask(022);
+    const struct {
+        const char* what;
+        int changes; // what the disk answers a change of mode or owner
+        int places;  // what it answers the rename over the file
+    } cases[] = {
+        {"a driver without mode changes", ENOSYS, 0},
+        {"a driver that refuses mode changes", EPERM, 0},
+        {"a driver that does not support mode changes", EOPNOTSUPP, 0},
+        {"the target of a bind mount", 0, EBUSY},
+        {"a name on another disk", 0, EXDEV},
+        {"a folder that refuses the rename", 0, EACCES},
+        {"a sticky folder of another owner", 0, EPERM},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeLogFile(file, testenv::sampleSeason(3)));
+        // A mode the umask takes from a new file: only a change gives it.
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0664), 0);
+        const std::optional<struct stat> before = fileStatus(file);
+        expectSavedOnDisk(file, c.changes, c.places);
+        const std::optional<struct stat> after = fileStatus(file);
+        EXPECT_TRUE(sameInode(before, after));
+        ASSERT_TRUE(after);
+        EXPECT_EQ(after->st_mode & 07777, 0664u);
+        EXPECT_TRUE(
+            QDir(dir.path()).entryList({".racelog-*"}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+    const QString fresh = path("New.qrl");
+    setDiskRefusals(ENOSYS, 0);
+    QString why;
+    EXPECT_TRUE(writeLogFile(fresh, sampleLog(), &why, {SaveOver::What::NoFile, {}}))
+        << why.toStdString();
+    for (int again = 0; again < 2; ++again)
+        EXPECT_TRUE(writeLogFile(fresh, testenv::sampleSeason(4 + again), &why, holding(fresh)))
+            << why.toStdString();
+    setDiskRefusals(0, 0);
+    ::umask(umaskWas);
+    EXPECT_EQ(firstLane(fresh), testenv::sampleSeason(5).cellText(1, LogCol::Lane));
+}
+
+// A sync client's version renamed over the race log just before the save puts its file there
+// is never written over, where the disk can exchange two names: it stays at the path, the save
+// says the file was replaced, and nothing the save built is left.
+TEST_F(RaceLogFileTest, AVersionThatLandsJustBeforeTheRenameIsKept)
+{
+    MsgBoxRecorder boxes;
+    const QString file = path("X.qrl");
+    const QString theirs = path("theirs.qrl");
+    if (::renameat2(AT_FDCWD, QFile::encodeName(dir.path()).constData(), AT_FDCWD,
+                    QFile::encodeName(dir.path()).constData(), RENAME_EXCHANGE)
+            != 0
+        && errno == EINVAL)
+        GTEST_SKIP() << "the temporary folder's disk cannot exchange two names";
+    RaceLogModel other = testenv::sampleSeason(3);
+    other.setTextMatrix(1, LogCol::Lane, "Theirs");
+    ASSERT_TRUE(writeLogFile(theirs, other));
+    ASSERT_TRUE(writeLogFile(file, testenv::sampleSeason(3)));
+    setBeforePlaceHook([&](const QString&) {
+        EXPECT_TRUE(testenv::replaceFile(file, theirs, testenv::Replacement::MovedOver));
+    });
+    SaveResult result;
+    QString why;
+    EXPECT_FALSE(writeLogFile(file, sampleLog(), &why, holding(file), &result));
+    setBeforePlaceHook(nullptr);
+    EXPECT_EQ(why.toStdString(),
+              ("Unable to save race log table data!\r\nAnother program replaced " + file
+               + " while the race log was being saved; what that program put there was left as "
+                 "it is.")
+                  .toStdString());
+    EXPECT_TRUE(result.replaced);
+    EXPECT_FALSE(result.inPlace);
+    EXPECT_FALSE(result.written);
+    EXPECT_EQ(firstLane(file), "Theirs");
+    EXPECT_TRUE(QDir(dir.path()).entryList({".racelog-*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// On a disk without links, a new name is claimed by an empty file of the save's own: a file
+// another program puts there in place of that claim is left as it is.
+TEST_F(RaceLogFileTest, ANewNameIsSavedOnlyOverItsOwnClaim)
+{
+    MsgBoxRecorder boxes;
+    const QString fresh = path("new.qrl");
+    const QString theirs = path("theirs.qrl");
+    setPlaceWithoutLinks(true);
+    setNameClaimedHook([&](const QString& target) {
+        QFile put(theirs);
+        ASSERT_TRUE(put.open(QIODevice::WriteOnly));
+        put.write("theirs");
+        put.close();
+        EXPECT_TRUE(testenv::replaceFile(target, theirs, testenv::Replacement::MovedOver));
+    });
+    QString why;
+    EXPECT_FALSE(writeLogFile(fresh, sampleLog(), &why, {SaveOver::What::NoFile, {}}));
+    setNameClaimedHook(nullptr);
+    setPlaceWithoutLinks(false);
+    EXPECT_EQ(bytesOf(fresh), "theirs");
+    EXPECT_TRUE(why.contains("Another program put a file at " + fresh)) << why.toStdString();
 }

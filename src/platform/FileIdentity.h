@@ -80,6 +80,8 @@ public:
     FileKind kind() const { return m_kind; }
     int error() const { return m_error; }
     bool isOpen() const { return m_fd >= 0; }
+    // The descriptor, for calls that read the file through it; closed only by this.
+    int descriptor() const { return m_fd; }
     // The file's status now, through the descriptor.
     std::optional<struct stat> status() const;
     // Its bytes now, from the start: whole, or the first limit.

@@ -7,13 +7,18 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <map>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
-std::function<void(const QString&)> g_folderSyncHook;
+std::function<int(int, SyncOf)> g_syncCall;
 std::function<void(const QString&)> g_beforePlaceHook;
+std::function<void(const QString&)> g_nameClaimedHook;
 std::function<void(const QString&)> g_buildCreatedHook;
 bool g_withoutLinks = false;
+int g_changesRefused = 0;
+int g_placesRefused = 0;
 
 // A lock of the open file, not of the process: closing another descriptor of the file (as
 // SQLite does) keeps it. It covers the first byte, which SQLite never locks, so it meets none of
@@ -28,20 +33,85 @@ bool lockBuild(int fd)
     return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
-int syncFolder(const QString& folder)
+int syncOf(int fd, SyncOf what)
+{
+    if (g_syncCall)
+        return g_syncCall(fd, what);
+    return (what == SyncOf::Folder ? ::fsync(fd) : ::syncfs(fd)) == 0 ? 0 : errno;
+}
+
+// Syncs the folder that names the file open at file; where the folder cannot be opened (one
+// this user may write in and enter but not list), the whole disk the file is on.
+int syncPlaced(const QString& folder, int file)
 {
     const int fd =
         ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    int error = ::fsync(fd) == 0 ? 0 : errno;
-    ::close(fd);
+    int error = fd >= 0 ? syncOf(fd, SyncOf::Folder) : syncOf(file, SyncOf::Disk);
+    if (fd >= 0)
+        ::close(fd);
     // Some disks cannot sync a folder at all; what they keep, they keep without it.
     if (error == EINVAL || error == EROFS || error == EBADF)
         error = 0;
-    if (g_folderSyncHook)
-        g_folderSyncHook(folder);
     return error;
+}
+
+// The names of the extended attributes of the file open at fd (those this user may see); none
+// on a disk that has none. Nothing, errno set, when they cannot be listed.
+std::optional<QList<QByteArray>> attributeNames(int fd)
+{
+    for (;;) {
+        const ssize_t size = ::flistxattr(fd, nullptr, 0);
+        if (size < 0)
+            return errno == ENOTSUP ? std::optional(QList<QByteArray>()) : std::nullopt;
+        QByteArray list(size, Qt::Uninitialized);
+        const ssize_t got = size > 0 ? ::flistxattr(fd, list.data(), size_t(size)) : 0;
+        if (got < 0 && errno == ERANGE)
+            continue; // one was added meanwhile
+        if (got < 0)
+            return std::nullopt;
+        list.truncate(got);
+        QList<QByteArray> names = list.split('\0');
+        names.removeAll(QByteArray());
+        return names;
+    }
+}
+
+// The extended attributes of the file open at fd, by name; nothing, errno set, when they
+// cannot be read.
+std::optional<std::map<QByteArray, QByteArray>> attributesOf(int fd)
+{
+    const std::optional<QList<QByteArray>> names = attributeNames(fd);
+    if (!names)
+        return std::nullopt;
+    std::map<QByteArray, QByteArray> attributes;
+    for (const QByteArray& name : *names) {
+        for (;;) {
+            const ssize_t size = ::fgetxattr(fd, name.constData(), nullptr, 0);
+            if (size < 0 && errno == ENODATA)
+                break; // removed meanwhile
+            if (size < 0)
+                return std::nullopt;
+            QByteArray value(size, Qt::Uninitialized);
+            const ssize_t got =
+                size > 0 ? ::fgetxattr(fd, name.constData(), value.data(), size_t(size)) : 0;
+            if (got < 0 && errno == ERANGE)
+                continue;
+            if (got < 0)
+                return std::nullopt;
+            value.truncate(got);
+            attributes[name] = value;
+            break;
+        }
+    }
+    return attributes;
+}
+
+// A change of a built file's owner, mode or attributes: 0 when done, else the system's error.
+int changed(int result)
+{
+    if (g_changesRefused != 0)
+        return g_changesRefused;
+    return result == 0 ? 0 : errno;
 }
 
 bool linksUnsupported(int error)
@@ -70,6 +140,8 @@ int placeWhereNoFile(const QByteArray& from, const QByteArray& to)
     const int claim = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (claim < 0)
         return errno;
+    if (g_nameClaimedHook)
+        g_nameClaimedHook(QFile::decodeName(to));
     const std::optional<struct stat> claimed = descriptorStatus(claim);
     ::close(claim);
     if (!sameInode(claimed, fileStatus(QFile::decodeName(to))))
@@ -80,6 +152,40 @@ int placeWhereNoFile(const QByteArray& from, const QByteArray& to)
         return error;
     }
     return 0;
+}
+
+// Puts from at to over the file there: only over the file over is, where the disk can exchange
+// two names, checked once it is out (EEXIST when another file was there, which goes back).
+// theirsAtFrom is set when another's file could not go back and stays at from.
+int placeOver(const QByteArray& from, const QByteArray& to, const std::optional<struct stat>& over,
+              bool& theirsAtFrom)
+{
+    if (g_placesRefused != 0)
+        return g_placesRefused;
+    if (over && !g_withoutLinks) {
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE)
+            == 0) {
+            struct stat out {};
+            if (::lstat(from.constData(), &out) == 0 && sameInode(over, out)) {
+                ::unlink(from.constData());
+                return 0;
+            }
+            // Another program put its file there after the last check: it goes back, and the
+            // built file, out of its way, is dropped. Should the exchange back fail, a rename
+            // puts it back over the built file.
+            theirsAtFrom =
+                ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE)
+                    != 0
+                && ::rename(from.constData(), to.constData()) != 0;
+            return EEXIST;
+        }
+        // Nothing there any more: the built file goes only where still no file is.
+        if (errno == ENOENT)
+            return placeWhereNoFile(from, to);
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            return errno;
+    }
+    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
 }
 } // namespace
 
@@ -111,12 +217,8 @@ BuiltFile::BuiltFile(const QString& target, const QString& prefix, const QString
         ::close(m_fd);
         m_fd = -1;
     }
-    if (m_fd < 0) {
+    if (m_fd < 0)
         m_error = EAGAIN;
-        return;
-    }
-    if (m_error == 0 && mode && ::fchmod(m_fd, *mode) != 0)
-        m_error = errno;
 }
 
 BuiltFile::~BuiltFile()
@@ -128,17 +230,55 @@ BuiltFile::~BuiltFile()
         ::close(m_fd);
 }
 
-int BuiltFile::carryOwner(const struct stat& like)
+int BuiltFile::carryFrom(const HeldFile& old)
 {
+    const std::optional<struct stat> like = old.status();
     const std::optional<struct stat> now = status();
-    if (!now)
+    if (!like || !now)
+        return errno != 0 ? errno : EBADF;
+    if (now->st_uid != like->st_uid || now->st_gid != like->st_gid) {
+        if (const int error = changed(::fchown(m_fd, like->st_uid, like->st_gid)))
+            return error;
+    }
+    const auto theirs = attributesOf(old.descriptor());
+    const auto ours = attributesOf(m_fd);
+    if (!theirs || !ours)
         return errno;
-    if (now->st_uid == like.st_uid && now->st_gid == like.st_gid)
+    // What the folder gave the new file (its default access list) and the old one lacks goes.
+    for (const auto& [name, value] : *ours) {
+        if (theirs->count(name) == 0) {
+            if (const int error = changed(::fremovexattr(m_fd, name.constData())))
+                return error;
+        }
+    }
+    for (const auto& [name, value] : *theirs) {
+        const auto there = ours->find(name);
+        if (there != ours->end() && there->second == value)
+            continue;
+        if (const int error = changed(
+                ::fsetxattr(m_fd, name.constData(), value.constData(), size_t(value.size()), 0)))
+            return error;
+    }
+    // Last: a change of owner may take the set-id bits, and an access list sets the group bits
+    // as its mask, which the old file's mode has too.
+    const std::optional<struct stat> carried = status();
+    if (!carried)
+        return errno != 0 ? errno : EBADF;
+    if ((carried->st_mode & 07777) == (like->st_mode & 07777))
         return 0;
-    if (::fchown(m_fd, like.st_uid, like.st_gid) != 0)
-        return errno;
-    // A change of owner may take the set-id bits: the mode is set again.
-    return ::fchmod(m_fd, like.st_mode & 07777) == 0 ? 0 : errno;
+    return changed(::fchmod(m_fd, like->st_mode & 07777));
+}
+
+bool BuiltFile::keeps(const HeldFile& old) const
+{
+    const std::optional<struct stat> like = old.status();
+    const std::optional<struct stat> now = status();
+    if (!like || !now || now->st_uid != like->st_uid || now->st_gid != like->st_gid
+        || (now->st_mode & 07777) != (like->st_mode & 07777))
+        return false;
+    const auto theirs = attributesOf(old.descriptor());
+    const auto ours = attributesOf(m_fd);
+    return theirs && ours && *theirs == *ours;
 }
 
 int BuiltFile::write(const QByteArray& bytes)
@@ -159,18 +299,22 @@ std::optional<struct stat> BuiltFile::status() const
     return descriptorStatus(m_fd);
 }
 
-int placeFile(BuiltFile& built, const QString& target, bool replace)
+int placeFile(BuiltFile& built, const QString& target, bool replace,
+              const std::optional<struct stat>& over)
 {
     const QByteArray from = QFile::encodeName(built.m_path);
     const QByteArray to = QFile::encodeName(target);
     if (g_beforePlaceHook)
         g_beforePlaceHook(target);
-    const int error = replace ? (::rename(from.constData(), to.constData()) == 0 ? 0 : errno)
-                              : placeWhereNoFile(from, to);
+    bool theirsAtFrom = false;
+    const int error =
+        replace ? placeOver(from, to, over, theirsAtFrom) : placeWhereNoFile(from, to);
+    // What stands at the built name then is not the built file: it is never removed.
+    built.m_placed = theirsAtFrom;
     if (error != 0)
         return error;
     built.m_placed = true;
-    return syncFolder(QFileInfo(target).absolutePath());
+    return syncPlaced(QFileInfo(target).absolutePath(), built.m_fd);
 }
 
 void sweepBuiltFiles(const QString& folder, const QString& prefix, const QString& suffix)
@@ -196,14 +340,19 @@ void sweepBuiltFiles(const QString& folder, const QString& prefix, const QString
     }
 }
 
-void setFolderSyncHook(std::function<void(const QString& folder)> hook)
+void setSyncCall(std::function<int(int fd, SyncOf what)> call)
 {
-    g_folderSyncHook = std::move(hook);
+    g_syncCall = std::move(call);
 }
 
 void setBeforePlaceHook(std::function<void(const QString& target)> hook)
 {
     g_beforePlaceHook = std::move(hook);
+}
+
+void setNameClaimedHook(std::function<void(const QString& target)> hook)
+{
+    g_nameClaimedHook = std::move(hook);
 }
 
 void setBuildCreatedHook(std::function<void(const QString& path)> hook)
@@ -214,4 +363,10 @@ void setBuildCreatedHook(std::function<void(const QString& path)> hook)
 void setPlaceWithoutLinks(bool without)
 {
     g_withoutLinks = without;
+}
+
+void setDiskRefusals(int changes, int places)
+{
+    g_changesRefused = changes;
+    g_placesRefused = places;
 }

@@ -51,10 +51,12 @@ struct SaveResult {
 // The writing steps of saveLog: the runs and the properties written in one transaction, so the
 // file holds either the whole new content or its old one, and only over what over allows. The
 // target is held against SQLite's other writers from its check until the runs are in place. A
-// file is built beside its target from the bytes checked there and renamed into place (a link
-// stays a link, the file keeps its owner, group and mode), and the folder is synced; one with
-// other names, SQLite's state beside it, an owner the new file cannot have, or a folder that
-// refuses the rename, is written in place. Each failure shows its message, with what kept the file
+// file is built beside its target from the bytes checked there and put in its place by an
+// exchange that gives back another file found there, or a rename where the disk has none (a
+// link stays a link, the file keeps its owner, group, mode and extended attributes), and the
+// folder is synced; one with other names, SQLite's state beside it, an owner, mode or attribute
+// the new file cannot have, or a rename refused by its folder or for the file itself, is
+// written in place. Each failure shows its message, with what kept the file
 // from it on a second line in the racer's words with the path (a folder or a pipe, not a race log,
 // not allowed, a read-only disk, no room left, held or changed by another program), and returns
 // false; whyNot, when given, gets the message too.
@@ -76,6 +78,9 @@ void setRaceLogPageLimit(int pages);
 void setRaceLogBuiltHook(std::function<void()> hook);
 // Tests: run when a save in place has committed, before it reads what the window knows.
 void setRaceLogCommittedHook(std::function<void()> hook);
+// Tests: run when a save in place holds its file again after its commit, just before it reads
+// what the window knows (empty: nothing).
+void setRaceLogHeldAgainHook(std::function<void()> hook);
 
 // Removes what saves that were killed left beside their race logs in folder (the hidden files a
 // save builds); none that a running save, of this Cirrodyn or another, still builds.

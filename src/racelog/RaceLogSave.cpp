@@ -54,6 +54,7 @@ void racelogstore::noteSaveFolder(const QString& folder)
 namespace {
 std::function<void()> g_builtHook;
 std::function<void()> g_committedHook;
+std::function<void()> g_heldAgainHook;
 
 // The steps of a save, each with the message and title of its failure.
 enum class SaveStep { Create, Table, Properties };
@@ -66,6 +67,13 @@ enum class Road { Done, Failed, InPlace };
 bool folderRefuses(int error)
 {
     return error == EACCES || error == EPERM;
+}
+
+// What the system says when a rename is refused for the file itself: the target of a bind
+// mount, a name on another disk.
+bool renameRefused(int error)
+{
+    return error == EBUSY || error == EXDEV;
 }
 
 // One save of a race log: where it writes, what it may write over, and how it went.
@@ -110,9 +118,13 @@ private:
         result.replaced = true;
         // In place: the file at the path is still the one the window knew, with other bytes.
         result.inPlace = held && held->isAt(m_target) && m_over.content.readFrom(held->status());
-        return causeFailure(QStringLiteral("Another program changed ") + m_path
+        if (result.inPlace)
+            return causeFailure(QStringLiteral("Another program changed ") + m_path
+                                + QStringLiteral(" while the race log was being saved; what that "
+                                                 "program wrote there was left as it is."));
+        return causeFailure(QStringLiteral("Another program replaced ") + m_path
                             + QStringLiteral(" while the race log was being saved; what that "
-                                             "program wrote there was left as it is."));
+                                             "program put there was left as it is."));
     }
     WriteFailure putThereMeanwhile() const
     {
@@ -221,8 +233,11 @@ bool RaceLogSave::saveInPlace(const HeldFile& held)
             g_committedHook();
         // Held again: the window knows the file only when no other commit came in between.
         if (query.exec(QStringLiteral("BEGIN IMMEDIATE")) && dataVersion(db) == version
-            && held.isAt(m_target))
+            && held.isAt(m_target)) {
+            if (g_heldAgainHook)
+                g_heldAgainHook();
             result.written = heldContent(held, m_target);
+        }
         if (keeper.isOpen())
             QSqlQuery(keeper.db()).exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
@@ -246,18 +261,17 @@ Road RaceLogSave::saveByCopy(const HeldFile* held, const FileRead* current)
     if (held && !checked)
         return failRoad(making, systemFailure(errno));
     noteSaveFolder(QFileInfo(m_target).absolutePath());
-    // A new race log takes the mode SQLite gives a file; one saved over keeps its own.
+    // A new race log takes the mode SQLite gives a file, with no change a disk may refuse; one
+    // saved over is made with its own.
     BuiltFile built(m_target, kBuildPrefix, kBuildSuffix,
-                    checked ? std::optional<mode_t>(checked->st_mode & 07777) : std::nullopt);
+                    checked ? std::optional<mode_t>(checked->st_mode & 0777) : std::nullopt);
     if (const int error = built.error())
         return held && folderRefuses(error) ? Road::InPlace
                                             : failRoad(making, systemFailure(error));
-    if (checked) {
-        // A file the new one cannot stand in for (its owner, group or set-id bits) is written
-        // in place.
-        const std::optional<struct stat> carried =
-            built.carryOwner(*checked) == 0 ? built.status() : std::nullopt;
-        if (!carried || (carried->st_mode & 07777) != (checked->st_mode & 07777))
+    if (held) {
+        // A file the new one cannot stand in for (its owner, group, mode or an attribute it
+        // cannot take, on this disk or by this user) is written in place.
+        if (built.carryFrom(*held) != 0)
             return Road::InPlace;
         if (const int error = built.write(current->bytes))
             return failRoad(making, systemFailure(error));
@@ -281,6 +295,9 @@ Road RaceLogSave::saveByCopy(const HeldFile* held, const FileRead* current)
     }
     if (!made || !madeInode)
         return failRoad(SaveStep::Table, systemFailure(EIO));
+    // A write may have taken what was carried (set-id bits).
+    if (held && !built.keeps(*held))
+        return Road::InPlace;
     if (g_builtHook)
         g_builtHook();
     if (!stillAsChecked(held, checked))
@@ -291,14 +308,17 @@ Road RaceLogSave::saveByCopy(const HeldFile* held, const FileRead* current)
         QFile::remove(journalOf(m_target));
         QFile::remove(walOf(m_target));
     }
-    const int error = placeFile(built, m_target, m_over.what != SaveOver::What::NoFile);
+    // Over the file the window knows, only that file; a new name, only where no file is.
+    const int error = placeFile(built, m_target, m_over.what != SaveOver::What::NoFile,
+                                m_over.what == SaveOver::What::Content ? checked : std::nullopt);
     const bool inPlace = sameInode(madeInode, fileStatus(m_target));
     if (error == EEXIST && !inPlace) {
         mayWriteOver(held, std::nullopt);
         return failRoad(making, reason);
     }
-    // A folder that lets the racer write the file but not replace it (sticky, another owner's).
-    if (held && !inPlace && folderRefuses(error))
+    // A folder that lets the racer write the file but not replace it (sticky, another owner's),
+    // or a rename refused for the file itself.
+    if (held && !inPlace && (folderRefuses(error) || renameRefused(error)))
         return Road::InPlace;
     if (error != 0)
         return failRoad(making, systemFailure(error));
@@ -391,6 +411,11 @@ void setRaceLogBuiltHook(std::function<void()> hook)
 void setRaceLogCommittedHook(std::function<void()> hook)
 {
     g_committedHook = std::move(hook);
+}
+
+void setRaceLogHeldAgainHook(std::function<void()> hook)
+{
+    g_heldAgainHook = std::move(hook);
 }
 
 bool writeLogFile(const QString& path, const RaceLogModel& window, QString* whyNot,
