@@ -31,6 +31,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/fsuid.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -2081,6 +2082,24 @@ TEST_F(RaceLogFileTest, ASaveWritesInPlaceWhereTheNewFileCannotStandIn)
     setDiskRefusals(0, 0);
     ::umask(umaskWas);
     EXPECT_EQ(firstLane(fresh), testenv::sampleSeason(5).cellText(1, LogCol::Lane));
+}
+
+// A race log that is the target of a bind mount (a file shared into a sandbox) cannot be renamed
+// over: it is written in place, and the file it shows holds the runs.
+TEST_F(RaceLogFileTest, ARaceLogThatIsTheTargetOfABindMountIsWrittenInPlace)
+{
+    MsgBoxRecorder boxes;
+    const QString shared = path("shared.qrl");
+    const QString file = path("X.qrl");
+    ASSERT_TRUE(writeLogFile(shared, testenv::sampleSeason(3)));
+    ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));
+    if (::mount(QFile::encodeName(shared).constData(), QFile::encodeName(file).constData(), nullptr,
+                MS_BIND, nullptr)
+        != 0)
+        GTEST_SKIP() << "bind mounts need root: " << std::strerror(errno);
+    expectSavedOnDisk(file, 0, 0);
+    ::umount2(QFile::encodeName(file).constData(), MNT_DETACH);
+    EXPECT_EQ(firstLane(shared), sampleLog().cellText(1, LogCol::Lane));
 }
 
 // A sync client's version renamed over the race log just before the save puts its file there
