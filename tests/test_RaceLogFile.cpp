@@ -2104,7 +2104,8 @@ TEST_F(RaceLogFileTest, ARaceLogThatIsTheTargetOfABindMountIsWrittenInPlace)
 
 // A sync client's version renamed over the race log just before the save puts its file there
 // is never written over, where the disk can exchange two names: it stays at the path, the save
-// says the file was replaced, and nothing the save built is left.
+// says the file was replaced, and nothing the save built is left. A file removed then, and any
+// save on a disk that cannot exchange names, is saved.
 TEST_F(RaceLogFileTest, AVersionThatLandsJustBeforeTheRenameIsKept)
 {
     MsgBoxRecorder boxes;
@@ -2118,24 +2119,49 @@ TEST_F(RaceLogFileTest, AVersionThatLandsJustBeforeTheRenameIsKept)
     RaceLogModel other = testenv::sampleSeason(3);
     other.setTextMatrix(1, LogCol::Lane, "Theirs");
     ASSERT_TRUE(writeLogFile(theirs, other));
-    ASSERT_TRUE(writeLogFile(file, testenv::sampleSeason(3)));
-    setBeforePlaceHook([&](const QString&) {
-        EXPECT_TRUE(testenv::replaceFile(file, theirs, testenv::Replacement::MovedOver));
-    });
-    SaveResult result;
-    QString why;
-    EXPECT_FALSE(writeLogFile(file, sampleLog(), &why, holding(file), &result));
-    setBeforePlaceHook(nullptr);
-    EXPECT_EQ(why.toStdString(),
-              ("Unable to save race log table data!\r\nAnother program replaced " + file
-               + " while the race log was being saved; what that program put there was left as "
-                 "it is.")
-                  .toStdString());
-    EXPECT_TRUE(result.replaced);
-    EXPECT_FALSE(result.inPlace);
-    EXPECT_FALSE(result.written);
-    EXPECT_EQ(firstLane(file), "Theirs");
-    EXPECT_TRUE(QDir(dir.path()).entryList({".racelog-*"}, QDir::Files | QDir::Hidden).isEmpty());
+    const struct {
+        const char* what;
+        bool exchanges;               // the disk can exchange two names
+        std::function<void()> before; // just before the save puts its file there
+        QString lane;                 // the first run's lane at the path after the save
+    } cases[] = {
+        {"another version moved over it", true,
+         [&] { EXPECT_TRUE(testenv::replaceFile(file, theirs, testenv::Replacement::MovedOver)); },
+         "Theirs"},
+        {"the file removed", true, [&] { EXPECT_TRUE(QFile::remove(file)); },
+         sampleLog().cellText(1, LogCol::Lane)},
+        {"a disk that cannot exchange names", false, [] {}, sampleLog().cellText(1, LogCol::Lane)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeLogFile(file, testenv::sampleSeason(3)));
+        const std::optional<struct stat> before = fileStatus(file);
+        setPlaceWithoutLinks(!c.exchanges);
+        setBeforePlaceHook([&](const QString&) { c.before(); });
+        SaveResult result;
+        QString why;
+        const bool saved = writeLogFile(file, sampleLog(), &why, holding(file), &result);
+        setBeforePlaceHook(nullptr);
+        setPlaceWithoutLinks(false);
+        EXPECT_EQ(firstLane(file), c.lane);
+        EXPECT_TRUE(
+            QDir(dir.path()).entryList({".racelog-*"}, QDir::Files | QDir::Hidden).isEmpty());
+        if (c.lane == "Theirs") {
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(why.toStdString(),
+                      ("Unable to save race log table data!\r\nAnother program replaced " + file
+                       + " while the race log was being saved; what that program put there was "
+                         "left as it is.")
+                          .toStdString());
+            EXPECT_TRUE(result.replaced);
+            EXPECT_FALSE(result.inPlace);
+            EXPECT_FALSE(result.written);
+        } else {
+            EXPECT_TRUE(saved) << why.toStdString();
+            EXPECT_FALSE(sameInode(before, fileStatus(file)));
+            EXPECT_EQ(result.written, raceLogContent(file));
+        }
+    }
 }
 
 // On a disk without links, a new name is claimed by an empty file of the save's own: a file

@@ -295,7 +295,7 @@ Road RaceLogSave::saveByCopy(const HeldFile* held, const FileRead* current)
     }
     if (!made || !madeInode)
         return failRoad(SaveStep::Table, systemFailure(EIO));
-    // A write may have taken what was carried (set-id bits).
+    // What the disk kept of it: a driver may take a change and keep none of it.
     if (held && !built.keeps(*held))
         return Road::InPlace;
     if (g_builtHook)
