@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUuid>
+#include <QtEndian>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -1886,14 +1887,18 @@ namespace {
 QByteArray accessList(int ownerRights, uid_t user, int userRights, int groupRights, int mask,
                       int otherRights)
 {
+    // Little-endian on every machine.
     QByteArray list;
-    const auto put = [&](quint16 tag, quint16 rights, quint32 id) {
-        list.append(reinterpret_cast<const char*>(&tag), 2);
-        list.append(reinterpret_cast<const char*>(&rights), 2);
-        list.append(reinterpret_cast<const char*>(&id), 4);
+    const auto add = [&](auto value) {
+        const auto stored = qToLittleEndian(value);
+        list.append(reinterpret_cast<const char*>(&stored), sizeof stored);
     };
-    const quint32 version = 2;
-    list.append(reinterpret_cast<const char*>(&version), 4);
+    const auto put = [&](quint16 tag, quint16 rights, quint32 id) {
+        add(tag);
+        add(rights);
+        add(id);
+    };
+    add(quint32(2)); // the version
     put(0x01, quint16(ownerRights), quint32(-1));
     put(0x02, quint16(userRights), quint32(user));
     put(0x04, quint16(groupRights), quint32(-1));
