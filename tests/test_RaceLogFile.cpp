@@ -1231,14 +1231,14 @@ TEST_F(RaceLogFileTest, ASaveWritesOverOnlyWhatItMay)
         {"anything there", false, [] { return SaveOver{}; }, ""},
         {"the file as it was before another program wrote it", false,
          [&] {
-             const SaveOver known = holding(file);
+             SaveOver known = holding(file);
              EXPECT_TRUE(writeLogFile(file, theirs));
              return known;
          },
          replaced},
         {"... with another name, written in place", true,
          [&] {
-             const SaveOver known = holding(file);
+             SaveOver known = holding(file);
              EXPECT_TRUE(writeLogFile(file, theirs));
              return known;
          },
