@@ -1,6 +1,7 @@
 #include "platform/Clock.h"
 #include "platform/DataFolder.h"
 #include "platform/FileIdentity.h"
+#include "platform/FileReplace.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageBoxWidgets.h"
 #include "support/FileReplacement.h"
@@ -18,8 +19,10 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -554,4 +557,109 @@ TEST(FileIdentity, AFileIsKnownByAllItsBytesAndTheLogBesideIt)
         EXPECT_EQ(fileHolds(path, *known, beside), c.holds);
         EXPECT_EQ(fileContent(path, beside) == known, c.holds);
     }
+}
+
+namespace {
+const std::string kPrefix = ".racelog-";
+const std::string kSuffix = ".saving";
+
+std::string encoded(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+} // namespace
+
+// Another Cirrodyn's sweep in the moment between a build file's making and its lock neither
+// takes the file the build goes on with nor fails the build.
+TEST(FileReplace, ASweepTheMomentABuildFileIsMadeNeitherTakesItNorFailsTheBuild)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("X.qrl");
+    int made = 0;
+    setBuildCreatedHook([&](const QString&) {
+        if (made++ == 0)
+            sweepBuiltFiles(encoded(dir.path()), kPrefix, kSuffix);
+    });
+    {
+        BuiltFile built(target, ".racelog-", ".saving");
+        setBuildCreatedHook(nullptr);
+        ASSERT_EQ(built.error(), 0) << std::strerror(built.error());
+        EXPECT_TRUE(QFileInfo::exists(built.path()));
+        // Held from here on: a later sweep leaves it too.
+        EXPECT_EQ(sweepBuiltFiles(encoded(dir.path()), kPrefix, kSuffix), 0);
+        EXPECT_TRUE(QFileInfo::exists(built.path()));
+        EXPECT_EQ(built.write("the runs"), 0);
+        EXPECT_EQ(placeFile(built, target, false), 0);
+    }
+    EXPECT_EQ(readFile(target).bytes, "the runs");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"X.qrl"});
+}
+
+// A sweep takes only what a build of this user left: a file of its own with one name that no
+// build holds. Nothing else under such a name goes.
+TEST(FileReplace, ASweepTakesOnlyWhatABuildOfThisUserLeft)
+{
+    QTemporaryDir dir;
+    const QString other = dir.filePath("X.qrl");
+    const auto write = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("runs") == 4;
+    };
+    ASSERT_TRUE(write(other));
+    std::unique_ptr<BuiltFile> running;
+    struct Case {
+        const char* what;
+        std::function<QString()> make; // the file under a build's name; empty: not made
+        bool stays;
+    };
+    const Case cases[] = {
+        {"left by a build that was killed",
+         [&] {
+             const QString path = dir.filePath(".racelog-killed.saving");
+             return write(path) ? path : QString();
+         },
+         false},
+        {"a second name of another file",
+         [&] {
+             const QString path = dir.filePath(".racelog-link.saving");
+             return ::link(QFile::encodeName(other), QFile::encodeName(path)) == 0 ? path
+                                                                                   : QString();
+         },
+         true},
+        {"held by a running build",
+         [&] {
+             running = std::make_unique<BuiltFile>(other, ".racelog-", ".saving");
+             return running->error() == 0 ? running->path() : QString();
+         },
+         true},
+        {"a link to another file",
+         [&] {
+             const QString path = dir.filePath(".racelog-symlink.saving");
+             return QFile::link(other, path) ? path : QString();
+         },
+         true},
+        {"another user's",
+         [&]() -> QString {
+             const QString path = dir.filePath(".racelog-theirs.saving");
+             if (::geteuid() != 0 || !write(path))
+                 return QString(); // only root makes a file of another user
+             return ::chown(QFile::encodeName(path), 1234, 1234) == 0 ? path : QString();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = c.make();
+        if (path.isEmpty()) {
+            EXPECT_TRUE(::geteuid() != 0) << "not made";
+            continue;
+        }
+        EXPECT_EQ(sweepBuiltFiles(encoded(dir.path()), kPrefix, kSuffix), 0);
+        EXPECT_EQ(QFileInfo(path).isSymLink() || QFileInfo::exists(path), c.stays);
+        EXPECT_EQ(readFile(other).bytes, "runs");
+        running.reset();
+    }
+    // A folder that is gone says so.
+    EXPECT_EQ(sweepBuiltFiles(encoded(dir.filePath("gone")), kPrefix, kSuffix), ENOENT);
+    EXPECT_EQ(sweepBuiltFiles(encoded(other), kPrefix, kSuffix), ENOTDIR);
 }
