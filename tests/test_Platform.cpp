@@ -14,6 +14,9 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -662,4 +665,59 @@ TEST(FileReplace, ASweepTakesOnlyWhatABuildOfThisUserLeft)
     // A folder that is gone says so.
     EXPECT_EQ(sweepBuiltFiles(encoded(dir.filePath("gone")), kPrefix, kSuffix), ENOENT);
     EXPECT_EQ(sweepBuiltFiles(encoded(other), kPrefix, kSuffix), ENOTDIR);
+}
+
+namespace {
+// Shows a box whose first button is OK; look sees it as it stands, and it is closed with OK.
+// True when it was shown.
+bool okAfterLooking(const QString& prompt, const std::function<void(QMessageBox&)>& look)
+{
+    QMessageBox* shown = nullptr;
+    QTimer::singleShot(0, [&] {
+        shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (shown) {
+            look(*shown);
+            shown->buttons().front()->click();
+        }
+    });
+    return MsgBox(prompt, vbOKCancel + vbExclamation) == vbOK && shown;
+}
+} // namespace
+
+// A text taller than the screen leaves room for scrolls in the box, and the box with its buttons
+// stands whole on the screen; a text that fits is shown as it always was, in no scrolled part.
+TEST(MessageBoxLayer, ATextTallerThanTheScreenScrollsAndTheButtonsStayOnIt)
+{
+    const MsgBoxHandler previous = msgBoxHandler();
+    installWidgetMessageBoxes();
+    QStringList lines;
+    for (int n = 1; n <= 120; ++n)
+        lines << QString("Line %1 of a long list.").arg(n);
+    const struct {
+        const char* what;
+        QString prompt;
+        bool scrolls;
+    } cases[] = {
+        {"a few lines", lines.mid(0, 3).join('\n'), false},
+        {"many lines", lines.join('\n'), true},
+        {"one paragraph that wraps to many lines", QString("word ").repeated(6000), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(okAfterLooking(c.prompt, [&](QMessageBox& box) {
+            const QRect screen = box.screen()->availableGeometry();
+            EXPECT_TRUE(screen.contains(box.frameGeometry()));
+            for (const QAbstractButton* button : box.buttons())
+                EXPECT_TRUE(
+                    screen.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())));
+            EXPECT_EQ(box.text(), c.prompt);
+            const auto* area = box.findChild<QScrollArea*>();
+            EXPECT_EQ(area != nullptr, c.scrolls);
+            if (area) {
+                EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
+                EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
+            }
+        }));
+    }
+    setMsgBoxHandler(previous);
 }
