@@ -3,11 +3,20 @@
 // second is left out of its time (cirrodyn_ms, and ratio: within 2).
 // cirrodyn_no_splash_ms is the same start with no least splash time, all its work counted;
 // no_splash_ratio holds it against the bare window of the same run.
+// BM_StartWithNotedFolders times the same start (no least splash time) with one noted save
+// folder against 1,000 (noted_ratio: no dearer), and against an earlier build's list of 1,000
+// met for the first time (earlier_list_ratio: paid once, at that start alone). The start's
+// part of the sweep on the main thread is counted; the sweep's own thread is left out, since
+// the window waits for nothing it does.
 #include "platform/Registry.h"
+#include "racelog/LeftSaves.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -17,9 +26,11 @@ QString programPath(const char* name)
 }
 
 // Milliseconds from starting the program to its word that the window is shown.
-double runOnce(const QString& program, const QStringList& arguments = {})
+double runOnce(const QString& program, const QStringList& arguments = {},
+               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     QElapsedTimer timer;
     timer.start();
     process.start(program, arguments);
@@ -70,4 +81,71 @@ void BM_StartToMainWindowShown(benchmark::State& state)
     state.counters["no_splash_ratio"] = noSplashMs / bareMs;
 }
 BENCHMARK(BM_StartToMainWindowShown)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// Settings stores of their own, one for each start: the store follows XDG_CONFIG_HOME.
+class Stores {
+public:
+    QProcessEnvironment use(const QString& name)
+    {
+        const QString config = m_root.filePath(name);
+        QDir().mkpath(config);
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        prepareStore();
+        return environment;
+    }
+    ~Stores() { qputenv("XDG_CONFIG_HOME", m_was); }
+
+private:
+    QByteArray m_was = qgetenv("XDG_CONFIG_HOME");
+    QTemporaryDir m_root;
+};
+
+void BM_StartWithNotedFolders(benchmark::State& state)
+{
+    constexpr int kFolders = 1000;
+    QTemporaryDir saved;
+    QStringList folders;
+    for (int n = 0; n < kFolders; ++n) {
+        folders << saved.filePath(QString("season %1").arg(n));
+        QDir().mkpath(folders.back());
+    }
+    Stores stores;
+    const QProcessEnvironment one = stores.use("one");
+    noteSaveFolder(folders.front());
+    const QProcessEnvironment thousand = stores.use("thousand");
+    for (const QString& folder : folders)
+        noteSaveFolder(folder);
+    const QProcessEnvironment earlier = stores.use("earlier");
+    const QString cirrodyn = programPath("cirrodyn_start_probe");
+    double oneMs = 0, thousandMs = 0, earlierMs = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        stores.use("earlier");
+        for (int n = 0; n < kFolders; ++n)
+            SetRegistryValue("SOFTWARE\\Borvenn\\RaceLog\\SaveFolders", QString::number(n),
+                             folders[n]);
+        state.ResumeTiming();
+        const double o = runOnce(cirrodyn, {"0"}, one);
+        const double t = runOnce(cirrodyn, {"0"}, thousand);
+        const double e = runOnce(cirrodyn, {"0"}, earlier);
+        if (o < 0 || t < 0 || e < 0) {
+            state.SkipWithError("a start did not show its window or end");
+            return;
+        }
+        oneMs += o;
+        thousandMs += t;
+        earlierMs += e;
+        ++runs;
+    }
+    if (runs == 0)
+        return;
+    state.counters["one_folder_ms"] = oneMs / runs;
+    state.counters["thousand_noted_ms"] = thousandMs / runs;
+    state.counters["earlier_list_first_start_ms"] = earlierMs / runs;
+    state.counters["noted_ratio"] = thousandMs / oneMs;
+    state.counters["earlier_list_ratio"] = earlierMs / oneMs;
+}
+BENCHMARK(BM_StartWithNotedFolders)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 } // namespace

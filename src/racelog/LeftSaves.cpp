@@ -66,8 +66,9 @@ QStringList takeEarlierSaveFolders()
 QStringList notedSaveFolders()
 {
     const QString text = GetRegistryValue(kRaceLogKey, kSaveFoldersValue);
+    const QJsonArray list = QJsonDocument::fromJson(text.toUtf8()).array();
     QStringList folders;
-    for (const QJsonValue& folder : QJsonDocument::fromJson(text.toUtf8()).array())
+    for (const auto& folder : list)
         if (folder.isString() && !folder.toString().isEmpty())
             folders << folder.toString();
     return folders;
