@@ -19,6 +19,10 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 namespace {
 QString programPath(const char* name)
 {
@@ -52,33 +56,53 @@ void prepareStore()
     SetRegistryValue("SOFTWARE\\Borvenn\\SerialPort", "0", "25");
 }
 
+// Each start's mean time in ms, the starts run side by side in every iteration (before runs
+// first, untimed); empty when one did not start or end.
+std::vector<double> meansSideBySide(benchmark::State& state,
+                                    const std::vector<std::function<double()>>& starts,
+                                    const std::function<void()>& before = {})
+{
+    std::vector<double> sums(starts.size());
+    int runs = 0;
+    for (auto _ : state) {
+        if (before) {
+            state.PauseTiming();
+            before();
+            state.ResumeTiming();
+        }
+        for (size_t i = 0; i < starts.size(); ++i) {
+            const double ms = starts[i]();
+            if (ms < 0) {
+                state.SkipWithError("a program did not start or end");
+                return {};
+            }
+            sums[i] += ms;
+        }
+        ++runs;
+    }
+    for (double& sum : sums)
+        sum /= std::max(runs, 1);
+    return runs > 0 ? sums : std::vector<double>{};
+}
+
 void BM_StartToMainWindowShown(benchmark::State& state)
 {
     prepareStore();
     const QString cirrodyn = programPath("cirrodyn_start_probe");
     const QString bare = programPath("bare_main_window");
-    double cirrodynMs = 0, noSplashMs = 0, bareMs = 0;
-    int runs = 0;
-    for (auto _ : state) {
-        const double c = runOnce(cirrodyn, {"1000"});
-        const double n = runOnce(cirrodyn, {"0"});
-        const double b = runOnce(bare);
-        if (c < 0 || n < 0 || b < 0) {
-            state.SkipWithError("a program did not start or end");
-            return;
-        }
-        cirrodynMs += c - 1000;
-        noSplashMs += n;
-        bareMs += b;
-        ++runs;
-    }
-    if (runs == 0)
+    const std::vector<double> ms = meansSideBySide(
+        state, {[&] {
+                    const double shown = runOnce(cirrodyn, {"1000"});
+                    return shown < 0 ? shown : shown - 1000;
+                },
+                [&] { return runOnce(cirrodyn, {"0"}); }, [&] { return runOnce(bare); }});
+    if (ms.empty())
         return;
-    state.counters["cirrodyn_ms"] = cirrodynMs / runs;
-    state.counters["cirrodyn_no_splash_ms"] = noSplashMs / runs;
-    state.counters["bare_qt_ms"] = bareMs / runs;
-    state.counters["ratio"] = cirrodynMs / bareMs;
-    state.counters["no_splash_ratio"] = noSplashMs / bareMs;
+    state.counters["cirrodyn_ms"] = ms[0];
+    state.counters["cirrodyn_no_splash_ms"] = ms[1];
+    state.counters["bare_qt_ms"] = ms[2];
+    state.counters["ratio"] = ms[0] / ms[2];
+    state.counters["no_splash_ratio"] = ms[1] / ms[2];
 }
 BENCHMARK(BM_StartToMainWindowShown)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
@@ -118,34 +142,25 @@ void BM_StartWithNotedFolders(benchmark::State& state)
         noteSaveFolder(folder);
     const QProcessEnvironment earlier = stores.use("earlier");
     const QString cirrodyn = programPath("cirrodyn_start_probe");
-    double oneMs = 0, thousandMs = 0, earlierMs = 0;
-    int runs = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        stores.use("earlier");
-        for (int n = 0; n < kFolders; ++n)
-            SetRegistryValue("SOFTWARE\\Borvenn\\RaceLog\\SaveFolders", QString::number(n),
-                             folders[n]);
-        state.ResumeTiming();
-        const double o = runOnce(cirrodyn, {"0"}, one);
-        const double t = runOnce(cirrodyn, {"0"}, thousand);
-        const double e = runOnce(cirrodyn, {"0"}, earlier);
-        if (o < 0 || t < 0 || e < 0) {
-            state.SkipWithError("a start did not show its window or end");
-            return;
-        }
-        oneMs += o;
-        thousandMs += t;
-        earlierMs += e;
-        ++runs;
-    }
-    if (runs == 0)
+    const std::vector<double> ms =
+        meansSideBySide(state,
+                        {[&] { return runOnce(cirrodyn, {"0"}, one); },
+                         [&] { return runOnce(cirrodyn, {"0"}, thousand); },
+                         [&] { return runOnce(cirrodyn, {"0"}, earlier); }},
+                        [&] {
+                            // The earlier build's list, as every start of that build left it.
+                            stores.use("earlier");
+                            for (int n = 0; n < kFolders; ++n)
+                                SetRegistryValue("SOFTWARE\\Borvenn\\RaceLog\\SaveFolders",
+                                                 QString::number(n), folders[n]);
+                        });
+    if (ms.empty())
         return;
-    state.counters["one_folder_ms"] = oneMs / runs;
-    state.counters["thousand_noted_ms"] = thousandMs / runs;
-    state.counters["earlier_list_first_start_ms"] = earlierMs / runs;
-    state.counters["noted_ratio"] = thousandMs / oneMs;
-    state.counters["earlier_list_ratio"] = earlierMs / oneMs;
+    state.counters["one_folder_ms"] = ms[0];
+    state.counters["thousand_noted_ms"] = ms[1];
+    state.counters["earlier_list_first_start_ms"] = ms[2];
+    state.counters["noted_ratio"] = ms[1] / ms[0];
+    state.counters["earlier_list_ratio"] = ms[2] / ms[0];
 }
 BENCHMARK(BM_StartWithNotedFolders)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 } // namespace
