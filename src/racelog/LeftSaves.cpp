@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -135,7 +136,7 @@ LeftSavesSweep::LeftSavesSweep()
     encoded.reserve(size_t(folders.size()));
     for (const QString& folder : folders)
         encoded.push_back(QFile::encodeName(folder).toStdString());
-    std::thread([shared = m_shared, folders = std::move(encoded),
+    auto work = [shared = m_shared, folders = std::move(encoded),
                  prefix = kBuildPrefix.toStdString(), suffix = kBuildSuffix.toStdString()] {
         for (const std::string& folder : folders) {
             if (shared->hook)
@@ -153,7 +154,12 @@ LeftSavesSweep::LeftSavesSweep()
                 });
         }
         shared->report([](LeftSavesSweep& sweep) { sweep.m_done = true; });
-    }).detach();
+    };
+    try {
+        std::thread(std::move(work)).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: this start leaves the folders to the next.
+    }
 }
 
 LeftSavesSweep::~LeftSavesSweep()
