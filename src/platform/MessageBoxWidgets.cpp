@@ -61,7 +61,7 @@ int titleBarWidth(const QString& title)
     return metrics.horizontalAdvance(title) + 8 * metrics.height();
 }
 
-// A text taller than the screen leaves room for would push the buttons off it: the text then
+// A text taller than the screen has room for would push the buttons off it: the text then
 // scrolls in a part as tall as two thirds of the screen (never less than ten lines), wrapped
 // at the width the box gives any long text, and the buttons stay in view. A text that fits
 // leaves the box as it is.

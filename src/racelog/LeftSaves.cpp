@@ -8,8 +8,8 @@
 #include <QJsonDocument>
 #include <QObject>
 
-#include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <system_error>
