@@ -4,6 +4,7 @@
 #include "platform/Registry.h"
 #include "platform/SingleInstance.h"
 #include "racelog/Database.h"
+#include "racelog/LeftSaves.h"
 #include "racelog/UnsavedRaceLogs.h"
 #include "racelog/frmLog.h"
 #include "shared/WeatherLog.h"
@@ -850,6 +851,26 @@ TEST(CirrodynProgram, WhatSavesKilledAtTheStopLeftGoesAtTheNextStart)
     ASSERT_TRUE(waitFor([] { return listening(); })) << next.said().constData();
     EXPECT_TRUE(waitFor([&] { return left().isEmpty(); })) << left().join(' ').toStdString();
     EXPECT_EQ(runsIn(path), 3000);
+}
+
+// A folder a save once built in that never answers (a share away from its network): the start
+// still shows its window, takes a path handed to it, and ends when the system stops it.
+TEST(CirrodynProgram, AStartWhoseNotedFolderNeverAnswersStillAnswersAndEnds)
+{
+    storeLink(kTcpIpPort);
+    QTemporaryDir folder;
+    const QString share = QDir(folder.path()).filePath("share");
+    ASSERT_TRUE(QDir().mkpath(share));
+    noteSaveFolder(share);
+    takeUnsavedRaceLogs();
+    qputenv("CIRRODYN_TEST_FOLDER_NEVER_ANSWERS", QFile::encodeName(share));
+    Start first({}, folder.path());
+    qunsetenv("CIRRODYN_TEST_FOLDER_NEVER_ANSWERS");
+    ASSERT_TRUE(upWithItsRaceLog(first, folder.path()));
+    ::kill(pid_t(first.process.processId()), SIGTERM);
+    ASSERT_TRUE(first.process.waitForFinished(testenv::kPatienceMs)) << first.said().constData();
+    EXPECT_EQ(first.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.process.exitCode(), 0) << first.said().constData();
 }
 
 // Another program's SQLite writer committing all through the stop's save is held off or kept:

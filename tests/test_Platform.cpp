@@ -1,6 +1,7 @@
 #include "platform/Clock.h"
 #include "platform/DataFolder.h"
 #include "platform/FileIdentity.h"
+#include "platform/FileReplace.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageBoxWidgets.h"
 #include "support/FileReplacement.h"
@@ -13,13 +14,18 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -554,4 +560,164 @@ TEST(FileIdentity, AFileIsKnownByAllItsBytesAndTheLogBesideIt)
         EXPECT_EQ(fileHolds(path, *known, beside), c.holds);
         EXPECT_EQ(fileContent(path, beside) == known, c.holds);
     }
+}
+
+namespace {
+const std::string kPrefix = ".racelog-";
+const std::string kSuffix = ".saving";
+
+std::string encoded(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+} // namespace
+
+// Another Cirrodyn's sweep in the moment between a build file's making and its lock neither
+// takes the file the build goes on with nor fails the build.
+TEST(FileReplace, ASweepTheMomentABuildFileIsMadeNeitherTakesItNorFailsTheBuild)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("X.qrl");
+    int made = 0;
+    setBuildCreatedHook([&](const QString&) {
+        if (made++ == 0)
+            sweepBuiltFiles(encoded(dir.path()), kPrefix, kSuffix);
+    });
+    {
+        BuiltFile built(target, ".racelog-", ".saving");
+        setBuildCreatedHook(nullptr);
+        ASSERT_EQ(built.error(), 0) << std::strerror(built.error());
+        EXPECT_TRUE(QFileInfo::exists(built.path()));
+        // Held from here on: a later sweep leaves it too.
+        EXPECT_EQ(sweepBuiltFiles(encoded(dir.path()), kPrefix, kSuffix), 0);
+        EXPECT_TRUE(QFileInfo::exists(built.path()));
+        EXPECT_EQ(built.write("the runs"), 0);
+        EXPECT_EQ(placeFile(built, target, false), 0);
+    }
+    EXPECT_EQ(readFile(target).bytes, "the runs");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"X.qrl"});
+}
+
+// A sweep takes only what a build of this user left: a file of its own with one name that no
+// build holds. Nothing else under such a name goes.
+TEST(FileReplace, ASweepTakesOnlyWhatABuildOfThisUserLeft)
+{
+    QTemporaryDir dir;
+    const QString other = dir.filePath("X.qrl");
+    const auto write = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("runs") == 4;
+    };
+    ASSERT_TRUE(write(other));
+    std::unique_ptr<BuiltFile> running;
+    struct Case {
+        const char* what;
+        std::function<QString()> make; // the file under a build's name; empty: not made
+        bool stays;
+    };
+    const Case cases[] = {
+        {"left by a build that was killed",
+         [&] {
+             const QString path = dir.filePath(".racelog-killed.saving");
+             return write(path) ? path : QString();
+         },
+         false},
+        {"a second name of another file",
+         [&] {
+             const QString path = dir.filePath(".racelog-link.saving");
+             return ::link(QFile::encodeName(other), QFile::encodeName(path)) == 0 ? path
+                                                                                   : QString();
+         },
+         true},
+        {"held by a running build",
+         [&] {
+             running = std::make_unique<BuiltFile>(other, ".racelog-", ".saving");
+             return running->error() == 0 ? running->path() : QString();
+         },
+         true},
+        {"a link to another file",
+         [&] {
+             const QString path = dir.filePath(".racelog-symlink.saving");
+             return QFile::link(other, path) ? path : QString();
+         },
+         true},
+        {"another user's",
+         [&]() -> QString {
+             const QString path = dir.filePath(".racelog-theirs.saving");
+             if (::geteuid() != 0 || !write(path))
+                 return QString(); // only root makes a file of another user
+             return ::chown(QFile::encodeName(path), 1234, 1234) == 0 ? path : QString();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = c.make();
+        if (path.isEmpty()) {
+            EXPECT_TRUE(::geteuid() != 0) << "not made";
+            continue;
+        }
+        EXPECT_EQ(sweepBuiltFiles(encoded(dir.path()), kPrefix, kSuffix), 0);
+        EXPECT_EQ(QFileInfo(path).isSymLink() || QFileInfo::exists(path), c.stays);
+        EXPECT_EQ(readFile(other).bytes, "runs");
+        running.reset();
+    }
+    // A folder that is gone says so.
+    EXPECT_EQ(sweepBuiltFiles(encoded(dir.filePath("gone")), kPrefix, kSuffix), ENOENT);
+    EXPECT_EQ(sweepBuiltFiles(encoded(other), kPrefix, kSuffix), ENOTDIR);
+}
+
+namespace {
+// Shows a box whose first button is OK; look sees it as it stands, and it is closed with OK.
+// True when it was shown.
+bool okAfterLooking(const QString& prompt, const std::function<void(QMessageBox&)>& look)
+{
+    QMessageBox* shown = nullptr;
+    QTimer::singleShot(0, [&] {
+        shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (shown) {
+            look(*shown);
+            shown->buttons().front()->click();
+        }
+    });
+    return MsgBox(prompt, vbOKCancel + vbExclamation) == vbOK && shown;
+}
+} // namespace
+
+// A text taller than the screen leaves room for scrolls in the box, and the box with its buttons
+// stands whole on the screen; a text that fits is shown as it always was, in no scrolled part.
+TEST(MessageBoxLayer, ATextTallerThanTheScreenScrollsAndTheButtonsStayOnIt)
+{
+    const MsgBoxHandler previous = msgBoxHandler();
+    installWidgetMessageBoxes();
+    QStringList lines;
+    for (int n = 1; n <= 120; ++n)
+        lines << QString("Line %1 of a long list.").arg(n);
+    const struct {
+        const char* what;
+        QString prompt;
+        bool scrolls;
+    } cases[] = {
+        {"a few lines", lines.mid(0, 3).join('\n'), false},
+        {"many lines", lines.join('\n'), true},
+        {"one paragraph that wraps to many lines", QString("word ").repeated(6000), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(okAfterLooking(c.prompt, [&](QMessageBox& box) {
+            const QRect screen = box.screen()->availableGeometry();
+            EXPECT_TRUE(screen.contains(box.frameGeometry()));
+            for (const QAbstractButton* button : box.buttons())
+                EXPECT_TRUE(
+                    screen.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())));
+            EXPECT_EQ(box.text(), c.prompt);
+            const auto* area = box.findChild<QScrollArea*>();
+            EXPECT_EQ(area != nullptr, c.scrolls);
+            if (area) {
+                EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
+                EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
+            }
+        }));
+    }
+    setMsgBoxHandler(previous);
 }

@@ -1737,55 +1737,6 @@ TEST_F(RaceLogFileTest, ANewNameIsSavedOnlyWhereNoFileIs)
     }
 }
 
-// What a killed save left beside its race log goes at the next save or open there; a file a
-// running save still builds stays.
-TEST_F(RaceLogFileTest, WhatAKilledSaveLeftGoesAndARunningSavesFileStays)
-{
-    MsgBoxRecorder boxes;
-    const QString file = path("X.qrl");
-    ASSERT_TRUE(writeLogFile(file, sampleLog()));
-    const auto leave = [&](const QString& name) {
-        QFile left(path(name));
-        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
-        left.write(QByteArray(5000, 'x'));
-    };
-    const auto left = [&] {
-        return QDir(dir.path()).entryList({".racelog-*"}, QDir::Files | QDir::Hidden);
-    };
-    leave(".racelog-killed.saving");
-    {
-        // A save of another Cirrodyn, building beside the same race log.
-        const BuiltFile running(file, ".racelog-", ".saving");
-        ASSERT_EQ(running.error(), 0);
-        const QString runningName = QFileInfo(running.path()).fileName();
-        EXPECT_TRUE(writeLogFile(file, sampleLog(), nullptr, holding(file)));
-        EXPECT_EQ(left(), QStringList{runningName});
-        leave(".racelog-killed-again.saving");
-        RaceLogModel loaded = loadedLog();
-        ASSERT_TRUE(loadLog(file, loaded));
-        EXPECT_EQ(left(), QStringList{runningName});
-    }
-    EXPECT_TRUE(left().isEmpty());
-}
-
-// A start looks for what killed saves left in every folder a save built in, wherever the race
-// log it saved was.
-TEST_F(RaceLogFileTest, AStartRemovesWhatKilledSavesLeftWhereverTheyBuilt)
-{
-    MsgBoxRecorder boxes;
-    QStringList left;
-    for (const QString& folder : {path("season"), path("elsewhere/deep")}) {
-        ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_TRUE(writeLogFile(folder + "/X.qrl", sampleLog()));
-        left << folder + "/.racelog-killed.saving";
-        QFile killed(left.back());
-        ASSERT_TRUE(killed.open(QIODevice::WriteOnly));
-    }
-    removeWhatKilledSavesLeft();
-    for (const QString& file : left)
-        EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
-}
-
 // An open during another program's commits shows one commit whole, refuses nothing SQLite
 // reads, and knows what it shows, whatever the temporary folder is.
 TEST_F(RaceLogFileTest, AnOpenDuringAnotherProgramsCommitsShowsOneCommitWhole)

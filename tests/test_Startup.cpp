@@ -7,26 +7,36 @@
 #include "live/frmWeather.h"
 #include "platform/ComPorts.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageBoxWidgets.h"
 #include "platform/Monitors.h"
 #include "platform/Registry.h"
 #include "platform/SingleInstance.h"
+#include "racelog/UnsavedRaceLogs.h"
 #include "support/LinkTestSupport.h"
 #include "support/MsgBoxRecorder.h"
 #include "support/OtherBuilds.h"
+#include "support/SampleRaceLog.h"
 #include "support/TestEnv.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocalSocket>
+#include <QMessageBox>
 #include <QProcess>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
@@ -537,4 +547,56 @@ TEST(Startup, LumenfoldLeavesTheNormalInstancesLinkSettingsAsItFoundThem)
     EXPECT_EQ(linkAndDevice(), before);
     EXPECT_EQ(GetRegistryValue("SOFTWARE\\Borvenn\\Main\\Defaults\\", "DeltaVP").toStdString(),
               kNoKeyValue.toStdString());
+}
+
+// The next start's box of twenty race logs kept at a system stop stands whole on the screen:
+// the list scrolls, and its last line and the OK button stay in view.
+TEST(Startup, TheNextStartsBoxOfTwentyKeptRaceLogsFitsTheScreen)
+{
+    const MsgBoxHandler previous = msgBoxHandler();
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("Race Logs of the season at Mulberry Dragway");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    takeUnsavedRaceLogs();
+    {
+        MsgBoxRecorder boxes(vbOK);
+        for (int n = 0; n < 20; ++n) {
+            const KeptApart why{n % 2 ? KeptApart::Why::Changed : KeptApart::Why::NotWritten,
+                                folder + QString("/Mulberry %1.qrl").arg(n + 1),
+                                "Cirrodyn is not allowed to write it."};
+            ASSERT_FALSE(
+                saveUnsavedRaceLog(testenv::sampleSeason(3), {folder}, nullptr, why).isEmpty());
+        }
+    }
+    installWidgetMessageBoxes();
+    bool seen = false;
+    // Looks at the box as it stands, then closes it, whatever it found.
+    const auto look = [&](QMessageBox& box) {
+        const QRect screen = box.screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(box.frameGeometry()));
+        ASSERT_EQ(box.buttons().size(), 1);
+        const QAbstractButton* ok = box.buttons().front();
+        EXPECT_TRUE(screen.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())));
+        auto* area = box.findChild<QScrollArea*>();
+        ASSERT_NE(area, nullptr);
+        // Scrolled to its end, the last line is in view.
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
+        const auto* text = qobject_cast<QLabel*>(area->widget());
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(text->text().endsWith("File -> Open Race Log... opens them."));
+        EXPECT_TRUE(area->viewport()->rect().contains(
+            QRect(text->mapTo(area->viewport(), QPoint(0, text->height() - 1)), QSize(1, 1))));
+    };
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        seen = true;
+        look(*box);
+        box->accept();
+    });
+    showUnsavedRaceLogs();
+    setMsgBoxHandler(previous);
+    EXPECT_TRUE(seen);
 }

@@ -11,7 +11,7 @@
 #include "platform/Registry.h"
 #include "platform/SingleInstance.h"
 #include "platform/TermSignals.h"
-#include "racelog/Database.h"
+#include "racelog/LeftSaves.h"
 #include "racelog/UnsavedRaceLogs.h"
 
 #include <QApplication>
@@ -27,7 +27,9 @@
 #include <QWindow>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <thread>
+#include <unistd.h>
 
 QString commandLineOf(const QStringList& arguments)
 {
@@ -313,6 +315,19 @@ int Main(QApplication& app, const QString& commandLine, const StartOptions& opti
         return 0;
     }
     window.show();
+    // What saves killed with an earlier Cirrodyn left beside their race logs goes now, in a
+    // thread that nothing waits for: a folder that no longer answers holds up nothing.
+    std::optional<LeftSavesSweep> leftSaves;
+    if (!state.switches.bDisplayMode) {
+        // Tests of the real program: the noted folder named here never answers.
+        if (const QByteArray never = qgetenv("CIRRODYN_TEST_FOLDER_NEVER_ANSWERS");
+            !never.isEmpty())
+            setLeftSavesSweepHook([never = never.toStdString()](const std::string& folder) {
+                while (folder == never)
+                    ::pause();
+            });
+        leftSaves.emplace();
+    }
     if (options.shown) {
         options.shown();
         return 0;
@@ -331,11 +346,8 @@ int Main(QApplication& app, const QString& commandLine, const StartOptions& opti
     if (state.switches.bDisplayMode && !startDisplayOnly(window))
         return 1;
 
-    if (!state.switches.bDisplayMode) {
+    if (!state.switches.bDisplayMode)
         showUnsavedRaceLogs();
-        // What saves killed with an earlier Cirrodyn left beside their race logs goes now.
-        removeWhatKilledSavesLeft();
-    }
 
     saySettingsStoreNotice();
     // A store that turns unreadable from here on is put aside at once: said when it happens.

@@ -6,6 +6,8 @@
 #include <QUuid>
 
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <sys/xattr.h>
@@ -317,27 +319,46 @@ int placeFile(BuiltFile& built, const QString& target, bool replace,
     return syncPlaced(QFileInfo(target).absolutePath(), built.m_fd);
 }
 
-void sweepBuiltFiles(const QString& folder, const QString& prefix, const QString& suffix)
+int sweepBuiltFiles(const std::string& folder, const std::string& prefix, const std::string& suffix)
 {
-    if (folder.isEmpty())
-        return;
-    const QDir dir(folder);
-    const QStringList left = dir.entryList({prefix + QLatin1Char('*') + suffix},
-                                           QDir::Files | QDir::Hidden | QDir::NoSymLinks);
-    for (const QString& name : left) {
-        const QByteArray path = QFile::encodeName(dir.filePath(name));
-        const int fd = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return errno;
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        const int error = errno;
+        ::close(dirFd);
+        return error;
+    }
+    const auto named = [&](const char* name) {
+        const size_t length = std::strlen(name);
+        return length > prefix.size() + suffix.size()
+               && std::strncmp(name, prefix.c_str(), prefix.size()) == 0
+               && std::strcmp(name + length - suffix.size(), suffix.c_str()) == 0;
+    };
+    // Only what a save of this user left: a file of its own with no other name, that no build
+    // holds, still under that name. Nothing else is opened.
+    const auto left = [](const std::optional<struct stat>& info) {
+        return info && S_ISREG(info->st_mode) && info->st_uid == ::geteuid() && info->st_nlink == 1;
+    };
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        struct stat there {};
+        if (!named(name) || ::fstatat(dirFd, name, &there, AT_SYMLINK_NOFOLLOW) != 0
+            || !left(there))
+            continue;
+        const int fd =
+            ::openat(dirFd, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0)
             continue;
         const std::optional<struct stat> info = descriptorStatus(fd);
-        struct stat there {};
-        // Only what a save of this user left: a file of its own with no other name, that no
-        // build holds, still under that name.
-        if (info && S_ISREG(info->st_mode) && info->st_uid == ::geteuid() && info->st_nlink == 1
-            && lockBuild(fd) && ::lstat(path.constData(), &there) == 0 && sameInode(info, there))
-            ::unlink(path.constData());
+        if (left(info) && lockBuild(fd) && ::fstatat(dirFd, name, &there, AT_SYMLINK_NOFOLLOW) == 0
+            && sameInode(info, there))
+            ::unlinkat(dirFd, name, 0);
         ::close(fd);
     }
+    ::closedir(dir);
+    return 0;
 }
 
 void setSyncCall(std::function<int(int fd, SyncOf what)> call)

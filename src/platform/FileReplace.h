@@ -9,6 +9,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <string>
 #include <sys/stat.h>
 
 // A file created new in the folder of a target under a hidden name of its own (prefix, a unique
@@ -57,8 +58,11 @@ int placeFile(BuiltFile& built, const QString& target, bool replace,
 
 // Removes the files that builds of this user left in folder under prefix and suffix (a save
 // that was killed): only a file of this user with no other name, and none that a running build
-// still holds.
-void sweepBuiltFiles(const QString& folder, const QString& prefix, const QString& suffix);
+// still holds. The system's error of opening the folder (ENOENT: it is gone), 0 once it was
+// looked through. Plain system calls only: it may run in a thread that the program's end does
+// not wait for.
+int sweepBuiltFiles(const std::string& folder, const std::string& prefix,
+                    const std::string& suffix);
 
 // What a placed file's sync syncs: its folder, or the whole disk it is on.
 enum class SyncOf { Folder, Disk };

@@ -3,8 +3,12 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSocketNotifier>
 #include <QSpacerItem>
 
@@ -55,6 +59,43 @@ int titleBarWidth(const QString& title)
     bold.setBold(true);
     const QFontMetrics metrics(bold);
     return metrics.horizontalAdvance(title) + 8 * metrics.height();
+}
+
+// A text taller than the screen has room for would push the buttons off it: the text then
+// scrolls in a part as tall as two thirds of the screen (never less than ten lines), wrapped
+// at the width the box gives any long text, and the buttons stay in view. A text that fits
+// leaves the box as it is.
+void scrollTextTallerThanTheScreen(QMessageBox& box)
+{
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    const QWidget* parent = box.parentWidget();
+    const QScreen* screen = parent ? parent->screen() : box.screen();
+    if (!label || !grid || !screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    label->setWordWrap(false);
+    const int width = std::min({label->sizeHint().width(), available.width() / 2, 500});
+    label->setWordWrap(true);
+    const int tallest =
+        std::max(10 * label->fontMetrics().lineSpacing(), available.height() * 2 / 3);
+    if (label->heightForWidth(width) <= tallest)
+        return;
+    int row = 0;
+    int column = 0;
+    int rows = 0;
+    int columns = 0;
+    grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+    grid->removeWidget(label);
+    auto* area = new QScrollArea(&box);
+    area->setObjectName(QStringLiteral("cirrodyn_msgbox_scroll"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    area->setWidgetResizable(true);
+    area->setWidget(label);
+    area->setMinimumSize(width + area->verticalScrollBar()->sizeHint().width(), tallest);
+    grid->addWidget(area, row, column, rows, columns);
 }
 
 // A box that a script answers when it chooses: written to the error output, it stays up, with
@@ -121,6 +162,7 @@ int showMessageBox(const MsgBoxCall& call)
     if (def < int(answers.size()))
         box.setDefaultButton(qobject_cast<QPushButton*>(answers[def].first));
     makeRoomForTitle(box);
+    scrollTextTallerThanTheScreen(box);
     box.exec();
     for (const auto& [button, answer] : answers)
         if (box.clickedButton() == button)

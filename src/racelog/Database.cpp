@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "LeftSaves.h"
 #include "RaceLogStore.h"
 #include "platform/Clock.h"
 #include "platform/FileIdentity.h"

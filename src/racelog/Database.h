@@ -82,12 +82,6 @@ void setRaceLogCommittedHook(std::function<void()> hook);
 // what the window knows (empty: nothing).
 void setRaceLogHeldAgainHook(std::function<void()> hook);
 
-// Removes what saves that were killed left beside their race logs in folder (the hidden files a
-// save builds); none that a running save, of this Cirrodyn or another, still builds.
-void removeLeftSaves(const QString& folder);
-// The same in every folder a save of this user built a file in (each is noted as it does).
-void removeWhatKilledSavesLeft();
-
 // Fills a window that has just been loaded from the file at path: runs in run order, then the
 // properties. True when both tables were read to the end. The file is read under the read lock
 // SQLite takes, so it shows one commit whole, and its bytes (with its write-ahead log) are read

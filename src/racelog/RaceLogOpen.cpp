@@ -2,6 +2,7 @@
 // whole, and its bytes read through one descriptor meanwhile, so that the window knows exactly
 // what it shows. Nothing is copied and nothing waits on the temporary folder.
 #include "Database.h"
+#include "LeftSaves.h"
 #include "RaceLogStore.h"
 #include "platform/FileIdentity.h"
 #include "platform/MessageBox.h"

@@ -5,11 +5,11 @@
 // check until the new content is in place, and reads the target only through one descriptor
 // meanwhile, so that the hold is never let go by a read of our own.
 #include "Database.h"
+#include "LeftSaves.h"
 #include "RaceLogStore.h"
 #include "platform/FileIdentity.h"
 #include "platform/FileReplace.h"
 #include "platform/MessageBox.h"
-#include "platform/Registry.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,37 +19,6 @@
 #include <sys/stat.h>
 
 using namespace racelogstore;
-
-namespace {
-// The folders saves have built files in, for a start to look there for what a killed one left.
-const QString kSaveFoldersKey = QStringLiteral("SOFTWARE\\Borvenn\\RaceLog\\SaveFolders");
-
-// The names and folders recorded under kSaveFoldersKey.
-QList<std::pair<QString, QString>> saveFolders()
-{
-    QStringList names;
-    int type = 0;
-    GetRegistryValueNames(kSaveFoldersKey, names, type);
-    const RegistryValues values = GetRegistryValues(kSaveFoldersKey);
-    QList<std::pair<QString, QString>> folders;
-    for (const QString& name : names)
-        folders.append({name, values.value(name)});
-    return folders;
-}
-
-} // namespace
-
-void racelogstore::noteSaveFolder(const QString& folder)
-{
-    const auto folders = saveFolders();
-    int free = 0;
-    for (const auto& [name, known] : folders) {
-        if (known == folder)
-            return;
-        free = qMax(free, name.toInt() + 1);
-    }
-    SetRegistryValue(kSaveFoldersKey, QString::number(free), folder);
-}
 
 namespace {
 std::function<void()> g_builtHook;
@@ -387,21 +356,6 @@ bool RaceLogSave::run()
     return road == Road::Done;
 }
 } // namespace
-
-void removeLeftSaves(const QString& folder)
-{
-    sweepBuiltFiles(folder, kBuildPrefix, kBuildSuffix);
-}
-
-void removeWhatKilledSavesLeft()
-{
-    for (const auto& [name, folder] : saveFolders()) {
-        if (QFileInfo(folder).isDir())
-            removeLeftSaves(folder);
-        else
-            DeleteRegistryValue(kSaveFoldersKey, name);
-    }
-}
 
 void setRaceLogBuiltHook(std::function<void()> hook)
 {

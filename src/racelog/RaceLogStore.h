@@ -75,13 +75,6 @@ std::optional<FileContent> heldContent(const HeldFile& file, const QString& path
 // SQLite's count of the commits other connections made to the file, as db last saw it.
 std::optional<qint64> dataVersion(QSqlDatabase& db);
 
-// The hidden name of the file a save builds beside its race log: no Open dialog shows it, and
-// nothing takes it for a race log.
-inline const QString kBuildPrefix = QStringLiteral(".racelog-");
-inline const QString kBuildSuffix = QStringLiteral(".saving");
-// Notes a folder a save builds in, for the next start to sweep (removeWhatKilledSavesLeft).
-void noteSaveFolder(const QString& folder);
-
 // Runs write on the race log at path inside one transaction that holds the file against other
 // writers from its start; check, run first, may refuse the write. Anything but a clean commit
 // leaves the file as it was. file is the file at path, held open before the connection. A
