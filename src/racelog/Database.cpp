@@ -151,16 +151,6 @@ const NumberColumn kLogWeather[] = {
     {"WS", LogCol::WS},   {"WG", LogCol::WG},     {"AL", LogCol::AL},
 };
 
-// What kept a write from the file: SQLite's primary code and text, the system's error of a step
-// of our own, or a cause already in the racer's words. All empty when it was not the file's (a
-// value refused), so that no cause is said.
-constexpr int kSqliteError = 1;
-constexpr int kSqliteBusy = 5;
-constexpr int kSqliteLocked = 6;
-constexpr int kSqliteCorrupt = 11;
-constexpr int kSqliteFull = 13;
-constexpr int kSqliteNotADatabase = 26;
-
 // The line for a refusal of the system to write path (or, for a new file, in its folder); empty
 // for an error that is no refusal.
 QString refusalText(const QString& path, int error, bool inFolder)
@@ -182,28 +172,38 @@ QString refusalText(const QString& path, int error, bool inFolder)
 
 namespace racelogstore {
 
-Connection::Connection(const QString& path, Access access)
+Connection::Connection(const QString& path, Access access, int waitMs)
 {
     static QAtomicInt counter;
     m_name = QStringLiteral("racelog-%1-%2")
                  .arg(counter.fetchAndAddRelaxed(1))
                  .arg(QUuid::createUuid().toString(QUuid::Id128));
     auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    const auto uri = [&](const char* parameters) {
+        return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
+               + QLatin1String(parameters);
+    };
+    QStringList options;
     switch (access) {
     case Access::ReadWrite:
         db.setDatabaseName(path);
         break;
     case Access::ReadOnly:
         db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        options << QStringLiteral("QSQLITE_OPEN_READONLY");
         break;
     case Access::ExistingOnly:
-        db.setDatabaseName(
-            QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
-            + QStringLiteral("?mode=rw"));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+        db.setDatabaseName(uri("?mode=rw"));
+        options << QStringLiteral("QSQLITE_OPEN_URI");
+        break;
+    case Access::Unchanging:
+        db.setDatabaseName(uri("?immutable=1"));
+        options << QStringLiteral("QSQLITE_OPEN_URI") << QStringLiteral("QSQLITE_OPEN_READONLY");
         break;
     }
+    if (waitMs >= 0)
+        options << QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(waitMs);
+    db.setConnectOptions(options.join(QLatin1Char(';')));
     m_open = db.open();
     if (m_open && g_pageLimit > 0 && access != Access::ReadOnly)
         QSqlQuery(db).exec(QStringLiteral("PRAGMA max_page_count = %1").arg(g_pageLimit));
@@ -233,11 +233,17 @@ WriteFailure causeFailure(const QString& cause)
     return failure;
 }
 
-WriteFailure writeFailureOf(const QSqlError& error)
+int sqliteCode(const QSqlError& error)
 {
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
-    if (!ok)
+    return ok ? code : 0;
+}
+
+WriteFailure writeFailureOf(const QSqlError& error)
+{
+    const int code = sqliteCode(error);
+    if (code == 0)
         return {};
     return {code, error.databaseText(), 0, {}};
 }
