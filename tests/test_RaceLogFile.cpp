@@ -517,9 +517,12 @@ TEST_F(RaceLogFileTest, ASaveAFileCannotTakeSaysWhyWithThePath)
          create + "The folder of " + path("missing/log.qrl") + " does not exist.",
          "Database Create"},
         {"a link into a folder not there", path("dangling.qrl"),
-         create + "The folder of " + path("dangling.qrl") + " does not exist.", "Database Create"},
+         create + path("dangling.qrl") + " leads into the folder " + path("gone")
+             + ", which does not exist.",
+         "Database Create"},
         {"a name past a link to a folder not there", path("gonelink/log.qrl"),
-         create + "The folder of " + path("gonelink/log.qrl") + " does not exist.",
+         create + path("gonelink/log.qrl") + " leads into the folder " + path("gone")
+             + ", which does not exist.",
          "Database Create"},
         {"a journal SQLite cannot open", path("journal.qrl"),
          table + path("journal.qrl") + " could not be written (unable to open database file).",

@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -258,7 +259,20 @@ bool failed(const QSqlQuery& query, WriteFailure& reason)
 // The system's refusal to let this program write path; 0 when it may.
 int writeRefusal(const QString& path)
 {
-    return ::access(QFile::encodeName(path).constData(), W_OK) == 0 ? 0 : errno;
+    const QByteArray name = QFile::encodeName(path);
+    // As the program's own user is let in (its effective and file system user), not as the user
+    // that started it.
+    if (::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) != 0)
+        return errno;
+    // A file the system lets only grow (append-only) passes the check above, yet no save may
+    // write it. Its flags are read without opening it: a descriptor closed here would let go of
+    // SQLite's locks on the file.
+    struct statx info {};
+    const bool kept = ::statx(AT_FDCWD, name.constData(), 0, STATX_BASIC_STATS, &info) == 0
+                      && (info.stx_attributes_mask & info.stx_attributes
+                          & (STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE))
+                             != 0;
+    return kept ? EPERM : 0;
 }
 
 QString systemText(int error)
@@ -279,7 +293,10 @@ QString causeOf(const QString& path, const WriteFailure& failure)
     // The folder the file is made in: a link's, not the link's own.
     const QString folder = QFileInfo(reachedPath(path)).absolutePath();
     if (kind == FileKind::Missing && !QFileInfo(folder).isDir())
-        return QStringLiteral("The folder of ") + path + QStringLiteral(" does not exist.");
+        return folder == QFileInfo(path).absolutePath()
+                   ? QStringLiteral("The folder of ") + path + QStringLiteral(" does not exist.")
+                   : path + QStringLiteral(" leads into the folder ") + folder
+                         + QStringLiteral(", which does not exist.");
     QString refused;
     if (kind == FileKind::Regular)
         refused = refusalText(path, writeRefusal(path), false);

@@ -458,9 +458,9 @@ bool loadLog(const QString& path, RaceLogModel& window, QString* whyNot,
         }
         if (done == Read::NoSharedMemory)
             why = writeAheadLogged(head.bytes) && writeRefusal(QFileInfo(real).absolutePath()) != 0
-                      ? QStringLiteral("The file is in write-ahead-log mode, and SQLite cannot "
-                                       "read it without writing in its folder, where Cirrodyn "
-                                       "is not allowed to write: ")
+                      ? QStringLiteral("The file is in write-ahead-log mode: SQLite reads it "
+                                       "only where it may write beside it, and Cirrodyn is not "
+                                       "allowed to write in its folder ")
                             + QFileInfo(real).absolutePath() + QLatin1Char('.')
                       : QStringLiteral("The file cannot be read.");
         if (done == Read::Held)
