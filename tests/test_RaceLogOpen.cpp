@@ -247,32 +247,28 @@ TEST_F(RaceLogOpenTest, AnOpenKnowsTheVersionItShowsWhileTwoVersionsAreExchanged
     EXPECT_GT(known, 0);
 }
 
-// A file the system lets only grow, or keeps as it is, is said not allowed with its path; a Save
-// As onto a link into a missing folder names that folder.
-TEST_F(RaceLogOpenTest, ASaveRefusedByTheFilesFlagsOrALinkIntoNoFolderSaysWhy)
+namespace {
+// Sets or clears one of the inode flags (append-only, immutable) of file; false where the disk
+// keeps no such flag.
+bool setInodeFlag(const QString& file, int flag, bool on)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | flag : flags & ~flag;
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+}
+} // namespace
+
+// A Save As onto a link into a missing folder names that folder; a file the system lets only
+// grow, or keeps as it is, is said not allowed with its path, never in SQLite's words.
+TEST_F(RaceLogOpenTest, ASaveRefusedByALinkIntoNoFolderOrTheFilesFlagsSaysWhy)
 {
     MsgBoxRecorder boxes;
-    const QString table = "Unable to save race log table data!\r\n";
-    for (const int flag : {FS_APPEND_FL, FS_IMMUTABLE_FL}) {
-        SCOPED_TRACE(flag == FS_APPEND_FL ? "append-only" : "immutable");
-        const QString file = path(flag == FS_APPEND_FL ? "append.qrl" : "immutable.qrl");
-        raceLogIn(file, 3, "Ours");
-        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
-        ASSERT_GE(fd, 0);
-        int flags = 0;
-        const bool set = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0
-                         && (flags |= flag, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
-        ::close(fd);
-        if (!set)
-            GTEST_SKIP() << "the temporary disk keeps no such flag, or it needs root";
-        QString why;
-        EXPECT_FALSE(writeLogFile(file, testenv::sampleSeason(5), &why));
-        EXPECT_EQ(why.toStdString(),
-                  (table + "Cirrodyn is not allowed to write " + file + ".").toStdString());
-        const QString run = QString("chattr -%1 '%2'").arg(flag == FS_APPEND_FL ? "a" : "i", file);
-        ASSERT_EQ(std::system(run.toUtf8().constData()), 0);
-    }
-
     ASSERT_TRUE(QDir().mkpath(path("dl")));
     ASSERT_TRUE(QFile::link(path("missing/sub/X.qrl"), path("dl/L.qrl")));
     QString why;
@@ -281,6 +277,21 @@ TEST_F(RaceLogOpenTest, ASaveRefusedByTheFilesFlagsOrALinkIntoNoFolderSaysWhy)
               ("Unable to create log database!\r\n" + path("dl/L.qrl") + " leads into the folder "
                + path("missing/sub") + ", which does not exist.")
                   .toStdString());
+
+    for (const int flag : {FS_APPEND_FL, FS_IMMUTABLE_FL}) {
+        SCOPED_TRACE(flag == FS_APPEND_FL ? "append-only" : "immutable");
+        const QString file = path(flag == FS_APPEND_FL ? "append.qrl" : "immutable.qrl");
+        raceLogIn(file, 3, "Ours");
+        if (!setInodeFlag(file, flag, true))
+            GTEST_SKIP() << "the temporary disk keeps no such flag, or it needs root";
+        EXPECT_FALSE(writeLogFile(file, testenv::sampleSeason(5), &why));
+        EXPECT_EQ(why.toStdString(), ("Unable to save race log table data!\r\nCirrodyn is not "
+                                      "allowed to write "
+                                      + file + ".")
+                                         .toStdString());
+        ASSERT_TRUE(setInodeFlag(file, flag, false));
+        EXPECT_TRUE(writeLogFile(file, testenv::sampleSeason(5)));
+    }
 }
 
 namespace {

@@ -353,11 +353,13 @@ Read loadUnderReadLock(ReadTry& at)
     const bool atFirst = at.unchanging && file.isAt(at.real);
     const std::optional<FileContent> before =
         at.unchanging && at.read ? heldContent(file, at.real) : std::nullopt;
+    bool locked = true;
     {
         // The read lock from the first read to the last: a writer's commit waits for it.
         QSqlQuery lock(db);
-        if (!lock.exec(QStringLiteral("BEGIN"))
-            || !lock.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        locked = lock.exec(QStringLiteral("BEGIN"))
+                 && lock.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        if (!locked) {
             const int code = sqliteCode(lock.lastError());
             if (code == kSqliteBusy || code == kSqliteLocked)
                 return Read::Held;
@@ -368,10 +370,12 @@ Read loadUnderReadLock(ReadTry& at)
         }
     }
     // SQLite opened the file by its path: its read lock on the held file proves it reads that
-    // one.
+    // one. A file SQLite could not read at all is read no better again.
     const bool same =
-        at.unchanging ? atFirst : file.lockedByThisProcess(kSharedLockStart, kSharedLockLength);
-    if (!same && !at.lastTry)
+        locked
+        && (at.unchanging ? atFirst
+                          : file.lockedByThisProcess(kSharedLockStart, kSharedLockLength));
+    if (!same && locked && !at.lastTry)
         return Read::Moved;
     const std::optional<qint64> version = dataVersion(db);
     QSqlQuery mode(db);
