@@ -248,6 +248,63 @@ TEST_F(RaceLogOpenTest, AnOpenKnowsTheVersionItShowsWhileTwoVersionsAreExchanged
 }
 
 namespace {
+// Another program's write of sql to file through SQLite, waiting for no lock; its exit code.
+int otherWrite(const QString& file, const QString& sql)
+{
+    QProcess tool;
+    tool.start("sqlite3", {"-bail", "-cmd", ".timeout 0", file, sql});
+    if (!tool.waitForFinished(testenv::kPatienceMs))
+        return -1;
+    return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+}
+} // namespace
+
+// Another program commits while an open reads the tables: the open's read lock keeps its commit
+// out of a file with a rollback journal, and the open knows what it shows; one in write-ahead-log
+// mode takes it, and the open knows nothing rather than bytes it did not show. The next open
+// knows the file as it is.
+TEST_F(RaceLogOpenTest, ACommitDuringAnOpenIsKeptOutOrLeavesTheOpenKnowingNothing)
+{
+    MsgBoxRecorder boxes;
+    const struct {
+        const char* what;
+        bool walMode;
+    } cases[] = {{"a rollback journal", false}, {"a write-ahead log", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = path(c.walMode ? "wal.qrl" : "journal.qrl");
+        raceLogIn(file, 40, "Ours");
+        if (c.walMode) {
+            ASSERT_EQ(otherWrite(file, "PRAGMA journal_mode=WAL;"), 0);
+        }
+        const std::optional<FileContent> before = raceLogContent(file);
+        ASSERT_TRUE(before);
+        int wrote = -1;
+        setRaceLogReadHook([&] { wrote = otherWrite(file, "UPDATE Log SET Lane='Theirs';"); });
+        RaceLogModel loaded = loadedLog();
+        std::optional<FileContent> read;
+        QString why;
+        const bool done = loadLog(file, loaded, &why, &read);
+        setRaceLogReadHook(nullptr);
+        ASSERT_TRUE(done) << why.toStdString();
+        EXPECT_EQ(lanesOf(loaded), QSet<QString>{"Ours"});
+        if (c.walMode) {
+            EXPECT_EQ(wrote, 0) << "the commit did not land during the open";
+            EXPECT_FALSE(read);
+        } else {
+            EXPECT_NE(wrote, 0) << "a commit landed under the open's read lock";
+            ASSERT_TRUE(read);
+            EXPECT_EQ(*read, *before);
+        }
+        RaceLogModel again = loadedLog();
+        ASSERT_TRUE(loadLog(file, again, &why, &read)) << why.toStdString();
+        EXPECT_EQ(lanesOf(again), QSet<QString>{c.walMode ? "Theirs" : "Ours"});
+        ASSERT_TRUE(read);
+        EXPECT_EQ(*read, *raceLogContent(file));
+    }
+}
+
+namespace {
 // Sets or clears one of the inode flags (append-only, immutable) of file; false where the disk
 // keeps no such flag.
 bool setInodeFlag(const QString& file, int flag, bool on)

@@ -76,6 +76,8 @@ void setRaceLogPageLimit(int pages);
 void setRaceLogBuiltHook(std::function<void()> hook);
 // Tests: run when a save in place has committed, before it reads what the window knows.
 void setRaceLogCommittedHook(std::function<void()> hook);
+// Tests: run when an open has read the tables, just before it reads the file's bytes.
+void setRaceLogReadHook(std::function<void()> hook);
 
 // Removes what saves that were killed left beside their race logs in folder (the hidden files a
 // save builds); none that a running save, of this Cirrodyn or another, still builds.

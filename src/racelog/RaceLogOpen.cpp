@@ -20,6 +20,8 @@
 using namespace racelogstore;
 
 namespace {
+std::function<void()> g_readHook;
+
 // A stored number as a single; nothing for a null, a non-number or one beyond the single range.
 std::optional<float> storedSingle(const QVariant& v)
 {
@@ -384,6 +386,8 @@ Read loadUnderReadLock(ReadTry& at)
         && mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
     mode.finish();
     const bool loaded = loadTables(db, at.window, at.why, at.shown);
+    if (loaded && g_readHook)
+        g_readHook();
     std::optional<FileContent> content =
         loaded && at.read && same ? heldContent(file, at.real) : std::nullopt;
     if (at.unchanging && (!file.isAt(at.real) || content != before))
@@ -482,6 +486,11 @@ bool loadLog(const QString& path, RaceLogModel& window, QString* whyNot,
     if (ended)
         *ended = end;
     return end == LoadEnd::Loaded;
+}
+
+void setRaceLogReadHook(std::function<void()> hook)
+{
+    g_readHook = std::move(hook);
 }
 
 QString notLoadedText(const QString& path)
