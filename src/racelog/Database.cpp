@@ -441,6 +441,7 @@ bool commitTransaction(QSqlDatabase& db, WriteFailure& reason)
         return true;
     return failed(commit, reason);
 }
+
 QString journalOf(const QString& path)
 {
     return path + QStringLiteral("-journal");
@@ -457,6 +458,7 @@ bool isJetHeader(const QByteArray& head)
     return head.size() >= 19
            && (head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB");
 }
+
 // The tables of an empty race log made in the new file at path.
 bool buildEmptyLog(const QString& path, WriteFailure& reason)
 {
@@ -477,7 +479,7 @@ bool buildEmptyLog(const QString& path, WriteFailure& reason)
     return commitTransaction(db, reason);
 }
 
-// Puts the file built at temporary at target, over a file there only when replace; the system's
+// The write-ahead log is read by its name: SQLite takes no lock on it that a close could drop.
 std::optional<FileContent> heldContent(const HeldFile& file, const QString& path)
 {
     const std::optional<QByteArray> wal = besideBytes(walOf(path));
