@@ -350,8 +350,9 @@ Read loadUnderReadLock(ReadTry& at)
         return Read::Failed;
     }
     QSqlDatabase db = connection.db();
-    // Unchanging: no lock tells which file SQLite reads, nor keeps commits out. The held file
-    // is at the path before SQLite's open and after the last read, and its content is the same.
+    // Unchanging: no lock tells which file SQLite reads, nor keeps commits out. It is known only
+    // when the held file is at the path once SQLite has opened it and again after the last read,
+    // with the same content before and after.
     const bool atFirst = at.unchanging && file.isAt(at.real);
     const std::optional<FileContent> before =
         at.unchanging && at.read ? heldContent(file, at.real) : std::nullopt;
