@@ -522,9 +522,12 @@ TEST_F(RaceLogFileTest, ASaveAFileCannotTakeSaysWhyWithThePath)
          create + "The folder of " + path("missing/log.qrl") + " does not exist.",
          "Database Create"},
         {"a link into a folder not there", path("dangling.qrl"),
-         create + "The folder of " + path("dangling.qrl") + " does not exist.", "Database Create"},
+         create + path("dangling.qrl") + " leads into the folder " + path("gone")
+             + ", which does not exist.",
+         "Database Create"},
         {"a name past a link to a folder not there", path("gonelink/log.qrl"),
-         create + "The folder of " + path("gonelink/log.qrl") + " does not exist.",
+         create + path("gonelink/log.qrl") + " leads into the folder " + path("gone")
+             + ", which does not exist.",
          "Database Create"},
         {"a journal SQLite cannot open", path("journal.qrl"),
          table + path("journal.qrl") + " could not be written (unable to open database file).",
@@ -1738,27 +1741,40 @@ TEST_F(RaceLogFileTest, ANewNameIsSavedOnlyWhereNoFileIs)
 }
 
 // An open during another program's commits shows one commit whole, refuses nothing SQLite
-// reads, and knows what it shows, whatever the temporary folder is.
+// reads, and knows exactly the commit it shows, whatever the temporary folder is: the other
+// program keeps a copy of the file as each of its commits left it.
 TEST_F(RaceLogFileTest, AnOpenDuringAnotherProgramsCommitsShowsOneCommitWhole)
 {
     MsgBoxRecorder boxes;
     const QString file = path("X.qrl");
     ASSERT_TRUE(writeLogFile(file, testenv::sampleSeason(2000)));
     ASSERT_EQ(otherWriter(file, "UPDATE Log SET Lane='0';"), 0);
-    // Each commit gives every run one lane, the commit's number.
-    QString sql;
-    for (int n = 1; n <= 4000; ++n)
-        sql += QString("UPDATE Log SET Lane='%1';").arg(n);
+    const QString copies = path("copies");
     const QByteArray tmpWas = qgetenv("TMPDIR");
     const QString noFolder = path("not a folder");
     QFile(noFolder).open(QIODevice::WriteOnly);
     for (const bool tmpUsable : {true, false}) {
         SCOPED_TRACE(tmpUsable ? "a temporary folder" : "no temporary folder");
+        ASSERT_TRUE(QDir(copies).removeRecursively() && QDir().mkpath(copies));
+        ASSERT_TRUE(QFile::copy(file, copies + "/" + firstLane(file)));
+        // Each commit gives every run one lane, the commit's number, and is copied by that name.
+        const QString script = path("commits.sql");
+        {
+            QFile commits(script);
+            ASSERT_TRUE(commits.open(QIODevice::WriteOnly));
+            for (int n = firstLane(file).toInt() + 1, last = n + 4000; n < last; ++n)
+                commits.write(QString("UPDATE Log SET Lane='%1';\n"
+                                      ".shell cp '%2' '%3/%1.part' && mv '%3/%1.part' '%3/%1'\n")
+                                  .arg(n)
+                                  .arg(file, copies)
+                                  .toUtf8());
+        }
         if (!tmpUsable)
             qputenv("TMPDIR", QFile::encodeName(noFolder));
         QProcess writer;
-        writer.start("sqlite3", {"-bail", "-cmd", ".timeout 20000", file, sql});
+        writer.start("sqlite3", {"-bail", "-cmd", ".timeout 20000", file, ".read " + script});
         ASSERT_TRUE(writer.waitForStarted());
+        std::vector<std::pair<QString, FileContent>> known;
         for (int opens = 1; opens <= 30; ++opens) {
             RaceLogModel loaded = loadedLog();
             std::optional<FileContent> read;
@@ -1770,13 +1786,24 @@ TEST_F(RaceLogFileTest, AnOpenDuringAnotherProgramsCommitsShowsOneCommitWhole)
                 mixed += loaded.cellText(r, LogCol::Lane) != lane;
             ASSERT_EQ(mixed, 0) << "open " << opens << " showed runs of two commits";
             EXPECT_TRUE(read) << "open " << opens;
+            if (read)
+                known.emplace_back(lane, *read);
         }
+        ASSERT_FALSE(known.empty());
+        // The copy of the last commit shown is made a moment after that commit.
+        testenv::waitFor([&] { return QFile::exists(copies + "/" + known.back().first); });
         writer.kill();
         writer.waitForFinished();
         if (tmpWas.isNull())
             qunsetenv("TMPDIR");
         else
             qputenv("TMPDIR", tmpWas);
+        for (const auto& [lane, content] : known) {
+            const std::optional<FileContent> commit = fileContent(copies + "/" + lane);
+            ASSERT_TRUE(commit) << "commit " << lane.toStdString() << " was not copied";
+            EXPECT_EQ(content, *commit)
+                << "an open showed commit " << lane.toStdString() << " and knew other bytes";
+        }
     }
 }
 

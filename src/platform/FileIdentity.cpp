@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -179,6 +180,42 @@ std::optional<struct stat> HeldFile::status() const
 bool HeldFile::isAt(const QString& path) const
 {
     return sameInode(status(), fileStatus(path));
+}
+
+bool HeldFile::lockedByThisProcess(qint64 start, qint64 length) const
+{
+    // An open file description's query sees this process's own record locks as conflicting.
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = start;
+    probe.l_len = length;
+    if (m_fd < 0 || ::fcntl(m_fd, F_OFD_GETLK, &probe) != 0 || probe.l_type == F_UNLCK)
+        return false;
+    if (probe.l_pid == ::getpid())
+        return true;
+    // Another process's lock answered first: the system's list of locks says whether this
+    // process holds one there too.
+    const std::optional<struct stat> info = status();
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!info || !locks.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    const QByteArray me = QByteArray::number(::getpid());
+    const QByteArray inode = ':' + QByteArray::number(quint64(info->st_ino));
+    // "1: POSIX  ADVISORY  READ 1234 08:01:5678 1073741826 1073742335"; a waiter's has "->".
+    for (QByteArray line = locks.readLine(); !line.isEmpty(); line = locks.readLine()) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        bool whole = false;
+        if (f.size() == 8 && f[1] == "POSIX" && f[4] == me && f[5].endsWith(inode)) {
+            const qint64 from = f[6].toLongLong();
+            const qint64 to =
+                f[7] == "EOF" ? std::numeric_limits<qint64>::max() : f[7].toLongLong();
+            whole = from <= start && to >= start + length - 1;
+        }
+        if (whole)
+            return true;
+    }
+    return false;
 }
 
 FileRead HeldFile::read(qint64 limit) const

@@ -88,6 +88,10 @@ public:
     FileRead read(qint64 limit = -1) const;
     // True when path still reaches this file.
     bool isAt(const QString& path) const;
+    // True when this process holds a record lock of its own (not one of this descriptor's) over
+    // [start, start + length) of this file: another descriptor of this process, a library's, has
+    // this very file open and locked there.
+    bool lockedByThisProcess(qint64 start, qint64 length) const;
     // Its content now (as contentOf takes it, with beside), read block by block: nothing when it
     // cannot be read.
     std::optional<FileContent> content(const QByteArray& beside = {}) const;

@@ -19,6 +19,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -152,16 +153,6 @@ const NumberColumn kLogWeather[] = {
     {"WS", LogCol::WS},   {"WG", LogCol::WG},     {"AL", LogCol::AL},
 };
 
-// What kept a write from the file: SQLite's primary code and text, the system's error of a step
-// of our own, or a cause already in the racer's words. All empty when it was not the file's (a
-// value refused), so that no cause is said.
-constexpr int kSqliteError = 1;
-constexpr int kSqliteBusy = 5;
-constexpr int kSqliteLocked = 6;
-constexpr int kSqliteCorrupt = 11;
-constexpr int kSqliteFull = 13;
-constexpr int kSqliteNotADatabase = 26;
-
 // The line for a refusal of the system to write path (or, for a new file, in its folder); empty
 // for an error that is no refusal.
 QString refusalText(const QString& path, int error, bool inFolder)
@@ -183,28 +174,38 @@ QString refusalText(const QString& path, int error, bool inFolder)
 
 namespace racelogstore {
 
-Connection::Connection(const QString& path, Access access)
+Connection::Connection(const QString& path, Access access, int waitMs)
 {
     static QAtomicInt counter;
     m_name = QStringLiteral("racelog-%1-%2")
                  .arg(counter.fetchAndAddRelaxed(1))
                  .arg(QUuid::createUuid().toString(QUuid::Id128));
     auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    const auto uri = [&](const char* parameters) {
+        return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
+               + QLatin1String(parameters);
+    };
+    QStringList options;
     switch (access) {
     case Access::ReadWrite:
         db.setDatabaseName(path);
         break;
     case Access::ReadOnly:
         db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        options << QStringLiteral("QSQLITE_OPEN_READONLY");
         break;
     case Access::ExistingOnly:
-        db.setDatabaseName(
-            QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
-            + QStringLiteral("?mode=rw"));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+        db.setDatabaseName(uri("?mode=rw"));
+        options << QStringLiteral("QSQLITE_OPEN_URI");
+        break;
+    case Access::Unchanging:
+        db.setDatabaseName(uri("?immutable=1"));
+        options << QStringLiteral("QSQLITE_OPEN_URI") << QStringLiteral("QSQLITE_OPEN_READONLY");
         break;
     }
+    if (waitMs >= 0)
+        options << QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(waitMs);
+    db.setConnectOptions(options.join(QLatin1Char(';')));
     m_open = db.open();
     if (m_open && g_pageLimit > 0 && access != Access::ReadOnly)
         QSqlQuery(db).exec(QStringLiteral("PRAGMA max_page_count = %1").arg(g_pageLimit));
@@ -234,11 +235,17 @@ WriteFailure causeFailure(const QString& cause)
     return failure;
 }
 
-WriteFailure writeFailureOf(const QSqlError& error)
+int sqliteCode(const QSqlError& error)
 {
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
-    if (!ok)
+    return ok ? code : 0;
+}
+
+WriteFailure writeFailureOf(const QSqlError& error)
+{
+    const int code = sqliteCode(error);
+    if (code == 0)
         return {};
     return {code, error.databaseText(), 0, {}};
 }
@@ -253,7 +260,20 @@ bool failed(const QSqlQuery& query, WriteFailure& reason)
 // The system's refusal to let this program write path; 0 when it may.
 int writeRefusal(const QString& path)
 {
-    return ::access(QFile::encodeName(path).constData(), W_OK) == 0 ? 0 : errno;
+    const QByteArray name = QFile::encodeName(path);
+    // As the program's own user is let in (its effective and file system user), not as the user
+    // that started it.
+    if (::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) != 0)
+        return errno;
+    // A file the system lets only grow (append-only) passes the check above, yet no save may
+    // write it. Its flags are read without opening it: a descriptor closed here would let go of
+    // SQLite's locks on the file.
+    struct statx info {};
+    const bool kept = ::statx(AT_FDCWD, name.constData(), 0, STATX_BASIC_STATS, &info) == 0
+                      && (info.stx_attributes_mask & info.stx_attributes
+                          & (STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE))
+                             != 0;
+    return kept ? EPERM : 0;
 }
 
 QString systemText(int error)
@@ -274,7 +294,10 @@ QString causeOf(const QString& path, const WriteFailure& failure)
     // The folder the file is made in: a link's, not the link's own.
     const QString folder = QFileInfo(reachedPath(path)).absolutePath();
     if (kind == FileKind::Missing && !QFileInfo(folder).isDir())
-        return QStringLiteral("The folder of ") + path + QStringLiteral(" does not exist.");
+        return folder == QFileInfo(path).absolutePath()
+                   ? QStringLiteral("The folder of ") + path + QStringLiteral(" does not exist.")
+                   : path + QStringLiteral(" leads into the folder ") + folder
+                         + QStringLiteral(", which does not exist.");
     QString refused;
     if (kind == FileKind::Regular)
         refused = refusalText(path, writeRefusal(path), false);
@@ -419,6 +442,7 @@ bool commitTransaction(QSqlDatabase& db, WriteFailure& reason)
         return true;
     return failed(commit, reason);
 }
+
 QString journalOf(const QString& path)
 {
     return path + QStringLiteral("-journal");
@@ -435,6 +459,7 @@ bool isJetHeader(const QByteArray& head)
     return head.size() >= 19
            && (head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB");
 }
+
 // The tables of an empty race log made in the new file at path.
 bool buildEmptyLog(const QString& path, WriteFailure& reason)
 {
@@ -455,7 +480,7 @@ bool buildEmptyLog(const QString& path, WriteFailure& reason)
     return commitTransaction(db, reason);
 }
 
-// Puts the file built at temporary at target, over a file there only when replace; the system's
+// The write-ahead log is read by its name: SQLite takes no lock on it that a close could drop.
 std::optional<FileContent> heldContent(const HeldFile& file, const QString& path)
 {
     const std::optional<QByteArray> wal = besideBytes(walOf(path));

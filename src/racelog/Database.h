@@ -81,18 +81,30 @@ void setRaceLogCommittedHook(std::function<void()> hook);
 // Tests: run when a save in place holds its file again after its commit, just before it reads
 // what the window knows (empty: nothing).
 void setRaceLogHeldAgainHook(std::function<void()> hook);
+// Tests: run when an open has read the tables, just before it reads the file's bytes.
+void setRaceLogReadHook(std::function<void()> hook);
 
 // Fills a window that has just been loaded from the file at path: runs in run order, then the
 // properties. True when both tables were read to the end. The file is read under the read lock
 // SQLite takes, so it shows one commit whole, and its bytes (with its write-ahead log) are read
-// through the same file meanwhile: read gets their content only when no other commit came in
-// between, so what the window knows is exactly what it shows.
+// through one held descriptor meanwhile: read gets their content only when SQLite's lock proves
+// it reads that very file and no other commit came in between, so what the window knows is
+// exactly what it shows. The open waits for another program's lock about as long as a save does
+// (5 s in all), then says that program holds the file. A file in write-ahead-log mode with no log
+// beside it, in a folder where SQLite can make nothing, is read as a file no one changes.
 // On false the window is no longer bound to the file (sFilePath empty), so a save cannot
-// overwrite the file with a partial read; whyNot, when given, tells the reason. A Jet race log is
-// refused with a message; a pipe or a device at the path is never opened. A save cut off during
-// its commit is undone first, so the file loads as its last complete save.
+// overwrite the file with a partial read; whyNot, when given, tells the reason, and ended how
+// much was shown. A Jet race log is refused with a message; a pipe or a device at the path is
+// never opened. A save cut off during its commit is undone first, so the file loads as its last
+// complete save.
+enum class LoadEnd {
+    Loaded,
+    Partly,      // what was read is shown
+    NothingRead, // nothing of the file is shown
+    Held,        // another program's lock let nothing read it: nothing is shown
+};
 bool loadLog(const QString& path, RaceLogModel& window, QString* whyNot = nullptr,
-             std::optional<FileContent>* read = nullptr);
+             std::optional<FileContent>* read = nullptr, LoadEnd* ended = nullptr);
 
 inline const QString kJetRefusedText =
     QStringLiteral("This race log file is a Jet database from another installation of Cirrodyn.\r\n"

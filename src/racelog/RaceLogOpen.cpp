@@ -8,6 +8,7 @@
 #include "platform/MessageBox.h"
 #include "shared/TextRules.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlRecord>
@@ -20,6 +21,8 @@
 using namespace racelogstore;
 
 namespace {
+std::function<void()> g_readHook;
+
 // A stored number as a single; nothing for a null, a non-number or one beyond the single range.
 std::optional<float> storedSingle(const QVariant& v)
 {
@@ -242,16 +245,38 @@ QString unfinishedSaveText(const QString& path)
            + journalOf(path) + QLatin1Char('.');
 }
 
-// The first read through a connection that may write rolls an unfinished save back.
-void undoUnfinishedSave(const QString& path)
+// The most an open waits for another program's lock, all tries together: as long as a save waits.
+constexpr int kWaitMs = 5000;
+
+// What is left of the open's wait, for the next connection's statements.
+int leftOf(const QDeadlineTimer& until)
 {
-    Connection connection(path, Access::ExistingOnly);
-    if (connection.isOpen())
-        QSqlQuery(connection.db()).exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    return int(qMax<qint64>(0, until.remainingTime()));
 }
 
-// The runs, then the properties, read through db into window.
-bool loadTables(QSqlDatabase& db, RaceLogModel& window, QString& why)
+// How one read of the file went: Moved when SQLite's file cannot be proven to be the one held
+// (another file put at the path between the two opens); Held when another program's lock kept
+// every read out; NoSharedMemory when SQLite cannot make what it reads a file in
+// write-ahead-log mode with.
+enum class Read { Loaded, Failed, Unfinished, Moved, Held, NoSharedMemory };
+
+// The first read through a connection that may write rolls an unfinished save back; Held when
+// another program's lock kept it out.
+Read undoUnfinishedSave(const QString& path, const QDeadlineTimer& until)
+{
+    Connection connection(path, Access::ExistingOnly, leftOf(until));
+    if (!connection.isOpen())
+        return Read::Unfinished;
+    QSqlQuery undo(connection.db());
+    if (undo.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+        return Read::Loaded;
+    const int code = sqliteCode(undo.lastError());
+    return code == kSqliteBusy || code == kSqliteLocked ? Read::Held : Read::Unfinished;
+}
+
+// The runs, then the properties, read through db into window; shown is set once the table of
+// runs could be read at all.
+bool loadTables(QSqlDatabase& db, RaceLogModel& window, QString& why, bool& shown)
 {
     try {
         {
@@ -261,6 +286,7 @@ bool loadTables(QSqlDatabase& db, RaceLogModel& window, QString& why)
             if (!runs.exec(QStringLiteral("SELECT * FROM Log ORDER BY GeneralID"))
                 && !runs.exec(QStringLiteral("SELECT * FROM Log")))
                 throw LoadFailure{QStringLiteral("The file holds no readable table Log.")};
+            shown = true;
             const LogPositions positions(runs.record());
             qint32 r = 1;
             while (runs.next()) {
@@ -289,46 +315,85 @@ bool loadTables(QSqlDatabase& db, RaceLogModel& window, QString& why)
     return true;
 }
 
-// How one read of the file under SQLite's read lock went: Moved when another file was put at
-// the path between the two opens, so that SQLite may read another file than the one held.
-enum class Read { Loaded, Failed, Unfinished, Moved };
+// SQLite's shared lock on a file it reads, on unix: a read lock over these bytes, from the
+// transaction's first read to its end (in write-ahead-log mode, as long as the connection is
+// open).
+constexpr qint64 kSharedLockStart = 0x40000002;
+constexpr qint64 kSharedLockLength = 510;
 
-// Loads the race log at real within one read transaction; read gets the content of its bytes
-// when no other commit came in between. On the last try a move does not stop the load: it is
-// shown, and not known.
-Read loadUnderReadLock(const QString& real, RaceLogModel& window, QString& why,
-                       std::optional<FileContent>* read, bool lastTry)
+// One read of the race log at real.
+struct ReadTry {
+    const QString& real;
+    RaceLogModel& window;
+    QString& why;
+    std::optional<FileContent>* read;
+    const QDeadlineTimer& until;
+    bool lastTry = false;
+    // Read as a file no one changes, with no lock: a file in write-ahead-log mode with no log
+    // beside it, in a folder where SQLite can make nothing.
+    bool unchanging = false;
+    bool shown = false;
+};
+
+// Loads the race log within one read transaction; read gets the content of its bytes when no
+// other commit came in between. On the last try a file SQLite opened that is not proven to be
+// the one held does not stop the load: it is shown, and not known.
+Read loadUnderReadLock(ReadTry& at)
 {
     // The one descriptor of the file from here until the last connection to it is closed.
-    const HeldFile file(real);
+    const HeldFile file(at.real);
     // Read only: even a connection that writes nothing may fold a write-ahead log into the file
     // as it closes.
-    const Connection connection(real, Access::ReadOnly);
-    const bool same = file.isAt(real);
-    if (!same && !lastTry)
-        return Read::Moved;
+    const Connection connection(at.real, at.unchanging ? Access::Unchanging : Access::ReadOnly,
+                                leftOf(at.until));
     if (!connection.isOpen()) {
-        why = QStringLiteral("The file cannot be opened.");
+        at.why = QStringLiteral("The file cannot be opened.");
         return Read::Failed;
     }
     QSqlDatabase db = connection.db();
+    // Unchanging: no lock tells which file SQLite reads, nor keeps commits out. It is known only
+    // when the held file is at the path once SQLite has opened it and again after the last read,
+    // with the same content before and after.
+    const bool atFirst = at.unchanging && file.isAt(at.real);
+    const std::optional<FileContent> before =
+        at.unchanging && at.read ? heldContent(file, at.real) : std::nullopt;
+    bool locked = true;
     {
         // The read lock from the first read to the last: a writer's commit waits for it.
         QSqlQuery lock(db);
-        if ((!lock.exec(QStringLiteral("BEGIN"))
-             || !lock.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-            && unfinishedSaveBeside(real))
-            return Read::Unfinished;
+        locked = lock.exec(QStringLiteral("BEGIN"))
+                 && lock.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        if (!locked) {
+            const int code = sqliteCode(lock.lastError());
+            if (code == kSqliteBusy || code == kSqliteLocked)
+                return Read::Held;
+            if (unfinishedSaveBeside(at.real))
+                return Read::Unfinished;
+            if (code == kSqliteReadOnly || code == kSqliteCantOpen)
+                return Read::NoSharedMemory;
+        }
     }
+    // SQLite opened the file by its path: its read lock on the held file proves it reads that
+    // one. A file SQLite could not read at all is read no better again.
+    const bool same =
+        locked
+        && (at.unchanging ? atFirst
+                          : file.lockedByThisProcess(kSharedLockStart, kSharedLockLength));
+    if (!same && locked && !at.lastTry)
+        return Read::Moved;
     const std::optional<qint64> version = dataVersion(db);
     QSqlQuery mode(db);
     const bool walMode =
         mode.exec(QStringLiteral("PRAGMA journal_mode")) && mode.next()
         && mode.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
     mode.finish();
-    const bool loaded = loadTables(db, window, why);
-    const std::optional<FileContent> content =
-        loaded && read && same ? heldContent(file, real) : std::nullopt;
+    const bool loaded = loadTables(db, at.window, at.why, at.shown);
+    if (loaded && g_readHook)
+        g_readHook();
+    std::optional<FileContent> content =
+        loaded && at.read && same ? heldContent(file, at.real) : std::nullopt;
+    if (at.unchanging && (!file.isAt(at.real) || content != before))
+        content.reset();
     QSqlQuery end(db);
     end.exec(QStringLiteral("COMMIT"));
     // The read lock keeps every commit out of the file, but a write-ahead log takes commits
@@ -336,28 +401,35 @@ Read loadUnderReadLock(const QString& real, RaceLogModel& window, QString& why,
     if (content
         && (!walMode
             || (version && end.exec(QStringLiteral("BEGIN")) && dataVersion(db) == version)))
-        *read = content;
+        *at.read = content;
     end.exec(QStringLiteral("COMMIT"));
     return loaded ? Read::Loaded : Read::Failed;
 }
 
-// Loads the race log at real, again while another file is put at the path during the opens.
-Read loadFile(const QString& real, RaceLogModel& window, QString& why,
-              std::optional<FileContent>* read)
+// Loads the race log, again while the file SQLite opened is not proven to be the one held.
+Read loadFile(ReadTry& at)
 {
     constexpr int kTries = 20;
     Read done = Read::Moved;
-    for (int tried = 1; done == Read::Moved; ++tried)
-        done = loadUnderReadLock(real, window, why, read, tried == kTries);
+    for (int tried = 1; done == Read::Moved; ++tried) {
+        at.lastTry = tried == kTries;
+        done = loadUnderReadLock(at);
+    }
     return done;
+}
+
+// A file in write-ahead-log mode, its header says.
+bool writeAheadLogged(const QByteArray& head)
+{
+    return head.size() >= 20 && head.at(18) == 2 && head.at(19) == 2;
 }
 } // namespace
 
 bool loadLog(const QString& path, RaceLogModel& window, QString* whyNot,
-             std::optional<FileContent>* read)
+             std::optional<FileContent>* read, LoadEnd* ended)
 {
     QString why;
-    bool loaded = false;
+    LoadEnd end = LoadEnd::NothingRead;
     if (read)
         read->reset();
     const QString real = reachedPath(path);
@@ -375,22 +447,52 @@ bool loadLog(const QString& path, RaceLogModel& window, QString* whyNot,
         MsgBox(kJetRefusedText, vbCritical, QStringLiteral("Cirrodyn - Load Race Log"));
     } else {
         removeLeftSaves(QFileInfo(real).absolutePath());
-        Read done = loadFile(real, window, why, read);
+        const QDeadlineTimer until(kWaitMs);
+        ReadTry at{real, window, why, read, until};
+        Read done = loadFile(at);
         // Only a file with an unfinished save is ever opened for writing here, and SQLite, under
         // its own locks, undoes only a save whose writer is gone.
         if (done == Read::Unfinished) {
-            undoUnfinishedSave(real);
-            done = loadFile(real, window, why, read);
+            done = undoUnfinishedSave(real, until);
+            if (done != Read::Held)
+                done = loadFile(at);
             if (done == Read::Unfinished)
                 why = unfinishedSaveText(real);
         }
-        loaded = done == Read::Loaded;
+        // SQLite makes what it shares among a file's readers in write-ahead-log mode beside the
+        // file; with no log beside, the file alone is the race log.
+        if (done == Read::NoSharedMemory && writeAheadLogged(head.bytes)
+            && !QFileInfo::exists(walOf(real))) {
+            at.unchanging = true;
+            done = loadFile(at);
+        }
+        if (done == Read::NoSharedMemory)
+            why = writeAheadLogged(head.bytes) && writeRefusal(QFileInfo(real).absolutePath()) != 0
+                      ? QStringLiteral("The file is in write-ahead-log mode: SQLite reads it "
+                                       "only where it may write beside it, and Cirrodyn is not "
+                                       "allowed to write in its folder ")
+                            + QFileInfo(real).absolutePath() + QLatin1Char('.')
+                      : QStringLiteral("The file cannot be read.");
+        if (done == Read::Held)
+            why = QStringLiteral("Another program holds ") + path
+                  + QStringLiteral(" and lets nothing read it now.");
+        end = done == Read::Loaded ? LoadEnd::Loaded
+              : done == Read::Held ? LoadEnd::Held
+              : at.shown           ? LoadEnd::Partly
+                                   : LoadEnd::NothingRead;
     }
-    if (!loaded && window.sFilePath == path)
+    if (end != LoadEnd::Loaded && window.sFilePath == path)
         window.logFile(QString(), QString());
     if (whyNot)
         *whyNot = why;
-    return loaded;
+    if (ended)
+        *ended = end;
+    return end == LoadEnd::Loaded;
+}
+
+void setRaceLogReadHook(std::function<void()> hook)
+{
+    g_readHook = std::move(hook);
 }
 
 QString notLoadedText(const QString& path)

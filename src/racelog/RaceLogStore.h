@@ -16,13 +16,17 @@ enum class Access {
     ReadWrite, // creates the file when missing
     ReadOnly,
     ExistingOnly, // may write, but never creates the file
+    // Read only, as a file no one changes: no lock, no journal and no write-ahead log looked for,
+    // no file made beside it.
+    Unchanging,
 };
 
 // One connection of its own per operation, closed and removed on every way out. While one is
-// open to a file, that file is read only through a HeldFile opened before it.
+// open to a file, that file is read only through a HeldFile opened before it. Each statement
+// waits up to waitMs for another program's lock (-1: SQLite's wait as Qt sets it, 5 s).
 class Connection {
 public:
-    explicit Connection(const QString& path, Access access = Access::ReadWrite);
+    explicit Connection(const QString& path, Access access = Access::ReadWrite, int waitMs = -1);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -46,6 +50,17 @@ struct WriteFailure {
 WriteFailure systemFailure(int error);
 WriteFailure causeFailure(const QString& cause);
 WriteFailure writeFailureOf(const QSqlError& error);
+// SQLite's primary code of error; 0 when it holds none.
+int sqliteCode(const QSqlError& error);
+// SQLite's primary codes the store tells apart.
+constexpr int kSqliteError = 1;
+constexpr int kSqliteBusy = 5;
+constexpr int kSqliteLocked = 6;
+constexpr int kSqliteReadOnly = 8;
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteFull = 13;
+constexpr int kSqliteCantOpen = 14;
+constexpr int kSqliteNotADatabase = 26;
 // The reason of the query's failure into reason; always false.
 bool failed(const QSqlQuery& query, WriteFailure& reason);
 

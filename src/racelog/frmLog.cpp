@@ -180,11 +180,12 @@ bool frmLog::loadFile(const QString& path)
 {
     QString why;
     bool loaded;
+    LoadEnd end = LoadEnd::Loaded;
     {
         BusyCursor busy;
         // The window knows exactly the bytes it loaded from; a file not read whole leaves it
         // bound to no file.
-        loaded = loadLog(path, m_log, &why, &m_fileAsKnown);
+        loaded = loadLog(path, m_log, &why, &m_fileAsKnown, &end);
         m_knownAfter = m_raceLogs.lastSaveNumber();
         m_whileSaving = WhileSaving::Unchanged;
         m_log.stripeGrid();
@@ -192,12 +193,23 @@ bool frmLog::loadFile(const QString& path)
         m_log.Col = 1;
         refresh();
     }
-    // A Jet file has said so already.
-    m_refused = !loaded && why == kJetRefusedText;
-    if (!loaded && !m_refused)
-        MsgBox(QStringLiteral("The race log was not read completely:\r\n  ") + path
-                   + QStringLiteral("\r\n") + why
-                   + QStringLiteral("\r\nWhat was read is shown; Save will ask for a file name."),
+    // A Jet file has said so already. A file another program holds is whole: its window goes,
+    // and the racer opens it again once that program lets go.
+    m_refused = !loaded && (why == kJetRefusedText || end == LoadEnd::Held);
+    if (end == LoadEnd::Held)
+        MsgBox(QStringLiteral("The race log could not be read now:\r\n  ") + path
+                   + QStringLiteral("\r\n") + why,
+               vbExclamation, QStringLiteral("Cirrodyn - Load Race Log"));
+    else if (!loaded && !m_refused)
+        MsgBox((end == LoadEnd::NothingRead
+                    ? QStringLiteral("The race log could not be read:\r\n  ")
+                    : QStringLiteral("The race log was not read completely:\r\n  "))
+                   + path + QStringLiteral("\r\n") + why
+                   + (end == LoadEnd::NothingRead
+                          ? QStringLiteral("\r\nNothing of it could be read; Save will ask for a "
+                                           "file name.")
+                          : QStringLiteral(
+                              "\r\nWhat was read is shown; Save will ask for a file name.")),
                vbExclamation, QStringLiteral("Cirrodyn - Load Race Log"));
     return loaded;
 }
