@@ -287,9 +287,11 @@ int runsIn(const QString& file)
     return loadLog(file, log) ? log.Rows() - 1 : -1;
 }
 
+// The box of a race log opened and not read whole: not at all (a file that is no race log) or in
+// part.
 QByteArray openedSaying(const QString& path)
 {
-    return "The race log was not read completely:\r /   " + path.toUtf8() + "\r / ";
+    return ":\r /   " + path.toUtf8() + "\r / ";
 }
 
 // Waits until first, started with a race log from folder, listens and has opened a file handed
