@@ -304,6 +304,33 @@ TEST_F(RaceLogOpenTest, ACommitDuringAnOpenIsKeptOutOrLeavesTheOpenKnowingNothin
     }
 }
 
+// Another program in the middle of a write into the write-ahead log (its frames in the log, its
+// commit not yet made part of the race log) is not read into what the open knows; the open shows
+// the last commit, and the next open, once that program is done, knows the file again.
+TEST_F(RaceLogOpenTest, AnOpenDuringAWriteIntoTheLogKnowsNothingOfIt)
+{
+    MsgBoxRecorder boxes;
+    const QString file = path("wal.qrl");
+    raceLogIn(file, 400, "Ours");
+    ASSERT_EQ(otherWrite(file, "PRAGMA journal_mode=WAL;"), 0);
+    std::optional<FileContent> read;
+    QString why;
+    {
+        // A cache of one page puts the write's pages into the log before its commit.
+        const Holder writer(file, "PRAGMA cache_size=1; BEGIN IMMEDIATE; "
+                                  "UPDATE Log SET Lane='Theirs'; UPDATE Log SET Notes='x';");
+        RaceLogModel loaded = loadedLog();
+        ASSERT_TRUE(loadLog(file, loaded, &why, &read)) << why.toStdString();
+        EXPECT_EQ(lanesOf(loaded), QSet<QString>{"Ours"});
+        EXPECT_FALSE(read);
+    }
+    RaceLogModel again = loadedLog();
+    ASSERT_TRUE(loadLog(file, again, &why, &read)) << why.toStdString();
+    EXPECT_EQ(lanesOf(again), QSet<QString>{"Ours"});
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, *raceLogContent(file));
+}
+
 namespace {
 // Sets or clears one of the inode flags (append-only, immutable) of file; false where the disk
 // keeps no such flag.

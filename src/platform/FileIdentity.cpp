@@ -4,12 +4,14 @@
 #include <QFile>
 #include <QHash>
 #include <QStringList>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <limits>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 std::optional<struct stat> fileStatus(const QString& path)
@@ -182,6 +184,32 @@ bool HeldFile::isAt(const QString& path) const
     return sameInode(status(), fileStatus(path));
 }
 
+std::optional<QList<ListedLock>> listedLocks(const struct stat& file)
+{
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly | QIODevice::Text))
+        return std::nullopt;
+    const QByteArray device = QByteArray::number(::major(file.st_dev), 16).rightJustified(2, '0')
+                              + ':'
+                              + QByteArray::number(::minor(file.st_dev), 16).rightJustified(2, '0')
+                              + ':' + QByteArray::number(quint64(file.st_ino));
+    QList<ListedLock> listed;
+    // "1: POSIX  ADVISORY  READ 1234 fe:00:5678 1073741826 1073742335"; a waiter's has "->".
+    for (QByteArray line = locks.readLine(); !line.isEmpty(); line = locks.readLine()) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() != 8 || f[5] != device || (f[1] != "POSIX" && f[1] != "OFDLCK"))
+            continue;
+        ListedLock lock;
+        lock.posix = f[1] == "POSIX";
+        lock.write = f[3] == "WRITE";
+        lock.pid = f[4].toLongLong();
+        lock.from = f[6].toLongLong();
+        lock.to = f[7] == "EOF" ? std::numeric_limits<qint64>::max() : f[7].toLongLong();
+        listed.append(lock);
+    }
+    return listed;
+}
+
 bool HeldFile::lockedByThisProcess(qint64 start, qint64 length) const
 {
     // An open file description's query sees this process's own record locks as conflicting.
@@ -197,25 +225,14 @@ bool HeldFile::lockedByThisProcess(qint64 start, qint64 length) const
     // Another process's lock answered first: the system's list of locks says whether this
     // process holds one there too.
     const std::optional<struct stat> info = status();
-    QFile locks(QStringLiteral("/proc/locks"));
-    if (!info || !locks.open(QIODevice::ReadOnly | QIODevice::Text))
+    const std::optional<QList<ListedLock>> locks =
+        info ? listedLocks(*info) : std::optional<QList<ListedLock>>();
+    if (!locks)
         return false;
-    const QByteArray me = QByteArray::number(::getpid());
-    const QByteArray inode = ':' + QByteArray::number(quint64(info->st_ino));
-    // "1: POSIX  ADVISORY  READ 1234 08:01:5678 1073741826 1073742335"; a waiter's has "->".
-    for (QByteArray line = locks.readLine(); !line.isEmpty(); line = locks.readLine()) {
-        const QList<QByteArray> f = line.simplified().split(' ');
-        bool whole = false;
-        if (f.size() == 8 && f[1] == "POSIX" && f[4] == me && f[5].endsWith(inode)) {
-            const qint64 from = f[6].toLongLong();
-            const qint64 to =
-                f[7] == "EOF" ? std::numeric_limits<qint64>::max() : f[7].toLongLong();
-            whole = from <= start && to >= start + length - 1;
-        }
-        if (whole)
-            return true;
-    }
-    return false;
+    return std::any_of(locks->begin(), locks->end(), [&](const ListedLock& lock) {
+        return lock.posix && lock.pid == ::getpid() && lock.from <= start
+               && lock.to >= start + length - 1;
+    });
 }
 
 FileRead HeldFile::read(qint64 limit) const

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 #include <optional>
@@ -63,6 +64,18 @@ struct FileContent {
         return !file || (status && file->first == status->st_dev && file->second == status->st_ino);
     }
 };
+
+// A record lock on a file as the system lists it: a process's (posix) or an open file's.
+struct ListedLock {
+    bool posix = true;
+    bool write = false;
+    qint64 pid = 0;
+    qint64 from = 0;
+    qint64 to = 0; // the last byte
+};
+// The record locks the system lists on the file of status (device and inode), waiters left
+// out; nothing when the list cannot be read.
+std::optional<QList<ListedLock>> listedLocks(const struct stat& file);
 
 // A file opened once and read only through that descriptor for as long as it is held. The system
 // lets go of every record lock a process holds on a file (SQLite's among them) when the process

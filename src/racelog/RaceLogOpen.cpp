@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <array>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -335,6 +336,20 @@ struct ReadTry {
     bool shown = false;
 };
 
+// A writer puts a commit's frames in the write-ahead log before it makes them part of the race
+// log, and holds the log's write lock (a byte of its shared memory) until then: bytes read
+// meanwhile may hold a commit no reader sees yet. True also where that cannot be told.
+bool logWriterAt(const QString& real)
+{
+    constexpr qint64 kLogWriteLock = 120;
+    const std::optional<struct stat> shared = fileStatus(real + QStringLiteral("-shm"));
+    const std::optional<QList<ListedLock>> locks =
+        shared ? listedLocks(*shared) : std::optional<QList<ListedLock>>();
+    return !locks || std::any_of(locks->begin(), locks->end(), [](const ListedLock& lock) {
+        return lock.write && lock.from <= kLogWriteLock && lock.to >= kLogWriteLock;
+    });
+}
+
 // Loads the race log within one read transaction; read gets the content of its bytes when no
 // other commit came in between. On the last try a file SQLite opened that is not proven to be
 // the one held does not stop the load: it is shown, and not known.
@@ -393,6 +408,10 @@ Read loadUnderReadLock(ReadTry& at)
     std::optional<FileContent> content =
         loaded && at.read && same ? heldContent(file, at.real) : std::nullopt;
     if (at.unchanging && (!file.isAt(at.real) || content != before))
+        content.reset();
+    // Checked before the commits are counted again: a writer still holding the log then is
+    // seen here, one that has let go by then has its commit counted.
+    if (content && walMode && !at.unchanging && logWriterAt(at.real))
         content.reset();
     QSqlQuery end(db);
     end.exec(QStringLiteral("COMMIT"));
