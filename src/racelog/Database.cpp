@@ -460,6 +460,12 @@ bool isJetHeader(const QByteArray& head)
            && (head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB");
 }
 
+bool isWriteAheadLogHeader(const QByteArray& head)
+{
+    // The file format's write and read versions: 2 in write-ahead-log mode.
+    return head.size() >= 20 && (head.at(18) == 2 || head.at(19) == 2);
+}
+
 // The tables of an empty race log made in the new file at path.
 bool buildEmptyLog(const QString& path, WriteFailure& reason)
 {

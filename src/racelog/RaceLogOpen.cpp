@@ -436,12 +436,6 @@ Read loadFile(ReadTry& at)
     }
     return done;
 }
-
-// A file in write-ahead-log mode, its header says.
-bool writeAheadLogged(const QByteArray& head)
-{
-    return head.size() >= 20 && head.at(18) == 2 && head.at(19) == 2;
-}
 } // namespace
 
 bool loadLog(const QString& path, RaceLogModel& window, QString* whyNot,
@@ -480,13 +474,14 @@ bool loadLog(const QString& path, RaceLogModel& window, QString* whyNot,
         }
         // SQLite makes what it shares among a file's readers in write-ahead-log mode beside the
         // file; with no log beside, the file alone is the race log.
-        if (done == Read::NoSharedMemory && writeAheadLogged(head.bytes)
+        if (done == Read::NoSharedMemory && isWriteAheadLogHeader(head.bytes)
             && !QFileInfo::exists(walOf(real))) {
             at.unchanging = true;
             done = loadFile(at);
         }
         if (done == Read::NoSharedMemory)
-            why = writeAheadLogged(head.bytes) && writeRefusal(QFileInfo(real).absolutePath()) != 0
+            why = isWriteAheadLogHeader(head.bytes)
+                          && writeRefusal(QFileInfo(real).absolutePath()) != 0
                       ? QStringLiteral("The file is in write-ahead-log mode: SQLite reads it "
                                        "only where it may write beside it, and Cirrodyn is not "
                                        "allowed to write in its folder ")

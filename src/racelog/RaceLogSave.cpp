@@ -324,8 +324,8 @@ bool RaceLogSave::run()
     const std::optional<struct stat> before = held.status();
     if (!head.read() || !before)
         return fail(SaveStep::Table, systemFailure(head.error ? head.error : ENOENT));
-    const bool walMode = head.bytes.size() > 18 && head.bytes.at(18) == 2;
-    if (before->st_nlink > 1 || walMode || fileKindAt(walOf(m_target)) != FileKind::Missing
+    if (before->st_nlink > 1 || isWriteAheadLogHeader(head.bytes)
+        || fileKindAt(walOf(m_target)) != FileKind::Missing
         || fileKindAt(journalOf(m_target)) != FileKind::Missing)
         return saveInPlace(held);
     Road road;

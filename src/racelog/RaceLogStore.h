@@ -83,6 +83,8 @@ bool buildEmptyLog(const QString& path, WriteFailure& reason);
 QString journalOf(const QString& path);
 QString walOf(const QString& path);
 bool isJetHeader(const QByteArray& head);
+// A file whose header says its readers or writers go through a write-ahead log.
+bool isWriteAheadLogHeader(const QByteArray& head);
 
 // The content of the race log at path (its bytes and its write-ahead log), its bytes read
 // through file, the one descriptor held while connections to it are open.

@@ -200,17 +200,16 @@ bool frmLog::loadFile(const QString& path)
         MsgBox(QStringLiteral("The race log could not be read now:\r\n  ") + path
                    + QStringLiteral("\r\n") + why,
                vbExclamation, QStringLiteral("Cirrodyn - Load Race Log"));
-    else if (!loaded && !m_refused)
-        MsgBox((end == LoadEnd::NothingRead
-                    ? QStringLiteral("The race log could not be read:\r\n  ")
-                    : QStringLiteral("The race log was not read completely:\r\n  "))
+    else if (!loaded && !m_refused) {
+        const bool nothing = end == LoadEnd::NothingRead;
+        MsgBox((nothing ? QStringLiteral("The race log could not be read:\r\n  ")
+                        : QStringLiteral("The race log was not read completely:\r\n  "))
                    + path + QStringLiteral("\r\n") + why
-                   + (end == LoadEnd::NothingRead
-                          ? QStringLiteral("\r\nNothing of it could be read; Save will ask for a "
-                                           "file name.")
-                          : QStringLiteral(
-                              "\r\nWhat was read is shown; Save will ask for a file name.")),
+                   + (nothing ? QStringLiteral("\r\nNothing of it could be read")
+                              : QStringLiteral("\r\nWhat was read is shown"))
+                   + QStringLiteral("; Save will ask for a file name."),
                vbExclamation, QStringLiteral("Cirrodyn - Load Race Log"));
+    }
     return loaded;
 }
 
